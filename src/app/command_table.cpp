@@ -1,0 +1,153 @@
+// The table of the 106 commands: name, mode and body. Names are matched by length first and
+// then in whole machine words, without hashing or allocation.
+
+#include "app/command_table.h"
+
+#include "app/shell_commands.h"
+#include "imaging/commands.h"
+#include "compress/commands.h"
+#include "convert/commands.h"
+#include "resize/commands.h"
+#include "rotate/commands.h"
+#include "watermark/commands.h"
+#include "models/commands.h"
+#include "removebg/commands.h"
+#include "whitebg/commands.h"
+#include "outline/commands.h"
+#include "subject/commands.h"
+#include "cutout/commands.h"
+#include "eraser/commands.h"
+#include "upscale/commands.h"
+#include "mosaic/commands.h"
+#include "vectorize/commands.h"
+#include "rename/commands.h"
+#include "metadata/commands.h"
+#include "gif/commands.h"
+#include "split/commands.h"
+#include "stitch/commands.h"
+#include "mockup/commands.h"
+#include "pipeline/commands.h"
+
+namespace velmora {
+
+namespace {
+
+constexpr CommandMode S = CommandMode::Sync;
+constexpr CommandMode A = CommandMode::Async;
+
+// clang-format off
+constexpr CommandSpec kCommands[] = {
+    {"app_info", S, &shell::commands::app_info},
+    {"file_meta", S, &shell::commands::file_meta},
+    {"copy_image", S, &shell::commands::copy_image},
+    {"reveal_in_finder", S, &shell::commands::reveal_in_finder},
+    {"open_external_url", S, &shell::commands::open_external_url},
+    {"set_window_theme", S, &shell::commands::set_window_theme},
+    {"probe_images", A, &imaging::commands::probe_images},
+    {"get_thumbnail", A, &imaging::commands::get_thumbnail},
+    {"list_images", S, &compress::commands::list_images},
+    {"compress_image", A, &compress::commands::compress_image},
+    {"compress_images", A, &compress::commands::compress_images},
+    {"cancel_compress", S, &compress::commands::cancel_compress},
+    {"list_convertible_images", A, &convert::commands::list_convertible_images},
+    {"convert_image", A, &convert::commands::convert_image},
+    {"convert_images", A, &convert::commands::convert_images},
+    {"cancel_convert", S, &convert::commands::cancel_convert},
+    {"resize_image", A, &resize::commands::resize_image},
+    {"resize_images", A, &resize::commands::resize_images},
+    {"cancel_resize", S, &resize::commands::cancel_resize},
+    {"crop_alpha_snap_targets", A, &resize::commands::crop_alpha_snap_targets},
+    {"rotate_image", A, &rotate::commands::rotate_image},
+    {"rotate_images", A, &rotate::commands::rotate_images},
+    {"cancel_rotate", S, &rotate::commands::cancel_rotate},
+    {"watermark_image", A, &watermark::commands::watermark_image},
+    {"watermark_images", A, &watermark::commands::watermark_images},
+    {"cancel_watermark", S, &watermark::commands::cancel_watermark},
+    {"list_system_fonts", A, &watermark::commands::list_system_fonts},
+    {"list_models", S, &models::commands::list_models},
+    {"models_dir", S, &models::commands::models_dir},
+    {"open_models_dir", S, &models::commands::open_models_dir},
+    {"download_model", A, &models::commands::download_model},
+    {"cancel_model_download", S, &models::commands::cancel_model_download},
+    {"delete_model", S, &models::commands::delete_model},
+    {"remove_bg_images", A, &remove_bg::commands::remove_bg_images},
+    {"cancel_remove_bg", S, &remove_bg::commands::cancel_remove_bg},
+    {"white_bg_prepare", A, &white_bg::commands::white_bg_prepare},
+    {"white_bg_images", A, &white_bg::commands::white_bg_images},
+    {"cancel_white_bg", S, &white_bg::commands::cancel_white_bg},
+    {"white_bg_clear_preview", S, &white_bg::commands::white_bg_clear_preview},
+    {"outline_prepare", A, &outline::commands::outline_prepare},
+    {"outline_contour_paths", A, &outline::commands::outline_contour_paths},
+    {"outline_images", A, &outline::commands::outline_images},
+    {"outline_copy", A, &outline::commands::outline_copy},
+    {"cancel_outline", S, &outline::commands::cancel_outline},
+    {"outline_clear_preview", S, &outline::commands::outline_clear_preview},
+    {"subject_detect_capabilities", S, &subject::commands::subject_detect_capabilities},
+    {"detect_subject_bounds", A, &subject::commands::detect_subject_bounds},
+    {"detect_subjects_batch", A, &subject::commands::detect_subjects_batch},
+    {"cancel_detect_subjects", S, &subject::commands::cancel_detect_subjects},
+    {"cutout_load_image", A, &cutout::commands::cutout_load_image},
+    {"cutout_hover_preview", A, &cutout::commands::cutout_hover_preview},
+    {"cutout_predict_mask", A, &cutout::commands::cutout_predict_mask},
+    {"cutout_refine_matte", A, &cutout::commands::cutout_refine_matte},
+    {"cutout_export", A, &cutout::commands::cutout_export},
+    {"cutout_copy", A, &cutout::commands::cutout_copy},
+    {"cutout_close_session", S, &cutout::commands::cutout_close_session},
+    {"eraser_load_image", A, &eraser::commands::eraser_load_image},
+    {"eraser_apply", A, &eraser::commands::eraser_apply},
+    {"eraser_undo", A, &eraser::commands::eraser_undo},
+    {"eraser_redo", A, &eraser::commands::eraser_redo},
+    {"eraser_reset", A, &eraser::commands::eraser_reset},
+    {"eraser_export", A, &eraser::commands::eraser_export},
+    {"eraser_copy", A, &eraser::commands::eraser_copy},
+    {"eraser_close_session", S, &eraser::commands::eraser_close_session},
+    {"upscale_images", A, &upscale::commands::upscale_images},
+    {"cancel_upscale", S, &upscale::commands::cancel_upscale},
+    {"face_detect_image", A, &face_mosaic::commands::face_detect_image},
+    {"face_detect_batch", A, &face_mosaic::commands::face_detect_batch},
+    {"cancel_face_detect", S, &face_mosaic::commands::cancel_face_detect},
+    {"face_mosaic_images", A, &face_mosaic::commands::face_mosaic_images},
+    {"face_mosaic_copy", A, &face_mosaic::commands::face_mosaic_copy},
+    {"cancel_face_mosaic", S, &face_mosaic::commands::cancel_face_mosaic},
+    {"vectorize_preview", A, &vectorize::commands::vectorize_preview},
+    {"vectorize_export", A, &vectorize::commands::vectorize_export},
+    {"vectorize_copy_svg", A, &vectorize::commands::vectorize_copy_svg},
+    {"vectorize_clear_preview", S, &vectorize::commands::vectorize_clear_preview},
+    {"rename_scan_paths", A, &rename::commands::rename_scan_paths},
+    {"rename_list_dir_entries", A, &rename::commands::rename_list_dir_entries},
+    {"rename_execute", A, &rename::commands::rename_execute},
+    {"rename_undo", A, &rename::commands::rename_undo},
+    {"exif_inspect_image", A, &exif_cleaner::commands::exif_inspect_image},
+    {"exif_inspect_images", A, &exif_cleaner::commands::exif_inspect_images},
+    {"cancel_exif_inspect", S, &exif_cleaner::commands::cancel_exif_inspect},
+    {"exif_clean_image", A, &exif_cleaner::commands::exif_clean_image},
+    {"exif_clean_images", A, &exif_cleaner::commands::exif_clean_images},
+    {"cancel_exif_clean", S, &exif_cleaner::commands::cancel_exif_clean},
+    {"gif_probe", A, &gif::commands::gif_probe},
+    {"gif_preview", A, &gif::commands::gif_preview},
+    {"gif_export", A, &gif::commands::gif_export},
+    {"gif_split_frames", A, &gif::commands::gif_split_frames},
+    {"cancel_gif", S, &gif::commands::cancel_gif},
+    {"gif_clear_preview", S, &gif::commands::gif_clear_preview},
+    {"split_image", A, &split::commands::split_image},
+    {"split_images", A, &split::commands::split_images},
+    {"cancel_split", S, &split::commands::cancel_split},
+    {"stitch_images", A, &stitch::commands::stitch_images},
+    {"stitch_copy_clipboard", A, &stitch::commands::stitch_copy_clipboard},
+    {"mockup_get_catalog", S, &mockup::commands::mockup_get_catalog},
+    {"mockup_sync_catalog", A, &mockup::commands::mockup_sync_catalog},
+    {"mockup_ensure_device_assets", A, &mockup::commands::mockup_ensure_device_assets},
+    {"mockup_clear_cache", S, &mockup::commands::mockup_clear_cache},
+    {"mockup_open_cache_dir", S, &mockup::commands::mockup_open_cache_dir},
+    {"mockup_export", A, &mockup::commands::mockup_export},
+    {"mockup_copy", A, &mockup::commands::mockup_copy},
+    {"pipeline_run", A, &pipeline::commands::pipeline_run},
+    {"cancel_pipeline", S, &pipeline::commands::cancel_pipeline},
+};
+// clang-format on
+
+}  // namespace
+
+std::span<const CommandSpec> command_table() { return kCommands; }
+
+}  // namespace velmora

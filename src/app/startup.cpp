@@ -1,0 +1,113 @@
+#include "app/startup.h"
+
+#include <pthread.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <optional>
+#include <string>
+
+#include "app/maintenance.h"
+#include "core/cancel.h"
+#include "cutout/manager.h"
+#include "eraser/manager.h"
+#include "gif/manager.h"
+#include "mockup/manager.h"
+#include "models/manager.h"
+#include "mosaic/manager.h"
+#include "outline/manager.h"
+#include "pipeline/manager.h"
+#include "removebg/manager.h"
+#include "rename/manager.h"
+#include "subject/manager.h"
+#include "upscale/manager.h"
+#include "vectorize/manager.h"
+#include "whitebg/manager.h"
+
+namespace velmora {
+
+void fatal(std::string_view message) {
+  std::fprintf(stderr, "%.*s\n", static_cast<int>(message.size()), message.data());
+  std::fflush(stderr);
+  std::_Exit(kConfigPanicExitStatus);
+}
+
+void register_managers(StateRegistry& state) {
+  auto add = [&]<class T>() {
+    if (!state.manage<T>()) fatal("state for this type is already being managed");
+  };
+  add.template operator()<BatchCancelManager>();
+  add.template operator()<subject::SubjectDetectManager>();
+  add.template operator()<models::ModelManager>();
+  add.template operator()<upscale::UpscaleManager>();
+  add.template operator()<remove_bg::RemoveBgManager>();
+  add.template operator()<cutout::CutoutManager>();
+  add.template operator()<eraser::EraserManager>();
+  add.template operator()<face_mosaic::FaceMosaicManager>();
+  add.template operator()<vectorize::VectorizeManager>();
+  add.template operator()<gif::GifManager>();
+  add.template operator()<rename::RenameManager>();
+  add.template operator()<white_bg::WhiteBgManager>();
+  add.template operator()<outline::OutlineManager>();
+  add.template operator()<mockup::MockupManager>();
+  add.template operator()<pipeline::PipelineManager>();
+}
+
+namespace {
+
+struct ConfigJob {
+  const std::function<AppContext()>* build;
+  std::optional<AppContext> context;
+  std::exception_ptr failure;
+};
+
+void* run_config_job(void* raw) {
+  auto* job = static_cast<ConfigJob*>(raw);
+  pthread_setname_np(pthread_self(), "app-context");
+  try {
+    job->context = (*job->build)();
+  } catch (...) {
+    job->failure = std::current_exception();
+  }
+  return nullptr;
+}
+
+std::string failure_message(std::exception_ptr failure) {
+  try {
+    std::rethrow_exception(failure);
+  } catch (const std::exception& e) {
+    return e.what();
+  } catch (...) {
+    return "unknown failure";
+  }
+}
+
+}  // namespace
+
+AppContext build_context_on_config_thread(const std::function<AppContext()>& build) {
+  ConfigJob job{&build, std::nullopt, nullptr};
+  pthread_attr_t attr;
+  pthread_attr_init(&attr);
+  pthread_attr_setstacksize(&attr, kConfigThreadStack);
+  pthread_t thread;
+  const int created = pthread_create(&thread, &attr, &run_config_job, &job);
+  pthread_attr_destroy(&attr);
+  if (created != 0) fatal("unable to create thread with 8MiB stack");
+  pthread_join(thread, nullptr);
+  if (job.failure || !job.context) {
+    fatal("the generated application context panicked during creation: " + failure_message(job.failure));
+  }
+  return std::move(*job.context);
+}
+
+std::unique_ptr<App> start_application(EventSink& events, Runtime& runtime, const StartupOptions& options) {
+  AppContext context = build_context_on_config_thread(options.build_context);
+  auto app = std::make_unique<App>(std::move(context), events, runtime);
+  register_managers(app->state());
+  return app;
+}
+
+void setup_app(App& app) { start_maintenance(app); }
+
+}  // namespace velmora

@@ -1,0 +1,88 @@
+#pragma once
+// The bounded batch driver: a few scoped workers take request indices from a shared counter,
+// skip requests not yet started once the cancel flag is set, report each finished item at once,
+// and the driver answers one item per request in input order.
+
+#include <atomic>
+#include <cstddef>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <optional>
+#include <span>
+#include <stdexcept>
+#include <thread>
+#include <vector>
+
+#include "core/cancel.h"
+
+namespace velmora::imaging {
+
+// Half the processor count, at least 1 and at most `limit`; 2 when the count cannot be read.
+std::size_t half_cpus_capped(std::size_t limit);
+std::size_t half_cpus_capped(std::size_t limit, unsigned processor_count);
+
+template <class Request, class Item>
+struct BatchFunctions {
+  std::function<Item(std::size_t index, const Request& request)> work;
+  std::function<Item(std::size_t index, const Request& request)> cancelled;
+  std::function<void(const Item& item)> on_item;  // emits the progress event
+};
+
+// Throws (after every worker has ended) when a worker failed abnormally; the command then
+// answers the panic text of its task. Items already reported stay reported.
+template <class Request, class Item>
+std::vector<Item> run_bounded_batch_cancellable(std::span<const Request> requests, std::size_t worker_cap,
+                                                const CancelFlag& cancel,
+                                                const BatchFunctions<Request, Item>& fns) {
+  const std::size_t n = requests.size();
+  if (n == 0) return {};
+
+  std::vector<std::optional<Item>> slots(n);
+  std::mutex slots_mutex;
+  std::atomic<std::size_t> next{0};
+  std::mutex failure_mutex;
+  std::exception_ptr failure;
+
+  auto worker_loop = [&] {
+    try {
+      for (;;) {
+        const std::size_t i = next.fetch_add(1, std::memory_order_relaxed);
+        if (i >= n) return;
+        Item item = is_cancelled(cancel) ? fns.cancelled(i, requests[i]) : fns.work(i, requests[i]);
+        if (fns.on_item) fns.on_item(item);
+        std::lock_guard lock(slots_mutex);
+        slots[i].emplace(std::move(item));
+      }
+    } catch (...) {
+      std::lock_guard lock(failure_mutex);
+      if (!failure) failure = std::current_exception();
+    }
+  };
+
+  const std::size_t workers = worker_cap == 0 ? 1 : std::min(worker_cap, n);
+  {
+    std::vector<std::jthread> threads;
+    threads.reserve(workers);
+    for (std::size_t w = 0; w < workers; ++w) {
+      try {
+        threads.emplace_back(worker_loop);
+      } catch (...) {
+        std::lock_guard lock(failure_mutex);
+        if (!failure) failure = std::current_exception();
+        break;
+      }
+    }
+    // A batch whose threads could not start at all still runs its items here.
+    if (threads.empty()) worker_loop();
+  }  // joined
+
+  if (failure) std::rethrow_exception(failure);
+  std::vector<Item> items;
+  items.reserve(n);
+  for (auto& slot : slots)
+    if (slot) items.push_back(std::move(*slot));
+  return items;
+}
+
+}  // namespace velmora::imaging

@@ -1,0 +1,79 @@
+#pragma once
+// Cancel flags and the registry through which the cancel commands reach a running batch.
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <utility>
+
+namespace velmora {
+
+// Shared between a batch, its workers and whoever may cancel it. Starts false, is set once and
+// never reset; a later run always gets a new flag. Relaxed ordering: it carries no data.
+using CancelFlag = std::shared_ptr<std::atomic<bool>>;
+
+inline CancelFlag make_cancel_flag() { return std::make_shared<std::atomic<bool>>(false); }
+
+inline bool is_cancelled(const CancelFlag& flag) {
+  return flag && flag->load(std::memory_order_relaxed);
+}
+
+class BatchCancelManager;
+
+// Ends the registration made by `BatchCancelManager::begin` when it goes out of scope, but only
+// while the registry still holds this guard's own flag.
+class BatchCancelGuard {
+ public:
+  BatchCancelGuard(BatchCancelManager& registry, std::string key, CancelFlag flag)
+      : registry_(&registry), key_(std::move(key)), flag_(std::move(flag)) {}
+  BatchCancelGuard(BatchCancelGuard&& other) noexcept
+      : registry_(std::exchange(other.registry_, nullptr)),
+        key_(std::move(other.key_)),
+        flag_(std::move(other.flag_)) {}
+  BatchCancelGuard& operator=(BatchCancelGuard&&) = delete;
+  BatchCancelGuard(const BatchCancelGuard&) = delete;
+  ~BatchCancelGuard();
+
+ private:
+  BatchCancelManager* registry_;
+  std::string key_;
+  CancelFlag flag_;
+};
+
+struct BatchRun {
+  CancelFlag flag;
+  BatchCancelGuard guard;
+};
+
+class BatchCancelManager {
+ public:
+  // Registers a fresh flag under key, replacing (not setting) whatever flag was there.
+  BatchRun begin(std::string_view key);
+  // Sets the flag registered under key; false when none is registered.
+  bool cancel(std::string_view key);
+
+ private:
+  friend class BatchCancelGuard;
+  void release(const std::string& key, const CancelFlag& flag);
+
+  std::mutex mutex_;
+  std::map<std::string, CancelFlag, std::less<>> flags_;
+};
+
+// The keys of the nine cancellable batch tools.
+namespace cancel_keys {
+inline constexpr std::string_view compress = "compress";
+inline constexpr std::string_view convert = "convert";
+inline constexpr std::string_view resize = "resize";
+inline constexpr std::string_view rotate = "rotate";
+inline constexpr std::string_view watermark = "watermark";
+inline constexpr std::string_view split = "split";
+inline constexpr std::string_view face_mosaic = "face-mosaic";
+inline constexpr std::string_view exif_clean = "exif-clean";
+inline constexpr std::string_view exif_inspect = "exif-inspect";
+}  // namespace cancel_keys
+
+}  // namespace velmora

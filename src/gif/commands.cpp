@@ -1,0 +1,19 @@
+#include "gif/commands.h"
+
+#include "app/app.h"
+
+namespace velmora::gif::commands {
+
+Result<OJson> gif_probe(Call& call) { return unavailable(call); }
+
+Result<OJson> gif_preview(Call& call) { return unavailable(call); }
+
+Result<OJson> gif_export(Call& call) { return unavailable(call); }
+
+Result<OJson> gif_split_frames(Call& call) { return unavailable(call); }
+
+Result<OJson> cancel_gif(Call& call) { return unavailable(call); }
+
+Result<OJson> gif_clear_preview(Call& call) { return unavailable(call); }
+
+}  // namespace velmora::gif::commands

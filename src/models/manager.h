@@ -1,0 +1,10 @@
+#pragma once
+// Shared state of this tool, registered once at start-up in its default (empty) state.
+
+namespace velmora::models {
+
+class ModelManager {
+ public:
+};
+
+}  // namespace velmora::models

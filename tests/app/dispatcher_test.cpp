@@ -1,0 +1,130 @@
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <utime.h>
+
+#include <fstream>
+#include <set>
+#include <stdexcept>
+#include <thread>
+
+#include "app/command_table.h"
+#include "core/cancel.h"
+#include "support/test_app.h"
+
+namespace velmora::test {
+namespace {
+
+TEST(CommandTable, HoldsTheSystemsCommands) {
+  const auto table = command_table();
+  EXPECT_EQ(table.size(), 106u);
+  std::set<std::string_view> names;
+  std::size_t sync = 0;
+  for (const auto& spec : table) {
+    names.insert(spec.name);
+    if (spec.mode == CommandMode::Sync) ++sync;
+    EXPECT_GE(spec.name.size(), 8u);
+    EXPECT_LE(spec.name.size(), 27u);
+    EXPECT_EQ(find_command(spec.name), &spec) << spec.name;
+  }
+  EXPECT_EQ(names.size(), 106u);
+  EXPECT_EQ(sync, 39u);
+  for (std::string_view near : {"App_info", "app_info ", "file_met", "compress_imagez", "", "cancel_compress_"})
+    EXPECT_EQ(find_command(near), nullptr) << near;
+}
+
+TEST(Dispatcher, ArgumentErrorsAndUnknownNames) {
+  TestApp t;
+  struct Case {
+    std::string command;
+    Json args;
+    std::string error;
+  };
+  const std::vector<Case> cases = {
+      {"File_meta", Json::object(), "Command File_meta not found"},
+      {"file_meta ", Json::object(), "Command file_meta  not found"},
+      {"file_meta", Json::object(), "command file_meta missing required key path"},
+      {"file_meta", {{"path", 5}}, "invalid args `path` for command `file_meta`: invalid type: integer `5`, expected a string"},
+      {"file_meta", {{"path", nullptr}}, "invalid args `path` for command `file_meta`: invalid type: null, expected a string"},
+      {"compress_images", {{"requests", Json::array()}}, "compress_images is not available in this build"},
+  };
+  for (const auto& c : cases) {
+    auto r = t.call(c.command, c.args);
+    ASSERT_FALSE(r) << c.command;
+    EXPECT_EQ(r.error(), c.error);
+  }
+}
+
+TEST(Dispatcher, ExtraKeysAreIgnoredAndCancelsAnswerFalseWithoutABatch) {
+  TestApp t;
+  auto info = t.call("app_info", {{"unexpected", true}});
+  ASSERT_TRUE(info) << info.error();
+  EXPECT_EQ(info->dump(), R"({"name":"Velmora","version":"1.0.5","os":"linux","arch":"x86_64","webkitgtkVersion":)" +
+                              OJson((*info)["webkitgtkVersion"]).dump() + "}");
+  for (const char* cancel : {"cancel_compress", "cancel_convert", "cancel_resize", "cancel_rotate", "cancel_watermark",
+                             "cancel_face_mosaic", "cancel_split", "cancel_exif_inspect", "cancel_exif_clean"}) {
+    auto r = t.call(cancel);
+    ASSERT_TRUE(r) << cancel;
+    EXPECT_EQ(*r, OJson(false)) << cancel;
+  }
+  auto run = t.app().manager<BatchCancelManager>().begin("split");
+  EXPECT_EQ(*t.call("cancel_split"), OJson(true));
+  EXPECT_TRUE(run.flag->load());
+}
+
+Result<OJson> throwing_body(Call&) { throw std::runtime_error("boom"); }
+Result<OJson> thread_id_body(Call&) {
+  return OJson(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+}
+
+TEST(Dispatcher, SyncRunsInlineAsyncOnTheRuntimeAndPanicsBecomeErrors) {
+  TestApp t;
+  static constexpr CommandSpec extra[] = {{"boom_async", CommandMode::Async, &throwing_body},
+                                          {"boom_sync", CommandMode::Sync, &throwing_body},
+                                          {"where_async", CommandMode::Async, &thread_id_body},
+                                          {"where_sync", CommandMode::Sync, &thread_id_body}};
+  t.app().set_extra_commands(extra);
+  const auto here = OJson(std::hash<std::thread::id>{}(std::this_thread::get_id()));
+  EXPECT_EQ(*t.call("where_sync"), here);
+  EXPECT_NE(*t.call("where_async"), here);
+
+  for (const char* name : {"boom_async", "boom_sync"}) {
+    auto r = t.call(name);
+    ASSERT_FALSE(r);
+    EXPECT_TRUE(r.error().starts_with("task ")) << r.error();
+    EXPECT_TRUE(r.error().ends_with(" panicked with message \"boom\"")) << r.error();
+  }
+  EXPECT_TRUE(t.call("app_info")) << "the application keeps running after a panic";
+}
+
+TEST(FileMeta, NamesSizesAndDates) {
+  TestApp t;
+  const auto dir = t.home();
+  const auto file = dir / "photo.jpg";
+  std::ofstream(file) << "12345";
+  std::filesystem::create_symlink(file, dir / "link.jpg");
+  std::ofstream(dir / "old.png") << "x";
+  struct utimbuf old_times {-86400, -86400};
+  ::utime((dir / "old.png").c_str(), &old_times);
+
+  auto meta = t.call("file_meta", {{"path", (dir / "link.jpg").string()}});
+  ASSERT_TRUE(meta) << meta.error();
+  EXPECT_EQ((*meta)["name"], "link.jpg");
+  EXPECT_EQ((*meta)["sizeBytes"], 5) << "links are followed";
+  EXPECT_TRUE((*meta)["modifiedMs"].is_number_unsigned());
+  EXPECT_EQ(meta->begin().key(), "name");
+
+  EXPECT_TRUE((*t.call("file_meta", {{"path", (dir / "old.png").string()}}))["modifiedMs"].is_null());
+  EXPECT_EQ(t.call("file_meta", {{"path", (dir / "..").string()}}).error(),
+            "Invalid file path: " + (dir / "..").string());
+  EXPECT_EQ(t.call("file_meta", {{"path", (dir / "missing" / "..").string()}}).error(),
+            "No such file or directory");
+  std::filesystem::create_directory(dir / "album");
+  auto album = t.call("file_meta", {{"path", dir.string() + "/album/."}});
+  ASSERT_TRUE(album) << album.error();
+  EXPECT_EQ((*album)["name"], "album");
+  EXPECT_EQ(t.call("file_meta", {{"path", "/"}}).error(), "Invalid file path: /");
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,142 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <mutex>
+#include <stdexcept>
+#include <thread>
+
+#include "core/batch.h"
+#include "core/cancel.h"
+
+namespace velmora::test {
+namespace {
+
+using namespace std::chrono_literals;
+
+TEST(BatchCancelManager, CancelReachesOnlyTheNewestRegistration) {
+  BatchCancelManager registry;
+  EXPECT_FALSE(registry.cancel("convert"));
+  {
+    auto a = registry.begin("compress");
+    {
+      auto b = registry.begin("compress");
+      EXPECT_TRUE(registry.cancel("compress"));
+      EXPECT_TRUE(registry.cancel("compress"));  // still registered after a cancel
+      EXPECT_TRUE(b.flag->load());
+      EXPECT_FALSE(a.flag->load());  // replaced, not touched
+      EXPECT_FALSE(registry.cancel("resize"));
+    }
+    // B's release removed the entry; A keeps running unreachable
+    EXPECT_FALSE(registry.cancel("compress"));
+    EXPECT_FALSE(a.flag->load());
+  }
+  {
+    auto a = registry.begin("rotate");
+    auto b = registry.begin("rotate");
+    { auto released = std::move(a); }  // A ends first: B's registration stays
+    EXPECT_TRUE(registry.cancel("rotate"));
+    EXPECT_TRUE(b.flag->load());
+  }
+  auto fresh = registry.begin("rotate");
+  EXPECT_FALSE(fresh.flag->load());
+}
+
+struct Item {
+  std::size_t index;
+  bool cancelled;
+  std::string error;
+};
+
+imaging::BatchFunctions<int, Item> functions(std::vector<std::size_t>& events, std::mutex& m,
+                                             std::function<void(std::size_t)> work = {}) {
+  return {[work](std::size_t i, const int& request) {
+            if (work) work(i);
+            return Item{i, false, request < 0 ? "failed" : ""};
+          },
+          [](std::size_t i, const int&) { return Item{i, true, ""}; },
+          [&](const Item& item) {
+            std::lock_guard lock(m);
+            events.push_back(item.index);
+          }};
+}
+
+TEST(BatchDriver, AnswersInInputOrderWithOneEventPerItem) {
+  std::vector<std::size_t> events;
+  std::mutex m;
+  const std::vector<int> requests = {0, 1, -1, 3};
+  // item 0 is slow so item 1 finishes first on two workers
+  auto fns = functions(events, m, [](std::size_t i) { std::this_thread::sleep_for(i == 0 ? 80ms : 1ms); });
+  auto items = imaging::run_bounded_batch_cancellable<int, Item>(requests, 2, nullptr, fns);
+  ASSERT_EQ(items.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(items[i].index, i);
+  EXPECT_EQ(items[2].error, "failed");
+  EXPECT_EQ(events.size(), 4u);
+  EXPECT_NE(events.front(), 0u) << "the slow first item is reported last";
+}
+
+TEST(BatchDriver, EmptyListStartsNothing) {
+  std::vector<std::size_t> events;
+  std::mutex m;
+  auto items = imaging::run_bounded_batch_cancellable<int, Item>({}, 4, nullptr, functions(events, m));
+  EXPECT_TRUE(items.empty());
+  EXPECT_TRUE(events.empty());
+}
+
+TEST(BatchDriver, CancelMidBatchReportsTheRestCancelled) {
+  std::vector<std::size_t> events;
+  std::mutex m;
+  auto flag = make_cancel_flag();
+  const std::vector<int> requests(5, 0);
+  auto fns = functions(events, m, [&](std::size_t i) {
+    if (i == 0) flag->store(true);  // the user cancels while item 0 runs
+  });
+  auto items = imaging::run_bounded_batch_cancellable<int, Item>(requests, 1, flag, fns);
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_FALSE(items[0].cancelled);
+  for (std::size_t i = 1; i < 5; ++i) EXPECT_TRUE(items[i].cancelled) << i;
+  EXPECT_EQ(events.size(), 5u);
+}
+
+TEST(BatchDriver, WorkerCountIsBoundedByCapAndItems) {
+  std::atomic<int> running{0}, peak{0};
+  std::vector<std::size_t> events;
+  std::mutex m;
+  auto fns = functions(events, m, [&](std::size_t) {
+    const int now = ++running;
+    int seen = peak.load();
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) {}
+    std::this_thread::sleep_for(20ms);
+    --running;
+  });
+  imaging::run_bounded_batch_cancellable<int, Item>(std::vector<int>(3, 0), 8, nullptr, fns);
+  EXPECT_LE(peak.load(), 3);
+  peak = 0;
+  imaging::run_bounded_batch_cancellable<int, Item>(std::vector<int>(6, 0), 0, nullptr, fns);
+  EXPECT_EQ(peak.load(), 1) << "a cap of 0 runs one worker";
+}
+
+TEST(BatchDriver, AFailingWorkerFailsTheWholeBatchAfterTheRestFinish) {
+  std::vector<std::size_t> events;
+  std::mutex m;
+  auto fns = functions(events, m, [](std::size_t i) {
+    if (i == 1) throw std::runtime_error("worker fault");
+  });
+  const std::vector<int> requests(6, 0);
+  EXPECT_THROW((imaging::run_bounded_batch_cancellable<int, Item>(requests, 2, nullptr, fns)), std::runtime_error);
+  EXPECT_EQ(events.size(), 5u) << "every other item still ran and was reported";
+}
+
+TEST(WorkerCap, HalfTheProcessorsWithinLimits) {
+  struct Case {
+    unsigned processors;
+    std::size_t limit;
+    std::size_t expected;
+  };
+  for (const auto& c : std::vector<Case>{{1, 4, 1}, {3, 4, 1}, {4, 4, 2}, {7, 4, 3}, {8, 4, 4}, {64, 4, 4},
+                                         {6, 3, 3}, {16, 3, 3}, {0, 4, 2}})
+    EXPECT_EQ(imaging::half_cpus_capped(c.limit, c.processors), c.expected) << c.processors << "/" << c.limit;
+}
+
+}  // namespace
+}  // namespace velmora::test

@@ -1,0 +1,96 @@
+"""velmora-invoke's protocol: single-shot and session mode, events, usage errors, cancel."""
+import json
+import threading
+import time
+
+
+def test_single_shot_answers_and_exit_statuses(invoke):
+    status, lines, _ = invoke.run("app_info")
+    assert status == 0
+    assert list(lines[-1]["ok"].keys())[:4] == ["name", "version", "os", "arch"]
+    assert lines[-1]["ok"]["os"] == "linux"
+
+    status, lines, _ = invoke.run("file_meta", "{}")
+    assert (status, lines) == (1, [{"error": "command file_meta missing required key path"}])
+
+    status, lines, _ = invoke.run("no_such_command")
+    assert (status, lines) == (1, [{"error": "Command no_such_command not found"}])
+
+
+def test_usage_errors_never_crash(invoke):
+    for argv in (["app_info", "{not json"], ["app_info", "[1,2]"], ["app_info", "{}", "extra"], []):
+        status, lines, err = invoke.run(*argv)
+        assert status == 2, argv
+        assert lines == [], argv
+        assert err.strip(), argv
+
+
+def test_events_come_before_the_answer(invoke):
+    requests = [{"input": f"/x/{i}.png", "sleepMs": 5} for i in range(4)]
+    status, lines, _ = invoke.run("test_batch", json.dumps({"requests": requests, "workers": 2}))
+    assert status == 0
+    events = [l for l in lines if "event" in l]
+    assert len(events) == 4
+    assert all(e["event"] == "velmora://test-progress" for e in events)
+    assert sorted(e["payload"]["index"] for e in events) == [0, 1, 2, 3]
+    assert "ok" in lines[-1]
+    assert [item["index"] for item in lines[-1]["ok"]] == [0, 1, 2, 3]
+    assert list(lines[-1]["ok"][0].keys()) == ["index", "input", "outcome", "error", "cancelled"]
+
+
+def read_until(proc, predicate, timeout=30):
+    """Reads stdout lines until one satisfies predicate; returns all lines read."""
+    seen = []
+    deadline = time.time() + timeout
+    while time.time() < deadline:
+        line = proc.stdout.readline()
+        if not line:
+            break
+        seen.append(json.loads(line))
+        if predicate(seen[-1]):
+            return seen
+    raise AssertionError(f"no matching line; saw {seen}")
+
+
+def test_session_goes_on_after_a_malformed_line(invoke):
+    proc = invoke.session()
+    script = "\n".join([
+        json.dumps({"id": 1, "cmd": "app_info"}),
+        "{this is not json",
+        json.dumps({"id": 2, "cmd": "file_meta", "args": {"path": 5}}),
+        json.dumps({"id": 3}),
+        json.dumps({"id": 4, "cmd": "test_panic"}),
+        json.dumps({"id": 5, "cmd": "app_info", "args": {}}),
+    ]) + "\n"
+    out, err = proc.communicate(script, timeout=60)
+    lines = [json.loads(l) for l in out.splitlines()]
+    by_id = {l["id"]: l for l in lines if l.get("id") is not None}
+    assert by_id[1]["ok"]["name"] == "Velmora"
+    assert by_id[2]["error"].startswith("invalid args `path` for command `file_meta`")
+    assert by_id[3]["error"].startswith("invalid session line")
+    assert by_id[4]["error"].endswith('panicked with message "boom \\"quoted\\""')
+    assert "ok" in by_id[5], "commands after a bad line and a panic still run"
+    malformed = [l for l in lines if l.get("id") is None]
+    assert len(malformed) == 1 and malformed[0]["error"].startswith("invalid session line: not JSON")
+    assert proc.returncode == 2
+
+
+def test_cancel_while_a_batch_runs_in_a_session(invoke):
+    proc = invoke.session()
+    requests = [{"input": f"/x/{i}.png", "sleepMs": 150} for i in range(10)]
+    proc.stdin.write(json.dumps({"id": "batch", "cmd": "test_batch", "args": {"requests": requests, "workers": 1}}) + "\n")
+    proc.stdin.flush()
+    read_until(proc, lambda l: l.get("event") == "velmora://test-progress")
+    proc.stdin.write(json.dumps({"id": "cancel", "cmd": "cancel_compress"}) + "\n")
+    proc.stdin.close()
+    rest = [json.loads(l) for l in proc.stdout.read().splitlines()]
+    proc.wait(timeout=30)
+    answers = {l["id"]: l for l in rest if "id" in l}
+    assert answers["cancel"] == {"id": "cancel", "ok": True}
+    items = answers["batch"]["ok"]
+    assert [i["index"] for i in items] == list(range(10))
+    assert not items[0]["cancelled"]
+    assert all(i["cancelled"] and i["outcome"] is None and i["error"] is None for i in items[-5:])
+    # the cancel is answered at once, long before the batch ends
+    assert rest.index(answers["cancel"]) < rest.index(answers["batch"])
+    assert proc.returncode == 0
