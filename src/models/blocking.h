@@ -1,8 +1,9 @@
 #pragma once
-// Runs a piece of work on another thread of the runtime's pool and waits for it. The wait's own
-// error is the task's panic text when the work throws.
+// Work moved to another thread of the runtime's pool. The answer's own error is the task's panic
+// text when the work throws.
 
 #include <future>
+#include <memory>
 #include <utility>
 
 #include "core/result.h"
@@ -10,14 +11,15 @@
 
 namespace velmora::models {
 
+// Starts fn on the pool; its answer arrives on the future.
 template <class T, class Fn>
-Result<T> run_blocking(Runtime& runtime, Fn&& fn) {
-  std::promise<Result<T>> finished;
-  auto answer = finished.get_future();
-  runtime.spawn([&](std::uint64_t task_id) {
-    finished.set_value(catch_panic<T>(task_id, [&]() -> Result<T> { return Result<T>(std::in_place, fn()); }));
+std::future<Result<T>> spawn_blocking(Runtime& runtime, Fn fn) {
+  auto finished = std::make_shared<std::promise<Result<T>>>();
+  auto answer = finished->get_future();
+  runtime.spawn([finished, fn = std::move(fn)](std::uint64_t task_id) mutable {
+    finished->set_value(catch_panic<T>(task_id, [&]() -> Result<T> { return Result<T>(std::in_place, fn()); }));
   });
-  return answer.get();
+  return answer;
 }
 
 }  // namespace velmora::models

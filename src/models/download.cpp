@@ -204,14 +204,20 @@ class Transfer {
     if (cancelled()) return Cancelled{};
     const std::uint64_t total = std::max(total_, downloaded_);
     emit("verifying", downloaded_, total, 100.0);
-    // From here on a cancel has no effect: the bytes are all in.
-    auto digest = run_blocking<Result<std::string>>(app_.runtime(), [&] { return sha256_file_hex(part_); });
+    // From here on a cancel has no effect: the bytes are all in. While the digest is computed,
+    // this thread waits for the bytes to reach the disk: a crash after the rename must not leave
+    // a short file that counts as installed.
+    auto hashing = spawn_blocking<Result<std::string>>(app_.runtime(), [part = part_] { return sha256_file_hex(part); });
+    const Status durable = make_durable(part_);
+    auto digest = hashing.get();
     if (!digest) return Failed{"verification task failed: " + digest.error()};
     if (!*digest) return Failed{digest->error()};
     if (auto verified = verify_sha256(spec_.sha256, **digest); !verified) return Failed{verified.error()};
+    if (!durable) return Failed{"failed finalizing model file: " + durable.error()};
     std::error_code ec;
     std::filesystem::rename(part_, final_, ec);
     if (ec) return Failed{"failed finalizing model file: " + error_text(ec)};
+    sync_directory(dir_);
     emit("done", downloaded_, total, 100.0);
     return Done{};
   }

@@ -21,7 +21,7 @@ Result<PartFile> PartFile::open(const std::filesystem::path& path, Mode mode) {
 }
 
 PartFile::PartFile(PartFile&& other) noexcept
-    : fd_(std::exchange(other.fd_, -1)), buffer_(std::move(other.buffer_)) {}
+    : fd_(std::exchange(other.fd_, -1)), buffer_(std::move(other.buffer_)), unflushed_(other.unflushed_) {}
 
 PartFile::~PartFile() {
   if (fd_ >= 0) ::close(fd_);
@@ -36,8 +36,32 @@ Status PartFile::write_all(const char* data, std::size_t size) {
     }
     data += n;
     size -= static_cast<std::size_t>(n);
+    unflushed_ += static_cast<std::size_t>(n);
+  }
+  if (unflushed_ >= kWritebackStep) {
+    // Start writing back what is in while the transfer goes on, so that making the finished file
+    // durable waits for little. Only a hint: its failure changes nothing.
+    ::sync_file_range(fd_, 0, 0, SYNC_FILE_RANGE_WRITE);
+    unflushed_ = 0;
   }
   return {};
+}
+
+Status make_durable(const std::filesystem::path& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return fail(errno_text(errno));
+  const bool synced = ::fsync(fd) == 0;
+  const int error = errno;
+  ::close(fd);
+  if (!synced) return fail(errno_text(error));
+  return {};
+}
+
+void sync_directory(const std::filesystem::path& dir) {
+  if (const int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); fd >= 0) {
+    ::fsync(fd);
+    ::close(fd);
+  }
 }
 
 Status PartFile::write(std::string_view bytes) {
@@ -55,7 +79,6 @@ Status PartFile::finish() {
   if (fd_ < 0) return {};
   Status written = write_all(buffer_.data(), buffer_.size());
   buffer_.clear();
-  if (written && ::fsync(fd_) != 0) written = fail(errno_text(errno));
   const int fd = std::exchange(fd_, -1);
   if (::close(fd) != 0 && written) written = fail(errno_text(errno));
   return written;

@@ -13,6 +13,7 @@ class PartFile {
  public:
   enum class Mode { Truncate, Append };
   static constexpr std::size_t kBufferSize = 8 * 1024;
+  static constexpr std::size_t kWritebackStep = 8 * 1024 * 1024;
 
   static Result<PartFile> open(const std::filesystem::path& path, Mode mode);
 
@@ -22,7 +23,7 @@ class PartFile {
   ~PartFile();
 
   Status write(std::string_view bytes);
-  // Writes out the buffer, makes the bytes durable and closes the file.
+  // Writes out the buffer and closes the file.
   Status finish();
 
  private:
@@ -31,6 +32,12 @@ class PartFile {
 
   int fd_ = -1;
   std::vector<char> buffer_;
+  std::size_t unflushed_ = 0;  // written since writeback was last started
 };
+
+// Waits until the file's bytes are on disk.
+Status make_durable(const std::filesystem::path& path);
+// Waits until the names in a folder are on disk (a rename into it survives a crash); best effort.
+void sync_directory(const std::filesystem::path& dir);
 
 }  // namespace velmora::models

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
-#include <regex>
+#include <algorithm>
 
 #include "models/catalog.h"
 
@@ -43,7 +43,6 @@ TEST(Catalog, CompiledInEntriesInCatalogOrder) {
   ASSERT_TRUE(manifest) << manifest.error();
   EXPECT_EQ(manifest->version, 1u);
   ASSERT_EQ(manifest->models.size(), std::size(expected));
-  const std::regex digest("[0-9a-f]{64}");
   for (std::size_t i = 0; i < std::size(expected); ++i) {
     const ModelSpec& s = manifest->models[i];
     const Row& e = expected[i];
@@ -59,7 +58,9 @@ TEST(Catalog, CompiledInEntriesInCatalogOrder) {
     EXPECT_EQ(s.license, e.license);
     EXPECT_TRUE(s.url.ends_with(std::string("/models/") + e.fileName) && s.url.starts_with("https://")) << s.url;
     ASSERT_TRUE(s.sha256);
-    EXPECT_TRUE(std::regex_match(*s.sha256, digest)) << *s.sha256;
+    EXPECT_TRUE(s.sha256->size() == 64 && std::all_of(s.sha256->begin(), s.sha256->end(), [](char c) {
+                  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
+                })) << *s.sha256;
     ASSERT_TRUE(s.author);
     EXPECT_FALSE(s.author->empty());
   }
@@ -81,13 +82,10 @@ TEST(Catalog, IdentifiersMatchByteForByte) {
   }
 }
 
-constexpr const char* kEntry = R"({"id":"m","toolId":"upscale","name":"M","fileName":"m.onnx","url":"u",
-    "sizeBytes":5,"required":false%s})";
-
+// One entry with every required key, and `extra` keys after them.
 std::string document(const std::string& extra) {
-  std::string entry = kEntry;
-  entry.replace(entry.find("%s"), 2, extra);
-  return R"({"version":1,"models":[)" + entry + "]}";
+  return R"({"version":1,"models":[{"id":"m","toolId":"upscale","name":"M","fileName":"m.onnx","url":"u",)"
+         R"("sizeBytes":5,"required":false)" + extra + "}]}";
 }
 
 TEST(Catalog, ReadingRules) {
