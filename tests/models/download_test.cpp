@@ -94,6 +94,19 @@ TEST(Download, FullTransferInstallsTheVerifiedFileWithItsEvents) {
   EXPECT_FALSE(f.app.manager().is_downloading("test-model")) << "the registration ends with the transfer";
 }
 
+TEST(Download, UnsafeFileNamesAreRefusedBeforeAnything) {
+  LoopbackHttpServer server([](const HttpRequest&, std::size_t) { return HttpReply{.body = "x"}; });
+  Fixture f;
+  for (std::string name : {"../x", "/etc/passwd", "sub/x.onnx", ".."}) {
+    auto spec = test_spec(server.url(kPath), "x");
+    spec.fileName = name;
+    EXPECT_EQ(f.download(spec).error(), "invalid model file name: " + name);
+  }
+  EXPECT_TRUE(server.requests().empty());
+  EXPECT_TRUE(f.app.events().progress().empty());
+  EXPECT_FALSE(fs::exists(f.app.models_dir())) << "nothing created";
+}
+
 TEST(Download, RedirectsAreFollowed) {
   const std::string body = random_bytes(1000);
   LoopbackHttpServer server([&](const HttpRequest& r, std::size_t) {
