@@ -4,8 +4,8 @@
 // or 64-bit integers over the caller's memory, inputs bound by name or by position, and every
 // output handed back in the session's order with its shape.
 //
-// All sessions run on the CPU execution provider: the accelerated provider the macOS build tries
-// first does not exist here, so every session reports the provider label "CPU".
+// All sessions run on the CPU execution provider: the accelerated (Core ML) provider that some
+// tools would try first does not exist on Linux, so every session reports the label "CPU".
 //
 // Errors are the inference library's own messages; each tool wraps them in its own texts
 // ("failed creating input tensor: {}", "AI inference failed: {}"), except that a model file that
