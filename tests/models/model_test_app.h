@@ -26,34 +26,18 @@
 
 namespace velmora::test {
 
-class HookedEventSink final : public EventSink {
+// The download progress events of a test app, with a hook on each as it is emitted.
+class DownloadEvents {
  public:
+  explicit DownloadEvents(RecordingEventSink& sink) : sink_(sink) {}
   using Hook = std::function<void(const OJson& payload)>;
 
-  void emit(std::string_view event, const OJson& payload) override {
-    Hook hook;
-    {
-      std::lock_guard lock(mutex_);
-      events_.emplace_back(std::string(event), payload);
-      hook = hook_;
-    }
-    if (hook && event == models::kDownloadProgressEvent) hook(payload);
-  }
-
-  // Called on each download progress event, on the emitting thread.
   void on_progress(Hook hook) {
-    std::lock_guard lock(mutex_);
-    hook_ = std::move(hook);
+    sink_.on_event([hook = std::move(hook)](std::string_view event, const OJson& payload) {
+      if (event == models::kDownloadProgressEvent) hook(payload);
+    });
   }
-
-  std::vector<OJson> progress() const {
-    std::lock_guard lock(mutex_);
-    std::vector<OJson> out;
-    for (const auto& [name, payload] : events_)
-      if (name == models::kDownloadProgressEvent) out.push_back(payload);
-    return out;
-  }
-
+  std::vector<OJson> progress() const { return sink_.payloads(models::kDownloadProgressEvent); }
   std::vector<std::string> phases() const {
     std::vector<std::string> out;
     for (const auto& p : progress()) out.push_back(p["phase"].get<std::string>());
@@ -61,49 +45,17 @@ class HookedEventSink final : public EventSink {
   }
 
  private:
-  mutable std::mutex mutex_;
-  std::vector<std::pair<std::string, OJson>> events_;
-  Hook hook_;
+  RecordingEventSink& sink_;
 };
 
-class ModelTestApp {
+class ModelTestApp : public TestApp {
  public:
-  ModelTestApp() {
-    ::setenv("XDG_CONFIG_HOME", (home_.path() / "config").c_str(), 1);
-    ::setenv("XDG_DATA_HOME", (home_.path() / "data").c_str(), 1);
-    ::setenv("XDG_CACHE_HOME", (home_.path() / "cache").c_str(), 1);
-    app_ = std::make_unique<App>(build_app_context(), events_, runtime_);
-    register_managers(app_->state());
-  }
-  ~ModelTestApp() { runtime_.wait_idle(); }
-
-  App& app() { return *app_; }
-  models::ModelManager& manager() { return app_->manager<models::ModelManager>(); }
-  HookedEventSink& events() { return events_; }
-  std::filesystem::path models_dir() const { return home_.path() / "data" / kBundleIdentifier / "models"; }
-
-  Result<OJson> call(const std::string& command, Json args = Json::object()) {
-    std::promise<Result<OJson>> answered;
-    auto future = answered.get_future();
-    dispatch(*app_, Invocation{command, std::move(args), nullptr,
-                               [&](Result<OJson> r) { answered.set_value(std::move(r)); }});
-    return future.get();
-  }
-
-  // Dispatches without waiting; the answer arrives on the returned future.
-  std::future<Result<OJson>> start(const std::string& command, Json args) {
-    auto answered = std::make_shared<std::promise<Result<OJson>>>();
-    auto future = answered->get_future();
-    dispatch(*app_, Invocation{command, std::move(args), nullptr,
-                               [answered](Result<OJson> r) { answered->set_value(std::move(r)); }});
-    return future;
-  }
+  models::ModelManager& manager() { return app().manager<models::ModelManager>(); }
+  DownloadEvents& events() { return download_events_; }
+  std::filesystem::path models_dir() const { return home() / "data" / kBundleIdentifier / "models"; }
 
  private:
-  TempDir home_;
-  HookedEventSink events_;
-  Runtime runtime_;
-  std::unique_ptr<App> app_;
+  DownloadEvents download_events_{TestApp::events()};
 };
 
 inline std::string sha256_hex(std::string_view bytes) {
