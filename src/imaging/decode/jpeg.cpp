@@ -26,12 +26,14 @@ struct ErrorManager {
   std::longjmp(reinterpret_cast<ErrorManager*>(cinfo->err)->jump, 1);
 }
 
-// Warnings are not printed. Running out of data (the source then feeds a fake end marker) makes
-// the image truncated; other warnings (extraneous bytes and the like) are tolerated as every
-// viewer does.
+// Warnings are not printed. Running out of data (the source then feeds a fake end marker) or a
+// scan that ends before all its blocks ("premature end of data segment") leaves the image
+// incomplete, so it counts as truncated; other warnings (extraneous bytes and the like) are
+// tolerated as every viewer does.
 void on_emit_message(j_common_ptr cinfo, int level) {
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
-  if (level < 0 && err->pub.msg_code == JWRN_JPEG_EOF) err->hit_end_of_data = true;
+  if (level < 0 && (err->pub.msg_code == JWRN_JPEG_EOF || err->pub.msg_code == JWRN_HIT_MARKER))
+    err->hit_end_of_data = true;
 }
 
 void on_output_message(j_common_ptr) {}

@@ -50,8 +50,9 @@ class PngDecoder final : public Decoder {
     Header h;
     h.width = be32(ihdr);
     h.height = be32(ihdr + 4);
-    h.bit_depth = ihdr[8];
     const std::uint8_t colour_type = ihdr[9];
+    // A palette's entries are 8 bits per channel whatever the width of its indices.
+    h.bit_depth = colour_type == 3 ? 8 : ihdr[8];
     h.has_alpha = (colour_type & 4) != 0;
     bool seen_data = false;
     std::size_t at = 8;
