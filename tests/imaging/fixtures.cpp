@@ -75,7 +75,16 @@ int max_channel_difference(const RgbaImage& a, const RgbaImage& b) {
   return worst;
 }
 
+double mean_channel_difference(const RgbaImage& a, const RgbaImage& b) {
+  if (a.width != b.width || a.height != b.height || a.pixels.size() != b.pixels.size() || a.pixels.empty()) return 1000;
+  double sum = 0;
+  for (std::size_t i = 0; i < a.pixels.size(); ++i) sum += std::abs(int(a.pixels[i]) - int(b.pixels[i]));
+  return sum / double(a.pixels.size());
+}
+
+// Profiles carry their creation time: each is made once per process so that copies compare equal.
 Bytes p3_profile() {
+  static const Bytes profile = [] {
   cmsCIExyY white{0.3127, 0.3290, 1.0};
   cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
   const cmsFloat64Number srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
@@ -84,9 +93,12 @@ Bytes p3_profile() {
   cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
   cmsFreeToneCurve(curve);
   return save_profile(p);
+  }();
+  return profile;
 }
 
 Bytes adobe_rgb_profile() {
+  static const Bytes profile = [] {
   cmsCIExyY white{0.3127, 0.3290, 1.0};
   cmsCIExyYTRIPLE primaries{{0.640, 0.330, 1.0}, {0.210, 0.710, 1.0}, {0.150, 0.060, 1.0}};
   cmsToneCurve* curve = cmsBuildGamma(nullptr, 563.0 / 256.0);
@@ -94,6 +106,8 @@ Bytes adobe_rgb_profile() {
   cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
   cmsFreeToneCurve(curve);
   return save_profile(p);
+  }();
+  return profile;
 }
 
 Bytes exif_block(std::uint16_t orientation, const std::string& artist) {

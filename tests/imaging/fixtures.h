@@ -23,6 +23,10 @@ RgbaImage reference(const std::string& name);
 // The largest difference of any channel between two rasters (1000 when their sizes differ).
 int max_channel_difference(const RgbaImage& a, const RgbaImage& b);
 
+// The mean absolute difference over all channels (1000 when the sizes differ): for lossy codecs,
+// whose errors gather at sharp edges.
+double mean_channel_difference(const RgbaImage& a, const RgbaImage& b);
+
 // ICC profiles made with lcms2: Display P3 and Adobe RGB (1998).
 Bytes p3_profile();
 Bytes adobe_rgb_profile();
