@@ -130,3 +130,7 @@ std::string run_tool(const std::vector<std::string>& argv) {
 }
 
 }  // namespace velmora::imaging::test
+
+// x265 (libheif's HEVC encoder, used by the HEIC test to make its fixture) keeps one allocation
+// for the life of the process; LeakSanitizer is told so here rather than for the whole tree.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libx265.so\n"; }
