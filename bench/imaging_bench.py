@@ -105,6 +105,7 @@ for photo in photos:
         t = timed(["vips", "copy", str(photo), f"{out}/vips.jpg[Q={q}]"], opts.runs)
         row["vips_jpeg_s"] = round(t[0], 3)
         row["time_vs_vips"] = round(t_ours[0] / t[0], 2)
+        row["size_vs_vips"] = round((out / f"{photo.stem}.jpeg").stat().st_size / (out / "vips.jpg").stat().st_size, 4)
         t = timed(["vips", "copy", str(photo), f"{out}/vips-opt.jpg[Q={q},optimize_coding,interlace]"], opts.runs)
         row["vips_progressive_s"] = round(t[0], 3)
         row["time_vs_vips_progressive"] = round(t_ours[0] / t[0], 2)
