@@ -12,25 +12,19 @@
 namespace velmora::imaging::colour {
 namespace {
 
-struct Profile {
-  cmsHPROFILE h = nullptr;
-  explicit Profile(cmsHPROFILE p) : h(p) {}
-  Profile(const Profile&) = delete;
-  Profile& operator=(const Profile&) = delete;
-  ~Profile() {
-    if (h) cmsCloseProfile(h);
+// An lcms2 handle released with its own function.
+template <class H, auto Release>
+struct Owned {
+  H h = nullptr;
+  explicit Owned(H handle) : h(handle) {}
+  Owned(const Owned&) = delete;
+  Owned& operator=(const Owned&) = delete;
+  ~Owned() {
+    if (h) Release(h);
   }
 };
-
-struct Transform {
-  cmsHTRANSFORM h = nullptr;
-  explicit Transform(cmsHTRANSFORM t) : h(t) {}
-  Transform(const Transform&) = delete;
-  Transform& operator=(const Transform&) = delete;
-  ~Transform() {
-    if (h) cmsDeleteTransform(h);
-  }
-};
+using Profile = Owned<cmsHPROFILE, cmsCloseProfile>;
+using Transform = Owned<cmsHTRANSFORM, cmsDeleteTransform>;
 
 Profile open_profile(ByteView icc) {
   if (icc.empty()) return Profile(nullptr);

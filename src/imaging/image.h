@@ -35,31 +35,25 @@ using PixelBytes = std::vector<std::uint8_t, UninitAllocator<std::uint8_t>>;
 using Bytes = std::vector<std::uint8_t>;
 using ByteView = std::span<const std::uint8_t>;
 
-// 8-bit RGBA, straight alpha, rows top to bottom, no padding: width × height × 4 bytes.
-struct RgbaImage {
+// 8-bit pixels of `Channels` bytes, rows top to bottom, no padding: width × height × Channels.
+template <unsigned Channels>
+struct Raster {
+  static constexpr unsigned channels = Channels;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   PixelBytes pixels;
 
   // A raster of the given size whose bytes are left for the caller to write.
-  static RgbaImage uninitialised(std::uint32_t w, std::uint32_t h) {
-    return {w, h, PixelBytes(static_cast<std::size_t>(w) * h * 4)};
+  static Raster uninitialised(std::uint32_t w, std::uint32_t h) {
+    return {w, h, PixelBytes(static_cast<std::size_t>(w) * h * Channels)};
   }
-  std::size_t stride() const { return static_cast<std::size_t>(width) * 4; }
+  std::size_t stride() const { return static_cast<std::size_t>(width) * Channels; }
 };
 
-// 8-bit RGB, rows top to bottom, no padding: width × height × 3 bytes (what flattening makes and
-// the JPEG encoder takes).
-struct RgbImage {
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-  PixelBytes pixels;
-
-  static RgbImage uninitialised(std::uint32_t w, std::uint32_t h) {
-    return {w, h, PixelBytes(static_cast<std::size_t>(w) * h * 3)};
-  }
-  std::size_t stride() const { return static_cast<std::size_t>(width) * 3; }
-};
+// R, G, B, A with straight alpha: what the decoders make and the tools work on.
+using RgbaImage = Raster<4>;
+// R, G, B: what flattening makes and the JPEG encoder takes.
+using RgbImage = Raster<3>;
 
 // A background colour for flattening; tools default to white.
 struct Rgb {

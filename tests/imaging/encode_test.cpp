@@ -115,7 +115,7 @@ TEST(Encode, JpegCarriesExifThenIccChunksAndReadsBackInPillowAndExiftool) {
   test::write_bytes(file, jpeg);
   const Json tags = exiftool(file);
   EXPECT_EQ(tags.value("IFD0:Artist", ""), "Velmora test") << "exiftool";
-  EXPECT_EQ(tags.value("ICC_Profile:ProfileDescription", ""), "RGB built-in") << "exiftool reads the whole profile";
+  EXPECT_EQ(tags.value("ICC_Profile:ProfileDescription", ""), "Display P3") << "exiftool reads the whole profile";
   auto back = decode_image_bytes(jpeg, true);
   ASSERT_TRUE(back);
   ASSERT_TRUE(back->icc_profile);

@@ -8,6 +8,7 @@
 #include <lcms2.h>
 
 #include "core/json.h"
+#include "imaging/colour.h"
 #include "platform/process.h"
 
 namespace velmora::imaging::test {
@@ -82,30 +83,18 @@ double mean_channel_difference(const RgbaImage& a, const RgbaImage& b) {
   return sum / double(a.pixels.size());
 }
 
-// Profiles carry their creation time: each is made once per process so that copies compare equal.
-Bytes p3_profile() {
-  static const Bytes profile = [] {
-  cmsCIExyY white{0.3127, 0.3290, 1.0};
-  cmsCIExyYTRIPLE primaries{{0.680, 0.320, 1.0}, {0.265, 0.690, 1.0}, {0.150, 0.060, 1.0}};
-  const cmsFloat64Number srgb[5] = {2.4, 1 / 1.055, 0.055 / 1.055, 1 / 12.92, 0.04045};
-  cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgb);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsFreeToneCurve(curve);
-  return save_profile(p);
-  }();
-  return profile;
-}
+Bytes p3_profile() { return colour::display_p3_profile(); }
 
+// Profiles carry their creation time: made once per process so that copies compare equal.
 Bytes adobe_rgb_profile() {
   static const Bytes profile = [] {
-  cmsCIExyY white{0.3127, 0.3290, 1.0};
-  cmsCIExyYTRIPLE primaries{{0.640, 0.330, 1.0}, {0.210, 0.710, 1.0}, {0.150, 0.060, 1.0}};
-  cmsToneCurve* curve = cmsBuildGamma(nullptr, 563.0 / 256.0);
-  cmsToneCurve* curves[3] = {curve, curve, curve};
-  cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
-  cmsFreeToneCurve(curve);
-  return save_profile(p);
+    cmsCIExyY white{0.3127, 0.3290, 1.0};
+    cmsCIExyYTRIPLE primaries{{0.640, 0.330, 1.0}, {0.210, 0.710, 1.0}, {0.150, 0.060, 1.0}};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 563.0 / 256.0);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return save_profile(p);
   }();
   return profile;
 }

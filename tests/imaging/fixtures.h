@@ -27,7 +27,7 @@ int max_channel_difference(const RgbaImage& a, const RgbaImage& b);
 // whose errors gather at sharp edges.
 double mean_channel_difference(const RgbaImage& a, const RgbaImage& b);
 
-// ICC profiles made with lcms2: Display P3 and Adobe RGB (1998).
+// ICC profiles: our Display P3, and Adobe RGB (1998) made with lcms2.
 Bytes p3_profile();
 Bytes adobe_rgb_profile();
 
