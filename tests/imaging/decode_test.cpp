@@ -135,6 +135,13 @@ TEST(Decode, ProbingAFileReadsOnlyItsHeaders) {
   EXPECT_EQ(test::error_of(probe_image_path(missing)), "cannot open image: " + missing);
   EXPECT_EQ(test::error_of(probe_image_path(fixture("text.png").string())),
             "cannot decode image: unknown or unsupported image format");
+  EXPECT_EQ(test::error_of(probe_image_path(test::fixture_dir().string())), "cannot open image: " + test::fixture_dir().string());
+  // Headers that reach past the first megabyte (1.5 MB of profile before the frame header).
+  const Bytes jpeg = encode_jpeg_bytes(RgbImage{5, 3, PixelBytes(45, 60)}, 80, Bytes(1'500'000, 1)).value();
+  test::write_bytes(fixture("big-header.jpg"), jpeg);
+  auto big = probe_image_path(fixture("big-header.jpg").string());
+  ASSERT_TRUE(big) << big.error();
+  EXPECT_EQ(big->width, 5u);
 }
 
 // A JPEG whose frame header claims another size: the limit is decided from the header alone.

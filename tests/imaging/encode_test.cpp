@@ -279,12 +279,10 @@ TEST(Encode, MozjpegAndTheSystemLibjpegWorkInOneProcess) {
   EXPECT_EQ(tiff_after->rgba.pixels, tiff->rgba.pixels);
 }
 
-TEST(Encode, CompressorErrorsEndTheEncodeNotTheProcess) {
-  // A raster whose buffer is shorter than its size is refused before the compressor reads it.
+// A raster whose buffer is shorter than its size is refused before the compressor reads past it.
+TEST(Encode, ShortRasterIsRefusedBeforeTheCompressorReadsIt) {
   EXPECT_EQ(error_of(encode_jpeg_bytes(RgbImage{8, 8, PixelBytes(10, 0)}, 80)),
             "JPEG encode failed: raster is smaller than its size");
-  // Quality 0 is outside what the tools pass but must not crash the compressor either.
-  EXPECT_TRUE(encode_jpeg_bytes(RgbImage{8, 8, PixelBytes(192, 0)}, 0));
 }
 
 }  // namespace

@@ -146,14 +146,16 @@ Result<ImageProps> probe_image_bytes(ByteView bytes) {
 
 Result<ImageProps> probe_image_path(const std::string& path) {
   if (path.empty() || path.find('\0') != std::string::npos) return fail("invalid file path: {}", text::to_valid_utf8(path));
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  // Non-blocking, so that a named pipe given as a path cannot hold the worker; only regular
+  // files are read.
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
   if (fd < 0) return fail("cannot open image: {}", text::to_valid_utf8(path));
   struct Close {
     int fd;
     ~Close() { ::close(fd); }
   } close_fd{fd};
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || S_ISDIR(st.st_mode)) return fail("cannot open image: {}", text::to_valid_utf8(path));
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("cannot open image: {}", text::to_valid_utf8(path));
   const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   try {
     Bytes head = TRY(read_prefix(fd, std::min(size, kProbePrefixBytes), path));

@@ -91,6 +91,7 @@ class PngEncoder {
 
 Result<Bytes> encode_png_bytes(const RgbaImage& image, const OptionalBytes& icc_profile, const OptionalBytes& exif) {
   TRY(validate_format_dimensions(OutputFormat::png, image.width, image.height));
+  if (image.pixels.size() < image.stride() * image.height) return fail("PNG encode failed: {}", "raster is smaller than its size");
   PngEncoder encoder;
   if (!encoder.ready()) return fail("PNG encode failed: {}", "out of memory");
   if (!encoder.run(image, icc_profile ? ByteView(*icc_profile) : ByteView(), exif ? ByteView(*exif) : ByteView()))

@@ -85,6 +85,7 @@ std::optional<Bytes> rebuild_webp_container(ByteView encoded, std::uint32_t widt
 Result<Bytes> encode_webp_bytes(const RgbaImage& image, std::uint8_t quality, const OptionalBytes& icc_profile,
                                 const OptionalBytes& exif) {
   TRY(validate_format_dimensions(OutputFormat::webp, image.width, image.height));
+  if (image.pixels.size() < image.stride() * image.height) return fail("WebP encode failed: {}", error_name(VP8_ENC_ERROR_BAD_DIMENSION));
   WebPConfig config;
   WebPPicture picture;
   if (!WebPConfigInit(&config) || !WebPPictureInit(&picture)) return fail("WebP encode failed: {}", error_name(VP8_ENC_ERROR_INVALID_CONFIGURATION));
