@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "cutout/manager.h"
 #include "eraser/manager.h"
+#include "imaging/thumbnail.h"
 #include "imaging/thumbnail_prune.h"
 #include "mosaic/manager.h"
 #include "removebg/manager.h"
@@ -26,7 +27,7 @@ void start_maintenance(App& app) {
   try {
     // Without a cache directory there is nothing to prune in this run.
     if (auto cache = app.dirs().cache_dir()) {
-      std::thread([dir = *cache / "thumbnails"] {
+      std::thread([dir = *cache / imaging::kThumbnailDirName] {
         imaging::imageio::prune_thumbnail_cache(dir, imaging::imageio::kThumbnailsKept);
       }).detach();
     }

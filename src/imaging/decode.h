@@ -39,6 +39,13 @@ struct DecodedImage {
 // Decodes the first image of a whole file in memory.
 Result<DecodedImage> decode_image_bytes(ByteView bytes, bool keep_wide_gamut);
 
+// The first image shrunk so that its longer side is at most `max_edge` (never enlarged):
+// upright, sRGB, straight alpha, for thumbnails. Where the format lets the decoder shrink while
+// decoding (JPEG, still WebP, PNG without interlacing, TIFF in strips or tiles) the full-size
+// raster is never made and no pixel limit applies; elsewhere it is decoded in full within the
+// limit and then reduced. The last step averages areas (imaging/area_reduce.h).
+Result<DecodedImage> decode_image_reduced(ByteView bytes, std::uint32_t max_edge);
+
 // Properties from the headers alone: no pixel is decoded.
 Result<ImageProps> probe_image_bytes(ByteView bytes);
 // The same for a file; it reads only as much of the file as the headers need (whole files only

@@ -52,7 +52,7 @@ std::optional<ByteView> webp_exif(ByteView f) {
   std::optional<ByteView> found;
   riff::walk_chunks(f, [&](const riff::Chunk& c) {
     if (c.fourcc != "EXIF") return true;
-    found = has_exif_prefix(c.payload) ? c.payload.subspan(6) : c.payload;
+    found = without_exif_prefix(c.payload);
     return false;
   });
   return found;
@@ -85,6 +85,8 @@ std::optional<Ifd0> locate_ifd0(ByteView b) {
 }
 
 }  // namespace
+
+ByteView without_exif_prefix(ByteView payload) { return has_exif_prefix(payload) ? payload.subspan(6) : payload; }
 
 std::optional<ByteView> find_exif_block(ByteView f) {
   if (f.size() >= 4 && f[0] == 0xFF && f[1] == 0xD8) return jpeg_exif(f);

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "imaging/file_io.h"
 
 namespace velmora::imaging {
 namespace fs = std::filesystem;
@@ -21,50 +22,12 @@ namespace {
 std::string shown(const fs::path& p) { return text::to_valid_utf8(p.native()); }
 std::string system_text(int error) { return std::strerror(error); }
 
-// Components as the comparison counts them: repeated separators, "." after the first component
-// and a trailing separator do not count; ".." is kept as written.
-std::vector<std::string_view> components(const std::string& s) {
-  std::vector<std::string_view> out;
-  if (!s.empty() && s.front() == '/') out.emplace_back("/");
-  std::size_t at = 0;
-  while (at < s.size()) {
-    const std::size_t end = std::min(s.find('/', at), s.size());
-    const std::string_view part(s.data() + at, end - at);
-    if (!part.empty() && !(part == "." && !out.empty())) out.push_back(part);
-    at = end + 1;
-  }
-  return out;
-}
-
-// The last component when it names a file (not ".", "..", the root or nothing).
-std::optional<std::string> file_name_of(const fs::path& p) {
-  const auto parts = components(p.native());
-  if (parts.empty()) return std::nullopt;
-  const std::string_view last = parts.back();
-  if (last == "/" || last == "." || last == "..") return std::nullopt;
-  return std::string(last);
-}
-
 std::optional<std::string> canonical_text(const fs::path& p) {
   char* resolved = ::realpath(p.c_str(), nullptr);
   if (!resolved) return std::nullopt;
   std::string out(resolved);
   std::free(resolved);
   return out;
-}
-
-bool write_all(int fd, ByteView bytes, int& error) {
-  std::size_t done = 0;
-  while (done < bytes.size()) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) {
-      error = n < 0 ? errno : ENOSPC;
-      return false;
-    }
-    done += static_cast<std::size_t>(n);
-  }
-  return true;
 }
 
 // A uniquely named, exclusively created temporary file beside the target (same folder, so the
@@ -121,7 +84,7 @@ int move_exclusive(const fs::path& from, const fs::path& target) {
 }  // namespace
 
 bool same_file(const fs::path& a, const fs::path& b) {
-  if (components(a.native()) == components(b.native())) return true;
+  if (path_components(a.native()) == path_components(b.native())) return true;
   if (normalized_path_string(a) == normalized_path_string(b)) return true;
   struct stat sa {}, sb {};
   return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;

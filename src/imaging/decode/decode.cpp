@@ -13,9 +13,11 @@
 
 #include "core/text.h"
 #include "imaging/alpha.h"
+#include "imaging/area_reduce.h"
 #include "imaging/colour.h"
 #include "imaging/decode.h"
 #include "imaging/decode/decoder.h"
+#include "imaging/file_io.h"
 #include "imaging/orientation.h"
 
 namespace velmora::imaging {
@@ -56,11 +58,11 @@ struct Opened {
 };
 
 // Sniffs the content, makes its decoder and reads the properties of its first image.
-Result<Opened> open_source(ByteView bytes) {
+Result<Opened> open_source(ByteView bytes, const decode::ByteSource* more = nullptr) {
   if (bytes.empty()) return fail("cannot decode image: invalid image data");
   const std::string_view type = decode::sniff_type_identifier(bytes);
   if (type.empty()) return fail(with_status(ImageStatus::unknown_type));
-  Opened opened{decode::make_decoder(type, bytes), {}};
+  Opened opened{decode::make_decoder(type, bytes, more), {}};
   if (!opened.decoder) return fail("unsupported image format: {}", type);
   auto header = opened.decoder->read_header();
   if (!header) return fail(with_status(header.error()));
@@ -109,28 +111,106 @@ Result<DecodedImage> decode_opened(Opened opened, bool keep_wide_gamut) {
 
 // Reads up to `limit` bytes from the start of an open file.
 Result<Bytes> read_prefix(int fd, std::uint64_t limit, const std::string& path) {
-  Bytes out(static_cast<std::size_t>(limit));
-  std::size_t got = 0;
-  while (got < out.size()) {
-    const ssize_t n = ::pread(fd, out.data() + got, out.size() - got, static_cast<off_t>(got));
-    if (n < 0 && errno == EINTR) continue;
-    if (n < 0) return fail("cannot open image: {}", text::to_valid_utf8(path));
-    if (n == 0) break;
-    got += static_cast<std::size_t>(n);
-  }
-  out.resize(got);
+  Bytes out;
+  int error = 0;
+  if (!read_at(fd, 0, limit, out, error)) return fail("cannot open image: {}", text::to_valid_utf8(path));
   return out;
 }
 
-// How much of a file the header readers are first given; files whose headers reach further (or
-// TIFF, whose directories may lie anywhere) are read whole.
-constexpr std::uint64_t kProbePrefixBytes = 1 << 20;
+// The size a thumbnail of at most `max_edge` takes in the stored orientation: the longer side
+// brought to the edge, the other in proportion (at least 1); a smaller image keeps its size.
+std::pair<std::uint32_t, std::uint32_t> reduced_size(std::uint32_t w, std::uint32_t h, std::uint32_t max_edge) {
+  const std::uint64_t longer = std::max(w, h);
+  if (longer <= max_edge) return {w, h};
+  auto side = [&](std::uint64_t s) {
+    return static_cast<std::uint32_t>(std::max<std::uint64_t>(1, (s * max_edge + longer / 2) / longer));
+  };
+  return {side(w), side(h)};
+}
+
+Result<DecodedImage> decode_opened_reduced(Opened opened, std::uint32_t max_edge) {
+  const ImageProps& props = opened.props;
+  if (props.width == 0 || props.height == 0) return fail("invalid image dimensions ({}x{})", props.width, props.height);
+  const auto [w, h] = reduced_size(props.width, props.height, max_edge);
+  auto reduced = opened.decoder->decode_reduced(w, h);
+  if (!reduced) {
+    if (std::uint64_t{props.width} * props.height > kMaxDecodedPixels)
+      return fail("image is too large to process ({}x{})", props.oriented_width, props.oriented_height);
+    reduced = opened.decoder->decode();
+  }
+  if (!*reduced) return fail(with_status(reduced->error()));
+  decode::StoredImage& stored = **reduced;
+  if (stored.rgba.width == 0 || stored.rgba.height == 0)
+    return fail("invalid image dimensions ({}x{})", stored.rgba.width, stored.rgba.height);
+  if (stored.rgba.width != w || stored.rgba.height != h) {
+    stored.rgba = area_reduce(stored.rgba, w, h, stored.alpha_premultiplied);
+  } else if (stored.alpha_premultiplied) {
+    unpremultiply_rgba(stored.rgba.pixels);
+  }
+  DecodedImage out;
+  out.icc_profile = manage_colour(stored, false);
+  if (props.has_alpha) clear_transparent_colour(stored.rgba);
+  out.rgba = stored.upright ? std::move(stored.rgba) : apply_exif_orientation(std::move(stored.rgba), props.orientation);
+  out.props = props;
+  return out;
+}
+
+// An open file read on demand, for the header readers that look past the first bytes.
+class FileSource final : public decode::ByteSource {
+ public:
+  FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  std::uint64_t size() const override { return size_; }
+  bool read(std::uint64_t offset, std::size_t length, Bytes& out) const override {
+    int error = 0;
+    if (offset >= size_) {
+      out.clear();
+      return true;
+    }
+    return read_at(fd_, offset, std::min<std::uint64_t>(length, size_ - offset), out, error);
+  }
+
+ private:
+  int fd_;
+  std::uint64_t size_;
+};
+
+// How much of a file the header readers are given first, and then; a header that does not fit
+// even the second is read from the whole file.
+constexpr std::uint64_t kProbePrefixBytes = 64 << 10;
+constexpr std::uint64_t kProbeLongPrefixBytes = 1 << 20;
+
+bool is_source_type(std::string_view type) {
+  return type == "public.jpeg" || type == "public.png" || type == "org.webmproject.webp" || type == "public.heic" ||
+         type == "public.heif" || type == "public.tiff";
+}
+
+Result<ImageProps> probe_open_file(int fd, std::uint64_t size, const std::string& path) {
+  Bytes head = TRY(read_prefix(fd, std::min(size, kProbePrefixBytes), path));
+  // What the first bytes already decide (not an image, not a source format) needs no more.
+  if (head.size() == size || !is_source_type(decode::sniff_type_identifier(head))) return probe_image_bytes(head);
+  const FileSource file(fd, size);
+  if (auto props = open_source(head, &file)) return props->props;
+  if (size > kProbeLongPrefixBytes) {
+    head = TRY(read_prefix(fd, kProbeLongPrefixBytes, path));
+    if (auto props = open_source(head, &file)) return props->props;
+  }
+  head = TRY(read_prefix(fd, size, path));
+  return probe_image_bytes(head);
+}
 
 }  // namespace
 
 Result<DecodedImage> decode_image_bytes(ByteView bytes, bool keep_wide_gamut) {
   try {
     return decode_opened(TRY(open_source(bytes)), keep_wide_gamut);
+  } catch (const std::bad_alloc&) {
+    return fail("cannot decode image: out of memory");
+  }
+}
+
+Result<DecodedImage> decode_image_reduced(ByteView bytes, std::uint32_t max_edge) {
+  try {
+    return decode_opened_reduced(TRY(open_source(bytes)), std::max<std::uint32_t>(max_edge, 1));
   } catch (const std::bad_alloc&) {
     return fail("cannot decode image: out of memory");
   }
@@ -156,14 +236,8 @@ Result<ImageProps> probe_image_path(const std::string& path) {
   } close_fd{fd};
   struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("cannot open image: {}", text::to_valid_utf8(path));
-  const std::uint64_t size = static_cast<std::uint64_t>(st.st_size);
   try {
-    Bytes head = TRY(read_prefix(fd, std::min(size, kProbePrefixBytes), path));
-    if (head.size() < size && decode::sniff_type_identifier(head) != "public.tiff") {
-      if (auto props = probe_image_bytes(head)) return props;
-    }
-    if (head.size() < size) head = TRY(read_prefix(fd, size, path));
-    return probe_image_bytes(head);
+    return probe_open_file(fd, static_cast<std::uint64_t>(st.st_size), path);
   } catch (const std::bad_alloc&) {
     return fail("cannot decode image: out of memory");
   }

@@ -59,21 +59,43 @@ class Decoder {
   virtual Decoded<Header> read_header() = 0;
   // Decodes the first image. The caller has checked the header's size against the pixel limit.
   virtual Decoded<StoredImage> decode() = 0;
+  // Decodes the first image shrunk on the way to at least `width` × `height` (the stored
+  // orientation's sides, each at most the image's), never holding it at full size: JPEG through
+  // its scaled IDCT (a size of M/8), WebP through libwebp's scaler, PNG and TIFF by area
+  // averaging row by row (both exactly to the size). None where the format or this file gives no
+  // such path (the caller then decodes in full, within the pixel limit).
+  virtual std::optional<Decoded<StoredImage>> decode_reduced(std::uint32_t width, std::uint32_t height) {
+    (void)width, (void)height;
+    return std::nullopt;
+  }
+};
+
+// The rest of a file whose first bytes a header reader was given: formats whose metadata may
+// lie anywhere (TIFF directories, HEIF boxes, PNG and WebP chunks after the image data) read
+// what they need from here instead of taking the whole file.
+class ByteSource {
+ public:
+  virtual ~ByteSource() = default;
+  virtual std::uint64_t size() const = 0;
+  // Up to `length` bytes from `offset` (fewer at the end of the file); false when reading fails.
+  virtual bool read(std::uint64_t offset, std::size_t length, Bytes& out) const = 0;
 };
 
 // The system type identifier of the content ("public.jpeg", "com.compuserve.gif", ...), or an
 // empty view when the bytes are no image format known here.
 std::string_view sniff_type_identifier(ByteView bytes);
 
-// A decoder over the bytes (which must outlive it) for the type identifier, or null when the
-// type is not one of the five accepted formats.
-std::unique_ptr<Decoder> make_decoder(std::string_view type_identifier, ByteView bytes);
+// A decoder over the bytes (which, like `more`, must outlive it) for the type identifier, or
+// null when the type is not one of the five accepted formats. With `more`, the bytes are the
+// start of the file that `more` reads whole, and only the header is asked for.
+std::unique_ptr<Decoder> make_decoder(std::string_view type_identifier, ByteView bytes,
+                                      const ByteSource* more = nullptr);
 
 std::unique_ptr<Decoder> make_jpeg_decoder(ByteView bytes);
-std::unique_ptr<Decoder> make_png_decoder(ByteView bytes);
-std::unique_ptr<Decoder> make_webp_decoder(ByteView bytes);
-std::unique_ptr<Decoder> make_heif_decoder(ByteView bytes);
-std::unique_ptr<Decoder> make_tiff_decoder(ByteView bytes);
+std::unique_ptr<Decoder> make_png_decoder(ByteView bytes, const ByteSource* more);
+std::unique_ptr<Decoder> make_webp_decoder(ByteView bytes, const ByteSource* more);
+std::unique_ptr<Decoder> make_heif_decoder(ByteView bytes, const ByteSource* more);
+std::unique_ptr<Decoder> make_tiff_decoder(ByteView bytes, const ByteSource* more);
 
 // GIF is read only for its first frame (the GIF tools); it is not an accepted source format.
 // Fails with the GIF frame texts ("cannot decode GIF frame: {}", "GIF frame is too large ...").

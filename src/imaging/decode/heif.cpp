@@ -15,9 +15,40 @@ ImageStatus status_of(const heif_error& e, ImageStatus on_short_data) {
   return e.subcode == heif_suberror_End_of_data ? on_short_data : ImageStatus::invalid_data;
 }
 
+// libheif's reader over the rest of a file: it reads the boxes it parses and seeks past the
+// image data.
+struct FileReader {
+  const ByteSource* file;
+  std::uint64_t at = 0;
+  Bytes scratch;
+
+  static FileReader& of(void* userdata) { return *static_cast<FileReader*>(userdata); }
+  static constexpr heif_reader procs = {
+      1,
+      [](void* u) -> std::int64_t { return static_cast<std::int64_t>(of(u).at); },
+      [](void* data, std::size_t size, void* u) -> int {
+        FileReader& r = of(u);
+        if (!r.file->read(r.at, size, r.scratch) || r.scratch.size() != size) return 1;
+        std::memcpy(data, r.scratch.data(), size);
+        r.at += size;
+        return 0;
+      },
+      [](std::int64_t position, void* u) -> int {
+        if (position < 0) return 1;
+        of(u).at = static_cast<std::uint64_t>(position);
+        return 0;
+      },
+      [](std::int64_t target, void* u) -> heif_reader_grow_status {
+        return target >= 0 && static_cast<std::uint64_t>(target) <= of(u).file->size() ? heif_reader_grow_status_size_reached
+                                                                                          : heif_reader_grow_status_size_beyond_eof;
+      },
+  };
+};
+
 class HeifDecoder final : public Decoder {
  public:
-  explicit HeifDecoder(ByteView bytes) : bytes_(bytes), ctx_(heif_context_alloc()) {}
+  HeifDecoder(ByteView bytes, const ByteSource* more)
+      : bytes_(bytes), reader_{more}, ctx_(heif_context_alloc()) {}
   ~HeifDecoder() override {
     if (handle_) heif_image_handle_release(handle_);
     if (ctx_) heif_context_free(ctx_);
@@ -26,7 +57,8 @@ class HeifDecoder final : public Decoder {
 
   Decoded<Header> read_header() override {
     if (!ctx_) return failed(ImageStatus::invalid_data);
-    heif_error e = heif_context_read_from_memory_without_copy(ctx_, bytes_.data(), bytes_.size(), nullptr);
+    heif_error e = reader_.file ? heif_context_read_from_reader(ctx_, &FileReader::procs, &reader_, nullptr)
+                                : heif_context_read_from_memory_without_copy(ctx_, bytes_.data(), bytes_.size(), nullptr);
     if (e.code != heif_error_Ok) return failed(status_of(e, ImageStatus::reading_header));
     e = heif_context_get_primary_image_handle(ctx_, &handle_);
     if (e.code != heif_error_Ok) return failed(status_of(e, ImageStatus::reading_header));
@@ -99,12 +131,15 @@ class HeifDecoder final : public Decoder {
   }
 
   ByteView bytes_;
+  FileReader reader_;
   heif_context* ctx_ = nullptr;
   heif_image_handle* handle_ = nullptr;
 };
 
 }  // namespace
 
-std::unique_ptr<Decoder> make_heif_decoder(ByteView bytes) { return std::make_unique<HeifDecoder>(bytes); }
+std::unique_ptr<Decoder> make_heif_decoder(ByteView bytes, const ByteSource* more) {
+  return std::make_unique<HeifDecoder>(bytes, more);
+}
 
 }  // namespace velmora::imaging::decode

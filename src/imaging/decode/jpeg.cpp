@@ -10,6 +10,7 @@
 #include <jerror.h>
 
 #include "imaging/colour.h"
+#include "imaging/decode.h"
 #include "imaging/decode/decoder.h"
 #include "imaging/exif.h"
 
@@ -66,13 +67,34 @@ class JpegDecoder final : public Decoder {
     return h;
   }
 
-  Decoded<StoredImage> decode() override {
+  Decoded<StoredImage> decode() override { return decode_at_scale(8); }
+
+  // libjpeg scales by M/8 inside its IDCT (1/8 needs only each block's DC): the smallest such
+  // size that still covers the wanted one.
+  std::optional<Decoded<StoredImage>> decode_reduced(std::uint32_t width, std::uint32_t height) override {
+    // Progressive and multi-scan files keep every coefficient of the full image until the last
+    // scan: the pixel limit bounds that memory.
+    if (jpeg_has_multiple_scans(&cinfo_) &&
+        std::uint64_t{cinfo_.image_width} * cinfo_.image_height > kMaxDecodedPixels)
+      return failed(ImageStatus::invalid_data);
+    unsigned m = 1;
+    while (m < 8 && (scaled(cinfo_.image_width, m) < width || scaled(cinfo_.image_height, m) < height)) ++m;
+    return decode_at_scale(m);
+  }
+
+ private:
+  static std::uint64_t scaled(std::uint64_t side, unsigned eighths) { return (side * eighths + 7) / 8; }
+
+  Decoded<StoredImage> decode_at_scale(unsigned eighths) {
     const bool cmyk = cinfo_.jpeg_color_space == JCS_CMYK || cinfo_.jpeg_color_space == JCS_YCCK;
     // The raster is a member: nothing the error jump skips over holds stale state.
-    out_.rgba = RgbaImage::uninitialised(cinfo_.image_width, cinfo_.image_height);
+    out_.rgba = RgbaImage::uninitialised(static_cast<std::uint32_t>(scaled(cinfo_.image_width, eighths)),
+                                         static_cast<std::uint32_t>(scaled(cinfo_.image_height, eighths)));
     if (setjmp(err_.jump)) return failed(err_.hit_end_of_data ? ImageStatus::unexpected_eof : ImageStatus::invalid_data);
     read_icc();
     cinfo_.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
+    cinfo_.scale_num = eighths;
+    cinfo_.scale_denom = 8;
     jpeg_start_decompress(&cinfo_);
     if (cinfo_.output_width != out_.rgba.width || cinfo_.output_height != out_.rgba.height ||
         cinfo_.output_components != 4)
@@ -96,7 +118,6 @@ class JpegDecoder final : public Decoder {
     return std::move(out_);
   }
 
- private:
   void read_icc() {
     JOCTET* data = nullptr;
     unsigned int length = 0;

@@ -4,10 +4,12 @@
 
 #include <csetjmp>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include <png.h>
 
+#include "imaging/area_reduce.h"
 #include "imaging/decode/decoder.h"
 #include "imaging/exif.h"
 
@@ -39,7 +41,7 @@ void on_warning(png_structp, png_const_charp) {}
 
 class PngDecoder final : public Decoder {
  public:
-  explicit PngDecoder(ByteView bytes) : bytes_(bytes) {}
+  PngDecoder(ByteView bytes, const ByteSource* more) : bytes_(bytes), more_(more) {}
   SourceFormat format() const override { return SourceFormat::png; }
 
   Decoded<Header> read_header() override {
@@ -55,30 +57,48 @@ class PngDecoder final : public Decoder {
     h.bit_depth = colour_type == 3 ? 8 : ihdr[8];
     h.has_alpha = (colour_type & 4) != 0;
     bool seen_data = false;
-    std::size_t at = 8;
-    while (bytes_.size() >= at + 12) {
-      const std::uint32_t length = be32(bytes_.data() + at);
-      if (length > bytes_.size() - at - 12) break;
-      const char* type = reinterpret_cast<const char*>(bytes_.data() + at + 4);
-      const ByteView data = bytes_.subspan(at + 8, length);
+    const std::uint64_t end = more_ ? more_->size() : bytes_.size();
+    std::uint64_t at = 8;
+    while (end >= at + 12) {
+      const ByteView head = view(at, 8, head_);
+      if (head.size() < 8) break;
+      const std::uint32_t length = be32(head.data());
+      if (length > end - at - 12) break;
+      const char* type = reinterpret_cast<const char*>(head.data() + 4);
+      auto data = [&] { return view(at + 8, length, data_); };
       if (std::memcmp(type, "IDAT", 4) == 0) {
         seen_data = true;
       } else if (std::memcmp(type, "tRNS", 4) == 0) {
         h.has_alpha = true;
       } else if (std::memcmp(type, "acTL", 4) == 0 && !seen_data && length >= 8) {
-        h.frame_count = std::max<std::uint32_t>(1, be32(data.data()));
+        if (const ByteView d = data(); d.size() >= 4) h.frame_count = std::max<std::uint32_t>(1, be32(d.data()));
       } else if (std::memcmp(type, "eXIf", 4) == 0 && !orientation_found_) {
         orientation_found_ = true;
-        h.orientation = exif_orientation(data).value_or(1);
+        h.orientation = exif_orientation(data()).value_or(1);
       } else if (std::memcmp(type, "IEND", 4) == 0) {
         break;
       }
-      at += std::size_t{length} + 12;
+      // Beyond the bytes at hand only chunk headers are read, and only while an eXIf may follow.
+      at += std::uint64_t{length} + 12;
+      if (at > bytes_.size() && orientation_found_) break;
     }
     return h;
   }
 
-  Decoded<StoredImage> decode() override {
+  Decoded<StoredImage> decode() override { return start(std::nullopt); }
+
+  // Interlaced files deliver their rows in seven passes over the whole image: no reduced path.
+  std::optional<Decoded<StoredImage>> decode_reduced(std::uint32_t width, std::uint32_t height) override {
+    if (bytes_.size() < 29 || bytes_[28] != 0) return std::nullopt;
+    return start(Size{width, height});
+  }
+
+ private:
+  struct Size {
+    std::uint32_t width, height;
+  };
+
+  Decoded<StoredImage> start(std::optional<Size> reduced) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
     if (!png) return failed(ImageStatus::invalid_data);
     png_infop info = png_create_info_struct(png);
@@ -88,13 +108,12 @@ class PngDecoder final : public Decoder {
       ~Cleanup() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
     } cleanup{png, info};
     if (!info) return failed(ImageStatus::invalid_data);
-    return run(png, info);
+    return run(png, info, reduced);
   }
 
- private:
   // Everything that may long-jump lives here, with no object of its own that needs destroying.
   // What it fills are members, so that nothing the jump skips over holds stale state.
-  Decoded<StoredImage> run(png_structp png, png_infop info) {
+  Decoded<StoredImage> run(png_structp png, png_infop info, std::optional<Size> reduced) {
     if (setjmp(png_jmpbuf(png))) return failed(reader_.ran_out ? ImageStatus::unexpected_eof : ImageStatus::invalid_data);
     reader_ = Reader{bytes_, 0, false};
     png_set_read_fn(png, &reader_, read_bytes);
@@ -118,6 +137,17 @@ class PngDecoder final : public Decoder {
     int compression = 0;
     if (png_get_iCCP(png, info, &name, &compression, &profile, &profile_length) && profile && profile_length)
       out_.icc_profile.assign(profile, profile + profile_length);
+    if (reduced && interlace == PNG_INTERLACE_NONE && reduced->width <= w && reduced->height <= h) {
+      // One row at a time into the reducer: memory stays a row of the source and of the output.
+      reducer_.emplace(w, h, reduced->width, reduced->height, false);
+      row_.resize(std::size_t{w} * 4);
+      for (png_uint_32 y = 0; y < h; ++y) {
+        png_read_row(png, row_.data(), nullptr);
+        reducer_->push_rows(row_.data(), row_.size(), 1);
+      }
+      out_.rgba = reducer_->take();
+      return std::move(out_);
+    }
     out_.rgba = RgbaImage::uninitialised(w, h);
     rows_.resize(h);
     for (png_uint_32 y = 0; y < h; ++y) rows_[y] = out_.rgba.pixels.data() + std::size_t{y} * out_.rgba.stride();
@@ -126,15 +156,29 @@ class PngDecoder final : public Decoder {
     return std::move(out_);
   }
 
+  // `length` bytes at `offset`: from the bytes at hand, else read into `scratch` from the rest
+  // of the file (empty when they are not there).
+  ByteView view(std::uint64_t offset, std::size_t length, Bytes& scratch) const {
+    if (offset + length <= bytes_.size()) return bytes_.subspan(static_cast<std::size_t>(offset), length);
+    if (!more_ || !more_->read(offset, length, scratch)) return {};
+    return scratch;
+  }
+
   ByteView bytes_;
+  const ByteSource* more_;
+  Bytes head_, data_;
   Reader reader_;
   StoredImage out_;
   std::vector<png_bytep> rows_;
+  std::optional<AreaReducer> reducer_;
+  Bytes row_;
   bool orientation_found_ = false;
 };
 
 }  // namespace
 
-std::unique_ptr<Decoder> make_png_decoder(ByteView bytes) { return std::make_unique<PngDecoder>(bytes); }
+std::unique_ptr<Decoder> make_png_decoder(ByteView bytes, const ByteSource* more) {
+  return std::make_unique<PngDecoder>(bytes, more);
+}
 
 }  // namespace velmora::imaging::decode

@@ -4,47 +4,62 @@
 // associated (premultiplied) alpha whatever the file stores, and is un-premultiplied there.
 // Messages go to a per-file handler, never to the standard error.
 
+#include <algorithm>
 #include <bit>
 #include <cstring>
 #include <mutex>
 
 #include <tiffio.h>
 
+#include "imaging/area_reduce.h"
 #include "imaging/decode/decoder.h"
 
 namespace velmora::imaging::decode {
 namespace {
 
+// The file for libtiff's client procedures: the bytes in memory, or, with `more`, read on demand
+// (only the directories a header needs are then read, wherever they lie).
 struct Memory {
   ByteView bytes;
+  const ByteSource* more = nullptr;
   std::uint64_t at = 0;
   bool ran_out = false;
+  Bytes scratch;
+  std::uint64_t size() const { return more ? more->size() : bytes.size(); }
 };
 
 tmsize_t read_proc(thandle_t h, void* out, tmsize_t size) {
   auto* m = static_cast<Memory*>(h);
   if (size < 0) return -1;
-  const std::uint64_t left = m->at < m->bytes.size() ? m->bytes.size() - m->at : 0;
+  const std::uint64_t left = m->at < m->size() ? m->size() - m->at : 0;
   std::uint64_t n = static_cast<std::uint64_t>(size);
   if (n > left) {
     m->ran_out = true;
     n = left;
   }
-  if (n) std::memcpy(out, m->bytes.data() + m->at, n);
+  if (m->more && n) {
+    if (!m->more->read(m->at, static_cast<std::size_t>(n), m->scratch)) return -1;
+    if (m->scratch.size() < n) m->ran_out = true;
+    n = m->scratch.size();
+    std::memcpy(out, m->scratch.data(), n);
+  } else if (n) {
+    std::memcpy(out, m->bytes.data() + m->at, n);
+  }
   m->at += n;
   return static_cast<tmsize_t>(n);
 }
 tmsize_t write_proc(thandle_t, void*, tmsize_t) { return -1; }
 toff_t seek_proc(thandle_t h, toff_t offset, int whence) {
   auto* m = static_cast<Memory*>(h);
-  std::uint64_t base = whence == SEEK_CUR ? m->at : whence == SEEK_END ? m->bytes.size() : 0;
+  std::uint64_t base = whence == SEEK_CUR ? m->at : whence == SEEK_END ? m->size() : 0;
   m->at = base + offset;
   return m->at;
 }
 int close_proc(thandle_t) { return 0; }
-toff_t size_proc(thandle_t h) { return static_cast<Memory*>(h)->bytes.size(); }
+toff_t size_proc(thandle_t h) { return static_cast<Memory*>(h)->size(); }
 int map_proc(thandle_t h, void** base, toff_t* size) {
   auto* m = static_cast<Memory*>(h);
+  if (m->more) return 0;
   *base = const_cast<std::uint8_t*>(m->bytes.data());
   *size = m->bytes.size();
   return 1;
@@ -63,7 +78,7 @@ void silence_global_handlers() {
 
 class TiffDecoder final : public Decoder {
  public:
-  explicit TiffDecoder(ByteView bytes) : memory_{bytes} {}
+  TiffDecoder(ByteView bytes, const ByteSource* more) : memory_{bytes, more} {}
   ~TiffDecoder() override {
     if (tif_) TIFFClose(tif_);
   }
@@ -122,16 +137,55 @@ class TiffDecoder final : public Decoder {
       return failed(memory_.ran_out ? ImageStatus::unexpected_eof : ImageStatus::invalid_data);
     if (memory_.ran_out) return failed(ImageStatus::unexpected_eof);
     out.alpha_premultiplied = img.alpha != 0;
-    std::uint32_t icc_length = 0;
-    void* icc = nullptr;
-    if (TIFFGetField(tif_, TIFFTAG_ICCPROFILE, &icc_length, &icc) && icc && icc_length) {
-      const auto* p = static_cast<const std::uint8_t*>(icc);
-      out.icc_profile.assign(p, p + icc_length);
+    out.icc_profile = icc_profile();
+    return out;
+  }
+
+  // Band by band (a strip or a row of tiles at a time, so each is decoded once) into the
+  // reducer. The reader's output is premultiplied, which the reducer takes as it is.
+  std::optional<Decoded<StoredImage>> decode_reduced(std::uint32_t width, std::uint32_t height) override {
+    char message[1024] = {};
+    if (!TIFFRGBAImageOK(tif_, message)) return failed(ImageStatus::invalid_data);
+    TIFFRGBAImage img;
+    if (!TIFFRGBAImageBegin(&img, tif_, 0, message)) return failed(ImageStatus::invalid_data);
+    struct End {
+      TIFFRGBAImage* img;
+      ~End() { TIFFRGBAImageEnd(img); }
+    } end{&img};
+    img.req_orientation = orientation_;
+    std::uint32_t band = 0;
+    if (TIFFIsTiled(tif_)) TIFFGetField(tif_, TIFFTAG_TILELENGTH, &band);
+    else TIFFGetFieldDefaulted(tif_, TIFFTAG_ROWSPERSTRIP, &band);
+    band = std::clamp<std::uint32_t>(band, 1, img.height);
+    if (std::uint64_t{band} * img.width > kMaxBandPixels) return std::nullopt;
+    AreaReducer reducer(img.width, img.height, width, height, true);
+    PixelBytes buffer(std::size_t{band} * img.width * 4);
+    static_assert(std::endian::native == std::endian::little);
+    for (std::uint32_t row = 0; row < img.height; row += band) {
+      const std::uint32_t rows = std::min(band, img.height - row);
+      img.row_offset = static_cast<int>(row);
+      if (!TIFFRGBAImageGet(&img, reinterpret_cast<std::uint32_t*>(buffer.data()), img.width, rows) || memory_.ran_out)
+        return failed(memory_.ran_out ? ImageStatus::unexpected_eof : ImageStatus::invalid_data);
+      reducer.push_rows(buffer.data(), std::size_t{img.width} * 4, rows);
     }
+    StoredImage out;
+    out.rgba = reducer.take();
+    out.icc_profile = icc_profile();
     return out;
   }
 
  private:
+  // A band taller than this (one strip holding the whole image, say) is decoded in full instead.
+  static constexpr std::uint64_t kMaxBandPixels = 16u << 20;
+
+  Bytes icc_profile() {
+    std::uint32_t length = 0;
+    void* icc = nullptr;
+    if (!TIFFGetField(tif_, TIFFTAG_ICCPROFILE, &length, &icc) || !icc || !length) return {};
+    const auto* p = static_cast<const std::uint8_t*>(icc);
+    return Bytes(p, p + length);
+  }
+
   Memory memory_;
   TIFF* tif_ = nullptr;
   std::uint16_t orientation_ = ORIENTATION_TOPLEFT;
@@ -139,6 +193,8 @@ class TiffDecoder final : public Decoder {
 
 }  // namespace
 
-std::unique_ptr<Decoder> make_tiff_decoder(ByteView bytes) { return std::make_unique<TiffDecoder>(bytes); }
+std::unique_ptr<Decoder> make_tiff_decoder(ByteView bytes, const ByteSource* more) {
+  return std::make_unique<TiffDecoder>(bytes, more);
+}
 
 }  // namespace velmora::imaging::decode

@@ -3,6 +3,7 @@
 // the container's chunks.
 
 #include <cstring>
+#include <optional>
 
 #include <webp/decode.h>
 #include <webp/demux.h>
@@ -20,7 +21,7 @@ ImageStatus status_of(VP8StatusCode code, ImageStatus on_short_data) {
 
 class WebpDecoder final : public Decoder {
  public:
-  explicit WebpDecoder(ByteView bytes) : bytes_(bytes) {}
+  WebpDecoder(ByteView bytes, const ByteSource* more) : bytes_(bytes), more_(more) {}
   SourceFormat format() const override { return SourceFormat::webp; }
 
   Decoded<Header> read_header() override {
@@ -38,6 +39,16 @@ class WebpDecoder final : public Decoder {
       if (c.fourcc == "ICCP" && icc_.empty()) icc_.assign(c.payload.begin(), c.payload.end());
       return true;
     });
+    if (more_ && truncated()) {
+      // The EXIF chunk and the animation frames follow the image data: walk the file's chunk
+      // headers for them rather than reading it whole.
+      const FileChunks chunks = walk_file();
+      if (chunks.exif) h.orientation = exif_orientation(*chunks.exif).value_or(1);
+      else if (exif_flag && !chunks.complete) return failed(ImageStatus::reading_header);
+      if (animated_ && !chunks.complete) return failed(ImageStatus::reading_header);
+      if (animated_) h.frame_count = chunks.frames;
+      return h;
+    }
     if (const auto exif = find_exif_block(bytes_)) {
       h.orientation = exif_orientation(*exif).value_or(1);
     } else if (exif_flag && truncated()) {
@@ -56,14 +67,38 @@ class WebpDecoder final : public Decoder {
   }
 
   Decoded<StoredImage> decode() override {
+    if (animated_) {
+      StoredImage out;
+      out.icc_profile = std::move(icc_);
+      return decode_first_frame(std::move(out));
+    }
+    return decode_still(0, 0);
+  }
+
+  // libwebp's own scaler (area averaging, alpha-weighted) runs inside the decoder. Animations
+  // are composed on their full canvas first: no reduced path.
+  std::optional<Decoded<StoredImage>> decode_reduced(std::uint32_t width, std::uint32_t height) override {
+    if (animated_) return std::nullopt;
+    return decode_still(width, height);
+  }
+
+ private:
+  // At its own size, or scaled to width × height when both are given.
+  Decoded<StoredImage> decode_still(std::uint32_t width, std::uint32_t height) {
     StoredImage out;
     out.icc_profile = std::move(icc_);
-    if (animated_) return decode_first_frame(std::move(out));
     WebPDecoderConfig config;
     if (!WebPInitDecoderConfig(&config)) return failed(ImageStatus::invalid_data);
     VP8StatusCode code = WebPGetFeatures(bytes_.data(), bytes_.size(), &config.input);
     if (code != VP8_STATUS_OK) return failed(status_of(code, ImageStatus::reading_header));
-    out.rgba = RgbaImage::uninitialised(config.input.width, config.input.height);
+    const bool scale = width && height && (width != std::uint32_t(config.input.width) || height != std::uint32_t(config.input.height));
+    const std::uint32_t w = scale ? width : config.input.width, h = scale ? height : config.input.height;
+    if (scale) {
+      config.options.use_scaling = 1;
+      config.options.scaled_width = static_cast<int>(w);
+      config.options.scaled_height = static_cast<int>(h);
+    }
+    out.rgba = RgbaImage::uninitialised(w, h);
     config.output.colorspace = MODE_RGBA;
     config.output.is_external_memory = 1;
     config.output.u.RGBA.rgba = out.rgba.pixels.data();
@@ -75,7 +110,34 @@ class WebpDecoder final : public Decoder {
     return out;
   }
 
- private:
+  struct FileChunks {
+    std::optional<Bytes> exif;  // the first EXIF chunk's block
+    std::uint64_t frames = 0;   // ANMF chunks
+    bool complete = false;      // the walk reached the end of the file
+  };
+
+  FileChunks walk_file() const {
+    FileChunks out;
+    Bytes head;
+    const std::uint64_t end = more_->size();
+    for (std::uint64_t at = 12; end >= at + 8;) {
+      if (!more_->read(at, 8, head) || head.size() < 8) return out;
+      const std::uint32_t size = riff::le32(head.data() + 4);
+      if (size > end - at - 8) return out;
+      const std::string_view fourcc(reinterpret_cast<const char*>(head.data()), 4);
+      if (fourcc == "ANMF") ++out.frames;
+      if (fourcc == "EXIF" && !out.exif) {
+        Bytes payload;
+        if (!more_->read(at + 8, size, payload) || payload.size() != size) return out;
+        const ByteView block = without_exif_prefix(payload);
+        out.exif = Bytes(block.begin(), block.end());
+      }
+      at += 8 + std::uint64_t{size} + (size & 1);
+    }
+    out.complete = true;
+    return out;
+  }
+
   bool truncated() const {
     return riff::walk_chunks(bytes_, [](const riff::Chunk&) { return true; }) == riff::Walk::overrun;
   }
@@ -102,12 +164,15 @@ class WebpDecoder final : public Decoder {
   }
 
   ByteView bytes_;
+  const ByteSource* more_;
   bool animated_ = false;
   Bytes icc_;
 };
 
 }  // namespace
 
-std::unique_ptr<Decoder> make_webp_decoder(ByteView bytes) { return std::make_unique<WebpDecoder>(bytes); }
+std::unique_ptr<Decoder> make_webp_decoder(ByteView bytes, const ByteSource* more) {
+  return std::make_unique<WebpDecoder>(bytes, more);
+}
 
 }  // namespace velmora::imaging::decode

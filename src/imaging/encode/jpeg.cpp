@@ -1,7 +1,7 @@
 // JPEG through mozjpeg (static, its symbols renamed so that the system libjpeg used by libtiff
 // and libheif keeps its own): mozjpeg's default profile (progressive, trellis quantisation),
-// optimised Huffman coding and scans, EXIF in APP1, the ICC profile in APP2 chunks, written
-// into memory. A fatal compressor error ends this encode, never the process.
+// optimised Huffman coding and scans, or for cache files its fastest profile (baseline) with
+// optimised Huffman coding; EXIF in APP1, the ICC profile in APP2 chunks, written into memory. A fatal compressor error ends this encode, never the process.
 
 #include <csetjmp>
 #include <cstdio>
@@ -36,7 +36,7 @@ class JpegEncoder {
 
   // Everything that may long-jump back lives in this frame, with no object that needs
   // destroying: the output and the message are members.
-  bool run(const RgbImage& image, int quality, ByteView icc, ByteView exif) {
+  bool run(const RgbImage& image, int quality, ByteView icc, ByteView exif, JpegEffort effort) {
     if (setjmp(err_.jump)) return false;
     jpeg_create_compress(&cinfo_);
     created_ = true;
@@ -46,12 +46,13 @@ class JpegEncoder {
     cinfo_.dest = &dest_;
     cinfo_.in_color_space = JCS_RGB;
     cinfo_.input_components = 3;
+    if (effort == JpegEffort::fast) jpeg_c_set_int_param(&cinfo_, JINT_COMPRESS_PROFILE, JCP_FASTEST);
     jpeg_set_defaults(&cinfo_);
     cinfo_.image_width = image.width;
     cinfo_.image_height = image.height;
     jpeg_set_quality(&cinfo_, quality, FALSE);
     cinfo_.optimize_coding = TRUE;
-    jpeg_c_set_bool_param(&cinfo_, JBOOLEAN_OPTIMIZE_SCANS, TRUE);
+    if (effort == JpegEffort::smallest) jpeg_c_set_bool_param(&cinfo_, JBOOLEAN_OPTIMIZE_SCANS, TRUE);
     jpeg_start_compress(&cinfo_, TRUE);
     if (!exif.empty() && exif.size() <= kJpegMaxExifBytes) {
       marker_.assign({'E', 'x', 'i', 'f', 0, 0});
@@ -127,11 +128,11 @@ ByteView view_of(const OptionalBytes& b) { return b ? ByteView(*b) : ByteView();
 }  // namespace
 
 Result<Bytes> encode_jpeg_bytes(const RgbImage& image, std::uint8_t quality, const OptionalBytes& icc_profile,
-                                const OptionalBytes& exif) {
+                                const OptionalBytes& exif, JpegEffort effort) {
   TRY(validate_format_dimensions(OutputFormat::jpeg, image.width, image.height));
   if (image.pixels.size() < image.stride() * image.height) return fail("JPEG encode failed: {}", "raster is smaller than its size");
   JpegEncoder encoder;
-  if (!encoder.run(image, quality, view_of(icc_profile), view_of(exif))) return fail("JPEG encode failed: {}", encoder.message());
+  if (!encoder.run(image, quality, view_of(icc_profile), view_of(exif), effort)) return fail("JPEG encode failed: {}", encoder.message());
   return encoder.take_output();
 }
 

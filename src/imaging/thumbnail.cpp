@@ -1,0 +1,157 @@
+#include "imaging/thumbnail.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <openssl/evp.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+
+#include "core/text.h"
+#include "imaging/alpha.h"
+#include "imaging/decode.h"
+#include "imaging/encode.h"
+#include "imaging/file_io.h"
+
+namespace velmora::imaging {
+namespace fs = std::filesystem;
+namespace {
+
+template <class T>
+void append_le(Bytes& out, T value, int bytes) {
+  for (int i = 0; i < bytes; ++i) out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+}
+
+unsigned __int128 nanos_since_epoch(const timespec& t) {
+  if (t.tv_sec < 0) return 0;
+  return static_cast<unsigned __int128>(t.tv_sec) * 1'000'000'000u + static_cast<unsigned>(t.tv_nsec);
+}
+
+std::uint64_t now_nanos() {
+  const auto now = std::chrono::system_clock::now().time_since_epoch();
+  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
+  return ns < 0 ? 0 : static_cast<std::uint64_t>(ns);
+}
+
+// A cached thumbnail: a regular, non-empty file (an empty one is what a crash between the
+// rename and the data reaching the disk can leave; it is made again).
+bool cached(const fs::path& p) {
+  struct stat st {};
+  return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
+}
+
+bool is_gif_name(const std::string& path) {
+  const auto name = file_name_of(path);
+  const auto ext = name ? extension_of(*name) : std::nullopt;
+  return ext && text::ascii_lower(*ext) == "gif";
+}
+
+// Small upright JPEG, PNG and WebP files are shown as they are.
+bool is_own_thumbnail(const ImageProps& p, std::uint32_t edge) {
+  const bool displayable = p.format == SourceFormat::jpeg || p.format == SourceFormat::png || p.format == SourceFormat::webp;
+  return displayable && p.orientation == 1 && p.oriented_width != 0 && p.oriented_height != 0 &&
+         std::max(p.oriented_width, p.oriented_height) <= edge;
+}
+
+Result<Bytes> read_whole_file(const std::string& path) {
+  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (fd < 0) return fail("cannot open image: {}", text::to_valid_utf8(path));
+  struct stat st {};
+  Bytes bytes;
+  int error = 0;
+  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
+                  read_at(fd, 0, static_cast<std::uint64_t>(st.st_size), bytes, error);
+  ::close(fd);
+  if (!ok) return fail("cannot open image: {}", text::to_valid_utf8(path));
+  return bytes;
+}
+
+Result<Bytes> encode_thumbnail(const RgbaImage& rgba, bool& png) {
+  png = has_transparency(rgba);
+  if (png) return encode_png_bytes(rgba);
+  return encode_jpeg_bytes(flatten_alpha_onto_white(rgba), kThumbnailJpegQuality, {}, {}, JpegEffort::fast);
+}
+
+// Writes through an exclusively created ".{key}.{nanos}.tmp" and renames it over the target;
+// on any failure the temporary file is removed.
+Status write_cache_file(const fs::path& dir, const std::string& key, const fs::path& target, ByteView bytes) {
+  fs::path temp;
+  int fd = -1;
+  // Concurrent writers of one key differ in `nanos`; a clash moves on to the next number.
+  const std::uint64_t start = now_nanos();
+  for (std::uint64_t nanos = start; nanos < start + 64; ++nanos) {
+    temp = dir / fmt::format(".{}.{}.tmp", key, nanos);
+    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd >= 0 || errno != EEXIST) break;
+  }
+  if (fd < 0) return fail("cannot write thumbnail cache: {}", std::strerror(errno));
+  int error = 0;
+  const bool written = write_all(fd, bytes, error);
+  if (::close(fd) != 0 && written) error = errno;
+  if (written && error == 0 && ::rename(temp.c_str(), target.c_str()) == 0) return {};
+  if (error == 0) error = errno;
+  ::unlink(temp.c_str());
+  return fail("cannot write thumbnail cache: {}", std::strerror(error));
+}
+
+}  // namespace
+
+std::uint32_t clamp_thumbnail_edge(std::uint32_t max_edge) {
+  return std::clamp(max_edge, kThumbnailMinEdge, kThumbnailMaxEdge);
+}
+
+std::string thumbnail_key(const std::string& path, std::uint64_t length, unsigned __int128 mtime_ns,
+                          std::uint32_t edge) {
+  Bytes message(path.begin(), path.end());
+  message.push_back('|');
+  append_le(message, length, 8);
+  append_le(message, mtime_ns, 16);
+  append_le(message, edge, 4);
+  unsigned char digest[EVP_MAX_MD_SIZE];
+  unsigned int digest_length = 0;
+  EVP_Digest(message.data(), message.size(), digest, &digest_length, EVP_sha256(), nullptr);
+  std::string key;
+  for (int i = 0; i < 12; ++i) key += fmt::format("{:02x}", digest[i]);
+  return key;
+}
+
+}  // namespace velmora::imaging
+
+namespace velmora::imaging::imageio {
+
+Result<fs::path> generate_thumbnail(const std::string& path, const fs::path& dir, std::uint32_t max_edge) {
+  const std::uint32_t edge = clamp_thumbnail_edge(max_edge);
+  const std::string shown = text::to_valid_utf8(path);
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return fail("cannot stat {}: {}", shown, std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail("not a file: {}", shown);
+  if (is_gif_name(path)) return fs::path(path);
+
+  const std::string key = thumbnail_key(path, static_cast<std::uint64_t>(st.st_size), nanos_since_epoch(st.st_mtim), edge);
+  const fs::path jpeg_target = dir / (key + ".jpg"), png_target = dir / (key + ".png");
+  if (cached(jpeg_target)) return jpeg_target;
+  if (cached(png_target)) return png_target;
+
+  const ImageProps props = TRY(probe_image_path(path));
+  if (is_own_thumbnail(props, edge)) return fs::path(path);
+
+  const Bytes file = TRY(read_whole_file(path));
+  auto thumbnail = decode_image_reduced(file, edge);
+  if (!thumbnail) return fail("cannot generate thumbnail for {}", shown);
+  if (thumbnail->rgba.width == 0 || thumbnail->rgba.height == 0) return fail("thumbnail has zero dimensions");
+
+  std::error_code ec;
+  fs::create_directories(dir, ec);
+  if (ec) return fail("cannot create thumbnail cache dir: {}", ec.message());
+  bool png = false;
+  const Bytes encoded = TRY(encode_thumbnail(thumbnail->rgba, png));
+  const fs::path& target = png ? png_target : jpeg_target;
+  TRY(write_cache_file(dir, key, target, encoded));
+  return target;
+}
+
+}  // namespace velmora::imaging::imageio
