@@ -1,16 +1,26 @@
 #include "imaging/distance.h"
 
 #include <algorithm>
-#include <limits>
 
 namespace velmora::imaging::distance {
 
 namespace {
 
+using Wide = __int128;
+
 inline bool infinite(float value) { return value >= kInfiniteThreshold; }
 
-// Squares in 64-bit integers: positions reach far beyond the 32-bit square root.
-inline float square(std::size_t x) { return static_cast<float>(static_cast<std::uint64_t>(x) * x); }
+// a ≤ b for finite crossings.
+inline bool at_or_before(const Crossing& a, const Crossing& b) { return Wide{a.num} * b.den <= Wide{b.num} * a.den; }
+
+// The crossing lies before sample q (+infinity never does).
+inline bool before(const Crossing& z, std::size_t q) {
+  return z.den != 0 && Wide{z.num} < Wide{static_cast<std::int64_t>(q)} * z.den;
+}
+
+// Columns are transformed this many at a time, so that gathering them reads whole cache lines
+// of each row instead of one value per row.
+constexpr std::size_t kColumnBlock = 16;
 
 template <class Feature>
 std::vector<float> transform(std::size_t width, std::size_t height, Feature is_feature) {
@@ -21,14 +31,23 @@ std::vector<float> transform(std::size_t width, std::size_t height, Feature is_f
     if (is_feature(i)) grid[i] = 0.0f;
 
   const std::size_t m = std::max(width, height);
-  std::vector<float> line(m), out(m), z(m + 1);
+  std::vector<float> lines(kColumnBlock * height), out(m);
+  std::vector<Crossing> z(m + 1);
   std::vector<std::size_t> v(m);
 
-  for (std::size_t x = 0; x < width; ++x) {
-    for (std::size_t y = 0; y < height; ++y) line[y] = grid[y * width + x];
-    squared_distance_transform_1d(line.data(), height, out.data(), v.data(), z.data());
-    for (std::size_t y = 0; y < height; ++y) grid[y * width + x] = out[y];
+  for (std::size_t x0 = 0; x0 < width; x0 += kColumnBlock) {
+    const std::size_t block = std::min(kColumnBlock, width - x0);
+    for (std::size_t y = 0; y < height; ++y)
+      for (std::size_t j = 0; j < block; ++j) lines[j * height + y] = grid[y * width + x0 + j];
+    for (std::size_t j = 0; j < block; ++j) {
+      float* line = lines.data() + j * height;
+      squared_distance_transform_1d(line, height, out.data(), v.data(), z.data());
+      std::copy(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(height), line);
+    }
+    for (std::size_t y = 0; y < height; ++y)
+      for (std::size_t j = 0; j < block; ++j) grid[y * width + x0 + j] = lines[j * height + y];
   }
+  std::vector<float> line(width);
   for (std::size_t y = 0; y < height; ++y) {
     float* row = grid.data() + y * width;
     std::copy(row, row + width, line.data());
@@ -39,32 +58,34 @@ std::vector<float> transform(std::size_t width, std::size_t height, Feature is_f
 
 }  // namespace
 
-void squared_distance_transform_1d(const float* f, std::size_t n, float* d, std::size_t* v, float* z) {
+void squared_distance_transform_1d(const float* f, std::size_t n, float* d, std::size_t* v, Crossing* z) {
   if (n == 0) return;
-  constexpr float inf = std::numeric_limits<float>::infinity();
+  constexpr Crossing unbounded{0, 0};
   std::size_t k = 0;
   v[0] = 0;
-  z[0] = -inf;
-  z[1] = inf;
+  z[0] = unbounded;
+  z[1] = unbounded;
   for (std::size_t q = 1; q < n; ++q) {
     if (infinite(f[q])) continue;
     bool replaced = false;
-    float s = 0.0f;
+    Crossing s;
     for (;;) {
       if (infinite(f[v[k]])) {
         if (k == 0) {  // only the starting parabola can be infinite: take its place
           v[0] = q;
-          z[0] = -inf;
-          z[1] = inf;
+          z[0] = unbounded;
+          z[1] = unbounded;
           replaced = true;
           break;
         }
         --k;
         continue;
       }
-      const float gap = static_cast<float>(q - v[k]);
-      s = ((f[q] + square(q)) - (f[v[k]] + square(v[k]))) / (gap + gap);
-      if (k > 0 && s <= z[k]) {
+      // s = ((f[q] + q²) − (f[p] + p²)) / (2(q − p)) with q² − p² = (q − p)(q + p), all exact.
+      const auto p = static_cast<std::int64_t>(v[k]), qi = static_cast<std::int64_t>(q);
+      s.num = (static_cast<std::int64_t>(f[q]) - static_cast<std::int64_t>(f[v[k]])) + (qi - p) * (qi + p);
+      s.den = 2 * (qi - p);
+      if (k > 0 && at_or_before(s, z[k])) {
         --k;
         continue;
       }
@@ -74,16 +95,16 @@ void squared_distance_transform_1d(const float* f, std::size_t n, float* d, std:
     ++k;
     v[k] = q;
     z[k] = s;
-    z[k + 1] = inf;
+    z[k + 1] = unbounded;
   }
   k = 0;
   for (std::size_t q = 0; q < n; ++q) {
-    while (z[k + 1] < static_cast<float>(q)) ++k;
+    while (before(z[k + 1], q)) ++k;
     if (infinite(f[v[k]])) {
       d[q] = kInfinite;
     } else {
-      const float gap = static_cast<float>(q) - static_cast<float>(v[k]);
-      d[q] = gap * gap + f[v[k]];
+      const auto gap = static_cast<std::int64_t>(q) - static_cast<std::int64_t>(v[k]);
+      d[q] = static_cast<float>(gap * gap + static_cast<std::int64_t>(f[v[k]]));
     }
   }
 }

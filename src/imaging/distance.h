@@ -14,13 +14,24 @@ inline constexpr float kInfinite = 1e18f;
 inline constexpr float kInfiniteThreshold = 5e17f;
 
 // Row-major mask of width × height entries, true marking the feature pixels; answers the squared
-// distance of every pixel to the nearest feature pixel (empty when a side is 0).
+// distance of every pixel to the nearest feature pixel (empty when a side is 0). Distances are
+// exact integers below 2^24 and the nearest float above.
 std::vector<float> squared_distance_transform(std::span<const bool> mask, std::uint32_t width,
                                               std::uint32_t height);
 std::vector<float> squared_distance_transform(std::span<const std::uint8_t> mask, std::uint32_t width,
                                               std::uint32_t height);
 
-// One line: d[q] for q < n from the samples f; v needs n entries, z n + 1.
-void squared_distance_transform_1d(const float* f, std::size_t n, float* d, std::size_t* v, float* z);
+// Where two parabolas of the lower envelope cross: the exact fraction num / den (den > 0), or
+// +infinity when den is 0. Samples are whole numbers, so every crossing is such a fraction; kept
+// exact in 64-bit integers (compared in 128 bits), the envelope stays right on lines of any
+// length, where float crossings go wrong once squared positions pass 2^24.
+struct Crossing {
+  std::int64_t num = 0;
+  std::int64_t den = 0;
+};
+
+// One line: d[q] for q < n from the samples f (whole numbers, or infinite); v needs n entries,
+// z n + 1.
+void squared_distance_transform_1d(const float* f, std::size_t n, float* d, std::size_t* v, Crossing* z);
 
 }  // namespace velmora::imaging::distance

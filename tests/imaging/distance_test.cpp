@@ -2,6 +2,7 @@
 
 #include <bit>
 #include <cmath>
+#include <limits>
 #include <random>
 
 #include "imaging/distance.h"
@@ -56,6 +57,25 @@ TEST(DistanceTransform, MatchesBruteForceOnRandomMasks) {
         ASSERT_EQ(got[y * w + x], static_cast<float>(best)) << "round " << round << " at " << x << "," << y;
       }
   }
+}
+
+// Wide masks: the envelope's crossing points need more than a float's 24 bits once squared
+// positions pass 2^24 (any side beyond 4096); each pixel must still find its nearest feature.
+TEST(DistanceTransform, WideMasksFindTheNearestFeature) {
+  std::mt19937 rng(11);
+  const std::uint32_t w = 40000, h = 3;
+  std::vector<std::uint8_t> mask(std::size_t{w} * h, 0);
+  for (int i = 0; i < 300; ++i) mask[rng() % mask.size()] = 1;
+  const auto got = squared_distance_transform(std::span<const std::uint8_t>(mask), w, h);
+  std::vector<std::pair<std::int64_t, std::int64_t>> features;
+  for (std::uint32_t i = 0; i < mask.size(); ++i)
+    if (mask[i]) features.emplace_back(i % w, i / w);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::int64_t best = std::numeric_limits<std::int64_t>::max();
+      for (const auto& [fx, fy] : features) best = std::min(best, (fx - x) * (fx - x) + (fy - y) * (fy - y));
+      ASSERT_EQ(got[std::size_t{y} * w + x], static_cast<float>(best)) << "at " << x << "," << y;
+    }
 }
 
 TEST(DistanceTransform, LongLinesKeepExactSquares) {
