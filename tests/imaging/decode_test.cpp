@@ -201,39 +201,9 @@ TEST(Decode, WideGamutIsKeptOnlyWhenAskedAndOtherProfilesBecomeSrgb) {
 // HEIC made with libheif's own encoder, rotated by the container (irot): the pixels come out
 // upright once, never turned a second time by the EXIF step.
 TEST(Decode, HeicTurnedByItsContainerIsTurnedOnce) {
-  if (!heif_have_encoder_for_format(heif_compression_HEVC)) GTEST_SKIP() << "no HEVC encoder in libheif";
-  const int w = 64, h = 32;
-  heif_image* image = nullptr;
-  ASSERT_EQ(heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code, heif_error_Ok);
-  heif_image_add_plane(image, heif_channel_interleaved, w, h, 8);
-  int stride = 0;
-  std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
-  for (int y = 0; y < h; ++y)
-    for (int x = 0; x < w; ++x) {
-      std::uint8_t* p = plane + y * stride + x * 3;
-      const bool red = x < w / 2;  // left half red, right half blue
-      p[0] = red ? 230 : 20, p[1] = 20, p[2] = red ? 20 : 230;
-    }
-  heif_context* ctx = heif_context_alloc();
-  heif_encoder* encoder = nullptr;
-  ASSERT_EQ(heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code, heif_error_Ok);
-  heif_encoder_set_lossy_quality(encoder, 90);
-  heif_encoding_options* options = heif_encoding_options_alloc();
-  options->image_orientation = heif_orientation_rotate_90_cw;
-  ASSERT_EQ(heif_context_encode_image(ctx, image, encoder, options, nullptr).code, heif_error_Ok);
-  heif_encoding_options_free(options);
-  heif_encoder_release(encoder);
-  heif_image_release(image);
-  Bytes bytes;
-  heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* out) {
-                       auto* b = static_cast<Bytes*>(out);
-                       b->insert(b->end(), static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
-                       return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
-                     }};
-  ASSERT_EQ(heif_context_write(ctx, &writer, &bytes).code, heif_error_Ok);
-  heif_context_free(ctx);
-
-  auto decoded = decode_image_bytes(bytes, true);
+  const auto bytes = test::heic_halves(64, 32, heif_orientation_rotate_90_cw);
+  if (!bytes) GTEST_SKIP() << "no HEVC encoder in libheif";
+  auto decoded = decode_image_bytes(*bytes, true);
   ASSERT_TRUE(decoded) << decoded.error();
   EXPECT_EQ(decoded->props.format, SourceFormat::heic);
   EXPECT_EQ(decoded->rgba.width, 32u);

@@ -6,6 +6,7 @@
 #include <stdexcept>
 
 #include <lcms2.h>
+#include <libheif/heif.h>
 
 #include "core/json.h"
 #include "imaging/colour.h"
@@ -111,6 +112,43 @@ Bytes exif_block(std::uint16_t orientation, const std::string& artist) {
   b.insert(b.end(), artist.begin(), artist.end());
   b.push_back(0);
   return b;
+}
+
+std::optional<Bytes> heic_halves(int w, int h, int orientation, bool grain) {
+  if (!heif_have_encoder_for_format(heif_compression_HEVC)) return std::nullopt;
+  heif_image* image = nullptr;
+  if (heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code != heif_error_Ok) return std::nullopt;
+  heif_image_add_plane(image, heif_channel_interleaved, w, h, 8);
+  int stride = 0;
+  std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = plane + y * stride + x * 3;
+      const bool red = x < w / 2;
+      const int noise = grain ? static_cast<int>((std::uint32_t(x) * 2654435761u ^ std::uint32_t(y) * 40503u) % 41) - 20 : 0;
+      p[0] = std::uint8_t((red ? 210 : 30) + noise), p[1] = std::uint8_t(30 + noise), p[2] = std::uint8_t((red ? 30 : 210) + noise);
+    }
+  heif_context* ctx = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  Bytes bytes;
+  if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok) {
+    heif_encoder_set_lossy_quality(encoder, 90);
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = static_cast<heif_orientation>(orientation);
+    const bool encoded = heif_context_encode_image(ctx, image, encoder, options, nullptr).code == heif_error_Ok;
+    heif_encoding_options_free(options);
+    heif_encoder_release(encoder);
+    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* out) {
+                         auto* b = static_cast<Bytes*>(out);
+                         b->insert(b->end(), static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+                         return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+                       }};
+    if (!encoded || heif_context_write(ctx, &writer, &bytes).code != heif_error_Ok) bytes.clear();
+  }
+  heif_image_release(image);
+  heif_context_free(ctx);
+  if (bytes.empty()) return std::nullopt;
+  return bytes;
 }
 
 std::string run_tool(const std::vector<std::string>& argv) {

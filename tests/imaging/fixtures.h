@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 
 #include "imaging/image.h"
@@ -33,6 +34,11 @@ Bytes adobe_rgb_profile();
 
 // A raw little-endian EXIF block with IFD0 holding Orientation (SHORT) and an Artist text.
 Bytes exif_block(std::uint16_t orientation, const std::string& artist = "Velmora test");
+
+// A HEIC made with libheif's own encoder (none when it has no HEVC encoder): its left half red,
+// its right half blue, turned by the container's `orientation` (a heif_orientation value); with
+// `grain`, noise over it makes the file large.
+std::optional<Bytes> heic_halves(int width, int height, int orientation = 1, bool grain = false);
 
 // The error text of a result, or a marker that it succeeded.
 template <class R>

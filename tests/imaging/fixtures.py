@@ -11,6 +11,7 @@ import struct
 import sys
 import zlib
 
+import numpy
 from PIL import Image, ImageCms, ImageOps
 
 out = pathlib.Path(sys.argv[1])
@@ -165,3 +166,98 @@ wide.save(out / "srgb-tagged.png", icc_profile=ImageCms.ImageCmsProfile(srgb).to
 
 # Not an image at all, under an image's name.
 (out / "text.png").write_text("this is not an image\n")
+
+
+def scene(w, h):
+    """A smooth picture with a marked corner (top left) and an off-centre bar, so thumbnails can
+    be compared to Pillow's own reduction and any wrong turn or mirror shows."""
+    from PIL import ImageDraw
+    r = Image.linear_gradient("L").rotate(90).resize((w, h))
+    g = Image.linear_gradient("L").resize((w, h))
+    b = Image.radial_gradient("L").resize((w, h))
+    im = Image.merge("RGB", (r, g, b))
+    draw = ImageDraw.Draw(im)
+    draw.rectangle([0, 0, w // 4, h // 4], fill=(250, 250, 30))
+    draw.rectangle([w // 2, h // 3, w // 2 + w // 10, h - h // 6], fill=(20, 40, 200))
+    return im
+
+
+def stored_for(upright, orientation):
+    inverse = INVERSE[orientation]
+    return upright.transpose(inverse) if inverse is not None else upright.copy()
+
+
+def with_orientation(o):
+    exif = Image.Exif()
+    exif[0x0112] = o
+    return exif.tobytes()
+
+
+def interlaced_png(image):
+    """An 8-bit RGB Adam7 PNG (Pillow writes none): each pass's rows, filter type 0."""
+    w, h = image.size
+    px = numpy.asarray(image)
+    raw = bytearray()
+    for x0, y0, dx, dy in [(0, 0, 8, 8), (4, 0, 8, 8), (0, 4, 4, 8), (2, 0, 4, 4), (0, 2, 2, 4), (1, 0, 2, 2), (0, 1, 1, 2)]:
+        for row in px[y0::dy, x0::dx]:
+            if row.size:
+                raw += b"\0" + row.tobytes()
+    return (b"\x89PNG\r\n\x1a\n" + png_chunk(b"IHDR", struct.pack(">IIBBBBB", w, h, 8, 2, 0, 0, 1))
+            + png_chunk(b"IDAT", zlib.compress(bytes(raw))) + png_chunk(b"IEND", b""))
+
+
+def tiled_tiff(image, tile):
+    """An uncompressed RGB TIFF in tile × tile tiles, edge tiles padded (Pillow writes strips)."""
+    w, h = image.size
+    across, down = -(-w // tile), -(-h // tile)
+    px = numpy.zeros((down * tile, across * tile, 3), numpy.uint8)
+    px[:h, :w] = numpy.asarray(image)
+    tiles = [px[ty * tile:(ty + 1) * tile, tx * tile:(tx + 1) * tile].tobytes() for ty in range(down) for tx in range(across)]
+    count = len(tiles)
+    entries = [(256, 3, 1, w), (257, 3, 1, h), (258, 3, 3, "bits"), (259, 3, 1, 1), (262, 3, 1, 2), (277, 3, 1, 3),
+               (284, 3, 1, 1), (322, 3, 1, tile), (323, 3, 1, tile), (324, 4, count, "offsets"),
+               (325, 4, count, "counts")]
+    ifd_at = 8
+    bits_at = ifd_at + 2 + 12 * len(entries) + 4
+    offsets_at = bits_at + 6
+    counts_at = offsets_at + 4 * count
+    data_at = counts_at + 4 * count
+    ifd = struct.pack("<H", len(entries))
+    for tag, kind, n, value in entries:
+        value = {"bits": bits_at, "offsets": offsets_at, "counts": counts_at}.get(value, value)
+        ifd += struct.pack("<HHI", tag, kind, n) + (struct.pack("<HH", value, 0) if kind == 3 and n == 1
+                                                    else struct.pack("<I", value))
+    offsets = [data_at + i * len(tiles[0]) for i in range(count)]
+    return (b"II*\0" + struct.pack("<I", ifd_at) + ifd + b"\0\0\0\0" + struct.pack("<3H", 8, 8, 8)
+            + struct.pack(f"<{count}I", *offsets) + struct.pack(f"<{count}I", *[len(t) for t in tiles]) + b"".join(tiles))
+
+
+# Thumbnail sources: larger than the default edge, in every format and layout the reduced
+# decoders take apart (TIFF in strips, PNG interlaced, 16-bit, CMYK, alpha).
+photo_scene = scene(1200, 800)
+photo_scene.save(out / "thumb.jpg", quality=92)
+stored_for(photo_scene, 6).save(out / "thumb-rot6.jpg", quality=92, exif=with_orientation(6))
+stored_for(scene(300, 200), 6).save(out / "small-rot6.jpg", quality=92, exif=with_orientation(6))
+photo_scene.save(out / "thumb.png")
+(out / "thumb-interlaced.png").write_bytes(interlaced_png(photo_scene))
+grey16 = Image.linear_gradient("L").resize((600, 400)).point(lambda v: v * 257, "I").convert("I;16")
+grey16.save(out / "thumb-grey16.png")
+photo_scene.convert("CMYK").save(out / "thumb-cmyk.jpg", quality=95)
+photo_scene.save(out / "thumb.webp", quality=90, method=0)
+photo_scene.save(out / "thumb.tif", compression="tiff_lzw")  # strips of 18 rows: the last one short
+(out / "thumb-tiled.tif").write_bytes(tiled_tiff(photo_scene, 64))  # edge tiles partly outside
+see_through = photo_scene.convert("RGBA")
+see_through.putalpha(Image.linear_gradient("L").resize(photo_scene.size))
+see_through.save(out / "thumb-alpha.png")
+see_through.save(out / "thumb-alpha.webp", quality=90, method=0)
+scene(300, 200).save(out / "small.png")
+small_alpha = scene(300, 200).convert("RGBA")
+small_alpha.putpixel((5, 5), (0, 0, 0, 0))
+small_alpha.save(out / "small-alpha.png")
+scene(300, 200).save(out / "small.webp", quality=90)
+(out / "anim.GIF").write_bytes((out / "anim.gif").read_bytes())
+
+# Files whose metadata lies past their first 64 KiB: later TIFF pages and animation frames.
+grain = [Image.effect_noise((200, 200), 80).convert("RGB") for _ in range(3)]
+grain[0].save(out / "pages-big.tif", save_all=True, append_images=grain[1:])
+grain[0].save(out / "anim-big.webp", save_all=True, append_images=grain[1:], lossless=True, quality=0, method=0)

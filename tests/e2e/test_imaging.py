@@ -1,0 +1,57 @@
+"""Probing, thumbnails and the start-up trimming of the thumbnail cache through velmora-invoke,
+checked with Pillow."""
+import json
+import os
+import pathlib
+import time
+
+from PIL import Image
+
+
+def answer(lines):
+    assert "ok" in lines[-1], lines[-1]
+    return lines[-1]["ok"]
+
+
+def test_a_turned_photo_is_probed_and_thumbnailed_upright(invoke, tmp_path):
+    upright = Image.new("RGB", (900, 600), (30, 60, 200))
+    upright.paste((250, 240, 20), (0, 0, 300, 200))  # a yellow top-left corner
+    exif = Image.Exif()
+    exif[0x0112] = 6
+    photo = tmp_path / "turned.jpg"
+    upright.transpose(Image.Transpose.ROTATE_90).save(photo, quality=90, exif=exif.tobytes())
+
+    status, lines, _ = invoke.run("probe_images", json.dumps({"paths": [str(photo), str(tmp_path / "gone.png")]}))
+    assert status == 0
+    found, gone = answer(lines)
+    assert (found["width"], found["height"], found["format"], found["error"]) == (900, 600, "jpeg", None)
+    assert gone["error"].startswith(f"cannot read {tmp_path / 'gone.png'}: ")
+
+    status, lines, _ = invoke.run("get_thumbnail", json.dumps({"path": str(photo), "maxEdge": 300}))
+    assert status == 0
+    thumbnail = pathlib.Path(answer(lines))
+    assert thumbnail.parent == pathlib.Path(invoke.env["XDG_CACHE_HOME"]) / "app.velmora.desktop" / "thumbnails"
+    with Image.open(thumbnail) as seen:
+        assert (seen.format, seen.size) == ("JPEG", (300, 200))
+        r, g, b = seen.convert("RGB").getpixel((20, 20))
+        assert r > 200 and b < 80, "Pillow sees the yellow corner at the top left"
+
+
+def test_start_up_trims_the_thumbnail_cache_to_its_newest_600(invoke):
+    cache = pathlib.Path(invoke.env["XDG_CACHE_HOME"]) / "app.velmora.desktop" / "thumbnails"
+    (cache / "keep").mkdir(parents=True)
+    for i in range(650):
+        p = cache / f"{i:024x}.jpg"
+        p.write_bytes(b"x")
+        os.utime(p, (1_000_000 + i, 1_000_000 + i))
+    session = invoke.session()
+    try:
+        deadline = time.monotonic() + 20
+        while sum(1 for p in cache.iterdir() if p.is_file()) > 600 and time.monotonic() < deadline:
+            time.sleep(0.05)
+    finally:
+        session.communicate("", timeout=30)
+    names = {p.name for p in cache.iterdir()}
+    assert len(names) == 601, "600 files and the folder"
+    assert "keep" in names
+    assert f"{49:024x}.jpg" not in names and f"{50:024x}.jpg" in names
