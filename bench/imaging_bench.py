@@ -15,16 +15,13 @@ usage: bench/imaging_bench.py [--runs N] [--no-install] [--quality Q]
 """
 import argparse
 import json
-import os
 import pathlib
 import shutil
-import statistics
 import subprocess
-import sys
 import tempfile
-import time
 
-from photos import photo
+from peers import ensure, have, timed
+from photos import photo as generated_photo
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 BENCH = ROOT / "build" / "bin" / "imaging_bench"
@@ -38,17 +35,7 @@ args.add_argument("--no-install", action="store_true")
 opts = args.parse_args()
 
 
-def have(tool):
-    return shutil.which(tool) is not None or os.path.exists(tool)
-
-
-missing = [pkg for tool, pkg in PEERS.items() if not have(tool)]
-if missing and not opts.no_install:
-    print(f"installing the peers: {' '.join(missing)}", file=sys.stderr)
-    apt = ["apt-get", "install", "-y", "--no-install-recommends", "-o", "DPkg::Lock::Timeout=300", *missing]
-    if os.geteuid() != 0:
-        apt.insert(0, "sudo")
-    subprocess.run(apt, check=True, stdout=subprocess.DEVNULL)
+ensure(PEERS, install=not opts.no_install)
 
 work = pathlib.Path(tempfile.mkdtemp(prefix="velmora-imaging-bench-"))
 
@@ -57,18 +44,9 @@ def make_photos():
     photos = []
     for name, (w, h) in {"photo-12mp": (4000, 3000), "photo-24mp": (6000, 4000)}.items():
         path = work / f"{name}.jpg"
-        photo(w, h).save(path, quality=92, subsampling=2)
+        generated_photo(w, h).save(path, quality=92, subsampling=2)
         photos.append(path)
     return photos
-
-
-def timed(argv, runs):
-    samples = []
-    for _ in range(runs):
-        t = time.perf_counter()
-        subprocess.run(argv, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-        samples.append(time.perf_counter() - t)
-    return min(samples), statistics.median(samples)
 
 
 def ours(mode, quality, photo, out):

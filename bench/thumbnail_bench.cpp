@@ -6,13 +6,14 @@
 //        thumbnail_bench probe LIST
 // Each prints one JSON line.
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <fstream>
-#include <iterator>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,6 +22,7 @@
 #include "imaging/alpha.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
+#include "imaging/file_io.h"
 #include "imaging/probe.h"
 #include "imaging/thumbnail.h"
 
@@ -69,8 +71,15 @@ int thumbs(const fs::path& cache, std::uint32_t edge, unsigned workers, const st
 
 int phases(std::uint32_t edge, const std::string& file) {
   auto t = std::chrono::steady_clock::now();
-  std::ifstream in(file, std::ios::binary);
-  const Bytes bytes(std::istreambuf_iterator<char>(in), {});
+  Bytes bytes;
+  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+  struct stat st {};
+  int error = 0;
+  if (fd < 0 || ::fstat(fd, &st) != 0 || !read_at(fd, 0, static_cast<std::uint64_t>(st.st_size), bytes, error)) {
+    std::printf("{\"file\":\"%s\",\"error\":\"cannot read\"}\n", file.c_str());
+    return 1;
+  }
+  ::close(fd);
   const double read_ms = ms_since(t);
   t = std::chrono::steady_clock::now();
   auto reduced = decode_image_reduced(bytes, edge);

@@ -155,23 +155,26 @@ Result<DecodedImage> decode_opened_reduced(Opened opened, std::uint32_t max_edge
   return out;
 }
 
-// An open file read on demand, for the header readers that look past the first bytes.
+// An open file read on demand, for the header readers that look past the first bytes: what lies
+// in the bytes already read is served from them, the rest read where it lies.
 class FileSource final : public decode::ByteSource {
  public:
-  FileSource(int fd, std::uint64_t size) : fd_(fd), size_(size) {}
+  FileSource(int fd, std::uint64_t size, ByteView head) : fd_(fd), size_(size), head_(head) {}
   std::uint64_t size() const override { return size_; }
   bool read(std::uint64_t offset, std::size_t length, Bytes& out) const override {
-    int error = 0;
-    if (offset >= size_) {
-      out.clear();
+    const std::uint64_t n = offset < size_ ? std::min<std::uint64_t>(length, size_ - offset) : 0;
+    if (offset + n <= head_.size()) {
+      out.assign(head_.begin() + static_cast<std::ptrdiff_t>(offset), head_.begin() + static_cast<std::ptrdiff_t>(offset + n));
       return true;
     }
-    return read_at(fd_, offset, std::min<std::uint64_t>(length, size_ - offset), out, error);
+    int error = 0;
+    return read_at(fd_, offset, n, out, error);
   }
 
  private:
   int fd_;
   std::uint64_t size_;
+  ByteView head_;
 };
 
 // How much of a file the header readers are given first, and then; a header that does not fit
@@ -188,11 +191,16 @@ Result<ImageProps> probe_open_file(int fd, std::uint64_t size, const std::string
   Bytes head = TRY(read_prefix(fd, std::min(size, kProbePrefixBytes), path));
   // What the first bytes already decide (not an image, not a source format) needs no more.
   if (head.size() == size || !is_source_type(decode::sniff_type_identifier(head))) return probe_image_bytes(head);
-  const FileSource file(fd, size);
-  if (auto props = open_source(head, &file)) return props->props;
+  // The decoder keeps a pointer to the source: the record goes before the source does.
+  auto with_rest = [&](ByteView first) -> std::optional<ImageProps> {
+    const FileSource rest(fd, size, first);
+    if (auto opened = open_source(first, &rest)) return opened->props;
+    return std::nullopt;
+  };
+  if (auto props = with_rest(head)) return *props;
   if (size > kProbeLongPrefixBytes) {
     head = TRY(read_prefix(fd, kProbeLongPrefixBytes, path));
-    if (auto props = open_source(head, &file)) return props->props;
+    if (auto props = with_rest(head)) return *props;
   }
   head = TRY(read_prefix(fd, size, path));
   return probe_image_bytes(head);
