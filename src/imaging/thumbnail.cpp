@@ -57,19 +57,6 @@ bool is_own_thumbnail(const ImageProps& p, std::uint32_t edge) {
          std::max(p.oriented_width, p.oriented_height) <= edge;
 }
 
-Result<Bytes> read_whole_file(const std::string& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail("cannot open image: {}", text::to_valid_utf8(path));
-  struct stat st {};
-  Bytes bytes;
-  int error = 0;
-  const bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) &&
-                  read_at(fd, 0, static_cast<std::uint64_t>(st.st_size), bytes, error);
-  ::close(fd);
-  if (!ok) return fail("cannot open image: {}", text::to_valid_utf8(path));
-  return bytes;
-}
-
 Result<Bytes> encode_thumbnail(const RgbaImage& rgba, bool& png) {
   png = has_transparency(rgba);
   if (png) return encode_png_bytes(rgba);
@@ -139,8 +126,7 @@ Result<fs::path> generate_thumbnail(const std::string& path, const fs::path& dir
   const ImageProps props = TRY(probe_image_path(path));
   if (is_own_thumbnail(props, edge)) return fs::path(path);
 
-  const Bytes file = TRY(read_whole_file(path));
-  auto thumbnail = decode_image_reduced(file, edge);
+  auto thumbnail = decode_image_path_reduced(path, edge);
   if (!thumbnail) return fail("cannot generate thumbnail for {}", shown);
   if (thumbnail->rgba.width == 0 || thumbnail->rgba.height == 0) return fail("thumbnail has zero dimensions");
 

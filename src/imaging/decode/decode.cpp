@@ -10,6 +10,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <utility>
 
 #include "core/text.h"
 #include "imaging/alpha.h"
@@ -187,6 +188,31 @@ bool is_source_type(std::string_view type) {
          type == "public.heif" || type == "public.tiff";
 }
 
+// A regular file opened for reading; closed with the object.
+struct OpenFile {
+  int fd = -1;
+  std::uint64_t size = 0;
+  OpenFile() = default;
+  OpenFile(OpenFile&& o) noexcept : fd(std::exchange(o.fd, -1)), size(o.size) {}
+  OpenFile& operator=(OpenFile&&) = delete;
+  ~OpenFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+Result<OpenFile> open_regular_file(const std::string& path) {
+  if (path.empty() || path.find('\0') != std::string::npos) return fail("invalid file path: {}", text::to_valid_utf8(path));
+  // Non-blocking, so that a named pipe given as a path cannot hold the worker; only regular
+  // files are read.
+  OpenFile file;
+  file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+  if (file.fd < 0) return fail("cannot open image: {}", text::to_valid_utf8(path));
+  struct stat st {};
+  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("cannot open image: {}", text::to_valid_utf8(path));
+  file.size = static_cast<std::uint64_t>(st.st_size);
+  return file;
+}
+
 Result<ImageProps> probe_open_file(int fd, std::uint64_t size, const std::string& path) {
   Bytes head = TRY(read_prefix(fd, std::min(size, kProbePrefixBytes), path));
   // What the first bytes already decide (not an image, not a source format) needs no more.
@@ -233,19 +259,24 @@ Result<ImageProps> probe_image_bytes(ByteView bytes) {
 }
 
 Result<ImageProps> probe_image_path(const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos) return fail("invalid file path: {}", text::to_valid_utf8(path));
-  // Non-blocking, so that a named pipe given as a path cannot hold the worker; only regular
-  // files are read.
-  const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (fd < 0) return fail("cannot open image: {}", text::to_valid_utf8(path));
-  struct Close {
-    int fd;
-    ~Close() { ::close(fd); }
-  } close_fd{fd};
-  struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("cannot open image: {}", text::to_valid_utf8(path));
+  const OpenFile file = TRY(open_regular_file(path));
   try {
-    return probe_open_file(fd, static_cast<std::uint64_t>(st.st_size), path);
+    return probe_open_file(file.fd, file.size, path);
+  } catch (const std::bad_alloc&) {
+    return fail("cannot decode image: out of memory");
+  }
+}
+
+Result<DecodedImage> decode_image_path_reduced(const std::string& path, std::uint32_t max_edge) {
+  const OpenFile file = TRY(open_regular_file(path));
+  try {
+    max_edge = std::max<std::uint32_t>(max_edge, 1);
+    const Bytes head = TRY(read_prefix(file.fd, std::min(file.size, kProbePrefixBytes), path));
+    if (head.size() < file.size && decode::sniff_type_identifier(head) == "public.tiff") {
+      const FileSource rest(file.fd, file.size, head);
+      return decode_opened_reduced(TRY(open_source(head, &rest)), max_edge);
+    }
+    return decode_image_reduced(TRY(read_prefix(file.fd, file.size, path)), max_edge);
   } catch (const std::bad_alloc&) {
     return fail("cannot decode image: out of memory");
   }

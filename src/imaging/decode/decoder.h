@@ -87,7 +87,8 @@ std::string_view sniff_type_identifier(ByteView bytes);
 
 // A decoder over the bytes (which, like `more`, must outlive it) for the type identifier, or
 // null when the type is not one of the five accepted formats. With `more`, the bytes are the
-// start of the file that `more` reads whole, and only the header is asked for.
+// start of the file that `more` reads whole: every decoder reads its header so, and the TIFF and
+// HEIF decoders their pixels too (JPEG, PNG and WebP decode only from bytes of the whole file).
 std::unique_ptr<Decoder> make_decoder(std::string_view type_identifier, ByteView bytes,
                                       const ByteSource* more = nullptr);
 

@@ -119,17 +119,10 @@ class TiffDecoder final : public Decoder {
   }
 
   Decoded<StoredImage> decode() override {
-    char message[1024] = {};
-    if (!TIFFRGBAImageOK(tif_, message)) return failed(ImageStatus::invalid_data);
-    TIFFRGBAImage img;
-    if (!TIFFRGBAImageBegin(&img, tif_, 0, message)) return failed(ImageStatus::invalid_data);
-    struct End {
-      TIFFRGBAImage* img;
-      ~End() { TIFFRGBAImageEnd(img); }
-    } end{&img};
+    RgbaReader reader(tif_, orientation_);
+    if (!reader.ok) return failed(ImageStatus::invalid_data);
+    TIFFRGBAImage& img = reader.img;
     StoredImage out;
-    // Asking for the file's own orientation makes the reader deliver the rows as stored.
-    img.req_orientation = orientation_;
     out.rgba = RgbaImage::uninitialised(img.width, img.height);
     // The reader packs each pixel as R | G << 8 | B << 16 | A << 24: R, G, B, A in memory here.
     static_assert(std::endian::native == std::endian::little);
@@ -144,15 +137,9 @@ class TiffDecoder final : public Decoder {
   // Band by band (a strip or a row of tiles at a time, so each is decoded once) into the
   // reducer. The reader's output is premultiplied, which the reducer takes as it is.
   std::optional<Decoded<StoredImage>> decode_reduced(std::uint32_t width, std::uint32_t height) override {
-    char message[1024] = {};
-    if (!TIFFRGBAImageOK(tif_, message)) return failed(ImageStatus::invalid_data);
-    TIFFRGBAImage img;
-    if (!TIFFRGBAImageBegin(&img, tif_, 0, message)) return failed(ImageStatus::invalid_data);
-    struct End {
-      TIFFRGBAImage* img;
-      ~End() { TIFFRGBAImageEnd(img); }
-    } end{&img};
-    img.req_orientation = orientation_;
+    RgbaReader reader(tif_, orientation_);
+    if (!reader.ok) return failed(ImageStatus::invalid_data);
+    TIFFRGBAImage& img = reader.img;
     std::uint32_t band = 0;
     if (TIFFIsTiled(tif_)) TIFFGetField(tif_, TIFFTAG_TILELENGTH, &band);
     else TIFFGetFieldDefaulted(tif_, TIFFTAG_ROWSPERSTRIP, &band);
@@ -175,6 +162,23 @@ class TiffDecoder final : public Decoder {
   }
 
  private:
+  // libtiff's RGBA reader over the current image, ended with the object. Asked for the file's
+  // own orientation, it delivers the rows as stored.
+  struct RgbaReader {
+    TIFFRGBAImage img{};
+    bool ok = false;
+    RgbaReader(TIFF* tif, std::uint16_t orientation) {
+      char message[1024] = {};
+      ok = TIFFRGBAImageOK(tif, message) && TIFFRGBAImageBegin(&img, tif, 0, message);
+      if (ok) img.req_orientation = orientation;
+    }
+    ~RgbaReader() {
+      if (ok) TIFFRGBAImageEnd(&img);
+    }
+    RgbaReader(const RgbaReader&) = delete;
+    RgbaReader& operator=(const RgbaReader&) = delete;
+  };
+
   // A band taller than this (one strip holding the whole image, say) is decoded in full instead.
   static constexpr std::uint64_t kMaxBandPixels = 16u << 20;
 
