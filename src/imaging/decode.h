@@ -45,8 +45,8 @@ Result<DecodedImage> decode_image_bytes(ByteView bytes, bool keep_wide_gamut);
 // raster is never made and no pixel limit applies; elsewhere it is decoded in full within the
 // limit and then reduced. The last step averages areas (imaging/area_reduce.h).
 Result<DecodedImage> decode_image_reduced(ByteView bytes, std::uint32_t max_edge);
-// The same for a file: TIFF is read where its strips and tiles lie, never whole; other formats
-// are read into memory first (their compressed bytes, not their pixels).
+// The same for a file: JPEG is streamed and TIFF read where its strips and tiles lie, neither
+// held whole; other formats are read into memory first (their compressed bytes, not pixels).
 Result<DecodedImage> decode_image_path_reduced(const std::string& path, std::uint32_t max_edge);
 
 // Properties from the headers alone: no pixel is decoded.

@@ -12,8 +12,6 @@ constexpr std::uint16_t kTypeShort = 3;
 constexpr std::uint16_t kTypeLong = 4;
 constexpr char kExifPrefix[] = {'E', 'x', 'i', 'f', 0, 0};
 
-bool has_exif_prefix(ByteView p) { return p.size() >= 6 && std::memcmp(p.data(), kExifPrefix, 6) == 0; }
-
 std::uint32_t be32(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
 }
@@ -85,6 +83,8 @@ std::optional<Ifd0> locate_ifd0(ByteView b) {
 }
 
 }  // namespace
+
+bool has_exif_prefix(ByteView p) { return p.size() >= 6 && std::memcmp(p.data(), kExifPrefix, 6) == 0; }
 
 ByteView without_exif_prefix(ByteView payload) { return has_exif_prefix(payload) ? payload.subspan(6) : payload; }
 

@@ -17,7 +17,9 @@ std::optional<Bytes> extract_exif_normalized(ByteView file);
 // The same block as stored, orientation untouched (the decoders read the orientation from it).
 std::optional<ByteView> find_exif_block(ByteView file);
 
-// A WebP EXIF chunk's payload without the "Exif\0\0" prefix some writers put before the block.
+// Whether the bytes begin with "Exif\0\0", the prefix of a JPEG APP1 block (and of some WebP
+// EXIF chunks); and a WebP chunk's payload without it.
+bool has_exif_prefix(ByteView bytes);
 ByteView without_exif_prefix(ByteView payload);
 
 // IFD0's Orientation value in a raw TIFF-structured block (SHORT or LONG, count 1), if present.

@@ -272,7 +272,8 @@ Result<DecodedImage> decode_image_path_reduced(const std::string& path, std::uin
   try {
     max_edge = std::max<std::uint32_t>(max_edge, 1);
     const Bytes head = TRY(read_prefix(file.fd, std::min(file.size, kProbePrefixBytes), path));
-    if (head.size() < file.size && decode::sniff_type_identifier(head) == "public.tiff") {
+    const std::string_view type = decode::sniff_type_identifier(head);
+    if (head.size() < file.size && (type == "public.jpeg" || type == "public.tiff")) {
       const FileSource rest(file.fd, file.size, head);
       return decode_opened_reduced(TRY(open_source(head, &rest)), max_edge);
     }

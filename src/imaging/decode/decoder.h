@@ -87,12 +87,12 @@ std::string_view sniff_type_identifier(ByteView bytes);
 
 // A decoder over the bytes (which, like `more`, must outlive it) for the type identifier, or
 // null when the type is not one of the five accepted formats. With `more`, the bytes are the
-// start of the file that `more` reads whole: every decoder reads its header so, and the TIFF and
-// HEIF decoders their pixels too (JPEG, PNG and WebP decode only from bytes of the whole file).
+// start of the file that `more` reads whole: every decoder reads its header so, and the JPEG,
+// TIFF and HEIF decoders their pixels too (PNG and WebP decode only from the whole file's bytes).
 std::unique_ptr<Decoder> make_decoder(std::string_view type_identifier, ByteView bytes,
                                       const ByteSource* more = nullptr);
 
-std::unique_ptr<Decoder> make_jpeg_decoder(ByteView bytes);
+std::unique_ptr<Decoder> make_jpeg_decoder(ByteView bytes, const ByteSource* more);
 std::unique_ptr<Decoder> make_png_decoder(ByteView bytes, const ByteSource* more);
 std::unique_ptr<Decoder> make_webp_decoder(ByteView bytes, const ByteSource* more);
 std::unique_ptr<Decoder> make_heif_decoder(ByteView bytes, const ByteSource* more);

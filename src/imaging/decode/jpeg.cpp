@@ -1,10 +1,12 @@
-// JPEG through the system libjpeg (libjpeg-turbo): RGB and greyscale decode straight into RGBA
-// rows; CMYK and YCCK come out as CMYK (Adobe files store it inverted) and are converted with
-// their embedded profile, or by the plain ink formula when there is none.
+// JPEG through the system libjpeg (libjpeg-turbo), from bytes in memory or streamed from a file:
+// RGB and greyscale decode straight into RGBA rows; CMYK and YCCK come out as CMYK (Adobe files
+// store it inverted) and are converted with their embedded profile, or by the plain ink formula
+// when there is none.
 
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <optional>
 
 #include <jpeglib.h>
 #include <jerror.h>
@@ -39,9 +41,62 @@ void on_emit_message(j_common_ptr cinfo, int level) {
 
 void on_output_message(j_common_ptr) {}
 
+// libjpeg's source over the rest of a file, read a window at a time: markers it skips (large
+// profiles, previews) are never read, and the file is never held whole. At the end of the data
+// it feeds a fake end marker with the end-of-file warning, as libjpeg's own sources do.
+struct StreamSource {
+  static constexpr std::size_t kWindow = 64 << 10;
+  jpeg_source_mgr pub{};
+  const ByteSource* file = nullptr;
+  std::uint64_t at = 0;
+  Bytes window;
+
+  void attach(j_decompress_ptr cinfo, const ByteSource* source) {
+    file = source;
+    pub.init_source = [](j_decompress_ptr) {};
+    pub.fill_input_buffer = fill;
+    pub.skip_input_data = skip;
+    pub.resync_to_restart = jpeg_resync_to_restart;
+    pub.term_source = [](j_decompress_ptr) {};
+    pub.bytes_in_buffer = 0;
+    pub.next_input_byte = nullptr;
+    cinfo->src = &pub;
+  }
+
+  static StreamSource& of(j_decompress_ptr cinfo) { return *reinterpret_cast<StreamSource*>(cinfo->src); }
+
+  static boolean fill(j_decompress_ptr cinfo) {
+    static const JOCTET fake_end[2] = {0xFF, JPEG_EOI};
+    StreamSource& s = of(cinfo);
+    if (!s.file->read(s.at, kWindow, s.window) || s.window.empty()) {
+      WARNMS(cinfo, JWRN_JPEG_EOF);
+      s.pub.next_input_byte = fake_end;
+      s.pub.bytes_in_buffer = 2;
+      return TRUE;
+    }
+    s.at += s.window.size();
+    s.pub.next_input_byte = s.window.data();
+    s.pub.bytes_in_buffer = s.window.size();
+    return TRUE;
+  }
+
+  static void skip(j_decompress_ptr cinfo, long count) {
+    if (count <= 0) return;
+    StreamSource& s = of(cinfo);
+    const auto n = static_cast<std::size_t>(count);
+    if (n <= s.pub.bytes_in_buffer) {
+      s.pub.next_input_byte += n;
+      s.pub.bytes_in_buffer -= n;
+      return;
+    }
+    s.at += n - s.pub.bytes_in_buffer;
+    s.pub.bytes_in_buffer = 0;
+  }
+};
+
 class JpegDecoder final : public Decoder {
  public:
-  explicit JpegDecoder(ByteView bytes) : bytes_(bytes) {
+  JpegDecoder(ByteView bytes, const ByteSource* more) : bytes_(bytes), more_(more) {
     cinfo_.err = jpeg_std_error(&err_.pub);
     err_.pub.error_exit = on_error_exit;
     err_.pub.emit_message = on_emit_message;
@@ -54,7 +109,9 @@ class JpegDecoder final : public Decoder {
 
   Decoded<Header> read_header() override {
     if (setjmp(err_.jump)) return failed(err_.hit_end_of_data ? ImageStatus::reading_header : ImageStatus::invalid_data);
-    jpeg_mem_src(&cinfo_, bytes_.data(), static_cast<unsigned long>(bytes_.size()));
+    if (more_) stream_.attach(&cinfo_, more_);
+    else jpeg_mem_src(&cinfo_, bytes_.data(), static_cast<unsigned long>(bytes_.size()));
+    jpeg_save_markers(&cinfo_, JPEG_APP0 + 1, 0xFFFF);  // EXIF
     jpeg_save_markers(&cinfo_, JPEG_APP0 + 2, 0xFFFF);  // ICC profile chunks
     jpeg_read_header(&cinfo_, TRUE);
     if (err_.hit_end_of_data) return failed(ImageStatus::reading_header);
@@ -62,8 +119,7 @@ class JpegDecoder final : public Decoder {
     h.width = cinfo_.image_width;
     h.height = cinfo_.image_height;
     h.bit_depth = cinfo_.data_precision;
-    if (const auto exif = find_exif_block(bytes_))
-      h.orientation = exif_orientation(*exif).value_or(1);
+    if (const auto exif = exif_block()) h.orientation = exif_orientation(*exif).value_or(1);
     return h;
   }
 
@@ -118,6 +174,16 @@ class JpegDecoder final : public Decoder {
     return std::move(out_);
   }
 
+  // The first APP1 marker holding EXIF, without its "Exif\0\0" prefix.
+  std::optional<ByteView> exif_block() const {
+    for (jpeg_saved_marker_ptr m = cinfo_.marker_list; m; m = m->next) {
+      const ByteView data(m->data, m->data_length);
+      if (m->marker == JPEG_APP0 + 1 && data.size() >= 7 && has_exif_prefix(data))
+        return data.subspan(6);
+    }
+    return std::nullopt;
+  }
+
   void read_icc() {
     JOCTET* data = nullptr;
     unsigned int length = 0;
@@ -127,6 +193,8 @@ class JpegDecoder final : public Decoder {
   }
 
   ByteView bytes_;
+  const ByteSource* more_;
+  StreamSource stream_;
   ErrorManager err_{};
   jpeg_decompress_struct cinfo_{};
   Bytes icc_;
@@ -135,6 +203,8 @@ class JpegDecoder final : public Decoder {
 
 }  // namespace
 
-std::unique_ptr<Decoder> make_jpeg_decoder(ByteView bytes) { return std::make_unique<JpegDecoder>(bytes); }
+std::unique_ptr<Decoder> make_jpeg_decoder(ByteView bytes, const ByteSource* more) {
+  return std::make_unique<JpegDecoder>(bytes, more);
+}
 
 }  // namespace velmora::imaging::decode

@@ -69,7 +69,7 @@ std::string_view sniff_type_identifier(ByteView bytes) {
 }
 
 std::unique_ptr<Decoder> make_decoder(std::string_view type_identifier, ByteView bytes, const ByteSource* more) {
-  if (type_identifier == "public.jpeg") return make_jpeg_decoder(bytes);
+  if (type_identifier == "public.jpeg") return make_jpeg_decoder(bytes, more);
   if (type_identifier == "public.png") return make_png_decoder(bytes, more);
   if (type_identifier == "org.webmproject.webp") return make_webp_decoder(bytes, more);
   if (type_identifier == "public.heic" || type_identifier == "public.heif") return make_heif_decoder(bytes, more);
