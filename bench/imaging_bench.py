@@ -52,27 +52,9 @@ work = pathlib.Path(tempfile.mkdtemp(prefix="velmora-imaging-bench-"))
 
 
 def make_photos():
-    """Photo-like content: smooth large-scale shading, mid-frequency texture, sharp edges and
-    sensor noise, saved as a camera would (JPEG quality 92, 4:2:0)."""
-    from PIL import Image, ImageDraw, ImageFilter
-    photos = []
-    for name, (w, h) in {"photo-12mp": (4000, 3000), "photo-24mp": (6000, 4000)}.items():
-        path = work / f"{name}.jpg"
-        base = Image.effect_mandelbrot((w // 8, h // 8), (-0.75, -0.2, -0.65, -0.12), 200).resize((w, h), Image.BICUBIC)
-        texture = Image.effect_noise((w // 4, h // 4), 60).resize((w, h), Image.BICUBIC)
-        grain = Image.effect_noise((w, h), 12)
-        r = Image.blend(base, texture, 0.35)
-        g = Image.blend(Image.linear_gradient("L").resize((w, h)), texture, 0.25)
-        b = Image.blend(Image.radial_gradient("L").resize((w, h)), base, 0.5)
-        img = Image.merge("RGB", (r, g, b)).filter(ImageFilter.GaussianBlur(1.2))
-        draw = ImageDraw.Draw(img)
-        for i in range(60):
-            x, y = (i * 7919) % w, (i * 104729) % h
-            draw.rectangle([x, y, x + w // 12, y + h // 20], outline=(250 - i * 3, 30 + i * 2, 90), width=6)
-        img = Image.merge("RGB", [Image.blend(c, grain, 0.06) for c in img.split()])
-        img.save(path, quality=92, subsampling=2)
-        photos.append(path)
-    return photos
+    sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+    from photos import make_photos as generate
+    return generate(work, {"photo-12mp": (4000, 3000), "photo-24mp": (6000, 4000)})
 
 
 def timed(argv, runs):

@@ -1,4 +1,3 @@
-# Palette quantization for PNG compression, and the PNG writer it feeds.
+# Palette quantization for PNG compression.
 pkg_check_modules(IMAGEQUANT REQUIRED IMPORTED_TARGET imagequant)
-pkg_check_modules(LIBPNG REQUIRED IMPORTED_TARGET libpng)
-target_link_libraries(velmora_deps INTERFACE PkgConfig::IMAGEQUANT PkgConfig::LIBPNG)
+target_link_libraries(velmora_deps INTERFACE PkgConfig::IMAGEQUANT)

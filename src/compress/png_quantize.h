@@ -9,6 +9,8 @@
 #include <vector>
 
 #include "core/result.h"
+#include "imaging/encode.h"
+#include "imaging/image.h"
 
 namespace velmora::compress {
 
@@ -17,14 +19,14 @@ struct PaletteEntry {
 };
 
 struct QuantizedPng {
-  std::vector<std::uint8_t> bytes;
+  imaging::Bytes bytes;
   std::uint16_t palette_size = 0;
 };
 
-// rgba: width × height straight-alpha pixels. quality: 10..100. Empty icc/exif count as absent.
-Result<QuantizedPng> encode_png_quantized(std::span<const std::uint8_t> rgba, std::uint32_t width,
-                                          std::uint32_t height, std::uint8_t quality,
-                                          std::span<const std::uint8_t> icc, std::span<const std::uint8_t> exif);
+// quality: 10..100. Empty icc/exif count as absent.
+Result<QuantizedPng> encode_png_quantized(const imaging::RgbaImage& image, std::uint8_t quality,
+                                          const imaging::OptionalBytes& icc = {},
+                                          const imaging::OptionalBytes& exif = {});
 
 // The colour count libimagequant may use at a quality: 16 × 2^((q−10)/20), 16..256; 256 from 90.
 int max_colors_for_quality(std::uint8_t quality);
@@ -38,8 +40,5 @@ std::vector<std::uint8_t> pack_palette_indices(std::span<const std::uint8_t> ind
                                                std::uint32_t height, int depth);
 std::vector<std::uint8_t> palette_rgb_chunk(std::span<const PaletteEntry> entries);
 std::vector<std::uint8_t> palette_alpha_chunk(std::span<const PaletteEntry> entries);
-
-std::string png_encode_error(std::string_view message);
-std::string png_exif_error(std::string_view message);
 
 }  // namespace velmora::compress

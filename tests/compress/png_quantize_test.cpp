@@ -16,7 +16,7 @@ struct Chunk {
 };
 
 // A PNG's chunks, read straight from the bytes.
-std::vector<Chunk> chunks_of(const std::vector<std::uint8_t>& png) {
+std::vector<Chunk> chunks_of(const imaging::Bytes& png) {
   std::vector<Chunk> out;
   EXPECT_EQ(std::memcmp(png.data(), "\x89PNG\r\n\x1a\n", 8), 0);
   for (std::size_t at = 8; at + 12 <= png.size();) {
@@ -34,9 +34,10 @@ std::vector<std::string> types(const std::vector<Chunk>& chunks) {
   return t;
 }
 
-// w × h pixels cycling through `colors` distinct opaque colours (alpha given per colour).
-std::vector<std::uint8_t> image_with_colors(std::uint32_t w, std::uint32_t h, int colors, std::uint8_t alpha = 255) {
-  std::vector<std::uint8_t> px(static_cast<std::size_t>(w) * h * 4);
+// w × h pixels cycling through `colors` distinct colours; colour 0 has the given alpha.
+imaging::RgbaImage image_with_colors(std::uint32_t w, std::uint32_t h, int colors, std::uint8_t alpha = 255) {
+  auto image = imaging::RgbaImage::uninitialised(w, h);
+  auto& px = image.pixels;
   for (std::size_t i = 0; i < static_cast<std::size_t>(w) * h; ++i) {
     const int c = static_cast<int>(i % colors);
     px[i * 4 + 0] = static_cast<std::uint8_t>(c * 37 % 256);
@@ -44,7 +45,7 @@ std::vector<std::uint8_t> image_with_colors(std::uint32_t w, std::uint32_t h, in
     px[i * 4 + 2] = static_cast<std::uint8_t>(c * 13 % 256);
     px[i * 4 + 3] = c == 0 ? alpha : 255;
   }
-  return px;
+  return image;
 }
 
 int ihdr_depth(const std::vector<Chunk>& chunks) { return chunks.at(0).data.at(8); }
@@ -75,7 +76,7 @@ TEST(PngQuantize, BitDepthFollowsThePaletteSize) {
   };
   for (const auto& c : std::vector<Case>{{2, 1}, {4, 2}, {16, 4}, {17, 8}}) {
     const auto px = image_with_colors(16, 8, c.colors);
-    auto png = encode_png_quantized(px, 16, 8, 100, {}, {});
+    auto png = encode_png_quantized(px, 100);
     ASSERT_TRUE(png) << png.error();
     EXPECT_EQ(png->palette_size, c.colors);
     const auto chunks = chunks_of(png->bytes);
@@ -87,15 +88,15 @@ TEST(PngQuantize, BitDepthFollowsThePaletteSize) {
 
 TEST(PngQuantize, LowQualityLimitsThePalette) {
   const auto px = image_with_colors(64, 64, 200);
-  auto png = encode_png_quantized(px, 64, 64, 10, {}, {});
+  auto png = encode_png_quantized(px, 10);
   ASSERT_TRUE(png) << png.error();
   EXPECT_LE(png->palette_size, 16);
   EXPECT_GE(png->palette_size, 1);
 }
 
 // A minimal RGB display profile that libpng accepts (header and an empty tag table).
-std::vector<std::uint8_t> tiny_icc() {
-  std::vector<std::uint8_t> p(132, 0);
+imaging::Bytes tiny_icc() {
+  imaging::Bytes p(132, 0);
   p[3] = 132;                                // size
   std::memcpy(&p[12], "mntr", 4);
   std::memcpy(&p[16], "RGB ", 4);
@@ -111,18 +112,18 @@ std::vector<std::uint8_t> tiny_icc() {
 TEST(PngQuantize, TransparencyProfileAndExifChunksInOrder) {
   const auto px = image_with_colors(8, 8, 3, 0);  // colour 0 fully transparent
   const auto icc = tiny_icc();
-  const std::vector<std::uint8_t> exif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0};
-  auto png = encode_png_quantized(px, 8, 8, 100, icc, exif);
+  const imaging::Bytes exif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0};
+  auto png = encode_png_quantized(px, 100, icc, exif);
   ASSERT_TRUE(png) << png.error();
   const auto chunks = chunks_of(png->bytes);
   EXPECT_EQ(types(chunks), (std::vector<std::string>{"IHDR", "iCCP", "PLTE", "tRNS", "eXIf", "IDAT", "IEND"}));
   const auto& trns = chunks.at(3).data;
   ASSERT_FALSE(trns.empty());
   EXPECT_NE(trns.back(), 255) << "tRNS ends at the last entry that is not opaque";
-  EXPECT_EQ(chunks.at(4).data, exif);
+  EXPECT_EQ(chunks.at(4).data, std::vector<std::uint8_t>(exif.begin(), exif.end()));
   EXPECT_EQ(std::string(reinterpret_cast<const char*>(chunks.at(1).data.data())), "_") << "profile name";
 
-  auto plain = encode_png_quantized(px, 8, 8, 100, std::span<const std::uint8_t>(), std::span<const std::uint8_t>());
+  auto plain = encode_png_quantized(px, 100, imaging::Bytes{}, imaging::Bytes{});
   EXPECT_EQ(types(chunks_of(plain->bytes)), (std::vector<std::string>{"IHDR", "PLTE", "tRNS", "IDAT", "IEND"}));
 }
 
