@@ -4,7 +4,9 @@
 pkg_check_modules(SHELL_CORE REQUIRED IMPORTED_TARGET libbrotlidec libcurl libsodium)
 target_link_libraries(velmora_deps INTERFACE PkgConfig::SHELL_CORE)
 
+# The encoder builds the asset table (and the tests make their own streams with it).
 pkg_check_modules(SHELL_BROTLI_ENC REQUIRED IMPORTED_TARGET libbrotlienc)
+target_link_libraries(velmora_deps INTERFACE PkgConfig::SHELL_BROTLI_ENC)
 pkg_check_modules(SHELL_GTK REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1 gio-unix-2.0)
 add_library(velmora_gtk_deps INTERFACE)
 target_link_libraries(velmora_gtk_deps INTERFACE PkgConfig::SHELL_GTK)
