@@ -2,7 +2,7 @@
 // small window manager, so maximising means what it does on a desktop), WebKitWebDriver, and one
 // WebDriver session whose browser is our executable started with --automation.
 //
-//   const app = await startApp({ env: {...} });   // in before()
+//   const app = await startApp({ env: {...}, prepare: (home) => ... });   // in before()
 //   await app.invoke("app_info")                  // an application command from the page
 //   await app.shell("window.is_maximized")        // a shell command from the page
 //   await app.eval("return document.title")       // any script in the page
@@ -70,8 +70,10 @@ async function startDisplay() {
   throw new Error("no free X display");
 }
 
-export async function startApp({ env = {}, args = [] } = {}) {
+// prepare(home) runs before the app starts, to lay down files such as a saved theme.
+export async function startApp({ env = {}, args = [], prepare } = {}) {
   const home = mkdtempSync(join(tmpdir(), "velmora-ui-"));
+  if (prepare) await prepare(home);
   const { display, processes } = await startDisplay();
   const port = await freePort();
   const driverEnv = {
@@ -157,6 +159,13 @@ class RunningApp {
 
   async waitForPage() {
     await waitFor("the page", async () => (await this.eval("return document.readyState")) === "complete");
+  }
+
+  // Reloads the page and waits for the new document.
+  async reload() {
+    await this.eval("window.__beforeReload = true; setTimeout(() => location.reload(), 0)");
+    await waitFor("the reloaded page", async () =>
+      (await this.eval("return !window.__beforeReload && document.readyState === 'complete'")));
   }
 
   async find(css) {
