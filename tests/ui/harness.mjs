@@ -46,7 +46,7 @@ async function waitFor(what, probe, timeoutMs = 20000) {
 }
 
 // An X display of our own: Xvfb on the first free number, plus metacity as window manager.
-async function startDisplay() {
+export async function startDisplay() {
   for (let n = 90 + (process.pid % 50); n < 400; n++) {
     if (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) continue;
     const xvfb = spawn("Xvfb", [`:${n}`, "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {

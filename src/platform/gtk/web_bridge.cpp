@@ -34,14 +34,15 @@ Reply reply_on_main(WebKitScriptMessageReply* reply) {
     post_to_main([r] { webkit_script_message_reply_unref(r); });
   });
   return [shared](Result<OJson> answer) {
-    std::string text = reply_text(answer);
-    post_to_main([shared, text = std::move(text)] {
+    auto send = [shared, text = reply_text(answer)] {
       // One context for every reply: the value is copied into the page's own.
       static JSCContext* context = jsc_context_new();
       JSCValue* value = jsc_value_new_string(context, text.c_str());
       webkit_script_message_reply_return_value(shared.get(), value);
       g_object_unref(value);
-    });
+    };
+    if (on_main_thread()) send();
+    else post_to_main(std::move(send));
   };
 }
 
