@@ -13,6 +13,7 @@ namespace {
 constexpr std::size_t kSignatureLength = 64;
 
 std::optional<std::vector<std::uint8_t>> from_base64(std::string_view text) {
+  if (text.empty()) return std::nullopt;
   std::vector<std::uint8_t> out(text.size());
   std::size_t length = 0;
   if (sodium_base642bin(out.data(), out.size(), text.data(), text.size(), " \t\r\n", &length, nullptr,
