@@ -9,7 +9,8 @@
 //   await app.stop();                              // in after()
 //
 // Every app gets fresh XDG folders (app.home) and VELMORA_TEST_HOOKS=1, under which the page may
-// call test.queue_dialog {answer}, test.drop {paths, phase?, x?, y?} and test.activate_menu {id}.
+// call test.queue_dialog {answer}, test.drop {paths, phase?, x?, y?}, test.activate_menu {id} and
+// test.clipboard (what the clipboard holds: {image: {width, height} or null, uriList}).
 import { spawn } from "node:child_process";
 import { mkdtempSync, rmSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
@@ -49,7 +50,7 @@ async function waitFor(what, probe, timeoutMs = 20000) {
 export async function startDisplay() {
   for (let n = 90 + (process.pid % 50); n < 400; n++) {
     if (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) continue;
-    const xvfb = spawn("Xvfb", [`:${n}`, "-screen", "0", "1280x800x24", "-nolisten", "tcp"], {
+    const xvfb = spawn("Xvfb", [`:${n}`, "-screen", "0", process.env.VELMORA_UI_SCREEN ?? "1600x1000x24", "-nolisten", "tcp"], {
       stdio: "ignore",
       detached: true,
     });
@@ -89,7 +90,7 @@ export async function startApp({ env = {}, args = [], prepare } = {}) {
   delete driverEnv.WAYLAND_DISPLAY;
   delete driverEnv.WEBKIT_DISABLE_COMPOSITING_MODE;
   const driver = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore", detached: true, env: driverEnv });
-  const app = new RunningApp(`http://127.0.0.1:${port}`, home, [driver, ...processes]);
+  const app = new RunningApp(`http://127.0.0.1:${port}`, home, [driver, ...processes], display);
   try {
     await waitFor("WebKitWebDriver", async () => (await app.wd("GET", "/status")).ready, 10000);
     const session = await app.wd(
@@ -108,8 +109,9 @@ export async function startApp({ env = {}, args = [], prepare } = {}) {
 }
 
 class RunningApp {
-  constructor(base, home, processes) {
+  constructor(base, home, processes, display) {
     this.base = base;
+    this.display = display;
     this.home = home;
     this.processes = processes;
     this.sessionId = null;
@@ -159,6 +161,14 @@ class RunningApp {
 
   async waitForPage() {
     await waitFor("the page", async () => (await this.eval("return document.readyState")) === "complete");
+  }
+
+  // Real key presses on the X display (xdotool), as a user's keyboard sends them: unlike the
+  // driver's key actions they pass through GTK, so the menu's accelerators see them.
+  async pressKeys(...keys) {
+    await new Promise((done, failed) =>
+      spawn("xdotool", ["key", "--clearmodifiers", ...keys], { env: { ...process.env, DISPLAY: this.display }, stdio: "ignore" })
+        .on("exit", (code) => (code === 0 ? done() : failed(new Error(`xdotool exited with ${code}`)))));
   }
 
   // Reloads the page and waits for the new document.

@@ -7,6 +7,15 @@ import { writeFileSync, readFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { startApp, sleep } from "./harness.mjs";
 
+async function waitUntil(probe, timeoutMs = 5000) {
+  const end = Date.now() + timeoutMs;
+  for (;;) {
+    const value = await probe();
+    if (value || Date.now() > end) return value;
+    await sleep(50);
+  }
+}
+
 let app;
 let remote;
 const remoteHits = [];
@@ -88,9 +97,22 @@ test("the window is shown maximised, at least 1120 x 720", async () => {
   assert.deepEqual(await app.shell("window.is_maximized"), { ok: true });
   assert.deepEqual(await app.shell("window.is_visible"), { ok: true });
   const { ok: size } = await app.shell("window.inner_size");
-  assert.equal(size.width, 1280, "as wide as the screen");
-  const rect = await app.wd("GET", app.s("/window/rect"));
-  assert.ok(rect.width >= 1120 && rect.height >= 720, JSON.stringify(rect));
+  assert.equal(size.width, 1600, "as wide as the screen");
+});
+
+test("un-maximised the window is 1360 x 860, centred, and never smaller than 1120 x 720", async () => {
+  await app.shell("window.toggle_maximize");
+  const rect = await waitUntil(async () => {
+    const r = await app.wd("GET", app.s("/window/rect"));
+    return r.width === 1360 && r;
+  });
+  assert.equal(rect.height, 860);
+  assert.equal(rect.x, (1600 - 1360) / 2);
+  assert.deepEqual(await app.shell("window.is_maximized"), { ok: false });
+  const shrunk = await app.wd("POST", app.s("/window/rect"), { width: 600, height: 400 });
+  assert.deepEqual([shrunk.width, shrunk.height], [1120, 720]);
+  await app.shell("window.toggle_maximize");
+  await waitUntil(async () => (await app.shell("window.is_maximized")).ok);
 });
 
 test("dialogs answer what the test queued, null once the queue is empty", async () => {
@@ -150,4 +172,27 @@ test("bad messages from the page get an error answer, never a crash", async () =
   assert.match(answers[1], /^message from the page is too large/);
   assert.equal(answers[2], "rejected: message from the page must be a JSON text");
   assert.deepEqual(await app.invoke("app_info").then((r) => Object.keys(r.ok).length), 5);
+});
+
+test("copy_image puts PNG data, or a reference to any other file, on the clipboard", async () => {
+  const pictures = join(app.home, "Pictures");
+  mkdirSync(pictures, { recursive: true });
+  const png = Buffer.from("iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg==", "base64");
+  writeFileSync(join(pictures, "dot.PNG"), png);
+  writeFileSync(join(pictures, "scan.tiff"), "II*\0");
+  assert.deepEqual(await app.invoke("copy_image", { path: join(pictures, "dot.PNG") }), { ok: null });
+  assert.deepEqual((await app.shell("test.clipboard")).ok.image, { width: 1, height: 1 });
+  assert.deepEqual(await app.invoke("copy_image", { path: join(pictures, "scan.tiff") }), { ok: null });
+  assert.equal((await app.shell("test.clipboard")).ok.uriList, `file://${pictures}/scan.tiff\r\n`);
+  const missing = await app.invoke("copy_image", { path: join(pictures, "gone.png") });
+  assert.match(missing.error, /^cannot copy image: .*No such file/);
+});
+
+test("the settings accelerator (Ctrl+,) reaches the page as its event", async () => {
+  await app.eval(`window.__settings = 0;
+    window.__endSettings = await window.__VELMORA__.listen("velmora://show-settings", () => window.__settings++)`);
+  await app.pressKeys("ctrl+comma");
+  const seen = await app.eval(`for (let i = 0; i < 200 && !window.__settings; i++) await new Promise((r) => setTimeout(r, 10));
+    window.__endSettings(); return window.__settings`);
+  assert.equal(seen, 1);
 });

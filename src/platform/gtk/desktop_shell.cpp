@@ -227,6 +227,13 @@ std::optional<WindowTheme> theme_of_scheme(GVariant* value) {
 }  // namespace
 
 void DesktopShell::watch_system_theme() {
+  // Without the portal the GTK theme's name tells the scheme; follow it when it changes.
+  g_signal_connect(gtk_settings_get_default(), "notify::gtk-theme-name",
+                   G_CALLBACK(+[](GObject*, GParamSpec*, gpointer raw) {
+                     auto* shell = static_cast<DesktopShell*>(raw);
+                     if (shell->main_ && !shell->portal_theme_) shell->main_->on_system_theme_changed();
+                   }),
+                   this);
   portal_ = g_dbus_proxy_new_for_bus_sync(G_BUS_TYPE_SESSION, G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES, nullptr,
                                           "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
                                           "org.freedesktop.portal.Settings", nullptr, nullptr);

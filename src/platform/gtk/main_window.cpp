@@ -18,6 +18,35 @@ bool is_app_url(std::string_view uri) {
   return VELMORA_DEV_SERVER_ENABLED && uri.starts_with(kDevServer);
 }
 
+// The window's icon: the application mark on its dark rounded square, 32 x 32 RGBA.
+GdkPixbuf* window_icon() {
+  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
+  cairo_t* cr = cairo_create(surface);
+  const double r = 7;
+  cairo_new_sub_path(cr);
+  cairo_arc(cr, 32 - r, r, r, -G_PI / 2, 0);
+  cairo_arc(cr, 32 - r, 32 - r, r, 0, G_PI / 2);
+  cairo_arc(cr, r, 32 - r, r, G_PI / 2, G_PI);
+  cairo_arc(cr, r, r, r, G_PI, 3 * G_PI / 2);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, 0x11 / 255.0, 0x11 / 255.0, 0x11 / 255.0);
+  cairo_fill(cr);
+  cairo_move_to(cr, 8.5, 9.5);
+  cairo_line_to(cr, 12.5, 9.5);
+  cairo_line_to(cr, 16, 18.9);
+  cairo_line_to(cr, 19.5, 9.5);
+  cairo_line_to(cr, 23.5, 9.5);
+  cairo_line_to(cr, 17.5, 22.5);
+  cairo_line_to(cr, 14.5, 22.5);
+  cairo_close_path(cr);
+  cairo_set_source_rgb(cr, 1, 1, 1);
+  cairo_fill(cr);
+  cairo_destroy(cr);
+  GdkPixbuf* icon = gdk_pixbuf_get_from_surface(surface, 0, 0, 32, 32);
+  cairo_surface_destroy(surface);
+  return icon;
+}
+
 }  // namespace
 
 MainWindow::MainWindow(DesktopShell& shell, const WindowConfig& config, WebKitWebContext* context)
@@ -31,6 +60,10 @@ MainWindow::MainWindow(DesktopShell& shell, const WindowConfig& config, WebKitWe
   hints.min_height = static_cast<gint>(config.minHeight);
   gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_widget_set_name(GTK_WIDGET(window_), "velmora-main");
+  if (GdkPixbuf* icon = window_icon()) {
+    gtk_window_set_icon(window_, icon);
+    g_object_unref(icon);
+  }
 
   layout_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(layout_));
@@ -42,7 +75,8 @@ MainWindow::MainWindow(DesktopShell& shell, const WindowConfig& config, WebKitWe
                                        "is-controlled-by-automation", shell.options().automation, nullptr));
   g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
-  webkit_settings_set_enable_developer_extras(settings, FALSE);
+  // The inspector only in development builds.
+  webkit_settings_set_enable_developer_extras(settings, VELMORA_DEV_SERVER_ENABLED);
   webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
   webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
   gtk_box_pack_end(layout_, GTK_WIDGET(view_), TRUE, TRUE, 0);
