@@ -76,9 +76,10 @@ void DesktopShell::quit(int status) {
 }
 
 Status DesktopShell::restart() {
-  std::error_code ec;
-  const auto exe = std::filesystem::read_symlink("/proc/self/exe", ec);
-  if (ec) return fail("cannot restart: {}", ec.message());
+  // The path this process started from (read at start-up): after an update has replaced the
+  // executable, /proc/self/exe names the old, deleted file.
+  const std::filesystem::path exe = updater_->settings().install_path;
+  if (exe.empty()) return fail("cannot restart: the executable's path is unknown");
   std::vector<char*> args;
   std::vector<std::string> argv = options_.argv;
   if (argv.empty()) argv.push_back(exe.string());
