@@ -188,11 +188,13 @@ test("copy_image puts PNG data, or a reference to any other file, on the clipboa
   assert.match(missing.error, /^cannot copy image: .*No such file/);
 });
 
-test("the settings accelerator (Ctrl+,) reaches the page as its event", async () => {
-  await app.eval(`window.__settings = 0;
-    window.__endSettings = await window.__VELMORA__.listen("velmora://show-settings", () => window.__settings++)`);
-  await app.pressKeys("ctrl+comma");
-  const seen = await app.eval(`for (let i = 0; i < 200 && !window.__settings; i++) await new Promise((r) => setTimeout(r, 10));
-    window.__endSettings(); return window.__settings`);
-  assert.equal(seen, 1);
+test("the menu's accelerators reach the page as their events: Ctrl+, and Ctrl+?", async () => {
+  for (const [keys, event] of [["ctrl+comma", "velmora://show-settings"], ["ctrl+question", "velmora://open-docs"]]) {
+    await app.eval(`window.__seen = 0;
+      window.__end = await window.__VELMORA__.listen(${JSON.stringify(event)}, () => window.__seen++)`);
+    await app.pressKeys(keys);
+    const seen = await app.eval(`for (let i = 0; i < 200 && !window.__seen; i++) await new Promise((r) => setTimeout(r, 10));
+      window.__end(); return window.__seen`);
+    assert.equal(seen, 1, keys);
+  }
 });
