@@ -9,6 +9,8 @@ import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { APP, startApp, startDisplay } from "../tests/ui/harness.mjs";
 
+const BARE = process.env.VELMORA_BARE_WEBVIEW ?? join(import.meta.dirname, "../build/bin/bare_webview");
+
 const runs = Number(process.argv[2] ?? 10);
 const stats = (xs) => {
   const s = [...xs].sort((a, b) => a - b);
@@ -20,16 +22,21 @@ const { display, processes } = await startDisplay();
 const home = mkdtempSync(join(tmpdir(), "velmora-bench-"));
 const env = { ...process.env, DISPLAY: display, HOME: home, XDG_CONFIG_HOME: join(home, "c"), XDG_DATA_HOME: join(home, "d"),
   XDG_CACHE_HOME: join(home, "k"), VELMORA_TEST_HOOKS: "1", VELMORA_EXIT_AFTER_FIRST_FRAME: "1" };
-const startTimes = [];
+const ours = [], bare = [];
 for (let i = 0; i < runs + 1; i++) {
-  const t = performance.now();
-  const code = await new Promise((done) => spawn(APP, [], { env, stdio: "ignore" }).on("exit", done));
-  if (code !== 0) throw new Error(`velmora exited with ${code}`);
-  if (i > 0) startTimes.push(performance.now() - t); // the first run warms the disk cache
+  // Turn about, so that a busy machine weighs on both alike; the first round warms the caches.
+  for (const [binary, times] of [[APP, ours], [BARE, bare]]) {
+    const t = performance.now();
+    const code = await new Promise((done) => spawn(binary, [], { env, stdio: "ignore" }).on("exit", done));
+    if (code !== 0) throw new Error(`${binary} exited with ${code}`);
+    if (i > 0) times.push(performance.now() - t);
+  }
 }
 for (const p of processes) try { process.kill(-p.pid, "SIGKILL"); } catch {}
 rmSync(home, { recursive: true, force: true });
-console.log(`start to first frame: ${stats(startTimes)}`);
+const median = (xs) => [...xs].sort((a, b) => a - b)[Math.floor(xs.length / 2)];
+console.log(`start to first frame: ${stats(ours)}`);
+console.log(`  a bare WebKitGTK window: ${stats(bare)}; ratio ${(median(ours) / median(bare)).toFixed(2)}x`);
 
 // Round trips from the page, timed inside the page.
 const app = await startApp();
