@@ -11,11 +11,11 @@
 // Every app gets fresh XDG folders (app.home) and VELMORA_TEST_HOOKS=1, under which the page may
 // call test.queue_dialog {answer}, test.drop {paths, phase?, x?, y?}, test.activate_menu {id} and
 // test.clipboard (what the clipboard holds: {image: {width, height} or null, uriList}).
-import { spawn } from "node:child_process";
+import { execFileSync, spawn } from "node:child_process";
 import { mkdtempSync, rmSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { join, resolve } from "node:path";
+import { dirname, join, resolve } from "node:path";
 
 const ROOT = resolve(import.meta.dirname, "../..");
 export const APP = process.env.VELMORA_APP ?? join(ROOT, "build/bin/velmora");
@@ -169,6 +169,32 @@ class RunningApp {
     await new Promise((done, failed) =>
       spawn("xdotool", ["key", "--clearmodifiers", ...keys], { env: { ...process.env, DISPLAY: this.display }, stdio: "ignore" })
         .on("exit", (code) => (code === 0 ? done() : failed(new Error(`xdotool exited with ${code}`)))));
+  }
+
+  // Drags the text/uri-list from another application's window onto ours with the X pointer, as a
+  // user drags files from a file manager; ends the drop at `to` (screen pixels).
+  async dragFromAnotherApp(uriList, to = { x: 900, y: 600 }) {
+    const env = { ...process.env, DISPLAY: this.display };
+    const run = (...a) => execFileSync("xdotool", a, { env }).toString().trim();
+    const source = spawn(join(dirname(APP), "velmora-drag-source"), [uriList], { env, stdio: "ignore" });
+    try {
+      const id = await waitFor("the drag source's window", async () => run("search", "--sync", "--onlyvisible", "--name", "velmora-drag-source").split("\n")[0]);
+      await sleep(300);
+      const g = Object.fromEntries(run("getwindowgeometry", "--shell", id).split("\n").map((l) => l.split("=")));
+      const from = { x: Number(g.X) + Number(g.WIDTH) / 2, y: Number(g.Y) + Number(g.HEIGHT) / 2 };
+      run("mousemove", String(from.x), String(from.y));
+      await sleep(100);
+      run("mousedown", "1");
+      for (let i = 1; i <= 20; i++) {
+        run("mousemove", String(Math.round(from.x + ((to.x - from.x) * i) / 20)), String(Math.round(from.y + ((to.y - from.y) * i) / 20)));
+        await sleep(25);
+      }
+      await sleep(200);
+      run("mouseup", "1");
+      await sleep(300);
+    } finally {
+      source.kill();
+    }
   }
 
   // Reloads the page and waits for the new document.

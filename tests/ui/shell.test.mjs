@@ -198,3 +198,14 @@ test("the menu's accelerators reach the page as their events: Ctrl+, and Ctrl+?"
     assert.equal(seen, 1, keys);
   }
 });
+
+test("a real drag of files from another application reaches the page with their paths", async () => {
+  await app.eval(`window.__drops = [];
+    window.__dropEnds = await Promise.all(["enter", "drop", "leave"].map((p) =>
+      window.__VELMORA__.listen("velmora://drag-" + p, (payload) => window.__drops.push([p, payload && payload.paths]))));`);
+  await app.dragFromAnotherApp("file:///home/u/a%20b%231.png\r\nfile://localhost/home/u/%E5%86%99.jpg\r\n");
+  const seen = await app.eval(`for (let i = 0; i < 200 && window.__drops.length < 2; i++) await new Promise((r) => setTimeout(r, 10));
+    window.__dropEnds.forEach((end) => end()); return window.__drops`);
+  const paths = ["/home/u/a b#1.png", "/home/u/写.jpg"];
+  assert.deepEqual(seen, [["enter", paths], ["drop", paths]], "no leave between the enter and the drop");
+});

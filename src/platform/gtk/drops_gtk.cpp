@@ -102,8 +102,8 @@ gboolean DropTarget::on_drop(GtkWidget* view, GdkDragContext* context, gint x, g
   return TRUE;
 }
 
-void DropTarget::on_data(GtkWidget* view, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint time,
-                         gpointer raw) {
+void DropTarget::on_data(GtkWidget* view, GdkDragContext* context, gint, gint, GtkSelectionData* data, guint /*info*/,
+                         guint time, gpointer raw) {
   auto* self = static_cast<DropTarget*>(raw);
   if (gtk_selection_data_get_target(data) != uri_list_atom()) return;
   g_signal_stop_emission_by_name(view, "drag-data-received");

@@ -48,7 +48,7 @@ class DropTarget {
  private:
   static gboolean on_motion(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer);
   static gboolean on_drop(GtkWidget*, GdkDragContext*, gint, gint, guint, gpointer);
-  static void on_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, gpointer);
+  static void on_data(GtkWidget*, GdkDragContext*, gint, gint, GtkSelectionData*, guint, guint, gpointer);
   static void on_leave(GtkWidget*, GdkDragContext*, guint, gpointer);
   bool carries_files(GtkWidget* view, GdkDragContext* context) const;
 
