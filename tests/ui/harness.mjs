@@ -166,9 +166,25 @@ class RunningApp {
   // Real key presses on the X display (xdotool), as a user's keyboard sends them: unlike the
   // driver's key actions they pass through GTK, so the menu's accelerators see them.
   async pressKeys(...keys) {
+    await sleep(50);
     await new Promise((done, failed) =>
       spawn("xdotool", ["key", "--clearmodifiers", ...keys], { env: { ...process.env, DISPLAY: this.display }, stdio: "ignore" })
         .on("exit", (code) => (code === 0 ? done() : failed(new Error(`xdotool exited with ${code}`)))));
+  }
+
+  async typeText(text) {
+    execFileSync("xdotool", ["type", "--delay", "5", text], { env: { ...process.env, DISPLAY: this.display } });
+    await sleep(300); // what was typed settles (a file chooser completes names as they come)
+  }
+
+  // Waits for a top-level window of that title to be shown (a dialog, say) and gives it the focus.
+  async waitForWindow(title) {
+    const env = { ...process.env, DISPLAY: this.display };
+    const id = await waitFor(`the window "${title}"`, async () =>
+      execFileSync("xdotool", ["search", "--onlyvisible", "--name", title], { env }).toString().trim().split("\n")[0]);
+    execFileSync("xdotool", ["windowactivate", "--sync", id], { env });
+    await sleep(500);
+    return id;
   }
 
   // Drags the text/uri-list from another application's window onto ours with the X pointer, as a
