@@ -19,8 +19,9 @@ class Window;
 
 class Call {
  public:
-  Call(App& app, std::string command, Json args, Window* window)
-      : app_(&app), command_(std::move(command)), args_(std::move(args)), window_(window) {}
+  Call(App& app, std::string command, Json args, Window* window, bool bytes_payload = false)
+      : app_(&app), command_(std::move(command)), args_(std::move(args)), window_(window),
+        bytes_payload_(bytes_payload) {}
 
   App& app() const { return *app_; }
   const std::string& command() const { return command_; }
@@ -31,6 +32,7 @@ class Call {
   // included) → "invalid args `{}` for command `{}`: {}".
   template <class T>
   Result<T> arg(std::string_view key) const {
+    if (bytes_payload_) return bytes_error(key);
     const Json* value = member(key);
     if (!value) return fail("command {} missing required key {}", command_, key);
     return wrap(key, json::read<T>(*value));
@@ -39,6 +41,7 @@ class Call {
   // An optional argument: absent or null → none.
   template <class T>
   Result<std::optional<T>> optional_arg(std::string_view key) const {
+    if (bytes_payload_) return bytes_error(key);
     const Json* value = member(key);
     if (!value || value->is_null()) return std::optional<T>{};
     auto read = wrap(key, json::read<T>(*value));
@@ -47,6 +50,10 @@ class Call {
   }
 
  private:
+  std::unexpected<std::string> bytes_error(std::string_view key) const {
+    return fail("command {} expected a value for key {} but the IPC call used a bytes payload", command_, key);
+  }
+
   const Json* member(std::string_view key) const {
     if (!args_.is_object()) return nullptr;
     auto it = args_.find(key);
@@ -63,6 +70,7 @@ class Call {
   std::string command_;
   Json args_;
   Window* window_;
+  bool bytes_payload_;
 };
 
 // The answer of a command whose module this build does not have yet.

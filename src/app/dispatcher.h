@@ -23,6 +23,8 @@ struct Invocation {
   Json args = Json::object();
   Window* window = nullptr;
   Reply reply;
+  // The shell received raw bytes instead of a JSON object: every argument then fails to bind.
+  bool bytes_payload = false;
 };
 
 // False when the name is none of the commands; the reply is then left to the caller.

@@ -6,6 +6,7 @@
 #include "app/startup.h"
 #include "cutout/manager.h"
 #include "eraser/manager.h"
+#include "imaging/thumbnail_prune.h"
 #include "mosaic/manager.h"
 #include "removebg/manager.h"
 #include "upscale/manager.h"
@@ -23,6 +24,12 @@ void evict_idle_sessions(App& app, std::chrono::steady_clock::duration limit) {
 
 void start_maintenance(App& app) {
   try {
+    // Without a cache directory there is nothing to prune in this run.
+    if (auto cache = app.dirs().cache_dir()) {
+      std::thread([dir = *cache / "thumbnails"] {
+        imaging::imageio::prune_thumbnail_cache(dir, imaging::imageio::kThumbnailsKept);
+      }).detach();
+    }
     std::thread([&app] {
       for (;;) {
         std::this_thread::sleep_for(kIdleEvictionPeriod);

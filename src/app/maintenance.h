@@ -1,5 +1,6 @@
 #pragma once
-// The maintenance threads: the idle eviction of cached inference sessions every 60 seconds.
+// The maintenance threads: one pass that trims the thumbnail cache, and the idle eviction of
+// cached inference sessions every 60 seconds.
 
 #include <chrono>
 

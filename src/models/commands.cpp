@@ -1,19 +1,42 @@
 #include "models/commands.h"
 
 #include "app/app.h"
+#include "models/download.h"
+#include "models/maintenance.h"
 
 namespace velmora::models::commands {
 
-Result<OJson> list_models(Call& call) { return unavailable(call); }
+Result<OJson> list_models(Call& call) {
+  App& app = call.app();
+  const auto manifest = TRY(load_manifest());
+  const auto dir = TRY(resolve_models_dir(app));
+  const auto& manager = app.manager<ModelManager>();
+  OJson answer = OJson::array();
+  for (const auto& spec : manifest.models)
+    answer.push_back(to_json(TRY(status_for_spec(spec, dir, manager.is_downloading(spec.id)))));
+  return answer;
+}
 
-Result<OJson> models_dir(Call& call) { return unavailable(call); }
+Result<OJson> models_dir(Call& call) { return OJson(path_text(TRY(resolve_models_dir(call.app())))); }
 
-Result<OJson> open_models_dir(Call& call) { return unavailable(call); }
+Result<OJson> open_models_dir(Call& call) { return OJson(TRY(models::open_models_dir(call.app()))); }
 
-Result<OJson> download_model(Call& call) { return unavailable(call); }
+Result<OJson> download_model(Call& call) {
+  const auto model_id = TRY(call.arg<std::string>("modelId"));
+  const auto spec = TRY(find_spec(model_id));
+  App& app = call.app();
+  return to_json(TRY(models::download_model(app, app.manager<ModelManager>(), spec)));
+}
 
-Result<OJson> cancel_model_download(Call& call) { return unavailable(call); }
+Result<OJson> cancel_model_download(Call& call) {
+  const auto model_id = TRY(call.arg<std::string>("modelId"));
+  return OJson(TRY(call.app().manager<ModelManager>().cancel(model_id)));
+}
 
-Result<OJson> delete_model(Call& call) { return unavailable(call); }
+Result<OJson> delete_model(Call& call) {
+  const auto model_id = TRY(call.arg<std::string>("modelId"));
+  App& app = call.app();
+  return to_json(TRY(models::delete_model(app, app.manager<ModelManager>(), model_id)));
+}
 
 }  // namespace velmora::models::commands

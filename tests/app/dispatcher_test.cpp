@@ -55,6 +55,15 @@ TEST(Dispatcher, ArgumentErrorsAndUnknownNames) {
   }
 }
 
+TEST(Dispatcher, BytesPayloadFailsEveryBinding) {
+  TestApp t;
+  std::promise<Result<OJson>> answered;
+  Invocation call{"file_meta", Json::object(), nullptr, [&](Result<OJson> r) { answered.set_value(std::move(r)); }, true};
+  dispatch(t.app(), std::move(call));
+  EXPECT_EQ(answered.get_future().get().error(),
+            "command file_meta expected a value for key path but the IPC call used a bytes payload");
+}
+
 TEST(Dispatcher, ExtraKeysAreIgnoredAndCancelsAnswerFalseWithoutABatch) {
   TestApp t;
   auto info = t.call("app_info", {{"unexpected", true}});

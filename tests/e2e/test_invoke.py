@@ -94,3 +94,22 @@ def test_cancel_while_a_batch_runs_in_a_session(invoke):
     # the cancel is answered at once, long before the batch ends
     assert rest.index(answers["cancel"]) < rest.index(answers["batch"])
     assert proc.returncode == 0
+
+
+def test_start_up_trims_the_thumbnail_cache(invoke, env):
+    import os
+    import pathlib
+    thumbs = pathlib.Path(env["XDG_CACHE_HOME"]) / "app.velmora.desktop" / "thumbnails"
+    thumbs.mkdir(parents=True)
+    for i in range(650):
+        f = thumbs / f"{i:024x}.jpg"
+        f.write_bytes(b"x")
+        os.utime(f, (1_000_000 + i, 1_000_000 + i))
+    proc = invoke.session()
+    deadline = time.time() + 20
+    while time.time() < deadline and len(list(thumbs.iterdir())) > 600:
+        time.sleep(0.05)
+    proc.communicate("", timeout=30)
+    left = sorted(p.name for p in thumbs.iterdir())
+    assert len(left) == 600
+    assert f"{49:024x}.jpg" not in left and f"{50:024x}.jpg" in left

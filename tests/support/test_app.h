@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <functional>
 #include <future>
 #include <mutex>
 #include <string>
@@ -18,18 +19,39 @@ namespace velmora::test {
 
 class RecordingEventSink final : public EventSink {
  public:
+  using Hook = std::function<void(std::string_view event, const OJson& payload)>;
+
   void emit(std::string_view event, const OJson& payload) override {
-    std::lock_guard lock(mutex_);
-    events_.emplace_back(std::string(event), payload);
+    Hook hook;
+    {
+      std::lock_guard lock(mutex_);
+      events_.emplace_back(std::string(event), payload);
+      hook = hook_;
+    }
+    if (hook) hook(event, payload);
   }
   std::vector<std::pair<std::string, OJson>> events() const {
     std::lock_guard lock(mutex_);
     return events_;
   }
+  // The payloads of one event, in emission order.
+  std::vector<OJson> payloads(std::string_view event) const {
+    std::lock_guard lock(mutex_);
+    std::vector<OJson> out;
+    for (const auto& [name, payload] : events_)
+      if (name == event) out.push_back(payload);
+    return out;
+  }
+  // Called with every event as it is emitted, on the emitting thread (to act at an exact moment).
+  void on_event(Hook hook) {
+    std::lock_guard lock(mutex_);
+    hook_ = std::move(hook);
+  }
 
  private:
   mutable std::mutex mutex_;
   std::vector<std::pair<std::string, OJson>> events_;
+  Hook hook_;
 };
 
 // A temporary folder removed with the object.
@@ -71,6 +93,15 @@ class TestApp {
     dispatch(*app_, Invocation{command, std::move(args), nullptr,
                                [&](Result<OJson> r) { answered.set_value(std::move(r)); }});
     return future.get();
+  }
+
+  // Dispatches without waiting; the answer arrives on the returned future.
+  std::future<Result<OJson>> start(const std::string& command, Json args = Json::object()) {
+    auto answered = std::make_shared<std::promise<Result<OJson>>>();
+    auto future = answered->get_future();
+    dispatch(*app_, Invocation{command, std::move(args), nullptr,
+                               [answered](Result<OJson> r) { answered->set_value(std::move(r)); }});
+    return future;
   }
 
  private:

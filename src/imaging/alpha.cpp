@@ -1,0 +1,76 @@
+#include "imaging/alpha.h"
+
+#include <algorithm>
+#include <array>
+
+namespace velmora::imaging {
+namespace {
+
+// (c × 255 + ⌊a / 2⌋) / a for every c and a, clamped: one table lookup per channel.
+const std::array<std::uint8_t, 256 * 256>& unpremultiply_table() {
+  static const auto table = [] {
+    std::array<std::uint8_t, 256 * 256> t{};
+    for (unsigned a = 1; a < 256; ++a)
+      for (unsigned c = 0; c < 256; ++c) t[a * 256 + c] = static_cast<std::uint8_t>(std::min(255u, (c * 255 + a / 2) / a));
+    return t;
+  }();
+  return table;
+}
+
+}  // namespace
+
+void unpremultiply_rgba(std::span<std::uint8_t> pixels) {
+  const auto& table = unpremultiply_table();
+  const std::size_t count = pixels.size() / 4;
+  std::uint8_t* p = pixels.data();
+  for (std::size_t i = 0; i < count; ++i, p += 4) {
+    const unsigned a = p[3];
+    if (a == 255) continue;
+    if (a == 0) {
+      p[0] = p[1] = p[2] = 0;
+      continue;
+    }
+    const std::uint8_t* row = table.data() + a * 256;
+    p[0] = row[p[0]];
+    p[1] = row[p[1]];
+    p[2] = row[p[2]];
+  }
+}
+
+void clear_transparent_colour(RgbaImage& image) {
+  std::uint8_t* p = image.pixels.data();
+  const std::size_t count = std::size_t{image.width} * image.height;
+  for (std::size_t i = 0; i < count; ++i, p += 4)
+    if (p[3] == 0) p[0] = p[1] = p[2] = 0;
+}
+
+bool has_transparency(const RgbaImage& image) {
+  const std::uint8_t* p = image.pixels.data();
+  const std::size_t count = std::size_t{image.width} * image.height;
+  std::uint8_t all = 255;
+  for (std::size_t i = 0; i < count; ++i) all &= p[i * 4 + 3];
+  return all != 255;
+}
+
+RgbImage flatten_alpha_onto(const RgbaImage& image, Rgb background) {
+  RgbImage out = RgbImage::uninitialised(image.width, image.height);
+  const std::size_t count = std::size_t{image.width} * image.height;
+  const std::uint8_t* s = image.pixels.data();
+  std::uint8_t* d = out.pixels.data();
+  const unsigned bg[3] = {background.r, background.g, background.b};
+  for (std::size_t i = 0; i < count; ++i, s += 4, d += 3) {
+    const unsigned a = s[3];
+    if (a == 255) {
+      d[0] = s[0];
+      d[1] = s[1];
+      d[2] = s[2];
+      continue;
+    }
+    for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((bg[c] * (255 - a) + s[c] * a + 127) / 255);
+  }
+  return out;
+}
+
+RgbImage flatten_alpha_onto_white(const RgbaImage& image) { return flatten_alpha_onto(image, kWhite); }
+
+}  // namespace velmora::imaging

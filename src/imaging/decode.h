@@ -1,0 +1,51 @@
+#pragma once
+// Decoding: the bytes of a JPEG, PNG, WebP, HEIC/HEIF or TIFF file into an upright 8-bit RGBA
+// raster with straight alpha, in sRGB unless the caller keeps a wide-gamut source (then the
+// raster stays in the source's space and its ICC profile travels with it); reading the
+// properties alone without decoding pixels; the first frame of a GIF.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+
+#include "core/result.h"
+#include "imaging/image.h"
+#include "imaging/source_format.h"
+
+namespace velmora::imaging {
+
+// No image of more pixels than this is decoded.
+inline constexpr std::uint64_t kMaxDecodedPixels = 100'000'000;
+
+// The properties of the first image of a source.
+struct ImageProps {
+  std::uint32_t width = 0;  // stored size, before orientation; 0 when unreadable
+  std::uint32_t height = 0;
+  std::uint32_t oriented_width = 0;  // as displayed: swapped for orientations 5 to 8
+  std::uint32_t oriented_height = 0;
+  std::uint32_t frame_count = 1;  // images (pages, frames) in the source, saturated
+  std::uint16_t orientation = 1;  // EXIF orientation, always 1 to 8
+  std::uint8_t bit_depth = 8;     // bits per channel as stored, 1 to 255
+  SourceFormat format = SourceFormat::jpeg;
+  bool has_alpha = false;
+};
+
+struct DecodedImage {
+  RgbaImage rgba;                   // upright, straight alpha
+  std::optional<Bytes> icc_profile; // only for a kept wide-gamut source; absent means sRGB
+  ImageProps props;                 // read before decoding; the raster's own size is authoritative
+};
+
+// Decodes the first image of a whole file in memory.
+Result<DecodedImage> decode_image_bytes(ByteView bytes, bool keep_wide_gamut);
+
+// Properties from the headers alone: no pixel is decoded.
+Result<ImageProps> probe_image_bytes(ByteView bytes);
+// The same for a file; it reads only as much of the file as the headers need (whole files only
+// for formats whose metadata may sit anywhere, such as TIFF and HEIF).
+Result<ImageProps> probe_image_path(const std::string& path);
+
+// The first frame of a GIF, composed on its logical screen: sRGB, no orientation, no properties.
+Result<RgbaImage> decode_gif_frame_bytes(ByteView bytes);
+
+}  // namespace velmora::imaging

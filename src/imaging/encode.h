@@ -1,0 +1,55 @@
+#pragma once
+// The encoders: a raster into the bytes of a whole JPEG (mozjpeg), lossy WebP (libwebp) or
+// 8-bit PNG (libpng) file, each carrying an optional ICC profile and EXIF block; and the
+// per-format size limits. Metadata travels only when the caller hands it over.
+
+#include <cstdint>
+#include <optional>
+
+#include "core/result.h"
+#include "imaging/image.h"
+#include "imaging/output_format.h"
+
+namespace velmora::imaging {
+
+// The largest width or height of a JPEG and of a WebP output (16383, not 16384). Not spelled
+// JPEG_MAX_DIMENSION: libjpeg's headers define that as a macro.
+inline constexpr std::uint32_t kJpegMaxDimension = 65500;
+inline constexpr std::uint32_t kWebpMaxDimension = 16383;
+// 65527 + 6 prefix bytes + 2 length bytes = 65535, the largest JPEG segment.
+inline constexpr std::size_t kJpegMaxExifBytes = 65527;
+// 65519 + 14 header bytes + 2 length bytes = 65535.
+inline constexpr std::size_t kJpegIccChunkBytes = 65519;
+inline constexpr std::size_t kJpegMaxIccChunks = 255;
+inline constexpr std::uint32_t kWebpFlagIcc = 0x20;
+inline constexpr std::uint32_t kWebpFlagAlpha = 0x10;
+inline constexpr std::uint32_t kWebpFlagExif = 0x08;
+
+// Width or height 0: "invalid image dimensions ({}x{})"; JPEG above 65500 or WebP above 16383 a
+// side: their limit messages; PNG has no upper limit.
+Status validate_format_dimensions(OutputFormat format, std::uint32_t width, std::uint32_t height);
+
+// An EXIF block is the raw TIFF structure without a container prefix; an empty ICC profile or
+// EXIF block counts as absent.
+using OptionalBytes = std::optional<Bytes>;
+
+// Progressive JPEG with trellis quantisation and optimised scans; EXIF in one APP1 marker (left
+// out above 65527 bytes), the ICC profile in APP2 chunks (left out above 255 chunks).
+Result<Bytes> encode_jpeg_bytes(const RgbImage& image, std::uint8_t quality, const OptionalBytes& icc_profile = {},
+                                const OptionalBytes& exif = {});
+
+// Lossy WebP (alpha kept). With metadata the RIFF container is rebuilt: VP8X, ICCP, the encoded
+// chunks, EXIF; without, libwebp's output is returned unchanged.
+Result<Bytes> encode_webp_bytes(const RgbaImage& image, std::uint8_t quality, const OptionalBytes& icc_profile = {},
+                                const OptionalBytes& exif = {});
+
+// 8-bit PNG: RGB when every pixel is opaque, else RGBA; IHDR, iCCP, eXIf, then the image data.
+Result<Bytes> encode_png_bytes(const RgbaImage& image, const OptionalBytes& icc_profile = {},
+                               const OptionalBytes& exif = {});
+
+// The WebP container rebuilt around libwebp's chunks with the metadata placed; none when the
+// encoded file cannot be walked (the caller then keeps it without metadata).
+std::optional<Bytes> rebuild_webp_container(ByteView encoded, std::uint32_t width, std::uint32_t height,
+                                            ByteView icc_profile, ByteView exif);
+
+}  // namespace velmora::imaging

@@ -1,0 +1,138 @@
+// JPEG through mozjpeg (static, its symbols renamed so that the system libjpeg used by libtiff
+// and libheif keeps its own): mozjpeg's default profile (progressive, trellis quantisation),
+// optimised Huffman coding and scans, EXIF in APP1, the ICC profile in APP2 chunks, written
+// into memory. A fatal compressor error ends this encode, never the process.
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+
+// clang-format off
+#include "mozjpeg/moz_prefix.h"
+#include "mozjpeg/jpeglib.h"
+// clang-format on
+
+#include "imaging/encode.h"
+
+namespace velmora::imaging {
+namespace {
+
+constexpr std::size_t kFirstBuffer = 64 * 1024;
+
+class JpegEncoder {
+ public:
+  JpegEncoder() {
+    cinfo_.err = jpeg_std_error(&err_.pub);
+    err_.pub.error_exit = on_error_exit;
+    err_.pub.output_message = [](j_common_ptr) {};
+    err_.owner = this;
+    dest_.init_destination = [](j_compress_ptr) {};
+    dest_.empty_output_buffer = on_empty_buffer;
+    dest_.term_destination = on_term;
+  }
+  ~JpegEncoder() {
+    if (created_) jpeg_destroy_compress(&cinfo_);
+  }
+
+  // Everything that may long-jump back lives in this frame, with no object that needs
+  // destroying: the output and the message are members.
+  bool run(const RgbImage& image, int quality, ByteView icc, ByteView exif) {
+    if (setjmp(err_.jump)) return false;
+    jpeg_create_compress(&cinfo_);
+    created_ = true;
+    out_.resize(std::max<std::size_t>(kFirstBuffer, std::size_t{image.width} * image.height / 4));
+    dest_.next_output_byte = out_.data();
+    dest_.free_in_buffer = out_.size();
+    cinfo_.dest = &dest_;
+    cinfo_.in_color_space = JCS_RGB;
+    cinfo_.input_components = 3;
+    jpeg_set_defaults(&cinfo_);
+    cinfo_.image_width = image.width;
+    cinfo_.image_height = image.height;
+    jpeg_set_quality(&cinfo_, quality, FALSE);
+    cinfo_.optimize_coding = TRUE;
+    jpeg_c_set_bool_param(&cinfo_, JBOOLEAN_OPTIMIZE_SCANS, TRUE);
+    jpeg_start_compress(&cinfo_, TRUE);
+    if (!exif.empty() && exif.size() <= kJpegMaxExifBytes) {
+      marker_.assign({'E', 'x', 'i', 'f', 0, 0});
+      marker_.insert(marker_.end(), exif.begin(), exif.end());
+      jpeg_write_marker(&cinfo_, JPEG_APP0 + 1, marker_.data(), static_cast<unsigned>(marker_.size()));
+    }
+    const std::size_t chunks = (icc.size() + kJpegIccChunkBytes - 1) / kJpegIccChunkBytes;
+    if (chunks >= 1 && chunks <= kJpegMaxIccChunks) {
+      for (std::size_t i = 0; i < chunks; ++i) {
+        const ByteView part = icc.subspan(i * kJpegIccChunkBytes, std::min(kJpegIccChunkBytes, icc.size() - i * kJpegIccChunkBytes));
+        marker_.assign({'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0,
+                        static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(chunks)});
+        marker_.insert(marker_.end(), part.begin(), part.end());
+        jpeg_write_marker(&cinfo_, JPEG_APP0 + 2, marker_.data(), static_cast<unsigned>(marker_.size()));
+      }
+    }
+    const std::size_t stride = image.stride();
+    while (cinfo_.next_scanline < cinfo_.image_height) {
+      JSAMPROW rows[16];
+      const JDIMENSION first = cinfo_.next_scanline;
+      const JDIMENSION n = std::min<JDIMENSION>(16, cinfo_.image_height - first);
+      for (JDIMENSION i = 0; i < n; ++i) rows[i] = const_cast<JSAMPROW>(image.pixels.data() + (first + i) * stride);
+      jpeg_write_scanlines(&cinfo_, rows, n);
+    }
+    jpeg_finish_compress(&cinfo_);
+    return true;
+  }
+
+  Bytes take_output() { return std::move(out_); }
+  const std::string& message() const { return message_; }
+
+ private:
+  struct ErrorManager {
+    jpeg_error_mgr pub;
+    std::jmp_buf jump;
+    JpegEncoder* owner;
+  };
+
+  [[noreturn]] static void on_error_exit(j_common_ptr cinfo) {
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    char text[JMSG_LENGTH_MAX] = {};
+    (*cinfo->err->format_message)(cinfo, text);
+    err->owner->message_ = text[0] ? text : "unexpected encoder error";
+    std::longjmp(err->jump, 1);
+  }
+
+  // The buffer is full: grow it by as much again.
+  static boolean on_empty_buffer(j_compress_ptr cinfo) {
+    auto* self = reinterpret_cast<ErrorManager*>(cinfo->err)->owner;
+    const std::size_t used = self->out_.size();
+    self->out_.resize(used * 2);
+    self->dest_.next_output_byte = self->out_.data() + used;
+    self->dest_.free_in_buffer = self->out_.size() - used;
+    return TRUE;
+  }
+
+  static void on_term(j_compress_ptr cinfo) {
+    auto* self = reinterpret_cast<ErrorManager*>(cinfo->err)->owner;
+    self->out_.resize(self->out_.size() - self->dest_.free_in_buffer);
+  }
+
+  jpeg_compress_struct cinfo_{};
+  ErrorManager err_{};
+  jpeg_destination_mgr dest_{};
+  bool created_ = false;
+  Bytes out_;
+  Bytes marker_;
+  std::string message_;
+};
+
+ByteView view_of(const OptionalBytes& b) { return b ? ByteView(*b) : ByteView(); }
+
+}  // namespace
+
+Result<Bytes> encode_jpeg_bytes(const RgbImage& image, std::uint8_t quality, const OptionalBytes& icc_profile,
+                                const OptionalBytes& exif) {
+  TRY(validate_format_dimensions(OutputFormat::jpeg, image.width, image.height));
+  if (image.pixels.size() < image.stride() * image.height) return fail("JPEG encode failed: {}", "raster is smaller than its size");
+  JpegEncoder encoder;
+  if (!encoder.run(image, quality, view_of(icc_profile), view_of(exif))) return fail("JPEG encode failed: {}", encoder.message());
+  return encoder.take_output();
+}
+
+}  // namespace velmora::imaging

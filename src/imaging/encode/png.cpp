@@ -1,0 +1,102 @@
+// 8-bit PNG through libpng: colour type 2 when every pixel is opaque, else 6; IHDR, then iCCP
+// (profile name "_", zlib), then eXIf, then the image data with adaptive row filters at deflate
+// level 6. No other ancillary chunk is written.
+
+#include <csetjmp>
+#include <cstring>
+#include <string>
+
+#include <png.h>
+#include <zlib.h>
+
+#include "imaging/alpha.h"
+#include "imaging/encode.h"
+
+namespace velmora::imaging {
+namespace {
+
+enum class Stage { header, exif, data };
+
+class PngEncoder {
+ public:
+  PngEncoder() {
+    png_ = png_create_write_struct(PNG_LIBPNG_VER_STRING, this, on_error, [](png_structp, png_const_charp) {});
+    if (png_) info_ = png_create_info_struct(png_);
+  }
+  ~PngEncoder() {
+    if (png_) png_destroy_write_struct(&png_, info_ ? &info_ : nullptr);
+  }
+  bool ready() const { return png_ && info_; }
+
+  // Members hold all state, so the error jump back into this frame skips nothing to destroy.
+  bool run(const RgbaImage& image, ByteView icc, ByteView exif) {
+    if (setjmp(png_jmpbuf(png_))) return false;
+    stage_ = Stage::header;
+    png_set_write_fn(png_, this, on_write, nullptr);
+    const bool opaque = !has_transparency(image);
+    png_set_IHDR(png_, info_, image.width, image.height, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
+                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png_, 6);
+    png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
+    png_write_info(png_, info_);
+    if (!icc.empty()) write_iccp(icc);
+    if (!exif.empty()) {
+      stage_ = Stage::exif;
+      png_write_chunk(png_, reinterpret_cast<png_const_bytep>("eXIf"), exif.data(), exif.size());
+    }
+    stage_ = Stage::data;
+    if (opaque) png_set_filler(png_, 0, PNG_FILLER_AFTER);  // drops the alpha byte of each pixel
+    for (std::uint32_t y = 0; y < image.height; ++y)
+      png_write_row(png_, image.pixels.data() + std::size_t{y} * image.stride());
+    png_write_end(png_, nullptr);
+    return true;
+  }
+
+  std::string failure() const {
+    return stage_ == Stage::exif ? "PNG EXIF write failed: " + message_ : "PNG encode failed: " + message_;
+  }
+  Bytes take_output() { return std::move(out_); }
+
+ private:
+  void write_iccp(ByteView icc) {
+    uLongf compressed = compressBound(static_cast<uLong>(icc.size()));
+    chunk_.assign(3 + compressed, 0);
+    chunk_[0] = '_';  // name, its terminator, compression method 0
+    if (compress2(chunk_.data() + 3, &compressed, icc.data(), static_cast<uLong>(icc.size()), Z_BEST_COMPRESSION) != Z_OK)
+      png_error(png_, "cannot compress the ICC profile");
+    chunk_.resize(3 + compressed);
+    png_write_chunk(png_, reinterpret_cast<png_const_bytep>("iCCP"), chunk_.data(), chunk_.size());
+  }
+
+  [[noreturn]] static void on_error(png_structp png, png_const_charp message) {
+    auto* self = static_cast<PngEncoder*>(png_get_error_ptr(png));
+    self->message_ = message ? message : "unknown error";
+    png_longjmp(png, 1);
+  }
+
+  static void on_write(png_structp png, png_bytep data, png_size_t length) {
+    auto* self = static_cast<PngEncoder*>(png_get_io_ptr(png));
+    self->out_.insert(self->out_.end(), data, data + length);
+  }
+
+  png_structp png_ = nullptr;
+  png_infop info_ = nullptr;
+  Stage stage_ = Stage::header;
+  std::string message_;
+  Bytes out_;
+  Bytes chunk_;
+};
+
+}  // namespace
+
+Result<Bytes> encode_png_bytes(const RgbaImage& image, const OptionalBytes& icc_profile, const OptionalBytes& exif) {
+  TRY(validate_format_dimensions(OutputFormat::png, image.width, image.height));
+  if (image.pixels.size() < image.stride() * image.height) return fail("PNG encode failed: {}", "raster is smaller than its size");
+  PngEncoder encoder;
+  if (!encoder.ready()) return fail("PNG encode failed: {}", "out of memory");
+  if (!encoder.run(image, icc_profile ? ByteView(*icc_profile) : ByteView(), exif ? ByteView(*exif) : ByteView()))
+    return fail(encoder.failure());
+  return encoder.take_output();
+}
+
+}  // namespace velmora::imaging

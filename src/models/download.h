@@ -1,0 +1,53 @@
+#pragma once
+// download_model: one catalog model from the download server into the models directory. The
+// bytes go to "{fileName}.part", an interrupted transfer resumes with a range request, transient
+// failures are retried twice after a cancellable back-off, progress goes out as events, and only a
+// file whose SHA-256 matches the catalog gets the final name.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/cancel.h"
+#include "core/json.h"
+#include "core/result.h"
+#include "models/catalog.h"
+#include "models/installed.h"
+#include "models/manager.h"
+
+namespace velmora {
+class App;
+}
+
+namespace velmora::models {
+
+inline constexpr std::string_view kDownloadProgressEvent = "velmora://model-download-progress";
+
+// The payload of "velmora://model-download-progress".
+struct ModelDownloadProgress {
+  std::string modelId;
+  std::uint64_t downloadedBytes = 0;
+  std::uint64_t totalBytes = 0;
+  double percent = 0;
+  std::string phase;  // "downloading", "verifying", "done", "cancelled" or "error"
+  std::optional<std::string> error;
+};
+
+OJson to_json(const ModelDownloadProgress& progress);
+void emit_progress(const App& app, const ModelDownloadProgress& progress);
+
+// downloaded / total as a percentage, 0 for an unknown total, at most 99.9 while downloading.
+double downloading_percent(std::uint64_t downloaded, std::uint64_t total);
+
+// The total of a Content-Range value ("bytes 10-99/100" gives 100); none for "*", 0, or junk.
+std::optional<std::uint64_t> parse_content_range_total(std::string_view value);
+
+enum class Backoff { GoOn, Cancelled };
+// Waits attempt × 1 s in ticks of 100 ms, reading the flag before each tick and at the end.
+Backoff download_backoff(const CancelFlag& flag, int attempt);
+
+// The whole transfer of one entry; answers its status afterwards, or the failure's text.
+Result<ModelStatus> download_model(App& app, ModelManager& manager, const ModelSpec& spec);
+
+}  // namespace velmora::models

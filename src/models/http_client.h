@@ -1,0 +1,69 @@
+#pragma once
+// One HTTP client for one download: GET requests with an optional open-ended range, the response
+// head handed over before any of its body, the body streamed in chunks, and the caller able to
+// stop the transfer from each of its handlers, also while the connection waits for data.
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+
+namespace velmora::models {
+
+struct ResponseHead {
+  long status = 0;
+  std::optional<std::uint64_t> content_length;
+  std::optional<std::string> content_range;
+};
+
+struct HttpClientOptions {
+  std::string user_agent;
+  std::chrono::seconds connect_timeout{20};
+  // A transfer that receives nothing for this long fails like a dropped connection.
+  std::chrono::seconds stall_timeout{60};
+};
+
+class HttpClient {
+ public:
+  // The client library's message on failure.
+  static Result<HttpClient> create(const HttpClientOptions& options);
+
+  HttpClient(HttpClient&&) noexcept;
+  HttpClient& operator=(HttpClient&&) noexcept;
+  ~HttpClient();
+
+  struct Handlers {
+    // The final response's head (redirects are followed), once, before its body: false stops.
+    std::function<bool(const ResponseHead&)> on_head;
+    // One chunk of the body: false stops.
+    std::function<bool(std::string_view)> on_body;
+    // Asked now and then while the transfer runs or waits: false stops.
+    std::function<bool()> keep_going;
+  };
+
+  enum class Ending {
+    Complete,         // the whole body arrived
+    Stopped,          // a handler said stop
+    NoResponse,       // failed before a complete response head
+    BodyInterrupted,  // failed after the head was handed over
+  };
+  struct Outcome {
+    Ending ending = Ending::Complete;
+    std::string error;  // the client's message for NoResponse and BodyInterrupted
+  };
+
+  // GET url; with range_from above 0 the request asks for "bytes={range_from}-".
+  Outcome get(const std::string& url, std::uint64_t range_from, const Handlers& handlers);
+
+ private:
+  struct Impl;
+  explicit HttpClient(std::unique_ptr<Impl> impl);
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace velmora::models

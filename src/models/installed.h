@@ -1,0 +1,75 @@
+#pragma once
+// Where model files live and which are installed. Everything is in one folder, the models
+// directory ("models" in the application data directory): each model under its catalog file
+// name, a download in progress under that name followed by ".part", and the compiled-model cache
+// ".coreml-cache", which this module never creates or removes. There is no index: a model is
+// installed exactly when its file is a regular file (links followed) of at least one byte.
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/json.h"
+#include "core/result.h"
+#include "models/catalog.h"
+
+namespace velmora {
+class App;
+}
+
+namespace velmora::models {
+
+inline constexpr std::string_view kPartSuffix = ".part";
+inline constexpr std::string_view kCoremlCacheDirName = ".coreml-cache";
+inline constexpr std::string_view kBirefnetModelId = "remove-bg-birefnet-lite-fp16";
+
+// A catalog entry with its installation state, as list_models, download_model and delete_model
+// answer it.
+struct ModelStatus {
+  ModelSpec spec;
+  bool installed = false;
+  std::optional<std::uint64_t> installedBytes;
+  std::optional<std::string> localPath;
+  bool downloading = false;
+};
+
+// Every key, in order; absent values as null.
+OJson to_json(const ModelStatus& status);
+
+// The models directory; nothing is created. "cannot resolve app data directory: {}".
+Result<std::filesystem::path> resolve_models_dir(const App& app);
+
+// dir joined with file_name when the name is one plain component ("x" and "x/" are; "", ".",
+// "..", "/x", "./x", "../x" and "a/b" are not): "invalid model file name: {}" otherwise.
+Result<std::filesystem::path> safe_model_path(const std::filesystem::path& dir, std::string_view file_name);
+
+// The partial file of a download: "fileName" followed by ".part" in the models directory.
+std::filesystem::path part_path(const std::filesystem::path& dir, std::string_view file_name);
+
+// The installed test: a regular file, links followed, of at least one byte. Its size, or none.
+std::optional<std::uint64_t> installed_size(const std::filesystem::path& path);
+
+// The installed file of a model: the catalog's, directory's and file name's errors unchanged;
+// "AI model '{}' is not downloaded yet" with the display name when the file is not installed.
+Result<std::filesystem::path> resolve_installed_model_path(const App& app, std::string_view model_id);
+
+// The entry's status; fails only on an unsafe file name.
+Result<ModelStatus> status_for_spec(const ModelSpec& spec, const std::filesystem::path& models_dir, bool downloading);
+
+// What the automatic subject crop may use: the installed background-removal model and the
+// compiled-model cache folder, each none when it cannot be had. Never fails, creates nothing.
+struct OptionalBirefnetPaths {
+  std::optional<std::filesystem::path> model;
+  std::optional<std::filesystem::path> coreml_cache;
+};
+OptionalBirefnetPaths resolve_optional_birefnet_paths(const App& app);
+
+// The models directory joined with ".coreml-cache", or none when the directory cannot be resolved.
+std::optional<std::filesystem::path> resolve_coreml_cache_dir(const App& app);
+
+// A path as the interface shows it: bytes that are not valid UTF-8 become U+FFFD.
+std::string path_text(const std::filesystem::path& path);
+
+}  // namespace velmora::models

@@ -1,0 +1,65 @@
+#include "models/maintenance.h"
+
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+#include "app/app.h"
+#include "cutout/manager.h"
+#include "eraser/manager.h"
+#include "outline/manager.h"
+#include "platform/process.h"
+#include "removebg/manager.h"
+#include "subject/manager.h"
+#include "upscale/manager.h"
+#include "whitebg/manager.h"
+
+namespace velmora::models {
+
+namespace {
+
+// Removes a file; one that is not there is no failure.
+Status remove_file(const std::filesystem::path& path) {
+  if (::unlink(path.c_str()) == 0 || errno == ENOENT) return {};
+  return fail("failed to delete model file: {}", std::error_code(errno, std::system_category()).message());
+}
+
+}  // namespace
+
+Result<std::string> open_models_dir(const App& app) {
+  const auto dir = TRY(resolve_models_dir(app));
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return fail("cannot create models directory: {}", ec.message());
+  const std::string text = path_text(dir);
+  // The real path goes to the program, as one argument; the text is only for messages.
+  auto ran = platform::run_program({"xdg-open", dir.string()}, platform::ProgramOptions{.capture_output = false, .stdin_text = std::nullopt});
+  if (!ran) return fail("cannot open Finder: {}", ran.error());
+  if (!ran->succeeded()) return fail("Finder could not open {}", text);
+  return text;
+}
+
+Result<ModelStatus> delete_model(App& app, const ModelManager& manager, std::string_view model_id) {
+  const ModelSpec spec = TRY(find_spec(model_id));
+  if (manager.is_downloading(model_id)) return fail("Cannot delete model while it is downloading");
+  const auto dir = TRY(resolve_models_dir(app));
+  const auto path = TRY(safe_model_path(dir, spec.fileName));
+  TRY(remove_file(path));
+  TRY(remove_file(part_path(dir, spec.fileName)));
+  auto status = TRY(status_for_spec(spec, dir, false));
+  drop_tool_model_caches(app);
+  return status;
+}
+
+void drop_tool_model_caches(App& app) {
+  app.manager<upscale::UpscaleManager>().invalidate_session();
+  app.manager<remove_bg::RemoveBgManager>().invalidate_session();
+  app.manager<cutout::CutoutManager>().invalidate_sessions();
+  app.manager<eraser::EraserManager>().invalidate_session();
+  app.manager<white_bg::WhiteBgManager>().invalidate_cache();
+  app.manager<outline::OutlineManager>().invalidate_auto_cutout_cache();
+  app.manager<subject::SubjectDetectManager>().invalidate_cache();
+}
+
+}  // namespace velmora::models

@@ -1,0 +1,30 @@
+#pragma once
+// What the model commands do to the models directory besides downloading: open it in the file
+// manager, and delete a model, after which every tool drops what it cached from model files.
+
+#include <string>
+#include <string_view>
+
+#include "core/result.h"
+#include "models/installed.h"
+#include "models/manager.h"
+
+namespace velmora {
+class App;
+}
+
+namespace velmora::models {
+
+// Creates the directory and opens it with `xdg-open`; answers its path as text.
+// "cannot create models directory: {}", "cannot open Finder: {}", "Finder could not open {}".
+Result<std::string> open_models_dir(const App& app);
+
+// Removes the model file, then its partial download, and answers the status afterwards.
+// "Cannot delete model while it is downloading" (nothing touched), "failed to delete model file: {}".
+Result<ModelStatus> delete_model(App& app, const ModelManager& manager, std::string_view model_id);
+
+// Every tool manager drops what it cached from model files, in a fixed order: upscale, background
+// removal, cutout, eraser, white background, outline, subject detection.
+void drop_tool_model_caches(App& app);
+
+}  // namespace velmora::models

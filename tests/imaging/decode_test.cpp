@@ -1,0 +1,250 @@
+// Decoding checked against Pillow's decode of the same files (fixtures.py), with the tolerance
+// stated per case: 0 where both readers must agree exactly, small where two JPEG or colour
+// pipelines may round differently.
+
+#include <gtest/gtest.h>
+
+#include <libheif/heif.h>
+
+#include "fixtures.h"
+#include "imaging/decode.h"
+#include "imaging/encode.h"
+
+namespace velmora::imaging {
+namespace {
+
+using test::fixture;
+using test::max_channel_difference;
+using test::read_bytes;
+using test::reference;
+
+Result<DecodedImage> decode_fixture(const std::string& name, bool keep_wide_gamut = true) {
+  return decode_image_bytes(read_bytes(fixture(name)), keep_wide_gamut);
+}
+
+TEST(Decode, EveryOrientationOfJpegAndTiffComesOutUprightAsPillowShowsIt) {
+  for (const char* ext : {"jpg", "tif"}) {
+    for (int o = 1; o <= 8; ++o) {
+      const std::string name = "orient-" + std::to_string(o) + "." + ext;
+      SCOPED_TRACE(name);
+      auto decoded = decode_fixture(name);
+      ASSERT_TRUE(decoded) << decoded.error();
+      EXPECT_EQ(decoded->props.orientation, o);
+      EXPECT_EQ(decoded->rgba.width, 48u);  // the upright picture is 48 × 32
+      EXPECT_EQ(decoded->props.oriented_width, 48u);
+      EXPECT_EQ(decoded->props.width, o >= 5 ? 32u : 48u);
+      // Same libjpeg on both sides for JPEG; TIFF is uncompressed.
+      EXPECT_LE(max_channel_difference(decoded->rgba, reference(name)), std::string(ext) == "jpg" ? 2 : 0)
+          << "against Pillow's exif_transpose";
+    }
+  }
+}
+
+TEST(Decode, FormatTrapsMatchPillow) {
+  struct Case {
+    const char* name;
+    int tolerance;
+    std::uint8_t bit_depth;
+    bool has_alpha;
+  };
+  const Case cases[] = {
+      {"cmyk.jpg", 2, 8, false},           // inverted Adobe CMYK, no profile: the ink formula
+      {"rgb16.png", 0, 16, false},         // 16-bit samples scaled with rounding
+      {"palette.png", 0, 8, true},         // palette with tRNS
+      {"anim.webp", 0, 8, true},           // first frame of a lossless animation
+      {"jpeg.tif", 2, 8, false},           // JPEG inside TIFF: the system libjpeg via libtiff
+      {"assoc-alpha.tif", 1, 8, true},     // premultiplied in the file, straight out
+      {"unassoc-alpha.tif", 2, 8, true},   // straight in the file (libtiff premultiplies on the way)
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto decoded = decode_fixture(c.name);
+    ASSERT_TRUE(decoded) << decoded.error();
+    EXPECT_EQ(decoded->props.bit_depth, c.bit_depth);
+    EXPECT_EQ(decoded->props.has_alpha, c.has_alpha);
+    RgbaImage want = reference(c.name);
+    // Fully transparent pixels come out as 0, 0, 0, 0 whatever colour the file gives them.
+    for (std::size_t i = 0; i < want.pixels.size(); i += 4)
+      if (want.pixels[i + 3] == 0) want.pixels[i] = want.pixels[i + 1] = want.pixels[i + 2] = 0;
+    EXPECT_LE(max_channel_difference(decoded->rgba, want), c.tolerance) << "against Pillow";
+  }
+}
+
+TEST(Decode, FrameAndPageCounts) {
+  const std::pair<const char*, std::uint32_t> cases[] = {{"anim.webp", 3}, {"pages.tif", 3}, {"orient-1.jpg", 1}, {"palette.png", 1}};
+  for (const auto& [name, frames] : cases) {
+    auto props = probe_image_path(fixture(name).string());
+    ASSERT_TRUE(props) << name << ": " << props.error();
+    EXPECT_EQ(props->frame_count, frames) << name;
+  }
+  auto pages = decode_fixture("pages.tif");
+  ASSERT_TRUE(pages);
+  EXPECT_EQ(pages->rgba.width, 16u) << "only the first page is decoded";
+}
+
+TEST(Decode, ApngFrameCountComesFromItsAnimationChunk) {
+  RgbaImage one{2, 1, PixelBytes(8, 200)};
+  Bytes png = encode_png_bytes(one).value();
+  // acTL (3 frames) placed before IDAT, as an animated PNG has it.
+  const Bytes actl = {0, 0, 0, 8, 'a', 'c', 'T', 'L', 0, 0, 0, 3, 0, 0, 0, 0, 0x12, 0x34, 0x56, 0x78};
+  png.insert(png.begin() + 33, actl.begin(), actl.end());
+  auto props = probe_image_bytes(png);
+  ASSERT_TRUE(props) << props.error();
+  EXPECT_EQ(props->frame_count, 3u);
+}
+
+TEST(Decode, GifIsNotASourceButItsFirstFrameDecodes) {
+  const Bytes gif = read_bytes(fixture("anim.gif"));
+  EXPECT_EQ(test::error_of(decode_image_bytes(gif, true)), "unsupported image format: com.compuserve.gif");
+  EXPECT_EQ(test::error_of(probe_image_bytes(gif)), "unsupported image format: com.compuserve.gif");
+  auto frame = decode_gif_frame_bytes(gif);
+  ASSERT_TRUE(frame) << frame.error();
+  EXPECT_EQ(max_channel_difference(*frame, reference("anim.gif")), 0) << "against Pillow's first frame";
+  EXPECT_EQ(test::error_of(decode_gif_frame_bytes(read_bytes(fixture("orient-1.jpg")))),
+            "cannot decode GIF frame: invalid or corrupt image data");
+}
+
+TEST(Decode, BadInputFailsWithItsStatusText) {
+  auto cut = [](const std::string& name, double keep) {
+    Bytes b = read_bytes(fixture(name));
+    b.resize(static_cast<std::size_t>(b.size() * keep));
+    return b;
+  };
+  const std::pair<Bytes, std::string> cases[] = {
+      {{}, "cannot decode image: invalid image data"},
+      {read_bytes(fixture("text.png")), "cannot decode image: unknown or unsupported image format"},
+      {cut("orient-1.jpg", 0.6), "cannot decode image: unexpected end of file (truncated image)"},
+      {cut("orient-1.jpg", 0.02), "cannot decode image: incomplete image header"},
+      {cut("palette.png", 0.8), "cannot decode image: unexpected end of file (truncated image)"},
+      {cut("anim.webp", 0.5), "cannot decode image: incomplete image header"},
+      {cut("orient-1.tif", 0.5), "cannot decode image: unexpected end of file (truncated image)"},
+      {Bytes{'B', 'M', 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 40, 0, 0, 0}, "unsupported image format: com.microsoft.bmp"},
+  };
+  for (const auto& [bytes, text] : cases) {
+    EXPECT_EQ(test::error_of(decode_image_bytes(bytes, true)), text);
+  }
+}
+
+TEST(Decode, ProbingAFileReadsOnlyItsHeaders) {
+  auto props = probe_image_path(fixture("orient-6.jpg").string());
+  ASSERT_TRUE(props) << props.error();
+  EXPECT_EQ(props->format, SourceFormat::jpeg);
+  EXPECT_EQ(props->width, 32u);
+  EXPECT_EQ(props->oriented_width, 48u);
+  const std::string missing = fixture("missing.jpg").string();
+  EXPECT_EQ(test::error_of(probe_image_path(missing)), "cannot open image: " + missing);
+  EXPECT_EQ(test::error_of(probe_image_path(fixture("text.png").string())),
+            "cannot decode image: unknown or unsupported image format");
+  EXPECT_EQ(test::error_of(probe_image_path(test::fixture_dir().string())), "cannot open image: " + test::fixture_dir().string());
+  // Headers that reach past the first megabyte (1.5 MB of profile before the frame header).
+  const Bytes jpeg = encode_jpeg_bytes(RgbImage{5, 3, PixelBytes(45, 60)}, 80, Bytes(1'500'000, 1)).value();
+  test::write_bytes(fixture("big-header.jpg"), jpeg);
+  auto big = probe_image_path(fixture("big-header.jpg").string());
+  ASSERT_TRUE(big) << big.error();
+  EXPECT_EQ(big->width, 5u);
+}
+
+// A JPEG whose frame header claims another size: the limit is decided from the header alone.
+Bytes jpeg_claiming(std::uint16_t w, std::uint16_t h, std::uint16_t orientation) {
+  RgbImage tiny{8, 8, PixelBytes(8 * 8 * 3, 90)};
+  Bytes jpeg = encode_jpeg_bytes(tiny, 80, std::nullopt, test::exif_block(orientation)).value();
+  for (std::size_t i = 2; i + 9 < jpeg.size(); ++i) {
+    if (jpeg[i] == 0xFF && (jpeg[i + 1] == 0xC0 || jpeg[i + 1] == 0xC2)) {
+      jpeg[i + 5] = h >> 8, jpeg[i + 6] = h & 0xFF, jpeg[i + 7] = w >> 8, jpeg[i + 8] = w & 0xFF;
+      break;
+    }
+  }
+  return jpeg;
+}
+
+TEST(Decode, PixelLimitIsCheckedBeforeDecodingAndNamesTheUprightSize) {
+  EXPECT_EQ(test::error_of(decode_image_bytes(jpeg_claiming(20000, 6000, 6), true)), "image is too large to process (6000x20000)");
+  EXPECT_EQ(test::error_of(decode_image_bytes(jpeg_claiming(10001, 10000, 1), true)), "image is too large to process (10001x10000)");
+  // Exactly 100,000,000 pixels passes the limit (and then runs out of data).
+  EXPECT_EQ(test::error_of(decode_image_bytes(jpeg_claiming(10000, 10000, 1), true)),
+            "cannot decode image: unexpected end of file (truncated image)");
+}
+
+TEST(Decode, OrientationOutsideOneToEightCountsAsUpright) {
+  RgbImage tiny{4, 2, PixelBytes(4 * 2 * 3, 90)};
+  for (std::uint16_t o : {0, 9, 300}) {
+    auto props = probe_image_bytes(encode_jpeg_bytes(tiny, 80, std::nullopt, test::exif_block(o)).value());
+    ASSERT_TRUE(props);
+    EXPECT_EQ(props->orientation, 1) << o;
+    EXPECT_EQ(props->oriented_width, 4u);
+  }
+}
+
+TEST(Decode, WideGamutIsKeptOnlyWhenAskedAndOtherProfilesBecomeSrgb) {
+  for (const char* space : {"p3", "adobe-rgb"}) {
+    for (const char* ext : {"png", "jpg"}) {
+      const std::string name = std::string(space) + "." + ext;
+      SCOPED_TRACE(name);
+      const int tolerance = std::string(ext) == "jpg" ? 2 : 1;
+      auto kept = decode_fixture(name, true);
+      ASSERT_TRUE(kept) << kept.error();
+      ASSERT_TRUE(kept->icc_profile);
+      EXPECT_EQ(*kept->icc_profile, read_bytes(fixture(std::string(space) + ".icc")));
+      EXPECT_LE(max_channel_difference(kept->rgba, reference(name + ".raw")), tolerance) << "stored values, Pillow";
+      auto converted = decode_fixture(name, false);
+      ASSERT_TRUE(converted);
+      EXPECT_FALSE(converted->icc_profile);
+      EXPECT_LE(max_channel_difference(converted->rgba, reference(name + ".srgb")), tolerance + 1)
+          << "against Pillow's ImageCms conversion";
+    }
+  }
+  auto srgb = decode_fixture("srgb-tagged.png", true);
+  ASSERT_TRUE(srgb);
+  EXPECT_FALSE(srgb->icc_profile) << "an sRGB photo never carries a profile";
+}
+
+// HEIC made with libheif's own encoder, rotated by the container (irot): the pixels come out
+// upright once, never turned a second time by the EXIF step.
+TEST(Decode, HeicTurnedByItsContainerIsTurnedOnce) {
+  if (!heif_have_encoder_for_format(heif_compression_HEVC)) GTEST_SKIP() << "no HEVC encoder in libheif";
+  const int w = 64, h = 32;
+  heif_image* image = nullptr;
+  ASSERT_EQ(heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code, heif_error_Ok);
+  heif_image_add_plane(image, heif_channel_interleaved, w, h, 8);
+  int stride = 0;
+  std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
+  for (int y = 0; y < h; ++y)
+    for (int x = 0; x < w; ++x) {
+      std::uint8_t* p = plane + y * stride + x * 3;
+      const bool red = x < w / 2;  // left half red, right half blue
+      p[0] = red ? 230 : 20, p[1] = 20, p[2] = red ? 20 : 230;
+    }
+  heif_context* ctx = heif_context_alloc();
+  heif_encoder* encoder = nullptr;
+  ASSERT_EQ(heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code, heif_error_Ok);
+  heif_encoder_set_lossy_quality(encoder, 90);
+  heif_encoding_options* options = heif_encoding_options_alloc();
+  options->image_orientation = heif_orientation_rotate_90_cw;
+  ASSERT_EQ(heif_context_encode_image(ctx, image, encoder, options, nullptr).code, heif_error_Ok);
+  heif_encoding_options_free(options);
+  heif_encoder_release(encoder);
+  heif_image_release(image);
+  Bytes bytes;
+  heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* out) {
+                       auto* b = static_cast<Bytes*>(out);
+                       b->insert(b->end(), static_cast<const std::uint8_t*>(data), static_cast<const std::uint8_t*>(data) + size);
+                       return heif_error{heif_error_Ok, heif_suberror_Unspecified, "ok"};
+                     }};
+  ASSERT_EQ(heif_context_write(ctx, &writer, &bytes).code, heif_error_Ok);
+  heif_context_free(ctx);
+
+  auto decoded = decode_image_bytes(bytes, true);
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_EQ(decoded->props.format, SourceFormat::heic);
+  EXPECT_EQ(decoded->rgba.width, 32u);
+  EXPECT_EQ(decoded->rgba.height, 64u);
+  EXPECT_EQ(decoded->props.oriented_width, 32u);
+  // Turned 90° clockwise, the red left half is now the top half.
+  const auto at = [&](int x, int y) { return decoded->rgba.pixels.data() + (y * 32 + x) * 4; };
+  EXPECT_GT(at(16, 8)[0], 150);
+  EXPECT_LT(at(16, 8)[2], 100);
+  EXPECT_GT(at(16, 56)[2], 150);
+}
+
+}  // namespace
+}  // namespace velmora::imaging

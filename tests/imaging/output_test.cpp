@@ -1,0 +1,183 @@
+// Output files, colours, alpha and the small shared rules.
+
+#include <gtest/gtest.h>
+
+#include <signal.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <fstream>
+
+#include "fixtures.h"
+#include "imaging/alpha.h"
+#include "imaging/hex_color.h"
+#include "imaging/orientation.h"
+#include "imaging/output.h"
+#include "imaging/output_format.h"
+#include "imaging/source_format.h"
+#include "support/test_app.h"
+
+namespace velmora::imaging {
+namespace {
+
+namespace fs = std::filesystem;
+using test::error_of;
+
+std::string slurp(const fs::path& p) {
+  std::ifstream in(p, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
+ByteView text_bytes(const std::string& s) { return ByteView(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); }
+
+// Entries of a folder other than the given names (temporary files left behind show here).
+std::vector<std::string> leftovers(const fs::path& dir, std::initializer_list<std::string> expected) {
+  std::vector<std::string> out;
+  for (const auto& e : fs::directory_iterator(dir)) {
+    const std::string name = e.path().filename().string();
+    if (std::find(expected.begin(), expected.end(), name) == expected.end()) out.push_back(name);
+  }
+  return out;
+}
+
+TEST(WriteOutput, TakenNamesGetTheFirstFreeNumber) {
+  velmora::test::TempDir dir;
+  const std::pair<std::string, std::string> cases[] = {
+      {"a.png", "a-2.png"}, {"archive", "archive-2"}, {".profile", ".profile-2"}, {"photo.tar.gz", "photo.tar-2.gz"}};
+  for (const auto& [name, second] : cases) {
+    const fs::path path = dir.path() / "out" / name;
+    EXPECT_EQ(write_output_file(path, text_bytes("one"), false).value(), path) << "creates the missing folder";
+    EXPECT_EQ(write_output_file(path, text_bytes("two"), false).value(), dir.path() / "out" / second);
+    EXPECT_EQ(slurp(path), "one");
+    EXPECT_EQ(slurp(dir.path() / "out" / second), "two");
+  }
+  const fs::path a = dir.path() / "out" / "a.png";
+  EXPECT_EQ(write_output_file(a, text_bytes("three"), false).value(), dir.path() / "out" / "a-3.png");
+  EXPECT_EQ(write_output_file(a, text_bytes("new"), true).value(), a) << "overwrite answers the path itself";
+  EXPECT_EQ(slurp(a), "new");
+  EXPECT_TRUE(leftovers(dir.path() / "out", {"a.png", "a-2.png", "a-3.png", "archive", "archive-2", ".profile",
+                                             ".profile-2", "photo.tar.gz", "photo.tar-2.gz"})
+                  .empty());
+}
+
+TEST(WriteOutput, NoFreeNameAfterNineThousandNineHundredNinetyNine) {
+  velmora::test::TempDir dir;
+  const fs::path a = dir.path() / "a.png";
+  std::ofstream(a).put('x');
+  for (unsigned n = 2; n <= kMaxNumberedName; ++n) std::ofstream(numbered_sibling(a, n)).put('x');
+  EXPECT_EQ(error_of(write_output_file(a, text_bytes("y"), false)), "cannot find an available output filename for " + a.string());
+  EXPECT_FALSE(fs::exists(dir.path() / "a-10000.png"));
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 9999) << "no temporary file left";
+}
+
+// A write that fails part-way (here: the file-size limit) must leave no partial file and must not
+// damage the file it was to replace.
+TEST(WriteOutput, AFailedWriteLeavesNothingBehindAndTheOldFileWhole) {
+  velmora::test::TempDir dir;
+  const fs::path target = dir.path() / "keep.jpg";
+  std::ofstream(target) << "the original";
+  const std::string big(64 * 1024, 'z');
+  signal(SIGXFSZ, SIG_IGN);
+  rlimit old{};
+  getrlimit(RLIMIT_FSIZE, &old);
+  rlimit small = old;
+  small.rlim_cur = 4096;
+  setrlimit(RLIMIT_FSIZE, &small);
+  auto replaced = write_output_file(target, text_bytes(big), true);
+  auto numbered = write_output_file(target, text_bytes(big), false);
+  setrlimit(RLIMIT_FSIZE, &old);
+  EXPECT_TRUE(error_of(replaced).starts_with("cannot write " + target.string() + ": ")) << error_of(replaced);
+  EXPECT_FALSE(numbered);
+  EXPECT_EQ(slurp(target), "the original");
+  EXPECT_TRUE(leftovers(dir.path(), {"keep.jpg"}).empty());
+}
+
+TEST(WriteOutput, ParentThatIsAFileCannotBeCreated) {
+  velmora::test::TempDir dir;
+  std::ofstream(dir.path() / "file") << "x";
+  const auto written = write_output_file(dir.path() / "file" / "a.png", text_bytes("y"), false);
+  EXPECT_TRUE(error_of(written).starts_with("cannot create " + (dir.path() / "file").string() + ": ")) << error_of(written);
+}
+
+TEST(SameFile, SpellingsLinksAndInodes) {
+  velmora::test::TempDir dir;
+  const fs::path y = dir.path() / "x" / "y";
+  fs::create_directories(y);
+  std::ofstream(y / "a.png") << "a";
+  std::ofstream(y / "b.png") << "b";
+  fs::create_directory_symlink(y, dir.path() / "x" / "link");
+  fs::create_symlink(y / "a.png", dir.path() / "a-link.png");
+  fs::create_hard_link(y / "a.png", dir.path() / "a-hard.png");
+  const std::string base = dir.path().string();
+  const std::tuple<std::string, std::string, bool> cases[] = {
+      {base + "/x/y/a.png", base + "/x/y//a.png", true},
+      {base + "/x/y/./a.png", base + "/x/y/a.png", true},
+      {base + "/a-link.png", base + "/x/y/a.png", true},             // symbolic link and its target
+      {base + "/x/link/a.png", base + "/x/y/a.png", true},           // symlinked folder
+      {base + "/x/link/new.png", base + "/x/y/new.png", true},       // not yet written, same folder
+      {base + "/a-hard.png", base + "/x/y/a.png", true},             // hard link: same inode
+      {base + "/x/y/a.png", base + "/x/y/b.png", false},
+      {"rel/a.png", "rel/a.png/", true},
+  };
+  for (const auto& [a, b, same] : cases) EXPECT_EQ(same_file(a, b), same) << a << " vs " << b;
+}
+
+TEST(Colours, HexParsing) {
+  const std::pair<const char*, std::optional<Rgb>> cases[] = {
+      {" #FFF ", Rgb{255, 255, 255}}, {"0a0B0c", Rgb{10, 11, 12}}, {"f80", Rgb{255, 136, 0}},
+      {"#abcd", std::nullopt},       {"12345", std::nullopt},     {"#ggg", std::nullopt},
+      {"", std::nullopt},            {"##fff", std::nullopt},     {"#ｆｆｆ", std::nullopt},
+  };
+  for (const auto& [text, want] : cases) {
+    auto parsed = parse_hex_color(text);
+    if (want) {
+      ASSERT_TRUE(parsed) << text;
+      EXPECT_EQ(*parsed, *want) << text;
+    } else {
+      EXPECT_EQ(error_of(parsed), std::string("invalid background color: ") + text);
+    }
+  }
+}
+
+TEST(Colours, FlatteningAndUnpremultiplyAreExact) {
+  const RgbaImage px{3, 1, PixelBytes{200, 100, 0, 128, 9, 9, 9, 0, 1, 2, 3, 255}};
+  EXPECT_EQ(flatten_alpha_onto_white(px).pixels, (PixelBytes{227, 177, 127, 255, 255, 255, 1, 2, 3}));
+  EXPECT_EQ(flatten_alpha_onto(px, Rgb{0, 0, 0}).pixels, (PixelBytes{100, 50, 0, 0, 0, 0, 1, 2, 3}));
+  std::vector<std::uint8_t> pre = {64, 64, 200, 128, 5, 6, 7, 0, 9, 8, 7, 255, 1, 2};
+  watermark::unpremultiply_rgba(pre);
+  EXPECT_EQ(pre, (std::vector<std::uint8_t>{128, 128, 255, 128, 0, 0, 0, 0, 9, 8, 7, 255, 1, 2}));
+}
+
+TEST(Orientation, EveryTransformOfATwoByThreeRaster) {
+  // Pixels numbered 0..5 row by row in a 3 × 2 raster: 0 1 2 / 3 4 5.
+  RgbaImage src{3, 2, PixelBytes(24)};
+  for (int i = 0; i < 6; ++i) src.pixels[i * 4] = std::uint8_t(i);
+  const std::tuple<int, std::uint32_t, std::vector<int>> cases[] = {
+      {1, 3, {0, 1, 2, 3, 4, 5}}, {2, 3, {2, 1, 0, 5, 4, 3}}, {3, 3, {5, 4, 3, 2, 1, 0}},
+      {4, 3, {3, 4, 5, 0, 1, 2}}, {5, 2, {0, 3, 1, 4, 2, 5}}, {6, 2, {3, 0, 4, 1, 5, 2}},
+      {7, 2, {5, 2, 4, 1, 3, 0}}, {8, 2, {2, 5, 1, 4, 0, 3}}, {9, 3, {0, 1, 2, 3, 4, 5}},
+  };
+  for (const auto& [o, width, order] : cases) {
+    const RgbaImage out = apply_exif_orientation(src, static_cast<std::uint16_t>(o));
+    EXPECT_EQ(out.width, width) << o;
+    std::vector<int> got;
+    for (int i = 0; i < 6; ++i) got.push_back(out.pixels[i * 4]);
+    EXPECT_EQ(got, order) << "orientation " << o;
+  }
+}
+
+TEST(Formats, ExtensionsAndJsonNames) {
+  const std::pair<const char*, std::optional<SourceFormat>> ext[] = {
+      {"JPG", SourceFormat::jpeg}, {"Jpeg", SourceFormat::jpeg}, {"TIF", SourceFormat::tiff},
+      {"heif", SourceFormat::heic}, {"webp", SourceFormat::webp}, {"jpe", std::nullopt}, {"", std::nullopt}};
+  for (const auto& [e, want] : ext) EXPECT_EQ(source_format_from_extension(e), want) << e;
+  EXPECT_EQ(deserialize_output_format(Json("png")).value(), OutputFormat::png);
+  EXPECT_EQ(deserialize_output_format(Json::parse(R"({"webp": null})")).value(), OutputFormat::webp);
+  EXPECT_EQ(error_of(deserialize_output_format(Json("PNG"))), "unknown variant `PNG`, expected one of `jpeg`, `png`, `webp`");
+  OJson record;
+  serialize_output_format_field(record, "format", OutputFormat::jpeg);
+  EXPECT_EQ(record.dump(), R"({"format":"jpeg"})");
+}
+
+}  // namespace
+}  // namespace velmora::imaging
