@@ -2,15 +2,6 @@
 
 namespace velmora::compress {
 
-namespace {
-
-template <class T>
-OJson or_null(const std::optional<T>& value) {
-  return value ? OJson(*value) : OJson(nullptr);
-}
-
-}  // namespace
-
 OJson to_json(const CompressOutcome& o) {
   OJson j;
   j["input"] = o.input;

@@ -25,6 +25,9 @@ bool is_unicode_whitespace(char32_t c);
 
 std::string ascii_lower(std::string_view s);
 
+// The value of a hexadecimal digit, -1 for any other character.
+int hex_digit_value(char c);
+
 // Lower-cases every code point by the Unicode case tables (invalid bytes become U+FFFD).
 std::string unicode_lower(std::string_view s);
 

@@ -24,13 +24,6 @@ std::optional<std::filesystem::path> real_path(const std::filesystem::path& p) {
   return std::filesystem::path(buffer);
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 bool FileScope::contains(const std::filesystem::path& real) const {
@@ -70,8 +63,8 @@ Result<std::string> path_from_file_url(std::string_view url) {
       path += rest[i];
       continue;
     }
-    const int hi = i + 2 < rest.size() ? hex_value(rest[i + 1]) : -1;
-    const int lo = hi >= 0 ? hex_value(rest[i + 2]) : -1;
+    const int hi = i + 2 < rest.size() ? text::hex_digit_value(rest[i + 1]) : -1;
+    const int lo = hi >= 0 ? text::hex_digit_value(rest[i + 2]) : -1;
     if (lo < 0) return fail("bad percent-encoding in the address");
     path += static_cast<char>(hi * 16 + lo);
     i += 2;
