@@ -18,10 +18,12 @@ import json
 import pathlib
 import shutil
 import subprocess
+import sys
 import tempfile
 
-from peers import ensure, have, timed
-from photos import photo as generated_photo
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from peers import ensure, have, timed  # noqa: E402
+from photos import make_photos as generate  # noqa: E402
 
 ROOT = pathlib.Path(__file__).resolve().parents[1]
 BENCH = ROOT / "build" / "bin" / "imaging_bench"
@@ -41,12 +43,7 @@ work = pathlib.Path(tempfile.mkdtemp(prefix="velmora-imaging-bench-"))
 
 
 def make_photos():
-    photos = []
-    for name, (w, h) in {"photo-12mp": (4000, 3000), "photo-24mp": (6000, 4000)}.items():
-        path = work / f"{name}.jpg"
-        generated_photo(w, h).save(path, quality=92, subsampling=2)
-        photos.append(path)
-    return photos
+    return generate(work, {"photo-12mp": (4000, 3000), "photo-24mp": (6000, 4000)})
 
 
 def ours(mode, quality, photo, out):

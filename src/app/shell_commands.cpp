@@ -6,7 +6,9 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/theme.h"
 #include "core/text.h"
+#include "platform/process.h"
 
 #ifndef VELMORA_WEBVIEW_VERSION
 #define VELMORA_WEBVIEW_VERSION "unknown"
@@ -72,6 +74,56 @@ Result<OJson> file_meta(std::string_view path) {
   return meta;
 }
 
+namespace {
+
+bool is_control(char32_t c) { return c <= 0x1F || (c >= 0x7F && c <= 0x9F); }
+
+}  // namespace
+
+Result<std::string> checked_external_url(std::string_view address) {
+  const std::string_view url = text::trim_unicode(address);
+  if (!url.starts_with("https://") && !url.starts_with("http://") && !url.starts_with("mailto:"))
+    return fail("only http://, https://, and mailto: URLs are allowed");
+  for (std::size_t pos = 0; pos < url.size();) {
+    const char32_t c = text::next_code_point(url, pos);
+    if (is_control(c) || text::is_unicode_whitespace(c))
+      return fail("URL contains invalid whitespace or control characters");
+  }
+  return std::string(url);
+}
+
+Status open_url(std::string_view address) {
+  const std::string url = TRY(checked_external_url(address));
+  // The address is one argument of its own, after the scheme check: it can never read as an option.
+  auto run = platform::run_program({"xdg-open", url}, {.capture_output = false, .stdin_text = std::nullopt});
+  if (!run) return fail("cannot open URL: {}", run.error());
+  if (!run->succeeded()) return fail("failed to open URL: {}", url);
+  return {};
+}
+
+Status reveal_in_file_manager(App& app, std::string_view path) {
+  std::error_code ec;
+  const std::filesystem::path item(path);
+  if (path.empty() || !std::filesystem::exists(std::filesystem::symlink_status(item, ec)))
+    return fail("Finder could not reveal {}", path);
+  std::filesystem::path absolute = std::filesystem::absolute(item, ec);
+  if (ec) return fail("Finder could not reveal {}", path);
+  absolute = absolute.lexically_normal();
+  if (app.windows() && app.windows()->show_in_file_manager(absolute.string())) return {};
+  // Without a file manager that selects items, open the folder that holds it.
+  std::filesystem::path folder = absolute.has_relative_path() ? absolute.parent_path() : absolute;
+  if (folder.empty()) folder = "/";
+  auto run = platform::run_program({"xdg-open", folder.string()}, {.capture_output = false, .stdin_text = std::nullopt});
+  if (!run) return fail("cannot open Finder: {}", run.error());
+  if (!run->succeeded()) return fail("Finder could not reveal {}", path);
+  return {};
+}
+
+Status copy_image(App& app, const std::string& path) {
+  if (!app.windows()) return fail("cannot copy image: no display is available");
+  return app.windows()->copy_image_to_clipboard(path);
+}
+
 }  // namespace velmora::shell
 
 namespace velmora::shell::commands {
@@ -83,9 +135,31 @@ Result<OJson> file_meta(Call& call) {
   return shell::file_meta(path);
 }
 
-Result<OJson> copy_image(Call& call) { return unavailable(call); }
-Result<OJson> reveal_in_finder(Call& call) { return unavailable(call); }
-Result<OJson> open_external_url(Call& call) { return unavailable(call); }
-Result<OJson> set_window_theme(Call& call) { return unavailable(call); }
+Result<OJson> copy_image(Call& call) {
+  auto path = TRY(call.arg<std::string>("path"));
+  TRY(shell::copy_image(call.app(), path));
+  return nullptr;
+}
+
+Result<OJson> reveal_in_finder(Call& call) {
+  auto path = TRY(call.arg<std::string>("path"));
+  TRY(reveal_in_file_manager(call.app(), path));
+  return nullptr;
+}
+
+Result<OJson> open_external_url(Call& call) {
+  auto url = TRY(call.arg<std::string>("url"));
+  TRY(open_url(url));
+  return nullptr;
+}
+
+Result<OJson> set_window_theme(Call& call) {
+  auto theme = TRY(call.arg<std::string>("theme"));
+  const std::string word = save_window_theme(call.app(), theme);
+  Window* window = call.window();
+  if (!window && call.app().windows()) window = call.app().windows()->window("main");
+  if (window) apply_window_theme(*window, word);
+  return nullptr;
+}
 
 }  // namespace velmora::shell::commands

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "app/maintenance.h"
+#include "app/menu.h"
+#include "app/theme.h"
 #include "core/cancel.h"
 #include "cutout/manager.h"
 #include "eraser/manager.h"
@@ -108,6 +110,20 @@ std::unique_ptr<App> start_application(EventSink& events, Runtime& runtime, cons
   return app;
 }
 
-void setup_app(App& app) { start_maintenance(app); }
+void maximize_main_window(Window& window) {
+  if (!window.is_maximized()) window.maximize();
+}
+
+void setup_app(App& app) {
+  if (WindowHost* host = app.windows()) {
+    if (auto menu = build_app_menu(app); !menu) fatal("Failed to setup app: " + menu.error());
+    if (Window* main = host->window("main")) {
+      apply_window_theme(*main, read_saved_theme(app));
+      maximize_main_window(*main);
+      main->show();
+    }
+  }
+  start_maintenance(app);
+}
 
 }  // namespace velmora

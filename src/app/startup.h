@@ -28,9 +28,14 @@ AppContext build_context_on_config_thread(const std::function<AppContext()>& bui
 std::unique_ptr<App> start_application(EventSink& events, Runtime& runtime,
                                        const StartupOptions& options = {});
 
-// The setup hook's steps that do not need a window: the maintenance threads. The desktop shell
-// runs its menu, theme and main-window steps first.
+// The setup hook, once on the main thread when the event loop is ready: the menu (its failure
+// ends start-up with "Failed to setup app: {}"), then for the window "main" the saved theme,
+// maximising and showing, then the maintenance threads. Headless (no window host) only the
+// maintenance threads start.
 void setup_app(App& app);
+
+// Maximises the window unless it already is: a second request could restore its former size.
+void maximize_main_window(Window& window);
 
 // A start-up failure: one line on standard error, then exit with status 101.
 [[noreturn]] void fatal(std::string_view message);

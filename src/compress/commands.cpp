@@ -1,15 +1,35 @@
 #include "compress/commands.h"
 
-#include "core/cancel.h"
 #include "app/app.h"
+#include "compress/compress.h"
+#include "core/cancel.h"
 
 namespace velmora::compress::commands {
 
-Result<OJson> list_images(Call& call) { return unavailable(call); }
+Result<OJson> list_images(Call& call) {
+  auto dir = TRY(call.arg<std::string>("dir"));
+  auto files = TRY(compress::list_images(dir));
+  OJson answer = OJson::array();
+  for (const auto& f : files) answer.push_back(to_json(f));
+  return answer;
+}
 
-Result<OJson> compress_image(Call& call) { return unavailable(call); }
+Result<OJson> compress_image(Call& call) {
+  auto request = TRY(call.arg<CompressRequest>("request"));
+  return to_json(TRY(compress_file_cancellable(request, nullptr)));
+}
 
-Result<OJson> compress_images(Call& call) { return unavailable(call); }
+Result<OJson> compress_images(Call& call) {
+  App& app = call.app();
+  auto requests = TRY(call.arg<std::vector<CompressRequest>>("requests"));
+  // Registered before any work starts, so a cancel at any moment reaches this batch.
+  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::compress);
+  auto items = compress_batch_cancellable(requests, run.flag,
+                                          [&app](const BatchItem& item) { app.emit(kProgressEvent, to_json(item)); });
+  OJson answer = OJson::array();
+  for (const auto& item : items) answer.push_back(to_json(item));
+  return answer;
+}
 
 Result<OJson> cancel_compress(Call& call) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::compress));

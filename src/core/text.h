@@ -25,4 +25,13 @@ bool is_unicode_whitespace(char32_t c);
 
 std::string ascii_lower(std::string_view s);
 
+// The value of a hexadecimal digit, -1 for any other character.
+int hex_digit_value(char c);
+
+// Lower-cases every code point by the Unicode case tables (invalid bytes become U+FFFD).
+std::string unicode_lower(std::string_view s);
+
+// Appends the UTF-8 form of a code point.
+void append_utf8(std::string& out, char32_t c);
+
 }  // namespace velmora::text

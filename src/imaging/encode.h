@@ -52,6 +52,22 @@ Result<Bytes> encode_webp_bytes(const RgbaImage& image, std::uint8_t quality, co
 Result<Bytes> encode_png_bytes(const RgbaImage& image, const OptionalBytes& icc_profile = {},
                                const OptionalBytes& exif = {});
 
+// An indexed image: palette entries as PLTE bytes (R, G, B each), their alphas as tRNS bytes
+// (up to the last entry that is not opaque; empty when all are), and rows of packed indices.
+struct IndexedPng {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  int bit_depth = 8;  // 1, 2, 4 or 8
+  ByteView palette_rgb;
+  ByteView palette_alpha;
+  ByteView rows;
+  std::size_t row_bytes = 0;
+};
+
+// Indexed PNG: IHDR, iCCP, PLTE, tRNS, eXIf, then the image data.
+Result<Bytes> encode_indexed_png_bytes(const IndexedPng& image, const OptionalBytes& icc_profile = {},
+                                       const OptionalBytes& exif = {});
+
 // The WebP container rebuilt around libwebp's chunks with the metadata placed; none when the
 // encoded file cannot be walked (the caller then keeps it without metadata).
 std::optional<Bytes> rebuild_webp_container(ByteView encoded, std::uint32_t width, std::uint32_t height,

@@ -3,24 +3,13 @@
 #include "core/text.h"
 
 namespace velmora::imaging {
-namespace {
-
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
-}  // namespace
-
 Result<Rgb> parse_hex_color(std::string_view text) {
   std::string_view s = text::trim_unicode(text);
   if (!s.empty() && s.front() == '#') s.remove_prefix(1);
   int v[6];
   const bool digits = (s.size() == 3 || s.size() == 6) && [&] {
     for (std::size_t i = 0; i < s.size(); ++i)
-      if ((v[i] = hex_value(s[i])) < 0) return false;
+      if ((v[i] = text::hex_digit_value(s[i])) < 0) return false;
     return true;
   }();
   if (!digits) return fail("invalid background color: {}", text);

@@ -58,7 +58,7 @@ OJson to_json(const ImageProbe& p) {
   o["pages"] = p.pages;
   o["bitDepth"] = p.bit_depth;
   o["hasAlpha"] = p.has_alpha;
-  o["error"] = p.error ? OJson(*p.error) : OJson(nullptr);
+  o["error"] = or_null(p.error);
   return o;
 }
 

@@ -14,10 +14,14 @@
 #include "core/text.h"
 #include "models/blocking.h"
 #include "models/digest.h"
-#include "models/http_client.h"
+#include "platform/http_client.h"
 #include "models/part_file.h"
 
 namespace velmora::models {
+
+using platform::HttpClient;
+using platform::ResponseHead;
+
 
 namespace {
 

@@ -10,24 +10,23 @@
 namespace velmora::models {
 
 OJson to_json(const ModelStatus& status) {
-  auto optional = [](const std::optional<std::string>& v) { return v ? OJson(*v) : OJson(nullptr); };
   const ModelSpec& s = status.spec;
   OJson out = OJson::object();
   out["id"] = s.id;
   out["toolId"] = s.toolId;
-  out["bundleId"] = optional(s.bundleId);
-  out["bundleName"] = optional(s.bundleName);
+  out["bundleId"] = or_null(s.bundleId);
+  out["bundleName"] = or_null(s.bundleName);
   out["name"] = s.name;
   out["fileName"] = s.fileName;
   out["url"] = s.url;
   out["sizeBytes"] = s.sizeBytes;
-  out["sha256"] = optional(s.sha256);
+  out["sha256"] = or_null(s.sha256);
   out["required"] = s.required;
-  out["license"] = optional(s.license);
-  out["author"] = optional(s.author);
+  out["license"] = or_null(s.license);
+  out["author"] = or_null(s.author);
   out["installed"] = status.installed;
   out["installedBytes"] = status.installedBytes ? OJson(*status.installedBytes) : OJson(nullptr);
-  out["localPath"] = optional(status.localPath);
+  out["localPath"] = or_null(status.localPath);
   out["downloading"] = status.downloading;
   return out;
 }

@@ -46,7 +46,7 @@ TEST(Dispatcher, ArgumentErrorsAndUnknownNames) {
       {"file_meta", Json::object(), "command file_meta missing required key path"},
       {"file_meta", {{"path", 5}}, "invalid args `path` for command `file_meta`: invalid type: integer `5`, expected a string"},
       {"file_meta", {{"path", nullptr}}, "invalid args `path` for command `file_meta`: invalid type: null, expected a string"},
-      {"compress_images", {{"requests", Json::array()}}, "compress_images is not available in this build"},
+      {"rotate_images", {{"requests", Json::array()}}, "rotate_images is not available in this build"},
   };
   for (const auto& c : cases) {
     auto r = t.call(c.command, c.args);

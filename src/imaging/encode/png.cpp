@@ -1,6 +1,7 @@
-// 8-bit PNG through libpng: colour type 2 when every pixel is opaque, else 6; IHDR, then iCCP
+// PNG through libpng. 8-bit: colour type 2 when every pixel is opaque, else 6; IHDR, then iCCP
 // (profile name "_", zlib), then eXIf, then the image data with adaptive row filters at deflate
-// level 6. No other ancillary chunk is written.
+// level 6. Indexed: IHDR, iCCP, PLTE, tRNS, eXIf, then the packed rows. No other ancillary chunk
+// is written.
 
 #include <csetjmp>
 #include <cstring>
@@ -31,25 +32,46 @@ class PngEncoder {
   // Members hold all state, so the error jump back into this frame skips nothing to destroy.
   bool run(const RgbaImage& image, ByteView icc, ByteView exif) {
     if (setjmp(png_jmpbuf(png_))) return false;
-    stage_ = Stage::header;
-    png_set_write_fn(png_, this, on_write, nullptr);
     const bool opaque = !has_transparency(image);
-    png_set_IHDR(png_, info_, image.width, image.height, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA,
-                 PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png_, 6);
-    png_set_filter(png_, PNG_FILTER_TYPE_BASE, PNG_ALL_FILTERS);
-    png_write_info(png_, info_);
-    if (!icc.empty()) write_iccp(icc);
-    if (!exif.empty()) {
-      stage_ = Stage::exif;
-      png_write_chunk(png_, reinterpret_cast<png_const_bytep>("eXIf"), exif.data(), exif.size());
-    }
-    stage_ = Stage::data;
+    start(image.width, image.height, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, icc, exif);
     if (opaque) png_set_filler(png_, 0, PNG_FILLER_AFTER);  // drops the alpha byte of each pixel
     for (std::uint32_t y = 0; y < image.height; ++y)
       png_write_row(png_, image.pixels.data() + std::size_t{y} * image.stride());
     png_write_end(png_, nullptr);
     return true;
+  }
+
+  bool run(const IndexedPng& image, ByteView icc, ByteView exif) {
+    if (setjmp(png_jmpbuf(png_))) return false;
+    const std::size_t colors = image.palette_rgb.size() / 3;
+    for (std::size_t i = 0; i < colors && i < 256; ++i)
+      palette_[i] = {image.palette_rgb[i * 3], image.palette_rgb[i * 3 + 1], image.palette_rgb[i * 3 + 2]};
+    png_set_PLTE(png_, info_, palette_, static_cast<int>(colors));
+    if (!image.palette_alpha.empty())
+      png_set_tRNS(png_, info_, image.palette_alpha.data(), static_cast<int>(image.palette_alpha.size()), nullptr);
+    start(image.width, image.height, image.bit_depth, PNG_COLOR_TYPE_PALETTE, icc, exif);
+    for (std::uint32_t y = 0; y < image.height; ++y) png_write_row(png_, image.rows.data() + std::size_t{y} * image.row_bytes);
+    png_write_end(png_, nullptr);
+    return true;
+  }
+
+  // IHDR, iCCP, then what the info holds (PLTE, tRNS), then eXIf.
+  void start(std::uint32_t width, std::uint32_t height, int depth, int color_type, ByteView icc, ByteView exif) {
+    stage_ = Stage::header;
+    png_set_write_fn(png_, this, on_write, nullptr);
+    png_set_IHDR(png_, info_, width, height, depth, color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+                 PNG_FILTER_TYPE_DEFAULT);
+    png_set_compression_level(png_, 6);
+    // Palettes compress best unfiltered; true colour takes libpng's adaptive choice.
+    png_set_filter(png_, PNG_FILTER_TYPE_BASE, color_type == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
+    png_write_info_before_PLTE(png_, info_);
+    if (!icc.empty()) write_iccp(icc);
+    png_write_info(png_, info_);
+    if (!exif.empty()) {
+      stage_ = Stage::exif;
+      png_write_chunk(png_, reinterpret_cast<png_const_bytep>("eXIf"), exif.data(), exif.size());
+    }
+    stage_ = Stage::data;
   }
 
   std::string failure() const {
@@ -85,6 +107,7 @@ class PngEncoder {
   std::string message_;
   Bytes out_;
   Bytes chunk_;
+  png_color palette_[256] = {};
 };
 
 }  // namespace
@@ -92,6 +115,21 @@ class PngEncoder {
 Result<Bytes> encode_png_bytes(const RgbaImage& image, const OptionalBytes& icc_profile, const OptionalBytes& exif) {
   TRY(validate_format_dimensions(OutputFormat::png, image.width, image.height));
   if (image.pixels.size() < image.stride() * image.height) return fail("PNG encode failed: {}", "raster is smaller than its size");
+  PngEncoder encoder;
+  if (!encoder.ready()) return fail("PNG encode failed: {}", "out of memory");
+  if (!encoder.run(image, icc_profile ? ByteView(*icc_profile) : ByteView(), exif ? ByteView(*exif) : ByteView()))
+    return fail(encoder.failure());
+  return encoder.take_output();
+}
+
+Result<Bytes> encode_indexed_png_bytes(const IndexedPng& image, const OptionalBytes& icc_profile,
+                                       const OptionalBytes& exif) {
+  TRY(validate_format_dimensions(OutputFormat::png, image.width, image.height));
+  const std::size_t colors = image.palette_rgb.size() / 3;
+  if (colors == 0 || colors > 256 || colors > (std::size_t{1} << image.bit_depth) ||
+      image.palette_alpha.size() > colors || image.rows.size() < image.row_bytes * image.height ||
+      image.row_bytes < (std::size_t{image.width} * image.bit_depth + 7) / 8)
+    return fail("PNG encode failed: {}", "invalid indexed image");
   PngEncoder encoder;
   if (!encoder.ready()) return fail("PNG encode failed: {}", "out of memory");
   if (!encoder.run(image, icc_profile ? ByteView(*icc_profile) : ByteView(), exif ? ByteView(*exif) : ByteView()))

@@ -1,7 +1,8 @@
 #pragma once
-// One HTTP client for one download: GET requests with an optional open-ended range, the response
-// head handed over before any of its body, the body streamed in chunks, and the caller able to
-// stop the transfer from each of its handlers, also while the connection waits for data.
+// The HTTP client (libcurl) every transfer of the system goes through: GET requests with an
+// optional open-ended range, the response head handed over before any of its body, the body
+// streamed in chunks, and the caller able to stop the transfer from each of its handlers, also
+// while the connection waits for data. Only http and https, also after redirects.
 
 #include <chrono>
 #include <cstdint>
@@ -13,7 +14,7 @@
 
 #include "core/result.h"
 
-namespace velmora::models {
+namespace velmora::platform {
 
 struct ResponseHead {
   long status = 0;
@@ -26,6 +27,8 @@ struct HttpClientOptions {
   std::chrono::seconds connect_timeout{20};
   // A transfer that receives nothing for this long fails like a dropped connection.
   std::chrono::seconds stall_timeout{60};
+  // A limit on the whole transfer, when the caller wants one.
+  std::optional<std::chrono::milliseconds> total_timeout;
 };
 
 class HttpClient {
@@ -66,4 +69,4 @@ class HttpClient {
   std::unique_ptr<Impl> impl_;
 };
 
-}  // namespace velmora::models
+}  // namespace velmora::platform

@@ -1,4 +1,4 @@
-#include "models/http_client.h"
+#include "platform/http_client.h"
 
 #include <curl/curl.h>
 
@@ -7,7 +7,7 @@
 
 #include "core/text.h"
 
-namespace velmora::models {
+namespace velmora::platform {
 
 namespace {
 
@@ -154,6 +154,8 @@ Result<HttpClient> HttpClient::create(const HttpClientOptions& options) {
             curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_write) == CURLE_OK &&
             curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress) == CURLE_OK &&
             curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+  if (ok && options.total_timeout)
+    ok = curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout->count())) == CURLE_OK;
   if (!ok) return fail("cannot configure the transfer handle");
   return HttpClient(std::move(impl));
 }
@@ -186,4 +188,4 @@ HttpClient::Outcome HttpClient::get(const std::string& url, std::uint64_t range_
   return {Ending::NoResponse, std::move(message)};
 }
 
-}  // namespace velmora::models
+}  // namespace velmora::platform

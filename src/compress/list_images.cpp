@@ -1,0 +1,79 @@
+// The compress workspace's folder listing: header reads only, no pixel is decoded.
+
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+
+#include "compress/compress.h"
+#include "core/text.h"
+#include "gif/dimensions.h"
+#include "imaging/decode.h"
+
+namespace velmora::compress {
+
+namespace {
+
+// The part after the last dot; a name whose only dot is its first character has none.
+std::optional<CompressFormat> listed_format(const std::string& name) {
+  const auto dot = name.rfind('.');
+  if (dot == std::string::npos || dot == 0) return std::nullopt;
+  const std::string_view ext(name.data() + dot + 1, name.size() - dot - 1);
+  if (!text::is_valid_utf8(ext)) return std::nullopt;
+  const std::string lower = text::ascii_lower(ext);
+  if (lower == "jpg" || lower == "jpeg") return CompressFormat::Jpeg;
+  if (lower == "png") return CompressFormat::Png;
+  if (lower == "webp") return CompressFormat::Webp;
+  if (lower == "gif") return CompressFormat::Gif;
+  return std::nullopt;
+}
+
+std::pair<std::uint32_t, std::uint32_t> stored_size(const std::string& path, CompressFormat format) {
+  if (format == CompressFormat::Gif) {
+    if (auto d = gif::read_gif_dimensions(path)) return {d->first, d->second};
+    return {0, 0};
+  }
+  // The content decides the format when its first bytes show one (a PNG named .jpg still
+  // reports its size); the size is the stored one, before any orientation.
+  if (auto props = imaging::probe_image_path(path)) return {props->width, props->height};
+  return {0, 0};
+}
+
+}  // namespace
+
+Result<std::vector<ImageFile>> list_images(const std::string& dir) {
+  std::error_code ec;
+  std::filesystem::directory_iterator it(dir, ec), end;
+  if (ec) return fail("cannot read {}: {}", dir, ec.message());
+  std::vector<ImageFile> files;
+  for (; it != end; it.increment(ec)) {
+    if (ec) return fail("cannot read {}: {}", dir, ec.message());
+    const std::filesystem::path& path = it->path();
+    struct stat target {};
+    if (::stat(path.c_str(), &target) != 0 || !S_ISREG(target.st_mode)) continue;  // links followed
+    const std::string name = path.filename().string();
+    const auto format = listed_format(name);
+    if (!format) continue;
+    ImageFile file;
+    file.path = text::to_valid_utf8(path.string());
+    file.name = text::to_valid_utf8(name);
+    struct stat own {};
+    file.sizeBytes = ::lstat(path.c_str(), &own) == 0 ? static_cast<std::uint64_t>(own.st_size) : 0;
+    std::tie(file.width, file.height) = stored_size(path.string(), *format);
+    file.format = *format;
+    files.push_back(std::move(file));
+  }
+  if (ec) return fail("cannot read {}: {}", dir, ec.message());
+  std::vector<std::pair<std::string, std::size_t>> keys;
+  keys.reserve(files.size());
+  for (std::size_t i = 0; i < files.size(); ++i) keys.emplace_back(text::unicode_lower(files[i].name), i);
+  std::stable_sort(keys.begin(), keys.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<ImageFile> sorted;
+  sorted.reserve(files.size());
+  for (const auto& [key, i] : keys) sorted.push_back(std::move(files[i]));
+  return sorted;
+}
+
+}  // namespace velmora::compress

@@ -1,0 +1,42 @@
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "compress/compress.h"
+#include "imaging/colour.h"
+#include "imaging/encode.h"
+#include "platform/process.h"
+#include "support/test_app.h"
+
+namespace velmora::test {
+namespace {
+
+std::string exiftool(const std::filesystem::path& file, const std::string& tag) {
+  auto r = platform::run_program({"exiftool", "-s3", "-" + tag, file.string()});
+  return r ? r->out : "";
+}
+
+TEST(CompressFile, AWideGamutSourceKeepsItsProfileWithoutCarryingExif) {
+  TempDir dir;
+  auto rgb = imaging::RgbImage::uninitialised(64, 48);
+  for (std::size_t i = 0; i < rgb.pixels.size(); ++i) rgb.pixels[i] = static_cast<std::uint8_t>(i * 7 % 251);
+  const auto p3 = imaging::colour::display_p3_profile();
+  const auto jpeg = imaging::encode_jpeg_bytes(rgb, 95, p3);
+  ASSERT_TRUE(jpeg) << jpeg.error();
+  const auto src = dir.path() / "p3.jpg";
+  std::ofstream(src, std::ios::binary).write(reinterpret_cast<const char*>(jpeg->data()), jpeg->size());
+
+  for (const char* format : {"jpeg", "webp", "png"}) {
+    compress::CompressRequest request;
+    request.input = src.string();
+    request.output = (dir.path() / (std::string("out.") + format)).string();
+    request.format = *json::enum_from_name<compress::CompressFormat>(format);
+    auto outcome = compress::compress_file_cancellable(request, nullptr);
+    ASSERT_TRUE(outcome) << outcome.error();
+    EXPECT_NE(exiftool(outcome->output, "ICC_Profile:ProfileDescription"), "") << format << ": exiftool finds the profile";
+    EXPECT_EQ(exiftool(outcome->output, "ExifByteOrder"), "") << format << ": no EXIF block";
+  }
+}
+
+}  // namespace
+}  // namespace velmora::test
