@@ -117,9 +117,9 @@ TEST(Thumbnail, HeicIsReducedUpright) {
 TEST(Thumbnail, TheEdgeIsClampedAndPartOfTheKey) {
   velmora::test::TestApp app;
   const std::string source = fixture("thumb.jpg").string();
-  auto thumbnail = [&](Json edge) {
+  auto thumbnail = [&](std::optional<Json> edge) {
     Json args{{"path", source}};
-    if (!edge.is_discarded()) args["maxEdge"] = edge;
+    if (edge) args["maxEdge"] = *edge;
     auto answer = app.call("get_thumbnail", args);
     EXPECT_TRUE(answer) << answer.error();
     return answer ? answer->get<std::string>() : std::string();
@@ -128,10 +128,10 @@ TEST(Thumbnail, TheEdgeIsClampedAndPartOfTheKey) {
     auto props = probe_image_path(path);
     return props ? std::pair(props->width, props->height) : std::pair(0u, 0u);
   };
-  const std::string standard = thumbnail(Json(Json::value_t::discarded));
+  const std::string standard = thumbnail(std::nullopt);
   EXPECT_EQ(fs::path(standard).parent_path(), app.home() / "cache" / "app.velmora.desktop" / "thumbnails");
   EXPECT_EQ(size(standard), std::pair(360u, 240u));
-  EXPECT_EQ(thumbnail(nullptr), standard);
+  EXPECT_EQ(thumbnail(Json(nullptr)), standard);
   EXPECT_EQ(thumbnail(10), thumbnail(64));
   EXPECT_EQ(size(thumbnail(10)), std::pair(64u, 43u));
   EXPECT_NE(thumbnail(100), thumbnail(101));
