@@ -1,6 +1,7 @@
 #include "platform/http_client.h"
 
-#include <curl/curl.h>
+#include "platform/curl_library.h"
+
 
 #include <charconv>
 #include <mutex>
@@ -10,6 +11,8 @@
 namespace velmora::platform {
 
 namespace {
+
+const CurlLibrary& lib() { return curl_library(); }
 
 constexpr long kMaxRedirects = 10;
 
@@ -115,7 +118,7 @@ struct HttpClient::Impl {
   CURL* curl = nullptr;
   char error[CURL_ERROR_SIZE] = {};
   ~Impl() {
-    if (curl) curl_easy_cleanup(curl);
+    if (curl) lib().curl_easy_cleanup(curl);
   }
 };
 
@@ -127,35 +130,36 @@ HttpClient::~HttpClient() = default;
 Result<HttpClient> HttpClient::create(const HttpClientOptions& options) {
   static std::once_flag global;
   static CURLcode global_status = CURLE_OK;
-  std::call_once(global, [] { global_status = curl_global_init(CURL_GLOBAL_DEFAULT); });
-  if (global_status != CURLE_OK) return fail(curl_easy_strerror(global_status));
+  if (!lib().loaded) return fail("cannot load libcurl.so.4");
+  std::call_once(global, [] { global_status = lib().curl_global_init(CURL_GLOBAL_DEFAULT); });
+  if (global_status != CURLE_OK) return fail(lib().curl_easy_strerror(global_status));
 
   auto impl = std::make_unique<Impl>();
-  impl->curl = curl_easy_init();
+  impl->curl = lib().curl_easy_init();
   if (!impl->curl) return fail("cannot create a transfer handle");
   CURL* c = impl->curl;
   const long connect = static_cast<long>(options.connect_timeout.count());
   const long stall = static_cast<long>(options.stall_timeout.count());
-  bool ok = curl_easy_setopt(c, CURLOPT_USERAGENT, options.user_agent.c_str()) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
+  bool ok = lib().curl_easy_setopt(c, CURLOPT_USERAGENT, options.user_agent.c_str()) == CURLE_OK &&
+            lib().curl_easy_setopt(c, CURLOPT_CONNECTTIMEOUT, connect) == CURLE_OK &&
+            lib().curl_easy_setopt(c, CURLOPT_FOLLOWLOCATION, 1L) == CURLE_OK &&
+            lib().curl_easy_setopt(c, CURLOPT_MAXREDIRS, kMaxRedirects) == CURLE_OK &&
             // Only web addresses, also after a redirect: never file:// or other schemes.
-            curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
+            lib().curl_easy_setopt(c, CURLOPT_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+            lib().curl_easy_setopt(c, CURLOPT_REDIR_PROTOCOLS_STR, "http,https") == CURLE_OK &&
+            lib().curl_easy_setopt(c, CURLOPT_NOSIGNAL, 1L) == CURLE_OK &&
             // A proxy's own answer to CONNECT is not the server's response head.
-            curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, stall) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 128L * 1024) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_ERRORBUFFER, impl->error) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &on_header) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_write) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress) == CURLE_OK &&
-            curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
+            lib().curl_easy_setopt(c, CURLOPT_SUPPRESS_CONNECT_HEADERS, 1L) == CURLE_OK &&
+            lib().curl_easy_setopt(c, CURLOPT_LOW_SPEED_LIMIT, 1L) == CURLE_OK &&
+            lib().curl_easy_setopt(c, CURLOPT_LOW_SPEED_TIME, stall) == CURLE_OK &&
+            lib().curl_easy_setopt(c, CURLOPT_BUFFERSIZE, 128L * 1024) == CURLE_OK &&
+            lib().curl_easy_setopt(c, CURLOPT_ERRORBUFFER, impl->error) == CURLE_OK &&
+            lib().curl_easy_setopt(c, CURLOPT_HEADERFUNCTION, &on_header) == CURLE_OK &&
+            lib().curl_easy_setopt(c, CURLOPT_WRITEFUNCTION, &on_write) == CURLE_OK &&
+            lib().curl_easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &on_progress) == CURLE_OK &&
+            lib().curl_easy_setopt(c, CURLOPT_NOPROGRESS, 0L) == CURLE_OK;
   if (ok && options.total_timeout)
-    ok = curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout->count())) == CURLE_OK;
+    ok = lib().curl_easy_setopt(c, CURLOPT_TIMEOUT_MS, static_cast<long>(options.total_timeout->count())) == CURLE_OK;
   if (!ok) return fail("cannot configure the transfer handle");
   return HttpClient(std::move(impl));
 }
@@ -164,21 +168,21 @@ HttpClient::Outcome HttpClient::get(const std::string& url, std::uint64_t range_
   CURL* c = impl_->curl;
   Request request(handlers);
   const std::string range = range_from > 0 ? std::to_string(range_from) + "-" : std::string();
-  curl_easy_setopt(c, CURLOPT_URL, url.c_str());
-  curl_easy_setopt(c, CURLOPT_RANGE, range.empty() ? nullptr : range.c_str());
-  curl_easy_setopt(c, CURLOPT_HEADERDATA, &request);
-  curl_easy_setopt(c, CURLOPT_WRITEDATA, &request);
-  curl_easy_setopt(c, CURLOPT_XFERINFODATA, &request);
+  lib().curl_easy_setopt(c, CURLOPT_URL, url.c_str());
+  lib().curl_easy_setopt(c, CURLOPT_RANGE, range.empty() ? nullptr : range.c_str());
+  lib().curl_easy_setopt(c, CURLOPT_HEADERDATA, &request);
+  lib().curl_easy_setopt(c, CURLOPT_WRITEDATA, &request);
+  lib().curl_easy_setopt(c, CURLOPT_XFERINFODATA, &request);
   impl_->error[0] = '\0';
 
-  const CURLcode rc = curl_easy_perform(c);
+  const CURLcode rc = lib().curl_easy_perform(c);
   if (request.stopped) return {Ending::Stopped, {}};
   if (rc == CURLE_OK) {
     // An empty body: the head has not been handed over yet.
     if (!request.state.delivered && !request.deliver_head()) return {Ending::Stopped, {}};
     return {Ending::Complete, {}};
   }
-  std::string message = impl_->error[0] ? std::string(impl_->error) : std::string(curl_easy_strerror(rc));
+  std::string message = impl_->error[0] ? std::string(impl_->error) : std::string(lib().curl_easy_strerror(rc));
   if (request.state.delivered) return {Ending::BodyInterrupted, std::move(message)};
   if (request.state.final_head()) {
     // The head arrived, then the connection failed before any of the body.

@@ -4,12 +4,13 @@
 
 #include <cstring>
 
-#include <libheif/heif.h>
-
 #include "imaging/decode/decoder.h"
+#include "imaging/decode/heif_library.h"
 
 namespace velmora::imaging::decode {
 namespace {
+
+const HeifLibrary& lib() { return heif_library(); }
 
 ImageStatus status_of(const heif_error& e, ImageStatus on_short_data) {
   return e.subcode == heif_suberror_End_of_data ? on_short_data : ImageStatus::invalid_data;
@@ -48,27 +49,27 @@ struct FileReader {
 class HeifDecoder final : public Decoder {
  public:
   HeifDecoder(ByteView bytes, const ByteSource* more)
-      : bytes_(bytes), reader_{more}, ctx_(heif_context_alloc()) {}
+      : bytes_(bytes), reader_{more}, ctx_(lib().loaded ? lib().heif_context_alloc() : nullptr) {}
   ~HeifDecoder() override {
-    if (handle_) heif_image_handle_release(handle_);
-    if (ctx_) heif_context_free(ctx_);
+    if (handle_) lib().heif_image_handle_release(handle_);
+    if (ctx_) lib().heif_context_free(ctx_);
   }
   SourceFormat format() const override { return SourceFormat::heic; }
 
   Decoded<Header> read_header() override {
     if (!ctx_) return failed(ImageStatus::invalid_data);
-    heif_error e = reader_.file ? heif_context_read_from_reader(ctx_, &FileReader::procs, &reader_, nullptr)
-                                : heif_context_read_from_memory_without_copy(ctx_, bytes_.data(), bytes_.size(), nullptr);
+    heif_error e = reader_.file ? lib().heif_context_read_from_reader(ctx_, &FileReader::procs, &reader_, nullptr)
+                                : lib().heif_context_read_from_memory_without_copy(ctx_, bytes_.data(), bytes_.size(), nullptr);
     if (e.code != heif_error_Ok) return failed(status_of(e, ImageStatus::reading_header));
-    e = heif_context_get_primary_image_handle(ctx_, &handle_);
+    e = lib().heif_context_get_primary_image_handle(ctx_, &handle_);
     if (e.code != heif_error_Ok) return failed(status_of(e, ImageStatus::reading_header));
     Header h;
-    h.width = heif_image_handle_get_width(handle_);
-    h.height = heif_image_handle_get_height(handle_);
-    h.has_alpha = heif_image_handle_has_alpha_channel(handle_) != 0;
-    const int bits = heif_image_handle_get_luma_bits_per_pixel(handle_);
+    h.width = lib().heif_image_handle_get_width(handle_);
+    h.height = lib().heif_image_handle_get_height(handle_);
+    h.has_alpha = lib().heif_image_handle_has_alpha_channel(handle_) != 0;
+    const int bits = lib().heif_image_handle_get_luma_bits_per_pixel(handle_);
     h.bit_depth = bits > 0 ? bits : 8;
-    h.frame_count = static_cast<std::uint64_t>(std::max(0, heif_context_get_number_of_top_level_images(ctx_)));
+    h.frame_count = static_cast<std::uint64_t>(std::max(0, lib().heif_context_get_number_of_top_level_images(ctx_)));
     return h;
   }
 
@@ -76,23 +77,23 @@ class HeifDecoder final : public Decoder {
     StoredImage out;
     out.upright = true;
     read_colour(out);
-    const bool alpha = heif_image_handle_has_alpha_channel(handle_) != 0;
-    heif_decoding_options* options = heif_decoding_options_alloc();
+    const bool alpha = lib().heif_image_handle_has_alpha_channel(handle_) != 0;
+    heif_decoding_options* options = lib().heif_decoding_options_alloc();
     if (options) options->convert_hdr_to_8bit = 1;
     heif_image* image = nullptr;
-    const heif_error e = heif_decode_image(handle_, &image, heif_colorspace_RGB,
+    const heif_error e = lib().heif_decode_image(handle_, &image, heif_colorspace_RGB,
                                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options);
-    if (options) heif_decoding_options_free(options);
+    if (options) lib().heif_decoding_options_free(options);
     if (e.code != heif_error_Ok || !image) return failed(status_of(e, ImageStatus::unexpected_eof));
     struct Release {
       heif_image* image;
-      ~Release() { heif_image_release(image); }
+      ~Release() { lib().heif_image_release(image); }
     } release{image};
-    const int w = heif_image_get_width(image, heif_channel_interleaved);
-    const int h = heif_image_get_height(image, heif_channel_interleaved);
+    const int w = lib().heif_image_get_width(image, heif_channel_interleaved);
+    const int h = lib().heif_image_get_height(image, heif_channel_interleaved);
     int stride = 0;
-    const std::uint8_t* plane = heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
-    if (!plane || w <= 0 || h <= 0 || heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved) != 8)
+    const std::uint8_t* plane = lib().heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
+    if (!plane || w <= 0 || h <= 0 || lib().heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved) != 8)
       return failed(ImageStatus::invalid_data);
     out.rgba = RgbaImage::uninitialised(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
     for (int y = 0; y < h; ++y) {
@@ -109,24 +110,24 @@ class HeifDecoder final : public Decoder {
         }
       }
     }
-    out.alpha_premultiplied = alpha && heif_image_handle_is_premultiplied_alpha(handle_);
+    out.alpha_premultiplied = alpha && lib().heif_image_handle_is_premultiplied_alpha(handle_);
     return out;
   }
 
  private:
   void read_colour(StoredImage& out) {
-    const heif_color_profile_type type = heif_image_handle_get_color_profile_type(handle_);
+    const heif_color_profile_type type = lib().heif_image_handle_get_color_profile_type(handle_);
     if (type == heif_color_profile_type_prof || type == heif_color_profile_type_rICC) {
-      const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle_);
+      const std::size_t size = lib().heif_image_handle_get_raw_color_profile_size(handle_);
       out.icc_profile.resize(size);
-      if (size == 0 || heif_image_handle_get_raw_color_profile(handle_, out.icc_profile.data()).code != heif_error_Ok)
+      if (size == 0 || lib().heif_image_handle_get_raw_color_profile(handle_, out.icc_profile.data()).code != heif_error_Ok)
         out.icc_profile.clear();
     }
     heif_color_profile_nclx* nclx = nullptr;
-    if (out.icc_profile.empty() && heif_image_handle_get_nclx_color_profile(handle_, &nclx).code == heif_error_Ok && nclx) {
+    if (out.icc_profile.empty() && lib().heif_image_handle_get_nclx_color_profile(handle_, &nclx).code == heif_error_Ok && nclx) {
       // Display P3 is signalled as SMPTE EG 432-1 primaries; other primaries render as sRGB.
       if (nclx->color_primaries == heif_color_primaries_SMPTE_EG_432_1) out.primaries = SignalledPrimaries::display_p3;
-      heif_nclx_color_profile_free(nclx);
+      lib().heif_nclx_color_profile_free(nclx);
     }
   }
 

@@ -1,0 +1,46 @@
+#pragma once
+// libheif is opened on the first HEIF file instead of being linked: its HEVC decoder builds large
+// tables when it is loaded, which every process start would pay for, HEIF or not.
+
+#include <libheif/heif.h>
+
+namespace velmora::imaging::decode {
+
+#define VELMORA_HEIF_FUNCTIONS(X) \
+  X(heif_context_alloc) \
+  X(heif_context_free) \
+  X(heif_context_get_number_of_top_level_images) \
+  X(heif_context_get_primary_image_handle) \
+  X(heif_context_read_from_memory_without_copy) \
+  X(heif_context_read_from_reader) \
+  X(heif_decode_image) \
+  X(heif_decoding_options_alloc) \
+  X(heif_decoding_options_free) \
+  X(heif_image_get_bits_per_pixel_range) \
+  X(heif_image_get_height) \
+  X(heif_image_get_plane_readonly) \
+  X(heif_image_get_width) \
+  X(heif_image_handle_get_color_profile_type) \
+  X(heif_image_handle_get_height) \
+  X(heif_image_handle_get_luma_bits_per_pixel) \
+  X(heif_image_handle_get_nclx_color_profile) \
+  X(heif_image_handle_get_raw_color_profile) \
+  X(heif_image_handle_get_raw_color_profile_size) \
+  X(heif_image_handle_get_width) \
+  X(heif_image_handle_has_alpha_channel) \
+  X(heif_image_handle_is_premultiplied_alpha) \
+  X(heif_image_handle_release) \
+  X(heif_image_release) \
+  X(heif_nclx_color_profile_free)
+
+struct HeifLibrary {
+  bool loaded = false;
+#define X(name) decltype(&::name) name = nullptr;
+  VELMORA_HEIF_FUNCTIONS(X)
+#undef X
+};
+
+// The library's functions; `loaded` is false when it cannot be opened.
+const HeifLibrary& heif_library();
+
+}  // namespace velmora::imaging::decode
