@@ -67,5 +67,5 @@ declare global {
   }
 }
 
-export const bridge: VelmoraBridge | undefined = window.__VELMORA__;
+export const bridge: VelmoraBridge | undefined = typeof window === "undefined" ? undefined : window.__VELMORA__;
 export const desktop = bridge !== undefined;
