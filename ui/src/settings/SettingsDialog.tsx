@@ -38,7 +38,12 @@ export function SettingsDialog({ open, section, onSectionChange, onOpenChange, i
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
       <Dialog.Portal>
         <Dialog.Overlay className="modal-overlay" />
-        <Dialog.Content id="settings-dialog" className="modal settings-dialog" data-section={section}>
+        <Dialog.Content id="settings-dialog" className="modal settings-dialog" data-section={section}
+          onOpenAutoFocus={(event) => {
+            // The dialog itself takes the focus: no ring on a section the user did not pick.
+            event.preventDefault();
+            (event.currentTarget as HTMLElement | null)?.focus();
+          }}>
           <Dialog.Description className="visually-hidden">{t("settings.title")}</Dialog.Description>
           <aside className="settings-aside">
             <Dialog.Title className="settings-title">{t("settings.title")}</Dialog.Title>
