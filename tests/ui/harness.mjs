@@ -229,8 +229,14 @@ class RunningApp {
       (await this.eval("return !window.__beforeReload && document.readyState === 'complete'")));
   }
 
+  // Clicks the element once it is there and nothing on the page is moving (menus and dialogs
+  // open a moment after their trigger and slide into place).
   async click(css) {
-    await this.wd("POST", this.s(`/element/${await this.find(css)}/click`), {});
+    const element = await waitFor(css, () => this.find(css), 5000);
+    await this.eval(`await Promise.all(document.getAnimations()
+      .filter((a) => a.playState === "running" && a.effect?.getTiming().iterations !== Infinity)
+      .map((a) => a.finished.catch(() => {})))`);
+    await this.wd("POST", this.s(`/element/${element}/click`), {});
   }
 
   // Key presses through the driver: they reach the page only, not GTK's accelerators.

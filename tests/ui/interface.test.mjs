@@ -84,6 +84,33 @@ test("a pinned tool moves with the arrow keys on its handle, and the order is st
   await reloadHome();
 });
 
+test("a pinned tool drags to a new place; the collapsed rail is stored too", async () => {
+  const box = (css) => app.eval(`const r = document.querySelector(${JSON.stringify(css)}).getBoundingClientRect();
+    return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2), h: Math.round(r.height) }`);
+  const handle = await box(`.rail-pin[data-tool="compress"] .rail-handle`);
+  // Small steps with pauses, as a hand moves: the list reorders one place at a time as the row passes its neighbours.
+  const moves = [1, 2, 3, 4, 5, 6, 7, 8].flatMap((i) => [
+    { type: "pointerMove", duration: 40, x: handle.x, y: handle.y + Math.round(i * handle.h * 0.3) }, { type: "pause", duration: 40 }]);
+  await app.wd("POST", app.s("/actions"), { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [
+    { type: "pointerMove", x: handle.x, y: handle.y }, { type: "pointerDown", button: 0 }, { type: "pause", duration: 100 },
+    ...moves, { type: "pause", duration: 100 }, { type: "pointerUp", button: 0 }] }] });
+  await app.wd("DELETE", app.s("/actions"));
+  const moved = await app.until(`const p = JSON.parse(localStorage.getItem("velmora-rail-pinned") ?? "null");
+    return p && p[0] !== "compress" && p`, "a new order stored");
+  assert.deepEqual(await pins(), moved);
+  assert.deepEqual([...moved].sort(), [...DEFAULT_PINS].sort());
+  assert.notEqual(moved.indexOf("compress"), 0);
+
+  await app.click("#rail-collapse");
+  assert.equal(await app.eval(`return localStorage.getItem("velmora-rail-collapsed")`), "1");
+  await reloadHome();
+  assert.equal(await app.eval(`return document.querySelector("#tool-rail").classList.contains("is-collapsed")`), true);
+  assert.equal(await app.eval(`return document.querySelector("#rail-collapse").getAttribute("aria-label")`), "Expand sidebar");
+  await app.click("#rail-collapse");
+  await app.eval(`localStorage.removeItem("velmora-rail-pinned")`);
+  await reloadHome();
+});
+
 test("Ctrl+, opens the settings at Appearance, from the keyboard and from the menu; open on Models it stays there", async () => {
   await app.pressKeys("ctrl+comma"); // through GTK: the menu's accelerator
   await app.until(`return document.querySelector("#settings-dialog")`, "the settings");
