@@ -1,5 +1,6 @@
 // The home screen: the four groups of tools as cards, each with a star that pins it to the rail.
 import { House, Star } from "lucide-react";
+import { useEffect } from "react";
 import clsx from "clsx";
 import { useI18n } from "../i18n/I18nProvider";
 import { Logo } from "../components/Logo";
@@ -8,6 +9,7 @@ import { homeSections, type ToolDefinition, type ToolId } from "./tools";
 import { startWindowDrag } from "./windowDrag";
 
 const SECTIONS = homeSections();
+const HOME_MARK = "velmora:home";
 const TOOL_COUNT = SECTIONS.reduce((n, s) => n + s.tools.length, 0);
 
 function ToolCard({ tool, pinned, onOpen, onTogglePin }:
@@ -36,6 +38,10 @@ function ToolCard({ tool, pinned, onOpen, onTogglePin }:
 export function Home({ pins, onOpenTool, onTogglePin }:
   { pins: readonly ToolId[]; onOpenTool: (id: ToolId) => void; onTogglePin: (id: ToolId) => void }) {
   const { t } = useI18n();
+  // For the start-up benchmark: when the home view first stood (bench/ui_startup_bench.mjs).
+  useEffect(() => {
+    if (performance.getEntriesByName(HOME_MARK).length === 0) performance.mark(HOME_MARK);
+  }, []);
   return (
     <section id="home" className="home" aria-labelledby="home-title">
       <header className="view-header" onPointerDown={startWindowDrag}>
