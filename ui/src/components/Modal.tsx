@@ -18,9 +18,18 @@ export interface ModalProps {
   children: ReactNode;
 }
 
+// The close button in a dialog's top-right corner.
+export function ModalClose() {
+  const { t } = useI18n();
+  return (
+    <Dialog.Close className="icon-button modal-close" aria-label={t("common.close")}>
+      <X size={16} />
+    </Dialog.Close>
+  );
+}
+
 export function Modal({ open, onOpenChange, title, description, hideTitle, closeButton = true, locked, className, id,
   children }: ModalProps) {
-  const { t } = useI18n();
   const keep = (event: Event) => {
     if (locked) event.preventDefault();
   };
@@ -34,11 +43,7 @@ export function Modal({ open, onOpenChange, title, description, hideTitle, close
           {description ? <Dialog.Description className="modal-description">{description}</Dialog.Description>
             : <Dialog.Description className="visually-hidden">{title}</Dialog.Description>}
           {children}
-          {closeButton && !locked && (
-            <Dialog.Close className="icon-button modal-close" aria-label={t("common.close")}>
-              <X size={16} />
-            </Dialog.Close>
-          )}
+          {closeButton && !locked && <ModalClose />}
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>

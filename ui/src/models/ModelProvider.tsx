@@ -91,17 +91,25 @@ export function ModelProvider({ children }: { children: ReactNode }) {
     if (event.phase === "error" && event.error) setErrors((e) => ({ ...e, [event.modelId]: event.error! }));
   }), []);
 
-  const downloadModels = useCallback(async (requested: readonly string[], label?: string) => {
-    if (requested.length === 0) return true;
+  // The start of a download or deletion: each id once, earlier errors forgotten, and the name
+  // the toasts give them. Outside the application: the desktop-only toast and nothing.
+  const begin = useCallback((requested: readonly string[], label?: string) => {
     if (!desktop) {
       notify.error(t("models.toast.desktopOnly"));
-      return false;
+      return null;
     }
     const ids = unique(requested);
     const first = modelsRef.current.find((m) => m.id === ids[0]);
-    const shownLabel = label ?? first?.bundleName ?? first?.name ?? ids[0];
-    for (const id of ids) cancelled.current.delete(id);
     setErrors((e) => without(e, ids));
+    return { ids, shownLabel: label ?? first?.bundleName ?? first?.name ?? ids[0] };
+  }, [t]);
+
+  const downloadModels = useCallback(async (requested: readonly string[], label?: string) => {
+    if (requested.length === 0) return true;
+    const batch = begin(requested, label);
+    if (!batch) return false;
+    const { ids, shownLabel } = batch;
+    for (const id of ids) cancelled.current.delete(id);
     const marks = ids.filter((id) => !modelsRef.current.find((m) => m.id === id)?.installed);
     setDownloadingIds((s) => new Set([...s, ...marks]));
 
@@ -148,7 +156,7 @@ export function ModelProvider({ children }: { children: ReactNode }) {
     }
     notify.success(t("models.toast.downloaded"), { description: shownLabel, duration: 2400 });
     return true;
-  }, [t, replace]);
+  }, [t, begin, replace]);
 
   const cancelDownloads = useCallback((ids: readonly string[]) => {
     if (!desktop || ids.length === 0) return;
@@ -160,15 +168,10 @@ export function ModelProvider({ children }: { children: ReactNode }) {
 
   const deleteModels = useCallback(async (requested: readonly string[], label?: string) => {
     if (requested.length === 0) return true;
-    if (!desktop) {
-      notify.error(t("models.toast.desktopOnly"));
-      return false;
-    }
-    const ids = unique(requested);
-    const first = modelsRef.current.find((m) => m.id === ids[0]);
-    const shownLabel = label ?? first?.bundleName ?? first?.name ?? ids[0];
+    const batch = begin(requested, label);
+    if (!batch) return false;
+    const { ids, shownLabel } = batch;
     setDeleting((d) => ({ ...d, ...Object.fromEntries(ids.map((id) => [id, true])) }));
-    setErrors((e) => without(e, ids));
     try {
       for (const id of ids) replace(await deleteModelCommand(id));
     } catch (error) {
@@ -179,7 +182,7 @@ export function ModelProvider({ children }: { children: ReactNode }) {
     }
     notify.success(t("models.toast.deleted"), { description: shownLabel, duration: 2000 });
     return true;
-  }, [t, replace]);
+  }, [t, begin, replace]);
 
   const openModelsFolder = useCallback(async () => {
     if (!desktop) {

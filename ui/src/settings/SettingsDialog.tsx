@@ -1,9 +1,10 @@
 // The settings: Appearance, Models and About beside a list of the sections.
 import * as Dialog from "@radix-ui/react-dialog";
-import { Cpu, Info, Palette, X } from "lucide-react";
+import { Cpu, Info, Palette } from "lucide-react";
 import clsx from "clsx";
 import { useEffect } from "react";
 import type { AppInfo } from "../commands/types";
+import { ModalClose } from "../components/Modal";
 import { useI18n } from "../i18n/I18nProvider";
 import { useModels } from "../models/ModelProvider";
 import { useUpdates } from "../updates/UpdateProvider";
@@ -70,9 +71,7 @@ export function SettingsDialog({ open, section, onSectionChange, onOpenChange, i
               </div>
             )}
           </div>
-          <Dialog.Close className="icon-button modal-close" aria-label={t("common.close")}>
-            <X size={16} />
-          </Dialog.Close>
+          <ModalClose />
         </Dialog.Content>
       </Dialog.Portal>
     </Dialog.Root>
