@@ -72,6 +72,10 @@ test("the silent check after start finds the update and the rail offers it", asy
   assert.equal(await app.text("#update-dialog .modal-title"), "Update available");
   assert.equal(await app.text("#update-dialog .update-notes"), "Faster exports");
   await app.eval(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))`);
+  await app.until(`return !document.querySelector("#update-dialog")`, "the dialog closed");
+  await app.shell("test.activate_menu", { id: "check-for-updates" }); // the menu opens it again, without a new check
+  assert.equal(await app.text("#update-dialog .modal-title"), "Update available");
+  await app.eval(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))`);
 });
 
 test("the updater reads the feed of the configured server", async () => {

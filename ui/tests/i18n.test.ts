@@ -127,3 +127,15 @@ describe("the language modules", () => {
     },
   );
 });
+
+describe("what Linux users read", () => {
+  // about.arch is the macOS platform line; on Linux the about view writes its own.
+  test.each(LANGUAGES.map((l) => l.code))("no %s text names the Mac, its file manager or its keys", async (code) => {
+    const { platformText } = await import("../src/shell/platform");
+    const dictionary = code === "en" ? en
+      : ((await import(`../src/i18n/locales/${code}.ts`)) as { default: Record<string, string> }).default;
+    for (const [key, text] of Object.entries(dictionary)) {
+      if (key !== "about.arch") expect(platformText(text, "linux", code), key).not.toMatch(/Mac|Finder|访达|⌘/);
+    }
+  });
+});

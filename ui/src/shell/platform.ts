@@ -58,16 +58,32 @@ const LINUX_FILE_MANAGER: Partial<Record<Locale, Rules>> = {
   pl: [["w Finderze", "w menedżerze plików"], ["w Finder", "w menedżerze plików"], ["Finder", "Menedżer plików"]],
 };
 
-// The English texts speak of the Mac in a few places; on Linux they speak of the computer.
-// They run after the language's own rules, so English texts standing in for a translation
-// are mended too.
-const LINUX_MAC_MENTIONS: Rules = [
-  ["for macOS and Windows", "for Linux"],
-  ["for macOS", "for Linux"],
-  ["Match macOS appearance", "Match the system appearance"],
-  ["on your Mac", "on your computer"],
-  ["on this Mac", "on this computer"],
-];
+// The texts speak of the Mac in a few places; on Linux they speak of the computer. The English
+// rules run after the language's own, so English texts standing in for a translation are mended
+// too.
+const LINUX_MAC_MENTIONS: Record<Locale, Rules> = {
+  en: [
+    ["for macOS and Windows", "for Linux"],
+    ["for macOS", "for Linux"],
+    ["Match macOS appearance", "Match the system appearance"],
+    ["on your Mac", "on your computer"],
+    ["on this Mac", "on this computer"],
+  ],
+  zh: [["你的 Mac", "你的电脑"], ["这台 Mac", "这台电脑"], ["适用于 macOS", "适用于 Linux"], ["跟随 macOS 外观", "跟随系统外观"]],
+  es: [["en tu Mac", "en tu ordenador"], ["en este Mac", "en este ordenador"], ["para macOS", "para Linux"], ["Seguir la apariencia de macOS", "Seguir la apariencia del sistema"]],
+  fr: [["sur votre Mac", "sur votre ordinateur"], ["sur ce Mac", "sur cet ordinateur"], ["pour macOS", "pour Linux"], ["Suivre l’apparence de macOS", "Suivre l’apparence du système"]],
+  pt: [["no seu Mac", "no seu computador"], ["neste Mac", "neste computador"], ["para macOS", "para Linux"], ["Acompanhar a aparência do macOS", "Acompanhar a aparência do sistema"]],
+  ru: [["на вашем Mac", "на вашем компьютере"], ["на этом Mac", "на этом компьютере"], ["для macOS", "для Linux"], ["Как в оформлении macOS", "Как в оформлении системы"]],
+  it: [["sul tuo Mac", "sul tuo computer"], ["su questo Mac", "su questo computer"], ["per macOS", "per Linux"], ["Segui l’aspetto di macOS", "Segui l’aspetto del sistema"]],
+  de: [["auf deinem Mac", "auf deinem Computer"], ["auf diesem Mac", "auf diesem Computer"], ["für macOS", "für Linux"], ["Wie macOS-Darstellung", "Wie die Systemdarstellung"]],
+  ja: [["このMac", "このコンピュータ"], ["macOS向け", "Linux向け"], ["macOSの外観に合わせる", "システムの外観に合わせる"]],
+  ko: [["내 Mac", "내 컴퓨터"], ["이 Mac", "이 컴퓨터"], ["macOS용", "Linux용"], ["macOS 화면 모드를 따르거나", "시스템 화면 모드를 따르거나"]],
+  th: [["เครื่อง Mac ของคุณ", "คอมพิวเตอร์ของคุณ"], ["บน Mac ของคุณ", "บนคอมพิวเตอร์ของคุณ"], ["บน Mac เครื่องนี้", "บนคอมพิวเตอร์เครื่องนี้"], ["สำหรับ macOS", "สำหรับ Linux"], ["ตามลักษณะที่ปรากฏของ macOS", "ตามลักษณะที่ปรากฏของระบบ"]],
+  vi: [["máy Mac của bạn", "máy tính của bạn"], ["máy Mac này", "máy tính này"], ["dành cho macOS", "dành cho Linux"], ["Theo giao diện của macOS", "Theo giao diện hệ thống"]],
+  id: [["di Mac Anda", "di komputer Anda"], ["di Mac ini", "di komputer ini"], ["untuk macOS", "untuk Linux"], ["Ikuti tampilan macOS", "Ikuti tampilan sistem"]],
+  tr: [["Mac’inizde", "bilgisayarınızda"], ["bu Mac’te", "bu bilgisayarda"], ["macOS için", "Linux için"], ["macOS görünümünü izleyin", "Sistem görünümünü izleyin"]],
+  pl: [["na Twoim Macu", "na Twoim komputerze"], ["na tym Macu", "na tym komputerze"], ["dla macOS", "dla Linuksa"], ["Zgodnie z wyglądem macOS", "Zgodnie z wyglądem systemu"]],
+};
 
 function replaceAll(text: string, rules: Rules): string {
   let out = text;
@@ -87,8 +103,8 @@ export function pcShortcuts(text: string): string {
 export function platformText(text: string, platform: Platform, locale: Locale): string {
   if (platform === "macos") return text;
   if (platform === "windows") return pcShortcuts(replaceAll(text, WINDOWS_FILE_MANAGER[locale] ?? WINDOWS_FILE_MANAGER.en!));
-  const own = replaceAll(text, LINUX_FILE_MANAGER[locale] ?? LINUX_FILE_MANAGER.en!);
-  return pcShortcuts(replaceAll(own, LINUX_MAC_MENTIONS));
+  const own = replaceAll(replaceAll(text, LINUX_FILE_MANAGER[locale] ?? LINUX_FILE_MANAGER.en!), LINUX_MAC_MENTIONS[locale]);
+  return pcShortcuts(replaceAll(own, LINUX_MAC_MENTIONS.en));
 }
 
 // A shortcut label: "⌘" and "⌘⇧" on macOS, "Ctrl+" and "Ctrl+Shift+" elsewhere ("Enter" for "↵").

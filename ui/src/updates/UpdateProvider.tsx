@@ -1,7 +1,7 @@
 // The update state machine: a silent check after start, checks on demand, download with
 // progress, install and restart.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
-import { checkUpdate, desktop, downloadUpdate, installUpdate, restartApp } from "../commands";
+import { checkUpdate, desktop, downloadUpdate, installUpdate, onCheckUpdates, restartApp } from "../commands";
 import { updateErrorText } from "./releaseNotes";
 
 export const UPDATE_SILENT_CHECK_DELAY_MS = 4000;
@@ -153,6 +153,9 @@ export function UpdateProvider({ children }: { children: ReactNode }) {
       void checkForUpdates();
     }
   }, [checkForUpdates]);
+
+  // The menu's "Check for Updates…".
+  useEffect(() => onCheckUpdates(() => openUpdateDialog({ checkIfIdle: true })), [openUpdateDialog]);
 
   useEffect(() => {
     if (!desktop) return;

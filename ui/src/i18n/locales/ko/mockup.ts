@@ -3,6 +3,6 @@ import type { Translation } from "../en";
 import type { mockup as english } from "../en/mockup";
 
 export const mockup: Translation<typeof english> = {
-  "mockup.catalog.updatedToast": "Device catalog updated to v{version}",
-  "mockup.catalog.upToDateToast": "Device catalog is already up to date",
+  "mockup.catalog.updatedToast": "기기 카탈로그를 v{version}(으)로 업데이트했습니다",
+  "mockup.catalog.upToDateToast": "기기 카탈로그가 이미 최신입니다",
 };

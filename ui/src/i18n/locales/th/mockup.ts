@@ -3,6 +3,6 @@ import type { Translation } from "../en";
 import type { mockup as english } from "../en/mockup";
 
 export const mockup: Translation<typeof english> = {
-  "mockup.catalog.updatedToast": "Device catalog updated to v{version}",
-  "mockup.catalog.upToDateToast": "Device catalog is already up to date",
+  "mockup.catalog.updatedToast": "อัปเดตแค็ตตาล็อกอุปกรณ์เป็น v{version} แล้ว",
+  "mockup.catalog.upToDateToast": "แค็ตตาล็อกอุปกรณ์เป็นเวอร์ชันล่าสุดแล้ว",
 };
