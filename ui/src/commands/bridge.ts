@@ -68,4 +68,3 @@ declare global {
 }
 
 export const bridge: VelmoraBridge | undefined = typeof window === "undefined" ? undefined : window.__VELMORA__;
-export const desktop = bridge !== undefined;

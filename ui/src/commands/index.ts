@@ -12,3 +12,4 @@ export * from "./events";
 export * from "./drops";
 export type * from "./types";
 export * from "./updater";
+export * from "./window";
