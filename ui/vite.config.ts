@@ -1,13 +1,61 @@
-import { defineConfig } from "vite";
+import { brotliCompressSync } from "node:zlib";
+import type { Plugin } from "vite";
+import { defineConfig } from "vitest/config";
 
-// The build output is compressed into the executable's asset table (cmake/asset_table.cmake);
+// The outside code in four modules the page preloads beside the entry, and the command layer
+// in its own; translations and workspaces stay separate modules fetched on first use.
+function chunkOf(id: string): string | undefined {
+  if (/node_modules\/(react|react-dom|scheduler)\//.test(id)) return "react";
+  if (/node_modules\/(motion|framer-motion|motion-dom|motion-utils)\//.test(id)) return "motion";
+  if (/node_modules\/(@radix-ui|@floating-ui|sonner|aria-hidden|react-remove-scroll|react-remove-scroll-bar|react-style-singleton|use-callback-ref|use-sidecar|get-nonce|tslib|clsx)\//.test(id)) return "kit";
+  if (/node_modules\/lucide-react\//.test(id)) return "icons";
+  if (/\/src\/commands\//.test(id)) return "commands";
+  return undefined;
+}
+
+// Reports what the first paint has to fetch: the entry and the modules it preloads.
+function startupSize(): Plugin {
+  return {
+    name: "velmora-startup-size",
+    apply: "build",
+    generateBundle(_options, bundle) {
+      const entry = Object.values(bundle).find((c) => c.type === "chunk" && c.isEntry);
+      if (!entry || entry.type !== "chunk") return;
+      const names = [entry.fileName, ...entry.imports];
+      let raw = 0;
+      let brotli = 0;
+      for (const name of names) {
+        const file = bundle[name];
+        const bytes = Buffer.from(file.type === "chunk" ? file.code : file.source);
+        raw += bytes.length;
+        brotli += brotliCompressSync(bytes).length;
+      }
+      const kb = (n: number) => (n / 1024).toFixed(1);
+      console.log(`interface start-up modules: ${names.length} files, ${kb(raw)} KB (${kb(brotli)} KB with Brotli)`);
+    },
+  };
+}
+
+// The build output is compressed into the executable's asset table (cmake/asset_table_gen.cpp);
 // development builds load the page from the server below instead.
 export default defineConfig({
   esbuild: { jsx: "automatic" },
+  plugins: [startupSize()],
   server: { host: "127.0.0.1", port: 1420, strictPort: true },
   build: {
     target: "safari15",
     assetsInlineLimit: 0,
     modulePreload: { polyfill: false },
+    rollupOptions: {
+      output: { manualChunks: chunkOf },
+      // The animation library marks its modules for server rendering, which a page has no use for.
+      onwarn(warning, warn) {
+        if (warning.code !== "MODULE_LEVEL_DIRECTIVE") warn(warning);
+      },
+    },
+  },
+  test: {
+    include: ["tests/**/*.test.ts"],
+    environment: "node",
   },
 });

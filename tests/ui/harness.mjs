@@ -71,9 +71,14 @@ export async function startDisplay() {
   throw new Error("no free X display");
 }
 
-// prepare(home) runs before the app starts, to lay down files such as a saved theme.
-export async function startApp({ env = {}, args = [], prepare } = {}) {
-  const home = mkdtempSync(join(tmpdir(), "velmora-ui-"));
+// A plain WebKitGTK browser, for pages opened outside the application.
+export const MINIBROWSER = process.env.VELMORA_MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
+
+// prepare(home) runs before the app starts, to lay down files such as a saved theme. `binary`
+// and `url` drive another browser instead (MINIBROWSER at a page of a local server).
+// `home` runs the app on the folders of an earlier one (and leaves them when it stops).
+export async function startApp({ env = {}, args = [], prepare, binary = APP, url, home: given } = {}) {
+  const home = given ?? mkdtempSync(join(tmpdir(), "velmora-ui-"));
   if (prepare) await prepare(home);
   const { display, processes } = await startDisplay();
   const port = await freePort();
@@ -85,21 +90,25 @@ export async function startApp({ env = {}, args = [], prepare } = {}) {
     XDG_DATA_HOME: join(home, "data"),
     XDG_CACHE_HOME: join(home, "cache"),
     VELMORA_TEST_HOOKS: "1",
+    // Web addresses the page opens (documentation, feedback) go nowhere: xdg-open runs $BROWSER.
+    BROWSER: "true",
     ...env,
   };
   delete driverEnv.WAYLAND_DISPLAY;
   delete driverEnv.WEBKIT_DISABLE_COMPOSITING_MODE;
   const driver = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore", detached: true, env: driverEnv });
   const app = new RunningApp(`http://127.0.0.1:${port}`, home, [driver, ...processes], display);
+  app.ownsHome = given === undefined;
   try {
     await waitFor("WebKitWebDriver", async () => (await app.wd("GET", "/status")).ready, 10000);
     const session = await app.wd(
       "POST",
       "/session",
-      { capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary: APP, args: ["--automation", ...args] } } } },
+      { capabilities: { alwaysMatch: { "webkitgtk:browserOptions": { binary, args: ["--automation", ...args] } } } },
       30000,
     );
     app.sessionId = session.sessionId;
+    if (url) await app.wd("POST", app.s("/url"), { url });
     await app.waitForPage();
   } catch (error) {
     await app.stop();
@@ -220,6 +229,29 @@ class RunningApp {
       (await this.eval("return !window.__beforeReload && document.readyState === 'complete'")));
   }
 
+  // Clicks the element once it is there and nothing on the page is moving (menus and dialogs
+  // open a moment after their trigger and slide into place).
+  async click(css) {
+    const element = await waitFor(css, () => this.find(css), 5000);
+    await this.eval(`await Promise.all(document.getAnimations()
+      .filter((a) => a.playState === "running" && a.effect?.getTiming().iterations !== Infinity)
+      .map((a) => a.finished.catch(() => {})))`);
+    await this.wd("POST", this.s(`/element/${element}/click`), {});
+  }
+
+  // Key presses through the driver: they reach the page only, not GTK's accelerators.
+  async pageKeys(...keys) {
+    const down = keys.map((value) => ({ type: "keyDown", value }));
+    const up = [...keys].reverse().map((value) => ({ type: "keyUp", value }));
+    await this.wd("POST", this.s("/actions"), { actions: [{ type: "key", id: "keyboard", actions: [...down, ...up] }] });
+    await this.wd("DELETE", this.s("/actions"));
+  }
+
+  // Waits until the page's script returns something truthy, and answers it.
+  async until(body, what = body, timeoutMs = 10000) {
+    return waitFor(what, () => this.eval(body), timeoutMs);
+  }
+
   async find(css) {
     return (await this.wd("POST", this.s("/element"), { using: "css selector", value: css }))[ELEMENT];
   }
@@ -251,6 +283,6 @@ class RunningApp {
     for (const p of this.processes) {
       try { process.kill(-p.pid, "SIGKILL"); } catch {}
     }
-    rmSync(this.home, { recursive: true, force: true });
+    if (this.ownsHome) rmSync(this.home, { recursive: true, force: true });
   }
 }

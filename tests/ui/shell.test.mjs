@@ -27,7 +27,8 @@ before(async () => {
   });
   await new Promise((r) => remote.listen(0, "127.0.0.1", r));
   app = await startApp();
-  await app.text("#app-version"); // the page has answered app_info and subscribed to the menu's events
+  // The page has asked app_info and subscribed to the menu's events.
+  await app.until(`return document.documentElement.dataset.platform === "linux" && document.querySelector("#tool-rail")`);
 });
 
 after(async () => {
@@ -35,9 +36,8 @@ after(async () => {
   remote?.close();
 });
 
-test("the page comes from the asset table and shows app_info through the bridge", async () => {
+test("the page comes from the asset table", async () => {
   assert.equal(await app.eval("return location.href"), "velmora://localhost/index.html");
-  assert.equal(await app.text("#app-version"), "Version 1.0.5 · linux · x86_64");
   const script = await app.eval(`const s = document.querySelector("script[type=module]");
     const r = await fetch(s.src); return [new URL(s.src).pathname, r.status, r.headers.get("content-type"),
     r.headers.get("access-control-allow-origin")]`);
@@ -59,7 +59,8 @@ test("application commands answer, or fail with the back end's text exactly", as
 
 test("events reach the page: a menu item and an emitted event", async () => {
   assert.deepEqual(await app.shell("test.activate_menu", { id: "settings" }), { ok: null });
-  assert.equal(await app.text("#last-event", { until: (t) => t === "velmora://show-settings" }), "velmora://show-settings");
+  await app.until(`return document.querySelector("#settings-dialog")`, "the settings");
+  await app.eval(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))`);
   const got = await app.eval(`const got = [];
     const unlisten = await window.__VELMORA__.listen("velmora://custom", (p) => got.push(p));
     await window.__VELMORA__.shell("event.emit", { event: "velmora://custom", payload: { n: 1 } });

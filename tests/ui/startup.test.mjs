@@ -1,15 +1,18 @@
 // Start-up with state already on disk: the saved window theme, the page's stored theme before its
-// first frame, and an update feed on 127.0.0.1.
+// first frame, and an update feed on 127.0.0.1 that the silent check finds.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { createServer } from "node:http";
-import { mkdirSync, writeFileSync } from "node:fs";
+import { mkdtempSync, readFileSync, writeFileSync } from "node:fs";
+import { tmpdir } from "node:os";
 import { join } from "node:path";
-import { startApp } from "./harness.mjs";
+import { sleep, startApp } from "./harness.mjs";
 
 let app;
 let feed;
 
+// A first run chooses the dark theme in the page (which stores it and sends it to the window);
+// the second run starts on the same folders, with the theme file as a person may have left it.
 before(async () => {
   feed = createServer((req, res) => {
     if (req.url !== "/releases/latest.json") return res.writeHead(404).end();
@@ -18,14 +21,17 @@ before(async () => {
       builds: { "linux-x86_64": { url: "http://127.0.0.1:1/never", signature: "x" } } }));
   });
   await new Promise((r) => feed.listen(0, "127.0.0.1", r));
-  app = await startApp({
-    env: { VELMORA_UPDATES_URL: `http://127.0.0.1:${feed.address().port}` },
-    prepare: (home) => {
-      const config = join(home, "config", "app.velmora.desktop");
-      mkdirSync(config, { recursive: true });
-      writeFileSync(join(config, "window-theme"), "dark\n");
-    },
-  });
+  const home = mkdtempSync(join(tmpdir(), "velmora-ui-"));
+  const first = await startApp({ home });
+  try {
+    await first.eval(`localStorage.setItem("velmora-theme", "dark")`);
+    await sleep(2000); // the web view writes its storage to disk about once a second
+  } finally {
+    await first.stop();
+  }
+  writeFileSync(join(home, "config", "app.velmora.desktop", "window-theme"), "dark\n");
+  app = await startApp({ home, env: { VELMORA_UPDATES_URL: `http://127.0.0.1:${feed.address().port}` } });
+  app.ownsHome = true;
 });
 
 after(async () => {
@@ -33,21 +39,43 @@ after(async () => {
   feed?.close();
 });
 
-test("the saved theme word, trimmed, is applied before the window is shown", async () => {
+async function waitUntil(probe, timeoutMs = 5000) {
+  for (const end = Date.now() + timeoutMs; Date.now() < end && !probe();) await sleep(50);
+}
+
+const theme = `const root = document.documentElement;
+  return [["light", "dark"].filter((c) => root.classList.contains(c)).join(),
+          document.querySelector('meta[name="theme-color"]').content, getComputedStyle(root).backgroundColor]`;
+
+test("the saved theme word, trimmed, is applied to the window; the page's stored choice paints it dark", async () => {
   assert.deepEqual(await app.shell("window.theme"), { ok: "dark" });
   assert.equal(await app.eval(`return matchMedia("(prefers-color-scheme: dark)").matches`), true);
+  assert.deepEqual(await app.eval(theme), ["dark", "#000000", "rgb(0, 0, 0)"]);
 });
 
-test("the page's stored theme decides its first frame", async () => {
+test("the page's stored theme decides its first frame and the window follows", async () => {
   await app.eval(`localStorage.setItem("velmora-theme", "light")`);
   await app.reload();
-  assert.deepEqual(await app.eval(`return [document.documentElement.className,
-    document.querySelector('meta[name="theme-color"]').content, getComputedStyle(document.documentElement).backgroundColor]`),
-    ["light", "#FFFFFF", "rgb(255, 255, 255)"], "light stays light on a dark desktop");
-  await app.eval(`localStorage.setItem("velmora-theme", "system")`);
+  assert.deepEqual(await app.eval(theme), ["light", "#FFFFFF", "rgb(255, 255, 255)"], "light stays light on a dark window");
+  await app.until(`return (await window.__VELMORA__.shell("window.theme")) === "light"`, "the window in light");
+  await app.eval(`localStorage.setItem("velmora-theme", "nonsense")`);
   await app.reload();
-  assert.deepEqual(await app.eval(`return [document.documentElement.className, getComputedStyle(document.documentElement).backgroundColor]`),
-    ["dark", "rgb(0, 0, 0)"]);
+  const saved = join(app.home, "config", "app.velmora.desktop", "window-theme");
+  await waitUntil(() => readFileSync(saved, "utf8") === "system");
+  assert.equal(readFileSync(saved, "utf8"), "system", "an unknown word means system");
+});
+
+test("the silent check after start finds the update and the rail offers it", async () => {
+  const badge = await app.until(`return document.querySelector("#update-badge")?.textContent`, "the badge", 15000);
+  assert.equal(badge, "New versionv1.0.6");
+  await app.click("#update-badge");
+  assert.equal(await app.text("#update-dialog .modal-title"), "Update available");
+  assert.equal(await app.text("#update-dialog .update-notes"), "Faster exports");
+  await app.eval(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))`);
+  await app.until(`return !document.querySelector("#update-dialog")`, "the dialog closed");
+  await app.shell("test.activate_menu", { id: "check-for-updates" }); // the menu opens it again, without a new check
+  assert.equal(await app.text("#update-dialog .modal-title"), "Update available");
+  await app.eval(`document.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))`);
 });
 
 test("the updater reads the feed of the configured server", async () => {

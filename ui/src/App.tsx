@@ -1,49 +1,40 @@
-import { useEffect, useState } from "react";
-import { bridge, desktop } from "./bridge";
+// The root: theme, the window-wide context-menu rule, tooltips, models, updates, the frame and
+// the one toast area.
+import * as Tooltip from "@radix-ui/react-tooltip";
+import { useEffect } from "react";
+import { Toaster } from "sonner";
+import { ModelProvider } from "./models/ModelProvider";
+import { Frame } from "./shell/Frame";
+import { ThemeProvider, useTheme } from "./shell/theme";
+import { UpdateProvider } from "./updates/UpdateProvider";
+import { THEME_KEY } from "./lib/preferences";
+import { Spinner } from "./components/Spinner";
 
-interface AppInfo {
-  name: string;
-  version: string;
-  os: string;
-  arch: string;
+function Root() {
+  const { theme } = useTheme();
+  // The web view's own context menu (reload, inspect) means nothing in this application.
+  useEffect(() => {
+    const suppress = (event: MouseEvent) => event.preventDefault();
+    window.addEventListener("contextmenu", suppress);
+    return () => window.removeEventListener("contextmenu", suppress);
+  }, []);
+  return (
+    <Tooltip.Provider delayDuration={400}>
+      <ModelProvider>
+        <UpdateProvider>
+          <Frame />
+        </UpdateProvider>
+      </ModelProvider>
+      <Toaster position="top-right" offset={12} theme={theme}
+        icons={{ loading: <Spinner /> }} />
+    </Tooltip.Provider>
+  );
 }
 
-const MENU_EVENTS = [
-  "velmora://show-about",
-  "velmora://check-updates",
-  "velmora://show-settings",
-  "velmora://open-docs",
-];
-
-// A first page until the interface proper lands: the application's identity, read through the
-// command bridge, and the last menu event the shell sent.
 export function App() {
-  const [info, setInfo] = useState<AppInfo | null>(null);
-  const [error, setError] = useState<string | null>(null);
-  const [lastEvent, setLastEvent] = useState<string | null>(null);
-
-  useEffect(() => {
-    const shell = bridge;
-    if (!shell) return;
-    shell.invoke<AppInfo>("app_info").then(setInfo, (e) => setError(String(e)));
-    const ends = MENU_EVENTS.map((name) => shell.listen(name, () => setLastEvent(name)));
-    return () => {
-      for (const end of ends) end.then((unlisten) => unlisten(), () => {});
-    };
-  }, []);
-
   return (
-    <main style={{ fontFamily: "sans-serif", padding: 32 }}>
-      <img src="/logo.svg" alt="" width={48} height={48} />
-      <h1 id="app-name">{info?.name ?? "Velmora"}</h1>
-      {info && (
-        <p id="app-version">
-          Version {info.version} · {info.os} · {info.arch}
-        </p>
-      )}
-      {!desktop && <p id="preview-note">Browser preview: the desktop application is not attached.</p>}
-      {error && <p id="app-error">{error}</p>}
-      <p id="last-event">{lastEvent ?? ""}</p>
-    </main>
+    <ThemeProvider storageKey={THEME_KEY} defaultTheme="system">
+      <Root />
+    </ThemeProvider>
   );
 }

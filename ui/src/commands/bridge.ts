@@ -67,5 +67,4 @@ declare global {
   }
 }
 
-export const bridge: VelmoraBridge | undefined = window.__VELMORA__;
-export const desktop = bridge !== undefined;
+export const bridge: VelmoraBridge | undefined = typeof window === "undefined" ? undefined : window.__VELMORA__;

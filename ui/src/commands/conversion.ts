@@ -1,0 +1,73 @@
+// The batch conversion tools: compress, convert, crop and resize (with subject detection),
+// rotate, split and watermark.
+import { desktop, errorText, none, refusing, sendCommand, withFallback } from "./core";
+import { builtInFonts } from "./fonts";
+import type {
+  BatchItem, CompressOutcome, CompressRequest, DetectionItem, JsonObject, SubjectDetectCapabilities, SystemFont,
+} from "./types";
+
+// A tool's cancel command: whether a run was found; never waits for the batch.
+export const canceller = (name: string) => withFallback<[], boolean>(name, () => false, none);
+const batch = <R, O = JsonObject>(name: string, desktopOnly: string) =>
+  refusing<[R[]], BatchItem<O>[]>(name, desktopOnly, (requests) => ({ requests }));
+
+export const compressImages = batch<CompressRequest, CompressOutcome>("compress_images", "Compression runs in the desktop app only");
+export const cancelCompress = canceller("cancel_compress");
+
+export const convertImages = batch<JsonObject>("convert_images", "Conversion runs in the desktop app only");
+export const cancelConvert = canceller("cancel_convert");
+
+const RESIZE_ONLY = "Resize runs in the desktop app only";
+export const resizeImage = refusing<[JsonObject], JsonObject>("resize_image", RESIZE_ONLY, (request) => ({ request }));
+export const resizeImages = batch<JsonObject>("resize_images", RESIZE_ONLY);
+export const cancelResize = canceller("cancel_resize");
+
+// Answers nothing for an empty path, without asking.
+export function cropAlphaSnapTargets(path: string): Promise<JsonObject | null> {
+  if (!desktop || path === "") return Promise.resolve(null);
+  return sendCommand<JsonObject | null>("crop_alpha_snap_targets", { path });
+}
+
+export type SubjectEngine = "auto" | string;
+const DETECT_ONLY = "Subject detection runs in the desktop app only";
+export const subjectDetectCapabilities = withFallback<[], SubjectDetectCapabilities>(
+  "subject_detect_capabilities", () => ({ visionAvailable: false, visionForegroundAvailable: false, platform: "web" }), none);
+export const detectSubjectBounds = refusing<[string, SubjectEngine?], JsonObject>(
+  "detect_subject_bounds", DETECT_ONLY, (path, engine = "auto") => ({ path, engine }));
+export const detectSubjectsBatch = refusing<[string[], SubjectEngine?], DetectionItem[]>(
+  "detect_subjects_batch", DETECT_ONLY, (paths, engine = "auto") => ({ paths, engine }));
+export const cancelDetectSubjects = canceller("cancel_detect_subjects");
+
+// Subject detection that needs the background model names it after this prefix; callers offer
+// the download instead of showing the text.
+export const MODEL_REQUIRED_PREFIX = "MODEL_REQUIRED:";
+export function requiredModelOf(error: unknown): string | null {
+  const text = errorText(error);
+  return text.startsWith(MODEL_REQUIRED_PREFIX) ? text.slice(MODEL_REQUIRED_PREFIX.length) : null;
+}
+
+export const rotateImages = batch<JsonObject>("rotate_images", "Rotate & Flip runs in the desktop app only");
+export const cancelRotate = canceller("cancel_rotate");
+
+export const splitImages = batch<JsonObject>("split_images", "Image Split runs in the desktop app only");
+export const cancelSplit = canceller("cancel_split");
+
+export const watermarkImages = batch<JsonObject>("watermark_images", "Watermarking runs in the desktop app only");
+export const cancelWatermark = canceller("cancel_watermark");
+
+// The installed font families, asked once: every caller shares the first request. An empty
+// answer or a failure gives the built-in list; after a failure the next call asks again.
+let fontsRequest: Promise<SystemFont[]> | null = null;
+export function listSystemFonts(): Promise<SystemFont[]> {
+  if (!desktop) return Promise.resolve(builtInFonts());
+  if (fontsRequest) return fontsRequest;
+  const request: Promise<SystemFont[]> = sendCommand<SystemFont[]>("list_system_fonts").then(
+    (fonts) => (Array.isArray(fonts) && fonts.length > 0 ? fonts : builtInFonts()),
+    () => {
+      if (fontsRequest === request) fontsRequest = null;
+      return builtInFonts();
+    },
+  );
+  fontsRequest = request;
+  return request;
+}

@@ -1,0 +1,194 @@
+// What the commands answer and what their events carry. Requests are the plain records each
+// tool's workspace builds; this layer passes them on untouched, so a tool's own records stay
+// with its workspace and only the shapes the shell reads are spelled out here.
+
+export type JsonObject = Record<string, unknown>;
+
+export interface AppInfo {
+  name: string;
+  version: string;
+  os: string;
+  arch: string;
+}
+
+export type ThemeChoice = "light" | "dark" | "system";
+
+export interface FileMeta {
+  name: string;
+  sizeBytes: number;
+  modifiedMs: number;
+}
+
+export interface ImageEntry {
+  path: string;
+  name: string;
+  sizeBytes: number;
+  width: number;
+  height: number;
+  format: string;
+}
+
+export interface ConvertibleImageEntry extends ImageEntry {
+  pages: number;
+  hasAlpha: boolean;
+}
+
+export interface ImageProbe {
+  path: string;
+  name: string;
+  sizeBytes: number;
+  width: number;
+  height: number;
+  format: string | null;
+  pages: number;
+  bitDepth: number;
+  hasAlpha: boolean;
+  error: string | null;
+}
+
+// One item of a batch answer, and of the batch tools' progress events.
+export interface BatchItem<Outcome = JsonObject> {
+  index: number;
+  input: string;
+  outcome: Outcome | null;
+  error: string | null;
+  cancelled: boolean;
+}
+
+// Progress of the model-driven tools, one event per phase of an item.
+export interface PhaseProgress<Outcome = JsonObject> {
+  index: number;
+  input: string;
+  phase: "running" | "done" | "cancelled" | "error";
+  outcome: Outcome | null;
+  error: string | null;
+}
+
+// Detection batches report a path and a detection per item.
+export interface DetectionItem<Detection = JsonObject> {
+  index: number;
+  path: string;
+  detection: Detection | null;
+  error: string | null;
+  cancelled: boolean;
+}
+
+export interface ModelStatus {
+  id: string;
+  toolId: string;
+  bundleId: string | null;
+  bundleName: string | null;
+  name: string;
+  fileName: string;
+  url: string;
+  sizeBytes: number;
+  sha256: string | null;
+  required: boolean;
+  license: string | null;
+  author: string | null;
+  installed: boolean;
+  installedBytes: number | null;
+  localPath: string | null;
+  downloading: boolean;
+}
+
+export interface ModelDownloadProgress {
+  modelId: string;
+  downloadedBytes: number;
+  totalBytes: number;
+  percent: number;
+  phase: "downloading" | "verifying" | "done" | "cancelled" | "error";
+  error: string | null;
+}
+
+export interface CompressRequest {
+  input: string;
+  output: string;
+  format: "jpeg" | "png" | "webp" | "gif";
+  quality: number;
+  overwrite: boolean;
+}
+
+export interface CompressOutcome {
+  output: string;
+  bytesOut: number;
+  elapsedMs: number;
+  [field: string]: unknown;
+}
+
+export interface SystemFont {
+  family: string;
+  displayName: string;
+}
+
+export interface SubjectDetectCapabilities {
+  visionAvailable: boolean;
+  visionForegroundAvailable: boolean;
+  platform: string;
+}
+
+export interface MaskPreview {
+  maskDataUrl: string | null;
+  hasSelection: boolean;
+  elapsedMs: number;
+}
+
+export interface ContourPaths {
+  loops: unknown[];
+  [field: string]: unknown;
+}
+
+export interface MockupManifest {
+  schemaVersion: number;
+  manifestVersion: string;
+  updatedAt: string;
+  assetsBaseUrl: string;
+  categories: JsonObject[];
+  devices: JsonObject[];
+  [field: string]: unknown;
+}
+
+export interface MockupCatalog {
+  manifest: MockupManifest;
+  source: "cached" | "snapshot";
+  lastCheckedAtMs: number | null;
+  lastUpdatedAtMs: number | null;
+  cachedVariantKeys: string[];
+  cachedThumbKeys: string[];
+  cacheBytes: number;
+  cacheDir: string;
+}
+
+export interface MockupSyncResponse {
+  status: "updated" | "notModified" | "skippedTtl" | "offlineFallback";
+  manifestVersion: string;
+  error: string | null;
+  catalog: MockupCatalog;
+}
+
+export interface MockupAssetPaths {
+  deviceId: string;
+  variantId: string;
+  framePath: string | null;
+  maskPath: string | null;
+  thumbPath: string | null;
+  cached: boolean;
+}
+
+export interface MockupCacheClearResult {
+  freedBytes: number;
+  removedFiles: number;
+  remainingBytes: number;
+}
+
+export interface MockupCatalogUpdated {
+  manifestVersion: string;
+  updatedAt: string;
+  deviceCount: number;
+}
+
+// Files dropped onto the window, with their paths.
+export interface DropPayload {
+  paths: string[];
+  position: { x: number; y: number };
+}

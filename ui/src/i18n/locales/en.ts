@@ -1,0 +1,12 @@
+// English: the source language, built into the entry module. Every other language module
+// carries exactly these keys.
+import { common } from "./en/common";
+import { mockup } from "./en/mockup";
+import { shell } from "./en/shell";
+
+export const en = { ...shell, ...common, ...mockup };
+
+export type MessageKey = keyof typeof en;
+export type Messages = Record<MessageKey, string>;
+// One namespace file of a translation: the same keys as the English file of that name.
+export type Translation<English> = Record<keyof English, string>;

@@ -1,0 +1,21 @@
+// The workspace module of each tool, fetched the first time the tool is opened.
+import { lazy, type ComponentType, type LazyExoticComponent } from "react";
+import { TOOL_IDS, type ToolId } from "../shell/tools";
+import type { WorkspaceProps } from "./contract";
+
+type Loader = () => Promise<{ default: ComponentType<WorkspaceProps> }>;
+
+// A tool without a workspace of its own yet shows the placeholder.
+const placeholder = (toolId: ToolId): Loader => () =>
+  import("./PlaceholderWorkspace").then(({ default: Placeholder }) => ({
+    default: (props: WorkspaceProps) => <Placeholder toolId={toolId} {...props} />,
+  }));
+
+const LOADERS: Partial<Record<ToolId, Loader>> = {};
+
+export const WORKSPACES = Object.fromEntries(
+  TOOL_IDS.map((id) => [id, lazy(LOADERS[id] ?? placeholder(id))]),
+) as Record<ToolId, LazyExoticComponent<ComponentType<WorkspaceProps>>>;
+
+// The tools whose workspace asks for its models itself.
+export const MODEL_TOOLS: readonly ToolId[] = ["cutout", "remove-bg", "upscale", "eraser", "ecommerce", "outline", "pipeline"];

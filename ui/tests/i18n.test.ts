@@ -1,0 +1,141 @@
+import { describe, expect, test } from "vitest";
+import { readdirSync } from "node:fs";
+import { join } from "node:path";
+import { translate } from "../src/i18n/translate";
+import { detectLocale } from "../src/i18n/detect";
+import { DictionaryLoader, LocaleSwitcher } from "../src/i18n/loader";
+import { LANGUAGES, type Locale } from "../src/i18n/languages";
+import { en } from "../src/i18n/locales/en";
+
+describe("t", () => {
+  const dictionary = { greet: "Hallo {name}", only: "nur hier" };
+  const english = { greet: "Hello {name}", added: "Added {count} images", fallback: "English only" };
+  test.each([
+    ["the current dictionary first", "greet", { name: "Ada" }, "Hallo Ada"],
+    ["English when the key is missing", "fallback", undefined, "English only"],
+    ["the key itself when no dictionary has it", "home.misspelt", undefined, "home.misspelt"],
+    ["no singular form", "added", { count: 1 }, "Added 1 images"],
+    ["a placeholder without a value stays", "greet", {}, "Hallo {name}"],
+  ])("%s", (_what, key, values, expected) => {
+    expect(translate(key, dictionary, english, values)).toBe(expected);
+  });
+
+  test("values replace every occurrence, in the order given, and may bring names for later ones", () => {
+    const text = { t: "{a} and {a}, then {b}" };
+    expect(translate("t", text, {}, { a: "{b}", b: "x" })).toBe("x and x, then x");
+    expect(translate("t", text, {}, { b: "x", a: "{b}" })).toBe("{b} and {b}, then x");
+  });
+
+  test("the platform rewrite runs before the values, so a file name is never rewritten", () => {
+    const rewrite = (s: string) => s.replace("Finder", "File Manager");
+    expect(translate("k", { k: "Reveal {name} in Finder" }, {}, { name: "Finder.png" }, rewrite))
+      .toBe("Reveal Finder.png in File Manager");
+  });
+});
+
+describe("choosing the language at start", () => {
+  test.each<[string, string, string | null, string[], Locale]>([
+    ["?lang= wins over the stored choice", "?lang=fr", "de", [], "fr"],
+    ["an unknown ?lang= is ignored", "?lang=xx", "de", [], "de"],
+    ["?lang= must match exactly", "?lang=FR", null, ["ja"], "ja"],
+    ["the stored choice next", "", "ko", ["fr"], "ko"],
+    ["a stored code outside the fifteen is ignored", "", "klingon", ["fr-CA"], "fr"],
+    ["the old code in is Indonesian", "", null, ["in-ID", "en-US"], "id"],
+    ["pt-PT is Portuguese", "", null, ["pt-PT"], "pt"],
+    ["zh-TW and zh-Hant-TW are Chinese", "", null, ["zh-Hant-TW"], "zh"],
+    ["tags are trimmed and lower-cased, _ cuts too", "", null, [" DE_at "], "de"],
+    ["the first supported preference wins", "", null, ["sw", "nl", "it"], "it"],
+    ["English at last", "", null, ["sw"], "en"],
+  ])("%s", (_what, query, stored, preferred, expected) => {
+    expect(detectLocale({ query, stored, preferred })).toBe(expected);
+  });
+});
+
+function deferred<T>() {
+  let resolve!: (v: T) => void, reject!: (e: unknown) => void;
+  const promise = new Promise<T>((res, rej) => ((resolve = res), (reject = rej)));
+  return { promise, resolve, reject };
+}
+
+describe("loading and switching languages", () => {
+  test("a slow earlier choice never lands over a later one; a failed fetch keeps the code with English", async () => {
+    const de = deferred<{ default: Record<string, string> }>();
+    const fr = deferred<{ default: Record<string, string> }>();
+    const ja = deferred<{ default: Record<string, string> }>();
+    const loader = new DictionaryLoader(en, { de: () => de.promise, fr: () => fr.promise, ja: () => ja.promise });
+    const stored: string[] = [];
+    const applied: [Locale, string][] = [];
+    const switcher = new LocaleSwitcher(loader, en, (c) => stored.push(c), (c, d) => applied.push([c, d["app.name"]]));
+
+    switcher.setLocale("de");
+    switcher.setLocale("fr");
+    fr.resolve({ default: { "app.name": "fr" } });
+    await fr.promise;
+    de.resolve({ default: { "app.name": "de" } });
+    await de.promise;
+    await Promise.resolve();
+    expect(applied).toEqual([["fr", "fr"]]);
+
+    switcher.setLocale("de"); // loaded meanwhile: switches at once
+    expect(applied.at(-1)).toEqual(["de", "de"]);
+
+    switcher.setLocale("ja");
+    ja.reject(new Error("offline"));
+    await ja.promise.catch(() => {});
+    await Promise.resolve();
+    expect(applied.at(-1)).toEqual(["ja", "Velmora"]);
+    expect(stored).toEqual(["de", "fr", "de", "ja"]);
+  });
+
+  test("loads under way are shared, and a failed one is asked again next time", async () => {
+    let calls = 0;
+    let fail = true;
+    const loader = new DictionaryLoader(en, {
+      it: async () => {
+        calls++;
+        if (fail) throw new Error("offline");
+        return { default: { x: "y" } };
+      },
+    });
+    await Promise.allSettled([loader.load("it"), loader.load("it")]);
+    expect(calls).toBe(1);
+    fail = false;
+    expect(await loader.load("it")).toEqual({ x: "y" });
+    expect(calls).toBe(2);
+    await loader.load("it");
+    expect(calls).toBe(2);
+  });
+});
+
+describe("the language modules", () => {
+  const dir = join(import.meta.dirname, "../src/i18n/locales");
+  const placeholders = (text: string) => [...text.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort();
+
+  test("there is one module per language besides English", () => {
+    const files = readdirSync(dir).filter((f) => f.endsWith(".ts")).map((f) => f.slice(0, -3)).sort();
+    expect(files).toEqual(LANGUAGES.map((l) => l.code).sort());
+  });
+
+  test.each(LANGUAGES.filter((l) => l.code !== "en").map((l) => l.code))(
+    "%s has exactly the English keys, each with the English placeholders",
+    async (code) => {
+      const { default: dictionary } = (await import(`../src/i18n/locales/${code}.ts`)) as { default: Record<string, string> };
+      expect(Object.keys(dictionary).sort()).toEqual(Object.keys(en).sort());
+      for (const [key, text] of Object.entries(en)) {
+        expect(placeholders(dictionary[key]), `${code} ${key}`).toEqual(placeholders(text));
+      }
+    },
+  );
+});
+
+describe("what Linux users read", () => {
+  // about.arch is the macOS platform line; on Linux the about view writes its own.
+  test.each(LANGUAGES.map((l) => l.code))("no %s text names the Mac, its file manager or its keys", async (code) => {
+    const { platformText } = await import("../src/shell/platform");
+    const dictionary = code === "en" ? en
+      : ((await import(`../src/i18n/locales/${code}.ts`)) as { default: Record<string, string> }).default;
+    for (const [key, text] of Object.entries(dictionary)) {
+      if (key !== "about.arch") expect(platformText(text, "linux", code), key).not.toMatch(/Mac|Finder|访达|⌘/);
+    }
+  });
+});
