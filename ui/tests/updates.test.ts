@@ -1,6 +1,6 @@
-import { expect, test } from "vitest";
+import { afterEach, expect, test } from "vitest";
 import { formatReleaseDate, releaseNotesFor, updateErrorText } from "../src/updates/releaseNotes";
-import { downloadPercent, hasAvailableUpdate } from "../src/updates/UpdateProvider";
+import { downloadPercent, hasAvailableUpdate, shownPercent } from "../src/updates/UpdateProvider";
 
 const notes = JSON.stringify({ en: "- Faster exports\nFixes", zh: "• 导出更快" });
 
@@ -19,6 +19,8 @@ test.each([
 test("a download under way never shows 100 percent", () => {
   expect([downloadPercent(0, null), downloadPercent(50, 100), downloadPercent(100, 100), downloadPercent(120, 100)])
     .toEqual([0, 50, 99.9, 99.9]);
+  // Rounded for the dialog and the rail: the cap must survive rounding.
+  expect([0.4, 49.5, 98.4, 99.5, 99.9, 100].map(shownPercent)).toEqual([0, 50, 98, 99, 99, 100]);
 });
 
 test.each([
@@ -32,6 +34,18 @@ test.each([
 test("texts of updater failures and dates", () => {
   expect([updateErrorText(new Error("  signature mismatch ")), updateErrorText(" timed out "), updateErrorText(new Error(" ")),
     updateErrorText(undefined)]).toEqual(["signature mismatch", "timed out", "Error:  ", "Unknown error"]);
-  expect(formatReleaseDate("2026-01-31T00:00:00Z", "en")).toBe("Jan 31, 2026");
   expect(formatReleaseDate("not a date", "en")).toBeNull();
+});
+
+const zone = process.env.TZ;
+afterEach(() => {
+  if (zone === undefined) delete process.env.TZ;
+  else process.env.TZ = zone;
+});
+
+test.each([
+  ["America/Los_Angeles", "2026-01-31T00:00:00Z"], ["America/Los_Angeles", "2026-01-31"], ["Pacific/Kiritimati", "2026-01-31T23:00:00Z"],
+])("in %s, a release dated %s shows the feed's day", (timeZone, date) => {
+  process.env.TZ = timeZone;
+  expect(formatReleaseDate(date, "en")).toBe("Jan 31, 2026");
 });

@@ -1,5 +1,5 @@
 // The prompt that offers a tool's missing models (or an exact list of them) for download.
-import { useEffect } from "react";
+import { useEffect, useRef } from "react";
 import { desktop } from "../commands";
 import { Modal } from "../components/Modal";
 import { Spinner } from "../components/Spinner";
@@ -31,9 +31,14 @@ export function ModelDownloadPrompt({ target, onClose }: { target: PromptTarget 
     if (target && shown.length > 0 && missing.length === 0) onClose();
   }, [target, shown.length, missing.length, onClose]);
 
+  // The download outlives the prompt: when it ends, close only the prompt that started it, not
+  // one opened meanwhile for another tool.
+  const targetRef = useRef(target);
+  targetRef.current = target;
   const download = async () => {
+    const started = target;
     const label = entries.length === 1 ? entries[0].name : undefined;
-    if (await models.downloadModels(missing.map((m) => m.id), label)) onClose();
+    if (await models.downloadModels(missing.map((m) => m.id), label) && targetRef.current === started) onClose();
   };
 
   return (

@@ -3,14 +3,14 @@ import { ArrowDownToLine, RefreshCw, Sparkles } from "lucide-react";
 import clsx from "clsx";
 import { useI18n } from "../i18n/I18nProvider";
 import { Tip } from "../components/Tip";
-import { useUpdates } from "./UpdateProvider";
+import { shownPercent, useUpdates } from "./UpdateProvider";
 
 export function UpdateBadge({ collapsed }: { collapsed: boolean }) {
   const { t } = useI18n();
   const updates = useUpdates();
   if (!updates.hasAvailableUpdate || !updates.updateInfo) return null;
   const version = updates.updateInfo.version;
-  const percent = Math.round(updates.percent);
+  const percent = shownPercent(updates.percent);
   const downloading = updates.status === "downloading";
   const ready = updates.status === "ready" || updates.status === "installing";
   const label = downloading ? t("update.rail.downloading") : ready ? t("update.rail.ready") : t("update.rail.available");

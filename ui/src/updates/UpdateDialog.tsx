@@ -11,7 +11,7 @@ import { formatBytes } from "../lib/format";
 import { openSite, siteDomain } from "../shell/links";
 import { FALLBACK_VERSION } from "../settings/AboutContent";
 import { formatReleaseDate, releaseNotesFor } from "./releaseNotes";
-import { useUpdates } from "./UpdateProvider";
+import { shownPercent, useUpdates } from "./UpdateProvider";
 
 // Runs of bullet lines become one list.
 function Notes({ lines }: { lines: ReturnType<typeof releaseNotesFor> }) {
@@ -41,7 +41,7 @@ export function UpdateDialog({ info }: { info: AppInfo | null }) {
   const current = u.updateInfo?.currentVersion ?? info?.version ?? FALLBACK_VERSION;
   const title = ready ? t("update.dialog.titleReady") : showsNew ? t("update.dialog.titleAvailable") : t("update.dialog.title");
   const date = formatReleaseDate(u.updateInfo?.date, documentTag(locale));
-  const percent = Math.round(u.percent);
+  const percent = shownPercent(u.percent);
   const notes = releaseNotesFor(u.updateInfo?.rawBody, locale);
 
   const subtitle = showsNew ? (

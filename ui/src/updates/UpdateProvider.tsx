@@ -60,6 +60,10 @@ export const hasAvailableUpdate = (s: Pick<State, "status" | "updateInfo" | "err
 export const downloadPercent = (downloaded: number, total: number | null): number =>
   total && total > 0 ? Math.min(99.9, (downloaded / total) * 100) : 0;
 
+// The percent as a whole number for the views: rounding 99.9 would read 100 before the update
+// is there, so a download under way shows at most 99.
+export const shownPercent = (percent: number): number => (percent >= 100 ? 100 : Math.min(99, Math.round(percent)));
+
 export function UpdateProvider({ children }: { children: ReactNode }) {
   const [state, setState] = useState<State>(INITIAL);
   const [dialogOpen, setDialogOpen] = useState(false);

@@ -35,13 +35,14 @@ export function updateErrorText(error: unknown): string {
 }
 
 // The release date in the language's medium style, or its first ten ISO characters when the
-// language cannot be formatted; nothing for an unreadable date.
+// language cannot be formatted; nothing for an unreadable date. Read in UTC, as the feed writes
+// it, a release's day is the same in every time zone and the same as the ISO fall-back's.
 export function formatReleaseDate(date: string | null | undefined, tag: string): string | null {
   if (!date) return null;
   const parsed = new Date(date);
   if (Number.isNaN(parsed.getTime())) return null;
   try {
-    return new Intl.DateTimeFormat(tag, { dateStyle: "medium" }).format(parsed);
+    return new Intl.DateTimeFormat(tag, { dateStyle: "medium", timeZone: "UTC" }).format(parsed);
   } catch {
     return parsed.toISOString().slice(0, 10);
   }
