@@ -31,6 +31,15 @@ before(async () => {
   await app.until(`return document.querySelectorAll(".tool-card").length === 20`);
   await app.click("#rail-settings");
   await app.click(`.settings-nav-item[data-section="models"]`);
+  // Toasts are brief (a cancel's lasts 1.8 s) and a busy driver may poll past one: note each as
+  // it appears.
+  await app.eval(`window.__toasts = [];
+    new MutationObserver(() => {
+      for (const t of document.querySelectorAll("[data-sonner-toast]")) {
+        const seen = { type: t.dataset.type, text: t.textContent };
+        if (!window.__toasts.some((s) => s.type === seen.type && s.text === seen.text)) window.__toasts.push(seen);
+      }
+    }).observe(document.body, { subtree: true, childList: true, characterData: true })`);
 });
 
 after(async () => {
@@ -40,7 +49,7 @@ after(async () => {
 });
 
 const buttons = () => app.eval(`return [...document.querySelectorAll(${JSON.stringify(UPSCALE + " .button")})].map((b) => b.textContent)`);
-const toast = (type) => app.text(`[data-sonner-toast][data-type=${type}]`);
+const toast = (type) => app.until(`return window.__toasts.find((t) => t.type === ${JSON.stringify(type)})?.text`, `a toast of type ${type}`);
 
 test("a download shows its progress in the row and cancels", async () => {
   await app.eval(`document.querySelector(${JSON.stringify(UPSCALE + " .button.is-primary")}).click()`);
