@@ -154,6 +154,23 @@ test("screenshots of each layout", async () => {
   assert.equal(await app.eval(`return localStorage.getItem("velmora-compress-layout")`), "list");
 });
 
+test("an item's menu reveals and copies its source and its output", async () => {
+  const openMenu = () => app.eval(`const row = document.querySelector(${js(`${WS} [data-item-id][data-name="gamma.png"]`)});
+    const box = row.getBoundingClientRect();
+    row.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 10, button: 2 }));
+    for (let i = 0; i < 50 && !document.querySelector('[data-testid="item-menu"]'); i++) await new Promise((r) => setTimeout(r, 20));
+    return [...document.querySelectorAll('[data-testid="item-menu"] [role="menuitem"]')]
+      .map((e) => [e.textContent, e.hasAttribute("data-disabled")]);`);
+  assert.deepEqual(await openMenu(), [
+    ["Reveal original in the file manager", false], ["Reveal compressed in the file manager", false],
+    ["Copy original image", false], ["Copy compressed image", false],
+  ]);
+  await app.eval(`[...document.querySelectorAll('[data-testid="item-menu"] [role="menuitem"]')]
+    .find((e) => e.textContent === "Copy compressed image").click()`);
+  const clipboard = await app.until(`const c = await window.__VELMORA__.shell("test.clipboard"); return c.image && c`, "the copied image");
+  assert.deepEqual(clipboard.image, { width: 320, height: 240 });
+});
+
 test("a failure of the back end shows its own text on the item and in the toast", async () => {
   await app.click(`#compress-save .segment[data-value="original"]`);
   await clearList();

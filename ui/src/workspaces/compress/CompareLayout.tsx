@@ -7,6 +7,7 @@ import { AddTile } from "./AddTile";
 import { BeforeAfterViewer } from "./BeforeAfterViewer";
 import type { LayoutProps } from "./GridLayout";
 import { ItemCard } from "./ItemCard";
+import { CompressListMenu } from "./parts";
 
 const CARD_WIDTH = 148;
 const GAP = 10;
@@ -27,7 +28,7 @@ export function CompareLayout({ items, t, running, onRemove, onAdd, deferThumbs,
     count: items.length + 1,
     getScrollElement: () => rail.current,
     estimateSize: () => CARD_WIDTH + GAP,
-    overscan: 4,
+    overscan: 2,
   });
 
   const updateEnds = useCallback(() => {
@@ -67,20 +68,22 @@ export function CompareLayout({ items, t, running, onRemove, onAdd, deferThumbs,
         {ends.left && (
           <button type="button" className="rail-scroll is-left" aria-hidden="true" tabIndex={-1} onClick={() => page(-1)}><ChevronLeft size={16} /></button>
         )}
-        <div ref={rail} className="compare-rail" onScroll={updateEnds} data-testid="compare-rail">
-          <div className="compare-rail-space" style={{ width: virtualizer.getTotalSize() }}>
-            {virtualizer.getVirtualItems().map((cell) => (
-              <div key={cell.key} className="compare-rail-cell" style={{ transform: `translateX(${cell.start}px)`, width: CARD_WIDTH }}>
-                {cell.index < items.length ? (
-                  <ItemCard item={items[cell.index]} t={t} variant="rail" running={running} deferThumb={deferThumbs}
-                    selected={cell.index === selectedIndex} onSelect={select} onRemove={onRemove} />
-                ) : (
-                  <AddTile label={t("compress.add")} disabled={running} onAdd={onAdd} className="add-tile-rail" />
-                )}
-              </div>
-            ))}
+        <CompressListMenu items={items} t={t}>
+          <div ref={rail} className="compare-rail" onScroll={updateEnds} data-testid="compare-rail">
+            <div className="compare-rail-space" style={{ width: virtualizer.getTotalSize() }}>
+              {virtualizer.getVirtualItems().map((cell) => (
+                <div key={cell.key} className="compare-rail-cell" style={{ transform: `translateX(${cell.start}px)`, width: CARD_WIDTH }}>
+                  {cell.index < items.length ? (
+                    <ItemCard item={items[cell.index]} t={t} variant="rail" running={running} deferThumb={deferThumbs}
+                      selected={cell.index === selectedIndex} onSelect={select} onRemove={onRemove} />
+                  ) : (
+                    <AddTile label={t("compress.add")} disabled={running} onAdd={onAdd} className="add-tile-rail" />
+                  )}
+                </div>
+              ))}
+            </div>
           </div>
-        </div>
+        </CompressListMenu>
         {ends.right && (
           <button type="button" className="rail-scroll is-right" aria-hidden="true" tabIndex={-1} onClick={() => page(1)}><ChevronRight size={16} /></button>
         )}

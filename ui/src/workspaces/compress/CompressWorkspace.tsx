@@ -1,6 +1,6 @@
 // The compress tool: a list of JPEG, PNG, WebP and GIF files made smaller in their own format.
 import { FolderPlus, ImagePlus, Shrink, Trash2 } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { startTransition, useCallback, useEffect, useRef, useState } from "react";
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { Spinner } from "../../components/Spinner";
 import { useI18n } from "../../i18n/I18nProvider";
@@ -16,27 +16,31 @@ import { ListLayout } from "./ListLayout";
 import { SummaryBar } from "./SummaryBar";
 import { LAYOUTS, readLayout, writeLayout, type Layout } from "./state";
 import { useCompress } from "./useCompress";
+import { useElementWidth } from "./useElementWidth";
 
 const SWITCH_DEFER_MS = 600;
 
-// The switcher answers at once; the new layout is drawn a frame and a task later, and its
-// thumbnails wait a moment, so switching a long list never blocks the click.
+// The switcher answers at once; the old layout goes a frame and a task later and the new one
+// comes in the task after that, with its thumbnails waiting a moment, so switching a long list
+// never holds up the click or the page.
 function useLayout() {
   const [chosen, setChosen] = useState<Layout>(readLayout);
-  const [shown, setShown] = useState<Layout>(chosen);
+  const [shown, setShown] = useState<Layout | null>(chosen);
   const [deferThumbs, setDeferThumbs] = useState(false);
   const timers = useRef<number[]>([]);
   useEffect(() => () => timers.current.forEach((id) => window.clearTimeout(id)), []);
+  const later = (run: () => void, ms = 0) => timers.current.push(window.setTimeout(run, ms));
   const choose = useCallback((layout: Layout) => {
     setChosen(layout);
     writeLayout(layout);
-    requestAnimationFrame(() => {
-      timers.current.push(window.setTimeout(() => {
+    requestAnimationFrame(() => later(() => {
+      setShown(null);
+      later(() => startTransition(() => {
         setDeferThumbs(true);
         setShown(layout);
-        timers.current.push(window.setTimeout(() => setDeferThumbs(false), SWITCH_DEFER_MS));
-      }, 0));
-    });
+        later(() => setDeferThumbs(false), SWITCH_DEFER_MS);
+      }));
+    }));
   }, []);
   return { chosen, shown, deferThumbs, choose };
 }
@@ -46,6 +50,7 @@ export default function CompressWorkspace({ active }: WorkspaceProps) {
   const model = useCompress(t);
   const layout = useLayout();
   const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [layoutArea, areaWidth] = useElementWidth<HTMLDivElement>();
   const dragging = useImageDrops(active, model.running, (paths) => void model.addPaths(paths));
   useWorkspaceKeys(active, { onOpen: () => void model.pickFiles(), onRun: () => void model.run() });
 
@@ -86,12 +91,12 @@ export default function CompressWorkspace({ active }: WorkspaceProps) {
               onFiles={() => void model.pickFiles()} onFolder={() => void model.addFolder()} />
           ) : (
             <>
-              <div className="batch-layout" data-layout={layout.shown}>
+              <div ref={layoutArea} className="batch-layout" data-layout={layout.shown ?? undefined}>
                 {layout.shown === "compare" && (
                   <CompareLayout {...layoutProps} deferThumbs={layout.deferThumbs} selectedId={selectedId}
                     onSelect={setSelectedId} />
                 )}
-                {layout.shown === "grid" && <GridLayout {...layoutProps} deferThumbs={layout.deferThumbs} />}
+                {layout.shown === "grid" && <GridLayout {...layoutProps} deferThumbs={layout.deferThumbs} width={areaWidth} />}
                 {layout.shown === "list" && <ListLayout {...layoutProps} />}
               </div>
               <SummaryBar items={items} t={t} />

@@ -5,8 +5,8 @@ import { useEffect, useRef } from "react";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { AddTile } from "./AddTile";
 import { ItemCard } from "./ItemCard";
+import { CompressListMenu } from "./parts";
 import type { CompressItem } from "./state";
-import { useElementWidth } from "./useElementWidth";
 
 const MIN_COLUMN = 152;
 const GAP = 12;
@@ -21,9 +21,13 @@ export interface LayoutProps {
   onAdd: () => void;
 }
 
-export function GridLayout({ items, t, running, onRemove, onAdd, deferThumbs }: LayoutProps & { deferThumbs: boolean }) {
+// `width` is the layout area's, known before the grid mounts, so its first draw already has
+// its columns and nothing is drawn twice.
+export function GridLayout({ items, t, running, onRemove, onAdd, deferThumbs, width: areaWidth }: LayoutProps & {
+  deferThumbs: boolean; width: number;
+}) {
   const scroller = useRef<HTMLDivElement>(null);
-  const width = Math.max(0, useElementWidth(scroller) - PADDING * 2);
+  const width = Math.max(0, areaWidth - PADDING * 2);
   const columns = Math.max(1, Math.floor((width + GAP) / (MIN_COLUMN + GAP)));
   const columnWidth = width > 0 ? (width - GAP * (columns - 1)) / columns : MIN_COLUMN;
   const rowHeight = Math.round((columnWidth * 3) / 4 + INFO_HEIGHT + GAP);
@@ -32,34 +36,36 @@ export function GridLayout({ items, t, running, onRemove, onAdd, deferThumbs }: 
     count: Math.ceil(cells / columns),
     getScrollElement: () => scroller.current,
     estimateSize: () => rowHeight,
-    overscan: 3,
+    overscan: 1,
     paddingStart: PADDING,
     paddingEnd: PADDING,
   });
   useEffect(() => virtualizer.measure(), [virtualizer, rowHeight]);
 
   return (
-    <div ref={scroller} className="batch-grid-scroll" data-testid="grid-scroll">
-      <div className="batch-grid-space" style={{ height: virtualizer.getTotalSize() }}>
-        {virtualizer.getVirtualItems().map((row) => (
-          <div key={row.key} className="batch-grid-row" style={{
-            transform: `translateY(${row.start}px)`, height: rowHeight - GAP,
-            gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`, left: PADDING, right: PADDING,
-          }}>
-            {Array.from({ length: columns }, (_, column) => {
-              const index = row.index * columns + column;
-              if (index < items.length) {
-                const item = items[index];
-                return <ItemCard key={item.id} item={item} t={t} variant="grid" running={running} deferThumb={deferThumbs}
-                  onRemove={onRemove} />;
-              }
-              return index === items.length
-                ? <AddTile key="add" label={t("compress.add")} disabled={running} onAdd={onAdd} />
-                : null;
-            })}
-          </div>
-        ))}
+    <CompressListMenu items={items} t={t}>
+      <div ref={scroller} className="batch-grid-scroll" data-testid="grid-scroll">
+        <div className="batch-grid-space" style={{ height: virtualizer.getTotalSize() }}>
+          {virtualizer.getVirtualItems().map((row) => (
+            <div key={row.key} className="batch-grid-row" style={{
+              transform: `translateY(${row.start}px)`, height: rowHeight - GAP,
+              gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`, left: PADDING, right: PADDING,
+            }}>
+              {Array.from({ length: columns }, (_, column) => {
+                const index = row.index * columns + column;
+                if (index < items.length) {
+                  const item = items[index];
+                  return <ItemCard key={item.id} item={item} t={t} variant="grid" running={running} deferThumb={deferThumbs}
+                    onRemove={onRemove} />;
+                }
+                return index === items.length
+                  ? <AddTile key="add" label={t("compress.add")} disabled={running} onAdd={onAdd} />
+                  : null;
+              })}
+            </div>
+          ))}
+        </div>
       </div>
-    </div>
+    </CompressListMenu>
   );
 }

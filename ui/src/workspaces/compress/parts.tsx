@@ -2,19 +2,19 @@
 // marks and the item's context menu.
 import { AlertCircle, Check } from "lucide-react";
 import clsx from "clsx";
-import type { ReactNode } from "react";
+import { useRef, type ReactNode } from "react";
 import { Tip } from "../../components/Tip";
 import { desktop } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, sizeChangeLabel } from "../../lib/format";
-import { ItemMenu } from "../shared/ItemMenu";
+import { ItemMenu, ItemMenuArea, type MenuFile } from "../shared/ItemMenu";
 import type { CompressItem } from "./state";
 
 export function SizeDelta({ before, after, t }: { before: number; after: number; t: TranslateFn }) {
   const change = sizeChangeLabel(before, after);
   const label = <span className={clsx("size-delta", `is-${change.kind}`)} data-kind={change.kind}>{change.label}</span>;
-  if (change.kind === "unchanged") return <Tip label={t("compress.delta.unchangedHint")}>{label}</Tip>;
-  if (change.kind === "larger") return <Tip label={t("compress.delta.largerHint")}>{label}</Tip>;
+  if (change.kind === "unchanged") return <Tip lazy label={t("compress.delta.unchangedHint")}>{label}</Tip>;
+  if (change.kind === "larger") return <Tip lazy label={t("compress.delta.largerHint")}>{label}</Tip>;
   return label;
 }
 
@@ -28,7 +28,7 @@ export function SizeLine({ item, t }: { item: CompressItem; t: TranslateFn }) {
   }
   if (item.status === "running") return <span className="size-line is-running">{t("compress.status.running")}</span>;
   if (item.status === "error") {
-    return <Tip label={item.error ?? ""}><span className="size-line is-error">{t("compress.status.error")}</span></Tip>;
+    return <Tip lazy label={item.error ?? ""}><span className="size-line is-error">{t("compress.status.error")}</span></Tip>;
   }
   return <span className="size-line">{formatBytes(item.sizeBytes)}</span>;
 }
@@ -41,14 +41,26 @@ export function StatusMark({ item, t }: { item: CompressItem; t: TranslateFn }) 
   return null;
 }
 
+// The source and, once done, the output of an item.
+export function compressMenuFiles(item: CompressItem, t: TranslateFn): MenuFile[] {
+  return [
+    { revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: desktop && item.path ? item.path : null },
+    { revealLabel: t("compress.menu.revealCompressed"), copyLabel: t("compress.menu.copyCompressed"),
+      path: item.status === "done" ? item.outputPath : null },
+  ];
+}
+
 export function CompressItemMenu({ item, t, children }: { item: CompressItem; t: TranslateFn; children: ReactNode }) {
-  const output = item.status === "done" ? item.outputPath : null;
-  return (
-    <ItemMenu failedTitle={t("toast.openFailed")} files={[
-      { revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: desktop && item.path ? item.path : null },
-      { revealLabel: t("compress.menu.revealCompressed"), copyLabel: t("compress.menu.copyCompressed"), path: output },
-    ]}>
-      {children}
-    </ItemMenu>
-  );
+  return <ItemMenu failedTitle={t("toast.openFailed")} files={compressMenuFiles(item, t)}>{children}</ItemMenu>;
+}
+
+// One menu for a whole list of items.
+export function CompressListMenu({ items, t, children }: { items: readonly CompressItem[]; t: TranslateFn; children: ReactNode }) {
+  const latest = useRef(items);
+  latest.current = items;
+  const filesOf = (id: string | null) => {
+    const item = id ? latest.current.find((candidate) => candidate.id === id) : undefined;
+    return item ? compressMenuFiles(item, t) : null;
+  };
+  return <ItemMenuArea filesOf={filesOf} failedTitle={t("toast.openFailed")}>{children}</ItemMenuArea>;
 }

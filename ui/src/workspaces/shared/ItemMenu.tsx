@@ -1,7 +1,8 @@
-// The context menu of an item card, row or result view: reveal and copy of its files. A file
-// that does not exist yet leaves its entries disabled.
+// The context menu of item cards, rows and result views: reveal and copy of their files. One
+// menu serves a whole list: a right click finds its item by `data-item-id`, so cards carry no
+// menu of their own. A file that does not exist yet leaves its entries disabled.
 import * as ContextMenu from "@radix-ui/react-context-menu";
-import { Fragment, type ReactNode } from "react";
+import { useState, type MouseEvent, type ReactNode } from "react";
 import { copyImage, errorText, revealInFinder } from "../../commands";
 import { notify } from "../../shell/toast";
 
@@ -19,10 +20,26 @@ export function copyFile(path: string, failedTitle: string): void {
   copyImage(path).catch((error) => notify.error(failedTitle, { description: errorText(error) }));
 }
 
-export function ItemMenu({ files, failedTitle, children }: { files: readonly MenuFile[]; failedTitle: string; children: ReactNode }) {
+// `filesOf` answers the files of the item under the pointer (its id; null off any item), or
+// null where no menu should open.
+export function ItemMenuArea({ filesOf, failedTitle, children }: {
+  filesOf: (itemId: string | null) => readonly MenuFile[] | null;
+  failedTitle: string;
+  children: ReactNode;
+}) {
+  const [files, setFiles] = useState<readonly MenuFile[]>([]);
+  const pick = (event: MouseEvent) => {
+    const element = (event.target as Element).closest?.("[data-item-id]") as HTMLElement | null;
+    const found = filesOf(element?.dataset.itemId ?? null);
+    if (!found) {
+      event.preventDefault(); // keeps the menu closed
+      return;
+    }
+    setFiles(found);
+  };
   return (
     <ContextMenu.Root modal={false}>
-      <ContextMenu.Trigger asChild>{children}</ContextMenu.Trigger>
+      <ContextMenu.Trigger asChild onContextMenu={pick}>{children}</ContextMenu.Trigger>
       <ContextMenu.Portal>
         <ContextMenu.Content className="menu-content" data-testid="item-menu">
           {files.map((file) => (
@@ -33,15 +50,18 @@ export function ItemMenu({ files, failedTitle, children }: { files: readonly Men
           ))}
           <ContextMenu.Separator className="menu-separator" />
           {files.map((file) => (
-            <Fragment key={`copy-${file.copyLabel}`}>
-              <ContextMenu.Item className="menu-item" disabled={!file.path}
-                onSelect={() => file.path && copyFile(file.path, failedTitle)}>
-                {file.copyLabel}
-              </ContextMenu.Item>
-            </Fragment>
+            <ContextMenu.Item key={`copy-${file.copyLabel}`} className="menu-item" disabled={!file.path}
+              onSelect={() => file.path && copyFile(file.path, failedTitle)}>
+              {file.copyLabel}
+            </ContextMenu.Item>
           ))}
         </ContextMenu.Content>
       </ContextMenu.Portal>
     </ContextMenu.Root>
   );
+}
+
+// The menu of one view of one item.
+export function ItemMenu({ files, failedTitle, children }: { files: readonly MenuFile[]; failedTitle: string; children: ReactNode }) {
+  return <ItemMenuArea filesOf={() => files} failedTitle={failedTitle}>{children}</ItemMenuArea>;
 }

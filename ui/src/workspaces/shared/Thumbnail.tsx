@@ -2,6 +2,7 @@
 // under a pulsing placeholder until it has loaded.
 import { memo, useEffect, useState, type ReactNode } from "react";
 import clsx from "clsx";
+import { takeLoadSlot } from "./loadSlots";
 import { parseAssetUrl, thumbnailUrl } from "./thumbnails";
 
 export const THUMBNAIL_DEFER_MS = 220;
@@ -30,18 +31,16 @@ export const Thumbnail = memo(function Thumbnail({ src, defer = false, fallback,
       return;
     }
     setUrl(null);
+    let withdraw = () => {};
+    const ask = () => void thumbnailUrl(asset.path, asset.version, maxEdge).then((answer) => {
+      if (live) withdraw = takeLoadSlot(() => live && setUrl(answer));
+    });
     // The defer flag only counts for the first request of this element.
-    const ask = () => void thumbnailUrl(asset.path, asset.version, maxEdge).then((answer) => live && setUrl(answer));
-    if (!defer) {
-      ask();
-      return () => {
-        live = false;
-      };
-    }
-    const timer = window.setTimeout(ask, THUMBNAIL_DEFER_MS);
+    const timer = defer ? window.setTimeout(ask, THUMBNAIL_DEFER_MS) : (ask(), 0);
     return () => {
       live = false;
       window.clearTimeout(timer);
+      withdraw();
     };
     // eslint-disable-next-line react-hooks/exhaustive-deps -- defer is read when the request starts
   }, [src, maxEdge]);

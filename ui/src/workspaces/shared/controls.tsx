@@ -103,7 +103,7 @@ export function RemoveButton({ label, tooltip, onRemove, disabled }: {
   label: string; tooltip: string; onRemove: () => void; disabled?: boolean;
 }) {
   return (
-    <Tip label={tooltip}>
+    <Tip lazy label={tooltip}>
       <button type="button" className="remove-button" aria-label={label} disabled={disabled} data-action="remove"
         onClick={(event) => {
           event.stopPropagation();

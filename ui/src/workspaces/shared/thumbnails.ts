@@ -2,6 +2,7 @@
 // the interface (up to a cache of 600 answers), and the way back from an address to its path.
 import { assetUrl, desktop, getThumbnail } from "../../commands";
 import { isAbsolutePath, isThumbnailPath } from "../../lib/paths";
+import { noteThumbnailRequest } from "./probes";
 
 export const THUMBNAIL_URL_CACHE_SIZE = 600;
 export const DEFAULT_THUMBNAIL_EDGE = 360;
@@ -14,6 +15,7 @@ export function thumbnailUrl(path: string, version = "", maxEdge = DEFAULT_THUMB
   const key = `${path}|${version}|${maxEdge}`;
   const cached = cache.get(key);
   if (cached) return cached;
+  noteThumbnailRequest(path);
   // A thumbnail that cannot be made shows the source itself, and that answer is kept too.
   const answer = getThumbnail(path, maxEdge).then(
     (file) => assetUrl(file) + version,
