@@ -95,7 +95,7 @@ export async function startApp({ env = {}, args = [], prepare, binary = APP, url
     ...env,
   };
   delete driverEnv.WAYLAND_DISPLAY;
-  delete driverEnv.WEBKIT_DISABLE_COMPOSITING_MODE;
+  if (!("WEBKIT_DISABLE_COMPOSITING_MODE" in env)) delete driverEnv.WEBKIT_DISABLE_COMPOSITING_MODE;
   const driver = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore", detached: true, env: driverEnv });
   const app = new RunningApp(`http://127.0.0.1:${port}`, home, [driver, ...processes], display);
   app.ownsHome = given === undefined;

@@ -25,7 +25,8 @@ function Root() {
           <Frame />
         </UpdateProvider>
       </ModelProvider>
-      <Toaster position="top-right" offset={12} theme={theme}
+      {/* Bottom centre: the corners hold the workspaces' header actions and run buttons. */}
+      <Toaster position="bottom-center" offset={16} theme={theme}
         icons={{ loading: <Spinner /> }} />
     </Tooltip.Provider>
   );

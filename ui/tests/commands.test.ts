@@ -38,7 +38,7 @@ afterEach(() => {
 // Everything the layer exports that is not a command wrapper.
 const NOT_WRAPPERS = new Set([
   "desktop", "errorText", "listenEvent", "sendCommand", "canceller", "requiredModelOf", "MODEL_REQUIRED_PREFIX",
-  "onImageDrop", "onRawDrop", "checkUpdate", "downloadUpdate", "installUpdate", "restartApp", "startWindowDragging",
+  "onImageDrop", "onRawDrop", "openDialog", "assetUrl", "checkUpdate", "downloadUpdate", "installUpdate", "restartApp", "startWindowDragging",
 ]);
 // The back end's single-file commands that the interface never sends.
 const UNWRAPPED = ["compress_image", "convert_image", "rotate_image", "watermark_image", "split_image",

@@ -10,6 +10,7 @@ export * from "./files";
 export * from "./mockup";
 export * from "./events";
 export * from "./drops";
+export * from "./dialogs";
 export type * from "./types";
 export * from "./updater";
 export * from "./window";

@@ -1,10 +1,23 @@
-// A tooltip around one control; the delay is the provider's (400 ms, set at the root).
+// A tooltip around one control; the delay is the provider's (400 ms, set at the root). A lazy
+// tip mounts its tooltip on the first hover or focus, so long lists of cards and rows do not pay
+// for hundreds of idle tooltips.
 import * as Tooltip from "@radix-ui/react-tooltip";
-import type { ReactNode } from "react";
+import { cloneElement, isValidElement, useState, type ReactElement, type ReactNode, type SyntheticEvent } from "react";
 
-export function Tip({ label, side = "top", disabled, children }:
-  { label: ReactNode; side?: "top" | "right" | "bottom" | "left"; disabled?: boolean; children: ReactNode }) {
+type Handlers = { onPointerEnter?: (event: SyntheticEvent) => void; onFocus?: (event: SyntheticEvent) => void };
+
+export function Tip({ label, side = "top", disabled, lazy = false, children }:
+  { label: ReactNode; side?: "top" | "right" | "bottom" | "left"; disabled?: boolean; lazy?: boolean; children: ReactNode }) {
+  const [armed, setArmed] = useState(!lazy);
   if (disabled) return <>{children}</>;
+  if (!armed && isValidElement(children)) {
+    const own = (children as ReactElement<Handlers>).props;
+    const arm = (handler?: (event: SyntheticEvent) => void) => (event: SyntheticEvent) => {
+      handler?.(event);
+      setArmed(true);
+    };
+    return cloneElement(children as ReactElement<Handlers>, { onPointerEnter: arm(own.onPointerEnter), onFocus: arm(own.onFocus) });
+  }
   return (
     <Tooltip.Root>
       <Tooltip.Trigger asChild>{children}</Tooltip.Trigger>

@@ -1,4 +1,4 @@
-// Sizes as the interface writes them.
+// Sizes, dimensions and colours as the interface writes them.
 
 // "—" for anything that is not a finite number above 0; bytes below 1 KiB; KB below 1 MiB; MB
 // beyond (there is no larger unit). One decimal below 10, whole numbers from 10 on.
@@ -9,4 +9,33 @@ export function formatBytes(bytes: number): string {
   const kib = bytes / 1024;
   if (kib < 1024) return `${scaled(kib)} KB`;
   return `${scaled(kib / 1024)} MB`;
+}
+
+export const formatDimensions = (width: number, height: number): string => `${width} × ${height}`;
+
+export const clamp = (value: number, low: number, high: number): number => Math.min(high, Math.max(low, value));
+
+export interface SizeChange {
+  kind: "unchanged" | "smaller" | "larger";
+  percent: number;
+  label: string;
+}
+
+// How much smaller or larger a file became; a change that rounds to 0 % still says which way.
+export function sizeChangeLabel(before: number, after: number): SizeChange {
+  if (before <= 0 || before === after) return { kind: "unchanged", percent: 0, label: "0%" };
+  if (after < before) {
+    const percent = Math.round(((before - after) / before) * 100);
+    return { kind: "smaller", percent, label: percent === 0 ? "−<1%" : `−${percent}%` };
+  }
+  const percent = Math.round(((after - before) / before) * 100);
+  return { kind: "larger", percent, label: percent === 0 ? "+<1%" : `+${percent}%` };
+}
+
+// "#" and six upper-case hexadecimal digits from "abc", "#A1B2C3" and the like; null otherwise.
+export function normalizeHexColor(text: string): string | null {
+  const digits = text.trim().replace(/^#/, "");
+  if (/^[0-9a-fA-F]{6}$/.test(digits)) return `#${digits.toUpperCase()}`;
+  if (/^[0-9a-fA-F]{3}$/.test(digits)) return `#${[...digits].map((d) => d + d).join("").toUpperCase()}`;
+  return null;
 }

@@ -11,7 +11,9 @@ const placeholder = (toolId: ToolId): Loader => () =>
     default: (props: WorkspaceProps) => <Placeholder toolId={toolId} {...props} />,
   }));
 
-const LOADERS: Partial<Record<ToolId, Loader>> = {};
+const LOADERS: Partial<Record<ToolId, Loader>> = {
+  compress: () => import("./compress/CompressWorkspace"),
+};
 
 export const WORKSPACES = Object.fromEntries(
   TOOL_IDS.map((id) => [id, lazy(LOADERS[id] ?? placeholder(id))]),

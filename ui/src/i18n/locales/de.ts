@@ -1,8 +1,9 @@
 // German.
 import type { Messages } from "./en";
 import { common } from "./de/common";
+import { compress } from "./de/compress";
 import { mockup } from "./de/mockup";
 import { shell } from "./de/shell";
 
-const de: Messages = { ...shell, ...common, ...mockup };
+const de: Messages = { ...shell, ...common, ...compress, ...mockup };
 export default de;

@@ -1,10 +1,11 @@
 // English: the source language, built into the entry module. Every other language module
 // carries exactly these keys.
 import { common } from "./en/common";
+import { compress } from "./en/compress";
 import { mockup } from "./en/mockup";
 import { shell } from "./en/shell";
 
-export const en = { ...shell, ...common, ...mockup };
+export const en = { ...shell, ...common, ...compress, ...mockup };
 
 export type MessageKey = keyof typeof en;
 export type Messages = Record<MessageKey, string>;

@@ -1,8 +1,9 @@
 // Spanish.
 import type { Messages } from "./en";
 import { common } from "./es/common";
+import { compress } from "./es/compress";
 import { mockup } from "./es/mockup";
 import { shell } from "./es/shell";
 
-const es: Messages = { ...shell, ...common, ...mockup };
+const es: Messages = { ...shell, ...common, ...compress, ...mockup };
 export default es;

@@ -1,8 +1,9 @@
 // French.
 import type { Messages } from "./en";
 import { common } from "./fr/common";
+import { compress } from "./fr/compress";
 import { mockup } from "./fr/mockup";
 import { shell } from "./fr/shell";
 
-const fr: Messages = { ...shell, ...common, ...mockup };
+const fr: Messages = { ...shell, ...common, ...compress, ...mockup };
 export default fr;

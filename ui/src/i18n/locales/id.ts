@@ -1,8 +1,9 @@
 // Indonesian.
 import type { Messages } from "./en";
 import { common } from "./id/common";
+import { compress } from "./id/compress";
 import { mockup } from "./id/mockup";
 import { shell } from "./id/shell";
 
-const id: Messages = { ...shell, ...common, ...mockup };
+const id: Messages = { ...shell, ...common, ...compress, ...mockup };
 export default id;

@@ -1,8 +1,9 @@
 // Italian.
 import type { Messages } from "./en";
 import { common } from "./it/common";
+import { compress } from "./it/compress";
 import { mockup } from "./it/mockup";
 import { shell } from "./it/shell";
 
-const it: Messages = { ...shell, ...common, ...mockup };
+const it: Messages = { ...shell, ...common, ...compress, ...mockup };
 export default it;

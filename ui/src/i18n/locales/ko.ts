@@ -1,8 +1,9 @@
 // Korean.
 import type { Messages } from "./en";
 import { common } from "./ko/common";
+import { compress } from "./ko/compress";
 import { mockup } from "./ko/mockup";
 import { shell } from "./ko/shell";
 
-const ko: Messages = { ...shell, ...common, ...mockup };
+const ko: Messages = { ...shell, ...common, ...compress, ...mockup };
 export default ko;

@@ -1,8 +1,9 @@
 // Polish.
 import type { Messages } from "./en";
 import { common } from "./pl/common";
+import { compress } from "./pl/compress";
 import { mockup } from "./pl/mockup";
 import { shell } from "./pl/shell";
 
-const pl: Messages = { ...shell, ...common, ...mockup };
+const pl: Messages = { ...shell, ...common, ...compress, ...mockup };
 export default pl;

@@ -1,8 +1,9 @@
 // Brazilian Portuguese.
 import type { Messages } from "./en";
 import { common } from "./pt/common";
+import { compress } from "./pt/compress";
 import { mockup } from "./pt/mockup";
 import { shell } from "./pt/shell";
 
-const pt: Messages = { ...shell, ...common, ...mockup };
+const pt: Messages = { ...shell, ...common, ...compress, ...mockup };
 export default pt;

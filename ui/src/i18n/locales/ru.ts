@@ -1,8 +1,9 @@
 // Russian.
 import type { Messages } from "./en";
 import { common } from "./ru/common";
+import { compress } from "./ru/compress";
 import { mockup } from "./ru/mockup";
 import { shell } from "./ru/shell";
 
-const ru: Messages = { ...shell, ...common, ...mockup };
+const ru: Messages = { ...shell, ...common, ...compress, ...mockup };
 export default ru;

@@ -1,8 +1,9 @@
 // Thai.
 import type { Messages } from "./en";
 import { common } from "./th/common";
+import { compress } from "./th/compress";
 import { mockup } from "./th/mockup";
 import { shell } from "./th/shell";
 
-const th: Messages = { ...shell, ...common, ...mockup };
+const th: Messages = { ...shell, ...common, ...compress, ...mockup };
 export default th;

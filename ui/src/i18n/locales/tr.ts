@@ -1,8 +1,9 @@
 // Turkish.
 import type { Messages } from "./en";
 import { common } from "./tr/common";
+import { compress } from "./tr/compress";
 import { mockup } from "./tr/mockup";
 import { shell } from "./tr/shell";
 
-const tr: Messages = { ...shell, ...common, ...mockup };
+const tr: Messages = { ...shell, ...common, ...compress, ...mockup };
 export default tr;

@@ -1,8 +1,9 @@
 // Vietnamese.
 import type { Messages } from "./en";
 import { common } from "./vi/common";
+import { compress } from "./vi/compress";
 import { mockup } from "./vi/mockup";
 import { shell } from "./vi/shell";
 
-const vi: Messages = { ...shell, ...common, ...mockup };
+const vi: Messages = { ...shell, ...common, ...compress, ...mockup };
 export default vi;

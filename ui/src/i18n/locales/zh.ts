@@ -1,8 +1,9 @@
 // Simplified Chinese.
 import type { Messages } from "./en";
 import { common } from "./zh/common";
+import { compress } from "./zh/compress";
 import { mockup } from "./zh/mockup";
 import { shell } from "./zh/shell";
 
-const zh: Messages = { ...shell, ...common, ...mockup };
+const zh: Messages = { ...shell, ...common, ...compress, ...mockup };
 export default zh;

@@ -1,0 +1,94 @@
+// Compare: a rail of cards above a before/after view of the chosen image. The rail draws only
+// the cards in view and scrolls by pages with its end buttons.
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { ChevronLeft, ChevronRight } from "lucide-react";
+import { useCallback, useEffect, useRef, useState } from "react";
+import { AddTile } from "./AddTile";
+import { BeforeAfterViewer } from "./BeforeAfterViewer";
+import type { LayoutProps } from "./GridLayout";
+import { ItemCard } from "./ItemCard";
+import { CompressListMenu } from "./parts";
+
+const CARD_WIDTH = 148;
+const GAP = 10;
+const EDGE_SLACK = 2;
+const MIN_PAGE = 168;
+const PAGE_SHARE = 0.72;
+
+export function CompareLayout({ items, t, running, onRemove, onAdd, deferThumbs, selectedId, onSelect }: LayoutProps & {
+  deferThumbs: boolean; selectedId: string | null; onSelect: (id: string) => void;
+}) {
+  const rail = useRef<HTMLDivElement>(null);
+  const [ends, setEnds] = useState({ left: false, right: false });
+  const selectedIndex = Math.max(0, items.findIndex((item) => item.id === selectedId));
+  const selected = items[selectedIndex];
+
+  const virtualizer = useVirtualizer({
+    horizontal: true,
+    count: items.length + 1,
+    getScrollElement: () => rail.current,
+    estimateSize: () => CARD_WIDTH + GAP,
+    overscan: 2,
+  });
+
+  const updateEnds = useCallback(() => {
+    const element = rail.current;
+    if (!element) return;
+    const left = element.scrollLeft > EDGE_SLACK;
+    const right = element.scrollWidth - element.clientWidth - element.scrollLeft > EDGE_SLACK;
+    setEnds((current) => (current.left === left && current.right === right ? current : { left, right }));
+  }, []);
+  useEffect(() => {
+    updateEnds();
+    const element = rail.current;
+    if (!element) return;
+    const observer = new ResizeObserver(updateEnds);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [updateEnds, items.length]);
+
+  // Stable across reports, so a progress event does not redraw every card of the rail.
+  const itemsRef = useRef(items);
+  itemsRef.current = items;
+  const select = useCallback((id: string) => {
+    onSelect(id);
+    const index = itemsRef.current.findIndex((item) => item.id === id);
+    if (index >= 0) virtualizer.scrollToIndex(index, { align: "auto", behavior: "smooth" });
+  }, [onSelect, virtualizer]);
+
+  const page = (direction: -1 | 1) => {
+    const element = rail.current;
+    if (!element) return;
+    element.scrollBy({ left: direction * Math.max(MIN_PAGE, element.clientWidth * PAGE_SHARE), behavior: "smooth" });
+  };
+
+  return (
+    <div className="compare-layout">
+      <div className="compare-rail-wrap">
+        {ends.left && (
+          <button type="button" className="rail-scroll is-left" aria-hidden="true" tabIndex={-1} onClick={() => page(-1)}><ChevronLeft size={16} /></button>
+        )}
+        <CompressListMenu items={items} t={t}>
+          <div ref={rail} className="compare-rail" onScroll={updateEnds} data-testid="compare-rail">
+            <div className="compare-rail-space" style={{ width: virtualizer.getTotalSize() }}>
+              {virtualizer.getVirtualItems().map((cell) => (
+                <div key={cell.key} className="compare-rail-cell" style={{ transform: `translateX(${cell.start}px)`, width: CARD_WIDTH }}>
+                  {cell.index < items.length ? (
+                    <ItemCard item={items[cell.index]} t={t} variant="rail" running={running} deferThumb={deferThumbs}
+                      selected={cell.index === selectedIndex} onSelect={select} onRemove={onRemove} />
+                  ) : (
+                    <AddTile label={t("compress.add")} disabled={running} onAdd={onAdd} className="add-tile-rail" />
+                  )}
+                </div>
+              ))}
+            </div>
+          </div>
+        </CompressListMenu>
+        {ends.right && (
+          <button type="button" className="rail-scroll is-right" aria-hidden="true" tabIndex={-1} onClick={() => page(1)}><ChevronRight size={16} /></button>
+        )}
+      </div>
+      {selected && <BeforeAfterViewer item={selected} t={t} />}
+    </div>
+  );
+}

@@ -1,0 +1,71 @@
+// Thumbnails: cards in columns at least 152 pixels wide. Only the rows in view are drawn, so a
+// folder of thousands of images scrolls as lightly as a dozen.
+import { useVirtualizer } from "@tanstack/react-virtual";
+import { useEffect, useRef } from "react";
+import type { TranslateFn } from "../../i18n/I18nProvider";
+import { AddTile } from "./AddTile";
+import { ItemCard } from "./ItemCard";
+import { CompressListMenu } from "./parts";
+import type { CompressItem } from "./state";
+
+const MIN_COLUMN = 152;
+const GAP = 12;
+const PADDING = 16;
+const INFO_HEIGHT = 64;
+
+export interface LayoutProps {
+  items: readonly CompressItem[];
+  t: TranslateFn;
+  running: boolean;
+  onRemove: (id: string) => void;
+  onAdd: () => void;
+}
+
+// `width` is the layout area's, known before the grid mounts, so its first draw already has
+// its columns and nothing is drawn twice.
+export function GridLayout({ items, t, running, onRemove, onAdd, deferThumbs, width: areaWidth }: LayoutProps & {
+  deferThumbs: boolean; width: number;
+}) {
+  const scroller = useRef<HTMLDivElement>(null);
+  const width = Math.max(0, areaWidth - PADDING * 2);
+  const columns = Math.max(1, Math.floor((width + GAP) / (MIN_COLUMN + GAP)));
+  const columnWidth = width > 0 ? (width - GAP * (columns - 1)) / columns : MIN_COLUMN;
+  const rowHeight = Math.round((columnWidth * 3) / 4 + INFO_HEIGHT + GAP);
+  const cells = items.length + 1; // the add tile ends the grid
+  const virtualizer = useVirtualizer({
+    count: Math.ceil(cells / columns),
+    getScrollElement: () => scroller.current,
+    estimateSize: () => rowHeight,
+    overscan: 1,
+    paddingStart: PADDING,
+    paddingEnd: PADDING,
+  });
+  useEffect(() => virtualizer.measure(), [virtualizer, rowHeight]);
+
+  return (
+    <CompressListMenu items={items} t={t}>
+      <div ref={scroller} className="batch-grid-scroll" data-testid="grid-scroll">
+        <div className="batch-grid-space" style={{ height: virtualizer.getTotalSize() }}>
+          {virtualizer.getVirtualItems().map((row) => (
+            <div key={row.key} className="batch-grid-row" style={{
+              transform: `translateY(${row.start}px)`, height: rowHeight - GAP,
+              gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`, left: PADDING, right: PADDING,
+            }}>
+              {Array.from({ length: columns }, (_, column) => {
+                const index = row.index * columns + column;
+                if (index < items.length) {
+                  const item = items[index];
+                  return <ItemCard key={item.id} item={item} t={t} variant="grid" running={running} deferThumb={deferThumbs}
+                    onRemove={onRemove} />;
+                }
+                return index === items.length
+                  ? <AddTile key="add" label={t("compress.add")} disabled={running} onAdd={onAdd} />
+                  : null;
+              })}
+            </div>
+          ))}
+        </div>
+      </div>
+    </CompressListMenu>
+  );
+}

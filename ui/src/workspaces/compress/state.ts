@@ -1,0 +1,92 @@
+// The compress screen's records and the pure steps of its list: what a parameter change does to
+// finished items, how a run's report lands on its item, and the summary of the list.
+import type { CompressOutcome, CompressRequest } from "../../commands/types";
+import { readChoice, writeStored } from "../../lib/storage";
+import { sizeChangeLabel, type SizeChange } from "../../lib/format";
+import type { ItemResult } from "../shared/batchRun";
+import { compressFormatOf, type CompressFormat } from "../shared/formats";
+import { isRunnable, makeItem, outputSrcOf, type ImageItem, type ItemSource } from "../shared/items";
+import { outputPathOf, outputTarget, type OutputSettings } from "../shared/naming";
+
+export type CompressItem = ImageItem<CompressFormat>;
+
+export const COMPRESS_EXTENSIONS = ["jpg", "jpeg", "png", "webp", "gif"];
+export const DEFAULT_QUALITY = 80;
+export const QUALITY_RANGE = { min: 10, max: 100 } as const;
+export const DEFAULT_SUFFIX = "-compressed";
+
+export const DEFAULT_OUTPUT: Omit<OutputSettings, "outputDir"> = {
+  saveMode: "original", suffixEnabled: false, suffix: DEFAULT_SUFFIX,
+};
+
+export const LAYOUTS = ["compare", "grid", "list"] as const;
+export type Layout = (typeof LAYOUTS)[number];
+const LAYOUT_KEY = "velmora-compress-layout";
+export const readLayout = (): Layout => readChoice(LAYOUT_KEY, LAYOUTS, "compare");
+export const writeLayout = (layout: Layout): void => writeStored(LAYOUT_KEY, layout);
+
+// A file the screen cannot compress is listed with its reason and never sent.
+export function compressItemOf(source: ItemSource, unsupportedText: string): CompressItem {
+  const format = compressFormatOf(source.path || source.name);
+  return makeItem(source, format, format ? null : unsupportedText);
+}
+
+export function requestFor(item: CompressItem, settings: OutputSettings, quality: number): CompressRequest {
+  return { input: item.path, ...outputTarget(item, outputPathOf(item, settings)), format: item.format!, quality };
+}
+
+// The items a press of the button runs: the runnable ones not done yet, or all of them again.
+export function itemsToRun(items: readonly CompressItem[]): CompressItem[] {
+  const runnable = items.filter(isRunnable);
+  const open = runnable.filter((item) => item.status !== "done");
+  return open.length > 0 ? open : runnable;
+}
+
+export function applyResult(item: CompressItem, result: ItemResult<CompressOutcome>, failedText: string): CompressItem {
+  switch (result.kind) {
+    case "done":
+      return {
+        ...item, status: "done", error: null, bytesOut: result.outcome.bytesOut, outputPath: result.outcome.output,
+        outputSrc: outputSrcOf(result.outcome.output), elapsedMs: result.outcome.elapsedMs,
+      };
+    case "cancelled":
+      return { ...item, status: "pending", error: null, bytesOut: null, outputSrc: null, elapsedMs: null };
+    case "error":
+      return { ...item, status: "error", error: result.error || failedText };
+  }
+}
+
+export interface Summary {
+  count: number;
+  finished: number; // done and failed
+  done: number;
+  totalBytes: number;
+  doneBytesIn: number;
+  doneBytesOut: number;
+  change: SizeChange | null; // over the done items, when there are some
+}
+
+export function summarize(items: readonly CompressItem[]): Summary {
+  let finished = 0, done = 0, totalBytes = 0, doneBytesIn = 0, doneBytesOut = 0;
+  for (const item of items) {
+    totalBytes += item.sizeBytes;
+    if (item.status === "error") finished += 1;
+    if (item.status !== "done") continue;
+    finished += 1;
+    done += 1;
+    doneBytesIn += item.sizeBytes;
+    doneBytesOut += item.bytesOut ?? 0;
+  }
+  return {
+    count: items.length, finished, done, totalBytes, doneBytesIn, doneBytesOut,
+    change: done > 0 ? sizeChangeLabel(doneBytesIn, doneBytesOut) : null,
+  };
+}
+
+// The primary button's words: a first run while anything runnable is open, else a re-run.
+export function actionLabelKey(items: readonly CompressItem[]): "tool.compress.action" | "compress.rerun" {
+  const runnable = items.filter(isRunnable);
+  const open = runnable.some((item) => item.status === "pending" || item.status === "error");
+  const anyDone = runnable.some((item) => item.status === "done");
+  return open || !anyDone ? "tool.compress.action" : "compress.rerun";
+}

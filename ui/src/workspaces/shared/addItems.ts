@@ -1,0 +1,29 @@
+// The common steps of bringing files into a batch list: reading dropped or picked paths one
+// after another with a toast per unreadable file, and the toast that counts what came in.
+import { errorText } from "../../commands";
+import { baseName } from "../../lib/paths";
+import { notify } from "../../shell/toast";
+import { loadImageFromPath, type LoadedImage } from "./intake";
+
+export interface ReadTexts {
+  openError: string; // the toast's title: "Couldn't open the image"
+  readError?: string; // the reader's own text for a picture that does not decode
+}
+
+export async function readPaths(paths: readonly string[], texts: ReadTexts): Promise<LoadedImage[]> {
+  const loaded: LoadedImage[] = [];
+  for (const path of paths) {
+    try {
+      loaded.push(await loadImageFromPath(path, texts.readError));
+    } catch (error) {
+      notify.error(texts.openError, { description: `${baseName(path) || path} — ${errorText(error)}` });
+    }
+  }
+  return loaded;
+}
+
+export const ADDED_TOAST_MS = 1600;
+
+export function announceAdded(offered: number, appended: number, text: (count: number) => string): void {
+  if (offered > 0) notify.success(text(appended), { duration: ADDED_TOAST_MS });
+}

@@ -1,0 +1,50 @@
+// What a workspace does only while it is the active tool: its two keys and window drops.
+import { useEffect, useRef, useState } from "react";
+import { onImageDrop } from "../../commands";
+
+export interface WorkspaceKeys {
+  onOpen?: () => void;
+  onRun?: () => void;
+}
+
+// Command or Control with O opens the picker, with Enter runs; both take the key event.
+export function useWorkspaceKeys(active: boolean, keys: WorkspaceKeys): void {
+  const latest = useRef(keys);
+  latest.current = keys;
+  useEffect(() => {
+    if (!active) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (!(event.metaKey || event.ctrlKey) || event.altKey || event.shiftKey) return;
+      const action = event.key === "Enter" ? latest.current.onRun
+        : event.key.toLowerCase() === "o" ? latest.current.onOpen : undefined;
+      if (!action) return;
+      event.preventDefault();
+      action();
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [active]);
+}
+
+// The drop overlay's state and the dropped images; nothing comes in while a run is going on.
+export function useImageDrops(active: boolean, busy: boolean, onDrop: (paths: string[]) => void): boolean {
+  const [dragging, setDragging] = useState(false);
+  const latest = useRef({ busy, onDrop });
+  latest.current = { busy, onDrop };
+  useEffect(() => {
+    if (!active) return;
+    const end = onImageDrop({
+      onEnter: () => setDragging(!latest.current.busy),
+      onLeave: () => setDragging(false),
+      onDrop: (paths) => {
+        setDragging(false);
+        if (!latest.current.busy) latest.current.onDrop(paths);
+      },
+    });
+    return () => {
+      end();
+      setDragging(false);
+    };
+  }, [active]);
+  return dragging;
+}
