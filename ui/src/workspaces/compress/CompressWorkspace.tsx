@@ -8,7 +8,7 @@ import { formatBytes } from "../../lib/format";
 import type { WorkspaceProps } from "../contract";
 import { DropOverlay } from "../shared/DropOverlay";
 import { IntakePanel } from "../shared/IntakePanel";
-import { useImageDrops, useWorkspaceKeys } from "../shared/hooks";
+import { useImageDrops, usePageDrops, useWorkspaceKeys } from "../shared/hooks";
 import { CompareLayout } from "./CompareLayout";
 import { CompressInspector } from "./CompressInspector";
 import { GridLayout } from "./GridLayout";
@@ -51,7 +51,9 @@ export default function CompressWorkspace({ active }: WorkspaceProps) {
   const layout = useLayout();
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [layoutArea, areaWidth] = useElementWidth<HTMLDivElement>();
-  const dragging = useImageDrops(active, model.running, (paths) => void model.addPaths(paths));
+  const desktopDragging = useImageDrops(active, model.running, (paths) => void model.addPaths(paths));
+  const page = usePageDrops(model.running, (files) => void model.addBrowserFiles(files));
+  const dragging = desktopDragging || page.dragging;
   useWorkspaceKeys(active, { onOpen: () => void model.pickFiles(), onRun: () => void model.run() });
 
   const { items } = model;
@@ -59,7 +61,7 @@ export default function CompressWorkspace({ active }: WorkspaceProps) {
   const layoutProps = { items, t, running: model.running, onRemove: model.remove, onAdd: model.pickFiles };
 
   return (
-    <section className="workspace workspace-batch" data-tool="compress" hidden={!active}>
+    <section className="workspace workspace-batch" data-tool="compress" hidden={!active} {...page.handlers}>
       <header className="view-header">
         <Shrink size={16} className="view-header-icon" />
         <h1 className="view-header-title">{t("tool.compress.label")}</h1>

@@ -1,7 +1,7 @@
 // Thumbnails: cards in columns at least 152 pixels wide. Only the rows in view are drawn, so a
 // folder of thousands of images scrolls as lightly as a dozen.
 import { useVirtualizer } from "@tanstack/react-virtual";
-import { useEffect, useRef } from "react";
+import { useEffect, useRef, useState } from "react";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { AddTile } from "./AddTile";
 import { ItemCard } from "./ItemCard";
@@ -12,6 +12,7 @@ const MIN_COLUMN = 152;
 const GAP = 12;
 const PADDING = 16;
 const INFO_HEIGHT = 64;
+const ROWS_PER_FRAME = 2;
 
 export interface LayoutProps {
   items: readonly CompressItem[];
@@ -42,16 +43,31 @@ export function GridLayout({ items, t, running, onRemove, onAdd, deferThumbs, wi
   });
   useEffect(() => virtualizer.measure(), [virtualizer, rowHeight]);
 
+  // A newly shown grid fills a couple of rows per frame, so no one task draws a whole screen
+  // of cards; once full, scrolling draws rows as they come into view.
+  const rows = virtualizer.getVirtualItems();
+  const [revealed, setRevealed] = useState(ROWS_PER_FRAME);
+  const filling = revealed < rows.length;
+  useEffect(() => {
+    if (!filling) return;
+    const frame = requestAnimationFrame(() => setRevealed((count) => count + ROWS_PER_FRAME));
+    return () => cancelAnimationFrame(frame);
+  }, [filling, revealed]);
+  const [filled, setFilled] = useState(false);
+  useEffect(() => {
+    if (!filling && rows.length > 0) setFilled(true);
+  }, [filling, rows.length]);
+
   return (
     <CompressListMenu items={items} t={t}>
       <div ref={scroller} className="batch-grid-scroll" data-testid="grid-scroll">
         <div className="batch-grid-space" style={{ height: virtualizer.getTotalSize() }}>
-          {virtualizer.getVirtualItems().map((row) => (
+          {rows.map((row, shown) => (
             <div key={row.key} className="batch-grid-row" style={{
               transform: `translateY(${row.start}px)`, height: rowHeight - GAP,
               gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`, left: PADDING, right: PADDING,
             }}>
-              {Array.from({ length: columns }, (_, column) => {
+              {(filled || shown < revealed) && Array.from({ length: columns }, (_, column) => {
                 const index = row.index * columns + column;
                 if (index < items.length) {
                   const item = items[index];

@@ -7,12 +7,15 @@ import { notify } from "../../shell/toast";
 import { announceAdded, readPaths, ADDED_TOAST_MS } from "../shared/addItems";
 import { closingToast, runBatch } from "../shared/batchRun";
 import { pickFolder, pickImages } from "../shared/intake";
+import { loadBrowserFile, pickBrowserFiles } from "../shared/browserFiles";
 import { mergeItems, throwAwayResults, updateItems } from "../shared/items";
 import { outputProblem, type OutputSettings, type SaveMode } from "../shared/naming";
 import {
   COMPRESS_EXTENSIONS, DEFAULT_OUTPUT, DEFAULT_QUALITY, applyResult, compressItemOf, itemsToRun, requestFor,
   type CompressItem,
 } from "./state";
+
+const BROWSER_ACCEPT = "image/jpeg,image/png,image/webp,image/gif";
 
 export function useCompress(t: TranslateFn) {
   const [items, setItems] = useState<CompressItem[]>([]);
@@ -45,17 +48,40 @@ export function useCompress(t: TranslateFn) {
     }
   }, [append, t]);
 
+  // The browser preview's own files: listed, never run.
+  const addBrowserFiles = useCallback(async (files: File[]) => {
+    if (live.current.running || files.length === 0) return;
+    setLoading(true);
+    try {
+      const loaded = [];
+      for (const file of files) {
+        try {
+          loaded.push(await loadBrowserFile(file, t("toast.readError")));
+        } catch (error) {
+          notify.error(t("toast.openError"), { description: `${file.name} — ${errorText(error)}` });
+        }
+      }
+      append(loaded.map((image) => compressItemOf(image, t("compress.error.unsupported"))));
+    } finally {
+      setLoading(false);
+    }
+  }, [append, t]);
+
   const openFailed = useCallback((error: unknown) => notify.error(t("toast.openFailed"), { description: errorText(error) }), [t]);
 
   const pickFiles = useCallback(async () => {
     if (live.current.running || live.current.loading) return;
+    if (!desktop) {
+      await addBrowserFiles(await pickBrowserFiles(BROWSER_ACCEPT));
+      return;
+    }
     try {
       const paths = await pickImages({ title: t("dialog.openTitle"), filterName: t("dialog.imageFilter"), extensions: COMPRESS_EXTENSIONS });
       await addPaths(paths);
     } catch (error) {
       openFailed(error);
     }
-  }, [addPaths, openFailed, t]);
+  }, [addPaths, addBrowserFiles, openFailed, t]);
 
   const addFolder = useCallback(async () => {
     if (live.current.running || live.current.loading) return;
@@ -171,7 +197,7 @@ export function useCompress(t: TranslateFn) {
 
   return {
     items, quality, output, running, cancelling, loading, busy,
-    addPaths, pickFiles, addFolder, setQuality, setSaveMode, setSuffix, setSuffixEnabled, chooseOutputDir, reset,
+    addPaths, addBrowserFiles, pickFiles, addFolder, setQuality, setSaveMode, setSuffix, setSuffixEnabled, chooseOutputDir, reset,
     remove, clear, run, cancel,
   };
 }

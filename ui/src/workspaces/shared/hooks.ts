@@ -1,5 +1,6 @@
 // What a workspace does only while it is the active tool: its two keys and window drops.
-import { useEffect, useRef, useState } from "react";
+import { useEffect, useRef, useState, type DragEvent } from "react";
+import { desktop } from "../../commands";
 import { onImageDrop } from "../../commands";
 
 export interface WorkspaceKeys {
@@ -47,4 +48,30 @@ export function useImageDrops(active: boolean, busy: boolean, onDrop: (paths: st
     };
   }, [active]);
   return dragging;
+}
+
+// The browser preview's stand-in for window drops: the page's own drag events over the workspace.
+export function usePageDrops(busy: boolean, onDrop: (files: File[]) => void) {
+  const [dragging, setDragging] = useState(false);
+  if (desktop) return { dragging: false, handlers: {} };
+  const carriesFiles = (event: DragEvent) => event.dataTransfer.types.includes("Files");
+  return {
+    dragging,
+    handlers: {
+      onDragOver: (event: DragEvent) => {
+        if (!carriesFiles(event)) return;
+        event.preventDefault();
+        if (!busy) setDragging(true);
+      },
+      onDragLeave: (event: DragEvent) => {
+        if (!event.currentTarget.contains(event.relatedTarget as Node | null)) setDragging(false);
+      },
+      onDrop: (event: DragEvent) => {
+        if (!carriesFiles(event)) return;
+        event.preventDefault();
+        setDragging(false);
+        if (!busy) onDrop([...event.dataTransfer.files].filter((file) => file.type.startsWith("image/")));
+      },
+    },
+  };
 }
