@@ -3,7 +3,7 @@ import {
   baseName, dirName, fileExtension, isAbsolutePath, isIntakeImage, isSameFolder, isThumbnailPath, joinPath,
   sanitizeSuffix, splitFileName, trimTrailingSeparators,
 } from "../src/lib/paths";
-import { normalizeHexColor, sizeChangeLabel } from "../src/lib/format";
+import { formatElapsed, normalizeHexColor, sizeChangeLabel } from "../src/lib/format";
 
 test.each([
   ["/home/a.png", true], ["C:\\x", true], ["C:/x", true], ["\\\\server\\share\\f", true],
@@ -57,3 +57,6 @@ test.each([
 test.each([
   ["abc", "#AABBCC"], [" #a1b2c3 ", "#A1B2C3"], ["##abc", null], ["abcd", null], ["ggg", null], ["", null],
 ])("normalizeHexColor(%j)", (text, expected) => expect(normalizeHexColor(text)).toBe(expected));
+
+test.each([[0, "0 ms"], [999.4, "999 ms"], [999.6, "1.0 s"], [1000, "1.0 s"], [12345, "12.3 s"]])("formatElapsed(%d)", (ms, expected) =>
+  expect(formatElapsed(ms)).toBe(expected));

@@ -39,3 +39,7 @@ export function normalizeHexColor(text: string): string | null {
   if (/^[0-9a-fA-F]{3}$/.test(digits)) return `#${[...digits].map((d) => d + d).join("").toUpperCase()}`;
   return null;
 }
+
+// Milliseconds below a second, seconds with one decimal from there on.
+export const formatElapsed = (ms: number): string =>
+  Math.round(ms) < 1000 ? `${Math.round(ms)} ms` : `${(ms / 1000).toFixed(1)} s`;

@@ -4,7 +4,7 @@ import clsx from "clsx";
 import { memo, useRef } from "react";
 import { Tip } from "../../components/Tip";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { formatBytes, formatDimensions } from "../../lib/format";
+import { formatBytes, formatDimensions, formatElapsed } from "../../lib/format";
 import { FormatBadge, RemoveButton } from "../shared/controls";
 import { Thumbnail } from "../shared/Thumbnail";
 import { noteRender } from "../shared/probes";
@@ -19,7 +19,7 @@ const Row = memo(function Row({ item, t, running, onRemove, top }: {
 }) {
   noteRender(item.id);
   const done = item.status === "done" && item.bytesOut !== null;
-  const time = done && item.elapsedMs !== null ? `${Math.round(item.elapsedMs)} ms` : item.status === "running" ? "…" : "—";
+  const time = done && item.elapsedMs !== null ? formatElapsed(item.elapsedMs) : item.status === "running" ? "…" : "—";
   return (
     <div className={clsx("batch-row", `is-${item.status}`)} role="row" style={{ transform: `translateY(${top}px)` }}
       data-item-id={item.id} data-status={item.status} data-name={item.name}>
