@@ -1,5 +1,5 @@
 // The compress screen's list, parameters and run, with every rule of intake and naming.
-import { startTransition, useCallback, useMemo, useRef, useState } from "react";
+import { useCallback, useMemo, useRef, useState } from "react";
 import { cancelCompress, compressImages, desktop, errorText, listImages, onCompressProgress } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { sanitizeSuffix } from "../../lib/paths";
@@ -32,8 +32,7 @@ export function useCompress(t: TranslateFn) {
   const append = useCallback((incoming: CompressItem[]) => {
     const { items: next, appended } = mergeItems(live.current.items, incoming);
     live.current.items = next;
-    // A long list is drawn in slices, so the page keeps answering while it comes in.
-    startTransition(() => setItems(next));
+    setItems(next);
     announceAdded(incoming.length, appended, (count) => t("compress.toast.added", { count }));
   }, [t]);
 
