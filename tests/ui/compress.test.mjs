@@ -189,7 +189,8 @@ test("a failure of the back end shows its own text on the item and in the toast"
   assert.ok(expected && expected.length > 0);
   assert.equal(await runAndWait("1 files failed"), "1 files failed");
   await chooseLayout("list");
-  assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-item-id] .status-mark.is-error`)}).title`), expected);
+  // The rows come in a frame after the layout.
+  assert.equal(await app.until(`return document.querySelector(${js(`${WS} [data-item-id] .status-mark.is-error`)})?.title`), expected);
   assert.equal(await app.text(`${WS} [data-item-id] [data-cell="compressed"]`), "Failed");
 });
 
