@@ -48,11 +48,11 @@ try {
   const idle = await watch.stop();
 
   const run = await watchLongTasks(app);
-  const runMs = await app.eval(`const t = performance.now();
-    document.querySelector(${js(`${WS} [data-action="run"]`)}).click();
-    while (![...document.querySelectorAll("[data-sonner-toast]")].some((e) => e.textContent === "Compressed ${COUNT} images"))
-      await new Promise((r) => setTimeout(r, 20));
-    return performance.now() - t;`);
+  await app.eval(`window.__runStart = performance.now();
+    document.querySelector(${js(`${WS} [data-action="run"]`)}).click();`);
+  // Polled: one script waiting for the whole run would outlast the driver's time-out.
+  const runMs = await app.until(`return [...document.querySelectorAll("[data-sonner-toast]")]
+    .some((e) => e.textContent === "Compressed ${COUNT} images") && performance.now() - window.__runStart`, "the run", 900000);
   const during = await run.stop();
 
   // The same batch straight to the back end, into a second folder so both write fresh files.
@@ -63,9 +63,11 @@ try {
     return { input: join(many, `${name}.jpg`), output: join(direct, `${name}.jpg`), format: "jpeg", quality: 80, overwrite: false };
   });
   const t0 = performance.now();
-  const answer = spawnSync(INVOKE, ["compress_images", JSON.stringify({ requests })], { maxBuffer: 1 << 28 });
+  // One session line: the batch is larger than a single command-line argument may be.
+  const line = JSON.stringify({ id: 1, cmd: "compress_images", args: { requests } });
+  const answer = spawnSync(INVOKE, ["--session"], { input: `${line}\n`, maxBuffer: 1 << 28 });
   const directMs = performance.now() - t0;
-  if (answer.status !== 0) throw new Error(`velmora-invoke failed: ${answer.stderr}`);
+  if (answer.status !== 0 || !answer.stdout.includes('"ok"')) throw new Error(`velmora-invoke failed: ${answer.error ?? answer.stderr}`);
   rmSync(direct, { recursive: true, force: true });
 
   const f = (ms) => `${Math.round(ms)} ms`;
