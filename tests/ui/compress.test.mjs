@@ -23,7 +23,7 @@ before(async () => {
     { path: join(pictures, "four/gamma.png"), width: 320, height: 240, type: "image/png" },
     { path: join(pictures, "four/delta.webp"), width: 400, height: 300, type: "image/webp" },
     { path: join(pictures, "drops/dropped.png"), width: 200, height: 150, type: "image/png" },
-    { path: join(pictures, "big/source.jpg"), width: 2400, height: 1800 },
+    { path: join(pictures, "big/source.jpg"), width: 1600, height: 1200 },
   ]);
   writeFileSync(join(pictures, "four/notes.txt"), "not an image");
   writeFileSync(join(pictures, "drops/manual.pdf"), "%PDF-1.4\n%%EOF\n");
