@@ -426,7 +426,15 @@ TEST(Download, ASecondTransferOfTheSameModelIsRefusedWithoutAnEvent) {
   auto spec = test_spec(server.url(kPath), body);
   auto first = std::async(std::launch::async, [&] { return f.download(spec); });
   ASSERT_TRUE(server.wait_for_requests(1));
-  const auto events_before = f.app.events().progress().size();
+  // The first transfer reports its first bytes and then waits for the held body: count its
+  // events once they have stopped, so that any new one can only be the refused second's.
+  auto events_before = f.app.events().progress().size();
+  for (int quiet = 0, round = 0; quiet < 4 && round < 80; ++round) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(25));
+    const auto now = f.app.events().progress().size();
+    quiet = now == events_before ? quiet + 1 : 0;
+    events_before = now;
+  }
   EXPECT_EQ(f.download(spec).error(), "Model test-model is already downloading");
   EXPECT_EQ(f.app.events().progress().size(), events_before);
   EXPECT_TRUE(f.app.manager().is_downloading("test-model")) << "the first goes on";
