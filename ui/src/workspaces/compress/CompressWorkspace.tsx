@@ -1,6 +1,6 @@
 // The compress tool: a list of JPEG, PNG, WebP and GIF files made smaller in their own format.
 import { FolderPlus, ImagePlus, Shrink, Trash2 } from "lucide-react";
-import { startTransition, useCallback, useEffect, useRef, useState } from "react";
+import { startTransition, useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { Spinner } from "../../components/Spinner";
 import { useI18n } from "../../i18n/I18nProvider";
@@ -14,7 +14,7 @@ import { CompressInspector } from "./CompressInspector";
 import { GridLayout } from "./GridLayout";
 import { ListLayout } from "./ListLayout";
 import { SummaryBar } from "./SummaryBar";
-import { LAYOUTS, readLayout, writeLayout, type Layout } from "./state";
+import { LAYOUTS, readLayout, summarize, writeLayout, type Layout } from "./state";
 import { useCompress } from "./useCompress";
 import { useElementWidth } from "./useElementWidth";
 
@@ -57,7 +57,8 @@ export default function CompressWorkspace({ active }: WorkspaceProps) {
   useWorkspaceKeys(active, { onOpen: () => void model.pickFiles(), onRun: () => void model.run() });
 
   const { items } = model;
-  const total = items.reduce((sum, item) => sum + item.sizeBytes, 0);
+  // One pass over the list per change, shared by the header and the summary bar.
+  const summary = useMemo(() => summarize(items), [items]);
   const layoutProps = { items, t, running: model.running, onRemove: model.remove, onAdd: model.pickFiles };
 
   return (
@@ -68,7 +69,7 @@ export default function CompressWorkspace({ active }: WorkspaceProps) {
         <span className="view-header-meta" data-testid="list-count">
           {t("compress.count", { count: items.length })}
           {model.loading && <Spinner className="view-header-spinner" />}
-          {items.length > 0 && ` · ${formatBytes(total)}`}
+          {items.length > 0 && ` · ${formatBytes(summary.totalBytes)}`}
         </span>
         {items.length > 0 && (
           <div className="view-header-actions">
@@ -101,7 +102,7 @@ export default function CompressWorkspace({ active }: WorkspaceProps) {
                 {layout.shown === "grid" && <GridLayout {...layoutProps} deferThumbs={layout.deferThumbs} width={areaWidth} />}
                 {layout.shown === "list" && <ListLayout {...layoutProps} />}
               </div>
-              <SummaryBar items={items} t={t} />
+              <SummaryBar summary={summary} t={t} />
             </>
           )}
           <DropOverlay visible={dragging} title={t("drop.release")} formats={t("compress.dropSupports")} />

@@ -3,10 +3,9 @@ import clsx from "clsx";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes } from "../../lib/format";
 import { ProgressBar } from "../shared/controls";
-import { summarize, type CompressItem } from "./state";
+import type { Summary } from "./state";
 
-export function SummaryBar({ items, t }: { items: readonly CompressItem[]; t: TranslateFn }) {
-  const summary = summarize(items);
+export function SummaryBar({ summary, t }: { summary: Summary; t: TranslateFn }) {
   const { change } = summary;
   const percent = change && change.percent === 0 ? "<1" : String(change?.percent ?? 0);
   return (

@@ -4,9 +4,9 @@ import { cancelCompress, compressImages, desktop, errorText, listImages, onCompr
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { sanitizeSuffix } from "../../lib/paths";
 import { notify } from "../../shell/toast";
-import { announceAdded, readPaths, ADDED_TOAST_MS } from "../shared/addItems";
+import { announceAdded, readEach, readPaths, ADDED_TOAST_MS } from "../shared/addItems";
 import { closingToast, runBatch } from "../shared/batchRun";
-import { pickFolder, pickImages } from "../shared/intake";
+import { pickFolder, pickImages, type LoadedImage } from "../shared/intake";
 import { loadBrowserFile, pickBrowserFiles } from "../shared/browserFiles";
 import { mergeItems, throwAwayResults, updateItems } from "../shared/items";
 import { outputProblem, type OutputSettings, type SaveMode } from "../shared/naming";
@@ -36,35 +36,24 @@ export function useCompress(t: TranslateFn) {
     announceAdded(incoming.length, appended, (count) => t("compress.toast.added", { count }));
   }, [t]);
 
-  const addPaths = useCallback(async (paths: string[]) => {
-    if (live.current.running || paths.length === 0) return;
+  // Files read one after another while the header shows it; unreadable ones only toast.
+  const addRead = useCallback(async (count: number, read: () => Promise<LoadedImage[]>) => {
+    if (live.current.running || count === 0) return;
     setLoading(true);
     try {
-      const loaded = await readPaths(paths, { openError: t("toast.openError"), readError: t("toast.readError") });
-      append(loaded.map((image) => compressItemOf(image, t("compress.error.unsupported"))));
+      append((await read()).map((image) => compressItemOf(image, t("compress.error.unsupported"))));
     } finally {
       setLoading(false);
     }
   }, [append, t]);
 
+  const addPaths = useCallback((paths: string[]) => addRead(paths.length, () =>
+    readPaths(paths, { openError: t("toast.openError"), readError: t("toast.readError") })), [addRead, t]);
+
   // The browser preview's own files: listed, never run.
-  const addBrowserFiles = useCallback(async (files: File[]) => {
-    if (live.current.running || files.length === 0) return;
-    setLoading(true);
-    try {
-      const loaded = [];
-      for (const file of files) {
-        try {
-          loaded.push(await loadBrowserFile(file, t("toast.readError")));
-        } catch (error) {
-          notify.error(t("toast.openError"), { description: `${file.name} — ${errorText(error)}` });
-        }
-      }
-      append(loaded.map((image) => compressItemOf(image, t("compress.error.unsupported"))));
-    } finally {
-      setLoading(false);
-    }
-  }, [append, t]);
+  const addBrowserFiles = useCallback((files: File[]) => addRead(files.length, () =>
+    readEach(files, (file) => loadBrowserFile(file, t("toast.readError")), (file) => file.name, t("toast.openError"))),
+  [addRead, t]);
 
   const openFailed = useCallback((error: unknown) => notify.error(t("toast.openFailed"), { description: errorText(error) }), [t]);
 

@@ -10,17 +10,22 @@ export interface ReadTexts {
   readError?: string; // the reader's own text for a picture that does not decode
 }
 
-export async function readPaths(paths: readonly string[], texts: ReadTexts): Promise<LoadedImage[]> {
+// Reads the sources one after another; one that fails gives its toast, named by `nameOf`.
+export async function readEach<S>(sources: readonly S[], read: (source: S) => Promise<LoadedImage>,
+                                  nameOf: (source: S) => string, openError: string): Promise<LoadedImage[]> {
   const loaded: LoadedImage[] = [];
-  for (const path of paths) {
+  for (const source of sources) {
     try {
-      loaded.push(await loadImageFromPath(path, texts.readError));
+      loaded.push(await read(source));
     } catch (error) {
-      notify.error(texts.openError, { description: `${baseName(path) || path} — ${errorText(error)}` });
+      notify.error(openError, { description: `${nameOf(source)} — ${errorText(error)}` });
     }
   }
   return loaded;
 }
+
+export const readPaths = (paths: readonly string[], texts: ReadTexts): Promise<LoadedImage[]> =>
+  readEach(paths, (path) => loadImageFromPath(path, texts.readError), (path) => baseName(path) || path, texts.openError);
 
 export const ADDED_TOAST_MS = 1600;
 
