@@ -13,6 +13,7 @@ const placeholder = (toolId: ToolId): Loader => () =>
 
 const LOADERS: Partial<Record<ToolId, Loader>> = {
   compress: () => import("./compress/CompressWorkspace"),
+  rename: () => import("./rename/RenameWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(

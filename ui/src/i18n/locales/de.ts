@@ -3,7 +3,8 @@ import type { Messages } from "./en";
 import { common } from "./de/common";
 import { compress } from "./de/compress";
 import { mockup } from "./de/mockup";
+import { rename } from "./de/rename";
 import { shell } from "./de/shell";
 
-const de: Messages = { ...shell, ...common, ...compress, ...mockup };
+const de: Messages = { ...shell, ...common, ...compress, ...mockup, ...rename };
 export default de;

@@ -3,9 +3,10 @@
 import { common } from "./en/common";
 import { compress } from "./en/compress";
 import { mockup } from "./en/mockup";
+import { rename } from "./en/rename";
 import { shell } from "./en/shell";
 
-export const en = { ...shell, ...common, ...compress, ...mockup };
+export const en = { ...shell, ...common, ...compress, ...mockup, ...rename };
 
 export type MessageKey = keyof typeof en;
 export type Messages = Record<MessageKey, string>;

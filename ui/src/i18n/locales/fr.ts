@@ -3,7 +3,8 @@ import type { Messages } from "./en";
 import { common } from "./fr/common";
 import { compress } from "./fr/compress";
 import { mockup } from "./fr/mockup";
+import { rename } from "./fr/rename";
 import { shell } from "./fr/shell";
 
-const fr: Messages = { ...shell, ...common, ...compress, ...mockup };
+const fr: Messages = { ...shell, ...common, ...compress, ...mockup, ...rename };
 export default fr;

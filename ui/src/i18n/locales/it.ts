@@ -3,7 +3,8 @@ import type { Messages } from "./en";
 import { common } from "./it/common";
 import { compress } from "./it/compress";
 import { mockup } from "./it/mockup";
+import { rename } from "./it/rename";
 import { shell } from "./it/shell";
 
-const it: Messages = { ...shell, ...common, ...compress, ...mockup };
+const it: Messages = { ...shell, ...common, ...compress, ...mockup, ...rename };
 export default it;

@@ -3,7 +3,8 @@ import type { Messages } from "./en";
 import { common } from "./ja/common";
 import { compress } from "./ja/compress";
 import { mockup } from "./ja/mockup";
+import { rename } from "./ja/rename";
 import { shell } from "./ja/shell";
 
-const ja: Messages = { ...shell, ...common, ...compress, ...mockup };
+const ja: Messages = { ...shell, ...common, ...compress, ...mockup, ...rename };
 export default ja;

@@ -3,7 +3,8 @@ import type { Messages } from "./en";
 import { common } from "./ko/common";
 import { compress } from "./ko/compress";
 import { mockup } from "./ko/mockup";
+import { rename } from "./ko/rename";
 import { shell } from "./ko/shell";
 
-const ko: Messages = { ...shell, ...common, ...compress, ...mockup };
+const ko: Messages = { ...shell, ...common, ...compress, ...mockup, ...rename };
 export default ko;

@@ -3,7 +3,8 @@ import type { Messages } from "./en";
 import { common } from "./pt/common";
 import { compress } from "./pt/compress";
 import { mockup } from "./pt/mockup";
+import { rename } from "./pt/rename";
 import { shell } from "./pt/shell";
 
-const pt: Messages = { ...shell, ...common, ...compress, ...mockup };
+const pt: Messages = { ...shell, ...common, ...compress, ...mockup, ...rename };
 export default pt;

@@ -3,7 +3,8 @@ import type { Messages } from "./en";
 import { common } from "./th/common";
 import { compress } from "./th/compress";
 import { mockup } from "./th/mockup";
+import { rename } from "./th/rename";
 import { shell } from "./th/shell";
 
-const th: Messages = { ...shell, ...common, ...compress, ...mockup };
+const th: Messages = { ...shell, ...common, ...compress, ...mockup, ...rename };
 export default th;

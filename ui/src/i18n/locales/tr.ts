@@ -3,7 +3,8 @@ import type { Messages } from "./en";
 import { common } from "./tr/common";
 import { compress } from "./tr/compress";
 import { mockup } from "./tr/mockup";
+import { rename } from "./tr/rename";
 import { shell } from "./tr/shell";
 
-const tr: Messages = { ...shell, ...common, ...compress, ...mockup };
+const tr: Messages = { ...shell, ...common, ...compress, ...mockup, ...rename };
 export default tr;

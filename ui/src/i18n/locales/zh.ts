@@ -3,7 +3,8 @@ import type { Messages } from "./en";
 import { common } from "./zh/common";
 import { compress } from "./zh/compress";
 import { mockup } from "./zh/mockup";
+import { rename } from "./zh/rename";
 import { shell } from "./zh/shell";
 
-const zh: Messages = { ...shell, ...common, ...compress, ...mockup };
+const zh: Messages = { ...shell, ...common, ...compress, ...mockup, ...rename };
 export default zh;

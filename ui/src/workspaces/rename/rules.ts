@@ -60,7 +60,7 @@ const DEFAULTS: { [T in RuleType]: Omit<Extract<RenameRule, { type: T }>, keyof 
 };
 
 export function newRule<T extends RuleType>(type: T): Extract<RenameRule, { type: T }> {
-  return { id: newItemId(), enabled: true, collapsed: false, ...DEFAULTS[type] } as Extract<RenameRule, { type: T }>;
+  return { id: newItemId(), enabled: true, collapsed: false, ...DEFAULTS[type] } as unknown as Extract<RenameRule, { type: T }>;
 }
 
 export const fromStored = (rule: StoredRule): RenameRule => ({ ...rule, id: newItemId(), collapsed: false }) as RenameRule;
