@@ -62,7 +62,10 @@ export function useRename(t: TranslateFn) {
   live.current.sortKey = sortKey;
   live.current.recursive = recursive;
   const setItems = useCallback((change: (list: RenameItem[]) => RenameItem[]) => {
-    setItemsState((list) => (live.current.items = change(list)));
+    // Applied to the list as it stands now, so that handlers fired before the next render see it.
+    const next = change(live.current.items);
+    live.current.items = next;
+    setItemsState(next);
   }, []);
   const { listing, refresh } = useListing(items, mode, outputDir);
   const { previews, summary } = useMemo(
@@ -73,14 +76,14 @@ export function useRename(t: TranslateFn) {
       notify.info(t("rename.toast.noImages"), { duration: ADDED_TOAST_MS });
       return;
     }
-    let added = 0;
-    setItems((list) => {
-      const merged = mergeItems(list, incoming);
-      added = merged.appended;
-      return live.current.sortKey === "manual" ? merged.items : sortItems(merged.items, live.current.sortKey);
-    });
+    // Merged from the list as it stands now, so the count is known before the next render.
+    const merged = mergeItems(live.current.items, incoming);
+    const next = live.current.sortKey === "manual" ? merged.items : sortItems(merged.items, live.current.sortKey);
+    live.current.items = next;
+    setItemsState(next);
+    const added = merged.appended;
     if (added > 0) notify.success(t("rename.toast.added", { count: added }), { duration: ADDED_TOAST_MS });
-  }, [setItems, t]);
+  }, [t]);
 
   const openFailed = useCallback((error: unknown) => notify.error(t("toast.openFailed"), { description: errorText(error) }), [t]);
 
