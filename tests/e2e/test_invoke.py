@@ -88,7 +88,7 @@ def test_deep_nesting_is_refused_and_the_session_goes_on(invoke):
     assert "ok" in lines[1] and lines[1]["id"] == 2
     assert proc.returncode == 2
 
-    status, lines, err = invoke.run("app_info", '{"x": ' + deep + "}")
+    status, lines, err = invoke.run("app_info", '{"x": ' + "[" * 50_000 + "]" * 50_000 + "}")
     assert status == 2 and "nesting deeper than 512 levels" in err
 
 
