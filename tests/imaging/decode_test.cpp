@@ -2,6 +2,8 @@
 // stated per case: 0 where both readers must agree exactly, small where two JPEG or colour
 // pipelines may round differently.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <libheif/heif.h>
@@ -196,6 +198,20 @@ TEST(Decode, WideGamutIsKeptOnlyWhenAskedAndOtherProfilesBecomeSrgb) {
   auto srgb = decode_fixture("srgb-tagged.png", true);
   ASSERT_TRUE(srgb);
   EXPECT_FALSE(srgb->icc_profile) << "an sRGB photo never carries a profile";
+}
+
+// Whatever a codec leaves unwritten reads as zero, never as memory a freed raster held before.
+TEST(Decode, NewRastersStartZeroed) {
+  for (int round = 0; round < 3; ++round) {
+    {
+      auto used = RgbaImage::uninitialised(512, 512);
+      std::fill(used.pixels.begin(), used.pixels.end(), std::uint8_t{0xAB});
+    }
+    for (std::uint32_t edge : {3u, 64u, 512u, 2048u}) {
+      const auto fresh = RgbaImage::uninitialised(edge, edge);
+      EXPECT_TRUE(std::all_of(fresh.pixels.begin(), fresh.pixels.end(), [](auto b) { return b == 0; })) << edge;
+    }
+  }
 }
 
 // A damaged ancillary chunk is skipped: an iCCP whose checksum fails is no profile at all, so the
