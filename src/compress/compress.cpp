@@ -171,7 +171,7 @@ Cancellable<CompressOutcome> compress_file_cancellable(const CompressRequest& re
 std::vector<BatchItem> compress_batch_cancellable(const std::vector<CompressRequest>& requests,
                                                   const CancelFlag& cancel,
                                                   const std::function<void(const BatchItem&)>& emit) {
-  imaging::BatchFunctions<CompressRequest, BatchItem> fns{
+  BatchFunctions<CompressRequest, BatchItem> fns{
       [&](std::size_t index, const CompressRequest& request) {
         BatchItem item{index, request.input, std::nullopt, std::nullopt, false};
         settle(compress_file_cancellable(request, cancel), item.outcome, item.error, item.cancelled);
@@ -181,8 +181,8 @@ std::vector<BatchItem> compress_batch_cancellable(const std::vector<CompressRequ
         return BatchItem{index, request.input, std::nullopt, std::nullopt, true};
       },
       emit};
-  return imaging::run_bounded_batch_cancellable<CompressRequest, BatchItem>(
-      requests, imaging::half_cpus_capped(kWorkerLimit), cancel, fns);
+  return run_bounded_batch_cancellable<CompressRequest, BatchItem>(
+      requests, half_cpus_capped(kWorkerLimit), cancel, fns);
 }
 
 }  // namespace velmora::compress

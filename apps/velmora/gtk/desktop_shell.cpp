@@ -7,8 +7,8 @@
 #include "core/paths.h"
 #include "core/source_file.h"
 #include "core/text.h"
-#include "platform/gtk/main_thread.h"
-#include "platform/gtk/shell.h"
+#include "apps/velmora/gtk/main_thread.h"
+#include "apps/velmora/gtk/shell.h"
 #include "platform/uri_list.h"
 
 extern char** environ;
