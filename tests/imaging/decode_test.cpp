@@ -198,6 +198,20 @@ TEST(Decode, WideGamutIsKeptOnlyWhenAskedAndOtherProfilesBecomeSrgb) {
   EXPECT_FALSE(srgb->icc_profile) << "an sRGB photo never carries a profile";
 }
 
+// A damaged ancillary chunk is skipped: an iCCP whose checksum fails is no profile at all, so the
+// stored values come through unconverted instead of through whatever the damaged bytes describe.
+TEST(Decode, IccpWithBadChecksumIsIgnored) {
+  Bytes bytes = read_bytes(fixture("adobe-rgb.png"));
+  const std::string text(bytes.begin(), bytes.end());
+  const std::size_t chunk = text.find("iCCP");
+  ASSERT_NE(chunk, std::string::npos);
+  for (std::size_t i = chunk + 40; i < chunk + 44; ++i) bytes[i] ^= 0x5A;  // inside the profile's data
+  auto decoded = decode_image_bytes(bytes, false);
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_FALSE(decoded->icc_profile);
+  EXPECT_EQ(max_channel_difference(decoded->rgba, reference("adobe-rgb.png.raw")), 0) << "stored values, Pillow";
+}
+
 // HEIC made with libheif's own encoder, rotated by the container (irot): the pixels come out
 // upright once, never turned a second time by the EXIF step.
 TEST(Decode, HeicTurnedByItsContainerIsTurnedOnce) {
