@@ -1,8 +1,5 @@
 #include "rename/exif_facts.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cstdint>
 #include <cstring>
 #include <functional>
@@ -185,9 +182,12 @@ std::optional<Bytes> webp_block(BufferedFile& f) {
 }  // namespace
 
 ExifFacts read_exif_facts(const std::string& path) {
-  BufferedFile f(path);
+  // Opened without waiting and only as a regular file: a FIFO named like an image never blocks.
+  auto source = SourceFile::open(name_path(path));
+  if (!source) return {};
+  BufferedFile f(*source);
   Bytes head;
-  if (!f.ok() || !f.read(0, 12, head)) return {};
+  if (!f.read(0, 12, head)) return {};
   std::optional<Bytes> block;
   if (head[0] == 0xFF && head[1] == 0xD8) block = jpeg_block(f);
   else if (std::memcmp(head.data(), "\x89PNG\r\n\x1A\n", 8) == 0) block = png_block(f);

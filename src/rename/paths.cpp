@@ -14,6 +14,7 @@
 #include <fmt/format.h>
 #include <unicode/ucasemap.h>
 
+#include "core/paths.h"
 #include "core/text.h"
 
 namespace velmora::rename {
@@ -70,20 +71,16 @@ std::string full_lower(const std::string& s) {
 }  // namespace
 
 std::string normal_path(std::string_view path) {
+  const std::string text(path);
   std::string out;
-  out.reserve(path.size());
-  if (!path.empty() && path.front() == '/') out.push_back('/');
-  std::size_t at = 0;
-  while (at <= path.size()) {
-    const auto slash = path.find('/', at);
-    const auto end = slash == std::string_view::npos ? path.size() : slash;
-    const auto part = path.substr(at, end - at);
-    if (!part.empty() && part != ".") {
-      if (!out.empty() && out.back() != '/') out.push_back('/');
-      out.append(part);
+  for (const auto part : path_components(text)) {
+    if (part == "." ) continue;  // a leading "." is the current folder, as no prefix is
+    if (part == "/") {
+      out = "/";
+      continue;
     }
-    if (slash == std::string_view::npos) break;
-    at = slash + 1;
+    if (!out.empty() && out.back() != '/') out.push_back('/');
+    out.append(part);
   }
   return out;
 }
@@ -127,10 +124,9 @@ std::string auto_suffix_target(const std::string& target, const KeySet& taken) {
   const auto slash = target.rfind('/');
   const std::string folder = slash == std::string::npos ? "" : target.substr(0, slash + 1);
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
-  const auto dot = name.rfind('.');
-  const bool has_ext = dot != std::string::npos && dot != 0;
-  const std::string stem = has_ext ? name.substr(0, dot) : name;
-  const std::string ext = has_ext ? name.substr(dot) : "";
+  const auto parts = split_file_name(name);
+  const std::string stem(parts.stem);
+  const std::string ext = parts.extension ? "." + std::string(*parts.extension) : "";
   for (int n = 1; n <= 99999; ++n) {
     auto candidate = folder + stem + "_" + std::to_string(n) + ext;
     if (!taken.contains(path_key(candidate)) && !path_exists(candidate)) return candidate;

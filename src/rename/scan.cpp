@@ -7,6 +7,7 @@
 #include <set>
 #include <unordered_set>
 
+#include "core/paths.h"
 #include "core/text.h"
 #include "imaging/decode.h"
 #include "rename/exif_facts.h"
@@ -91,13 +92,8 @@ std::optional<RenameFileInfo> file_info(const std::string& path) {
 
 bool is_supported_image_ext(const std::string& path) {
   const auto slash = path.rfind('/');
-  const std::string_view name = slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1);
-  const auto dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return false;
-  const auto ext = name.substr(dot + 1);
-  if (!text::is_valid_utf8(ext)) return false;
-  const auto lower = text::ascii_lower(ext);
-  return std::find(kExtensions.begin(), kExtensions.end(), lower) != kExtensions.end();
+  const auto ext = extension_key(slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1));
+  return ext && std::find(kExtensions.begin(), kExtensions.end(), *ext) != kExtensions.end();
 }
 
 void collect_dir_images(const std::string& dir, bool recursive, std::vector<std::string>& out) {
