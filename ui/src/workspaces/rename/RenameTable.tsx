@@ -11,10 +11,13 @@ import { copyFile, revealFile } from "../shared/ItemMenu";
 import { Thumbnail } from "../shared/Thumbnail";
 import type { RenameItem } from "./items";
 import type { Issue, RenamePreview } from "./preview";
+import { QuickPreview } from "./QuickPreview";
 import type { RenameModel } from "./useRename";
 
 const ROW_HEIGHT = 46;
 const DRAG_START_PX = 4;
+const EDGE_PX = 36;
+const MAX_SCROLL_PX = 10;
 const ISSUE_KEYS: Record<Issue, string> = {
   "invalid-char": "rename.issue.invalidChar", empty: "rename.issue.empty", "too-long": "rename.issue.tooLong",
   hidden: "rename.issue.hidden", "ext-changed": "rename.issue.extChanged", duplicate: "rename.issue.duplicate",
@@ -66,9 +69,10 @@ interface RowProps {
   onEdit: (id: string | null) => void;
   onManual: (id: string, name: string | null) => void;
   onPointerDown: (event: ReactPointerEvent, id: string) => void;
+  onPreview: (id: string) => void;
 }
 
-const Row = memo(function Row({ item, preview, number, top, showFolder, thumbs, editing, running, t, onToggle, onEdit, onManual, onPointerDown }: RowProps) {
+const Row = memo(function Row({ item, preview, number, top, showFolder, thumbs, editing, running, t, onToggle, onEdit, onManual, onPointerDown, onPreview }: RowProps) {
   const tone = preview.status === "error" ? "is-error" : preview.status === "auto-resolved" ? "is-auto" : "";
   return (
     <div role="row" data-item-id={item.id} data-testid="rename-row" data-status={preview.status}
@@ -77,7 +81,11 @@ const Row = memo(function Row({ item, preview, number, top, showFolder, thumbs, 
       <input type="checkbox" checked={item.checked} onChange={() => onToggle(item.id)} aria-label={item.name} />
       <span className="rename-grip" aria-hidden="true"><GripVertical size={13} /></span>
       <span className="rename-number">{number}</span>
-      {thumbs && <span className="batch-row-thumb">{item.src && <Thumbnail src={item.src} />}</span>}
+      {thumbs && (
+        <button type="button" className="batch-row-thumb" aria-label={t("rename.quickPreview")} onClick={() => onPreview(item.id)}>
+          {item.src && <Thumbnail src={item.src} />}
+        </button>
+      )}
       <div className="rename-name-cell">
         <span className="rename-name" data-testid="old-name">{item.name}</span>
         {showFolder && <span className="rename-folder">{item.parentFolder}</span>}
@@ -118,12 +126,27 @@ function useRowDrag(model: RenameModel, scroller: React.RefObject<HTMLDivElement
       const offset = y - box.top + scroller.current!.scrollTop;
       return Math.max(0, Math.min(model.items.length, Math.round(offset / ROW_HEIGHT)));
     };
+    let lastY = startY;
+    let frame = 0;
+    // Near the list's top or bottom edge the list scrolls, faster nearer the edge.
+    const scrollNearEdge = () => {
+      const box = scroller.current!.getBoundingClientRect();
+      const depth = lastY < box.top + EDGE_PX ? lastY - box.top - EDGE_PX : lastY > box.bottom - EDGE_PX ? lastY - box.bottom + EDGE_PX : 0;
+      if (depth !== 0) {
+        scroller.current!.scrollTop += Math.max(-1, Math.min(1, depth / EDGE_PX)) * MAX_SCROLL_PX;
+        setDrag({ id, index: indexAt(lastY) });
+      }
+      frame = requestAnimationFrame(scrollNearEdge);
+    };
     const move = (e: PointerEvent) => {
+      lastY = e.clientY;
       if (!started && Math.abs(e.clientY - startY) < DRAG_START_PX) return;
+      if (!started) frame = requestAnimationFrame(scrollNearEdge);
       started = true;
       setDrag({ id, index: indexAt(e.clientY) });
     };
     const end = (e: PointerEvent | KeyboardEvent | FocusEvent) => {
+      cancelAnimationFrame(frame);
       window.removeEventListener("pointermove", move);
       window.removeEventListener("pointerup", end);
       window.removeEventListener("keydown", cancel);
@@ -153,6 +176,8 @@ export function RenameTable({ model, t }: { model: RenameModel; t: TranslateFn }
   const allChecked = summary.checked === items.length;
   const byId = (id: string | null) => items.find((i) => i.id === id);
   const [menuId, setMenuId] = useState<string | null>(null);
+  const [previewId, setPreviewId] = useState<string | null>(null);
+  const previewItem = byId(previewId) ?? null;
   const menuItem = byId(menuId);
 
   return (
@@ -183,7 +208,7 @@ export function RenameTable({ model, t }: { model: RenameModel; t: TranslateFn }
                   <Row key={item.id} item={item} preview={preview} number={number} top={v.start} showFolder={showFolder}
                     thumbs={model.thumbs} editing={editing === item.id} running={model.running} t={t}
                     onToggle={model.itemActions.toggle} onEdit={setEditing} onManual={model.itemActions.setManualName}
-                    onPointerDown={onPointerDown} />
+                    onPointerDown={onPointerDown} onPreview={setPreviewId} />
                 );
               })}
               {drag && <div className="rename-drop-line" style={{ top: drag.index * ROW_HEIGHT }} />}
@@ -200,6 +225,7 @@ export function RenameTable({ model, t }: { model: RenameModel; t: TranslateFn }
                   <ContextMenu.Item className="menu-item" onSelect={() => model.itemActions.setManualName(menuItem.id, null)}>
                     {t("rename.clearManual")}</ContextMenu.Item>
                 )}
+                <ContextMenu.Item className="menu-item" onSelect={() => setPreviewId(menuItem.id)}>{t("rename.quickPreview")}</ContextMenu.Item>
                 <ContextMenu.Separator className="menu-separator" />
                 <ContextMenu.Item className="menu-item" disabled={!menuItem.path}
                   onSelect={() => revealFile(menuItem.path, t("toast.openFailed"))}>{t("compress.menu.reveal")}</ContextMenu.Item>
@@ -213,6 +239,8 @@ export function RenameTable({ model, t }: { model: RenameModel; t: TranslateFn }
           </ContextMenu.Content>
         </ContextMenu.Portal>
       </ContextMenu.Root>
+      <QuickPreview item={previewItem} t={t} onClose={() => setPreviewId(null)}
+        newName={previewItem ? previews[items.indexOf(previewItem)].newName : ""} />
       <footer className="rename-footer" data-testid="rename-footer">
         <span>{t("rename.status.selected", { checked: summary.checked, total: summary.total })}</span>
         <span>{t("rename.status.willRename", { count: summary.willRename })}</span>

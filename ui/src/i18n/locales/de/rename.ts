@@ -59,6 +59,8 @@ export const rename: Translation<typeof english> = {
   "rename.clearManual": "Regelname wiederherstellen",
   "rename.menu.editName": "Neuen Dateinamen bearbeiten",
   "rename.removeItem": "Aus der Liste entfernen",
+  "rename.quickPreview": "Schnellansicht",
+  "rename.meta.taken": "Aufgenommen",
   "rename.presets.choose": "Vorlage anwenden…",
   "rename.presets.builtIn": "Integriert",
   "rename.presets.custom": "Gespeichert",

@@ -56,6 +56,8 @@ export const rename = {
   "rename.clearManual": "Restore rule name",
   "rename.menu.editName": "Edit new filename",
   "rename.removeItem": "Remove from list",
+  "rename.quickPreview": "Quick preview",
+  "rename.meta.taken": "Taken",
   "rename.presets.choose": "Apply preset…",
   "rename.presets.builtIn": "Built-in",
   "rename.presets.custom": "Saved",

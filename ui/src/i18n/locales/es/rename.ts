@@ -59,6 +59,8 @@ export const rename: Translation<typeof english> = {
   "rename.clearManual": "Restaurar el nombre de la regla",
   "rename.menu.editName": "Editar el nombre nuevo",
   "rename.removeItem": "Quitar de la lista",
+  "rename.quickPreview": "Vista rápida",
+  "rename.meta.taken": "Tomada",
   "rename.presets.choose": "Aplicar ajuste…",
   "rename.presets.builtIn": "Integrados",
   "rename.presets.custom": "Guardados",

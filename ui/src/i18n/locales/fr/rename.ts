@@ -59,6 +59,8 @@ export const rename: Translation<typeof english> = {
   "rename.clearManual": "Rétablir le nom de la règle",
   "rename.menu.editName": "Modifier le nouveau nom",
   "rename.removeItem": "Retirer de la liste",
+  "rename.quickPreview": "Aperçu rapide",
+  "rename.meta.taken": "Prise le",
   "rename.presets.choose": "Appliquer un préréglage…",
   "rename.presets.builtIn": "Intégrés",
   "rename.presets.custom": "Enregistrés",

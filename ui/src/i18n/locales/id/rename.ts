@@ -59,6 +59,8 @@ export const rename: Translation<typeof english> = {
   "rename.clearManual": "Pulihkan nama dari aturan",
   "rename.menu.editName": "Edit nama file baru",
   "rename.removeItem": "Hapus dari daftar",
+  "rename.quickPreview": "Pratinjau cepat",
+  "rename.meta.taken": "Diambil",
   "rename.presets.choose": "Terapkan preset…",
   "rename.presets.builtIn": "Bawaan",
   "rename.presets.custom": "Tersimpan",

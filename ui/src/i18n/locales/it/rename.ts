@@ -59,6 +59,8 @@ export const rename: Translation<typeof english> = {
   "rename.clearManual": "Ripristina il nome della regola",
   "rename.menu.editName": "Modifica il nuovo nome",
   "rename.removeItem": "Rimuovi dall’elenco",
+  "rename.quickPreview": "Anteprima rapida",
+  "rename.meta.taken": "Scattata",
   "rename.presets.choose": "Applica preimpostazione…",
   "rename.presets.builtIn": "Predefinite",
   "rename.presets.custom": "Salvate",

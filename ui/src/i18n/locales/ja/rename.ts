@@ -59,6 +59,8 @@ export const rename: Translation<typeof english> = {
   "rename.clearManual": "ルールの名前に戻す",
   "rename.menu.editName": "新しいファイル名を編集",
   "rename.removeItem": "リストから削除",
+  "rename.quickPreview": "クイックプレビュー",
+  "rename.meta.taken": "撮影",
   "rename.presets.choose": "プリセットを適用…",
   "rename.presets.builtIn": "組み込み",
   "rename.presets.custom": "保存済み",

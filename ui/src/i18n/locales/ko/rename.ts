@@ -59,6 +59,8 @@ export const rename: Translation<typeof english> = {
   "rename.clearManual": "규칙 이름으로 복원",
   "rename.menu.editName": "새 파일 이름 편집",
   "rename.removeItem": "목록에서 제거",
+  "rename.quickPreview": "빠른 미리보기",
+  "rename.meta.taken": "촬영",
   "rename.presets.choose": "프리셋 적용…",
   "rename.presets.builtIn": "기본 제공",
   "rename.presets.custom": "저장됨",

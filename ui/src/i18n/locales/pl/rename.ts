@@ -59,6 +59,8 @@ export const rename: Translation<typeof english> = {
   "rename.clearManual": "Przywróć nazwę z reguł",
   "rename.menu.editName": "Edytuj nową nazwę pliku",
   "rename.removeItem": "Usuń z listy",
+  "rename.quickPreview": "Szybki podgląd",
+  "rename.meta.taken": "Wykonano",
   "rename.presets.choose": "Zastosuj ustawienie…",
   "rename.presets.builtIn": "Wbudowane",
   "rename.presets.custom": "Zapisane",

@@ -59,6 +59,8 @@ export const rename: Translation<typeof english> = {
   "rename.clearManual": "Restaurar o nome da regra",
   "rename.menu.editName": "Editar o nome novo",
   "rename.removeItem": "Remover da lista",
+  "rename.quickPreview": "Visualização rápida",
+  "rename.meta.taken": "Tirada em",
   "rename.presets.choose": "Aplicar predefinição…",
   "rename.presets.builtIn": "Integradas",
   "rename.presets.custom": "Salvas",

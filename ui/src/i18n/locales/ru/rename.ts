@@ -59,6 +59,8 @@ export const rename: Translation<typeof english> = {
   "rename.clearManual": "Вернуть имя по правилам",
   "rename.menu.editName": "Изменить новое имя файла",
   "rename.removeItem": "Убрать из списка",
+  "rename.quickPreview": "Быстрый просмотр",
+  "rename.meta.taken": "Снято",
   "rename.presets.choose": "Применить набор…",
   "rename.presets.builtIn": "Встроенные",
   "rename.presets.custom": "Сохранённые",

@@ -59,6 +59,8 @@ export const rename: Translation<typeof english> = {
   "rename.clearManual": "คืนชื่อตามกฎ",
   "rename.menu.editName": "แก้ไขชื่อไฟล์ใหม่",
   "rename.removeItem": "นำออกจากรายการ",
+  "rename.quickPreview": "ดูตัวอย่างด่วน",
+  "rename.meta.taken": "ถ่ายเมื่อ",
   "rename.presets.choose": "ใช้ชุดตั้งค่า…",
   "rename.presets.builtIn": "ในตัว",
   "rename.presets.custom": "ที่บันทึกไว้",

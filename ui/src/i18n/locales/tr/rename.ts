@@ -59,6 +59,8 @@ export const rename: Translation<typeof english> = {
   "rename.clearManual": "Kural adını geri yükle",
   "rename.menu.editName": "Yeni dosya adını düzenle",
   "rename.removeItem": "Listeden kaldır",
+  "rename.quickPreview": "Hızlı önizleme",
+  "rename.meta.taken": "Çekildi",
   "rename.presets.choose": "Hazır ayar uygula…",
   "rename.presets.builtIn": "Yerleşik",
   "rename.presets.custom": "Kaydedilen",

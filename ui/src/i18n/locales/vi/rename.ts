@@ -59,6 +59,8 @@ export const rename: Translation<typeof english> = {
   "rename.clearManual": "Khôi phục tên theo quy tắc",
   "rename.menu.editName": "Sửa tên tệp mới",
   "rename.removeItem": "Xóa khỏi danh sách",
+  "rename.quickPreview": "Xem nhanh",
+  "rename.meta.taken": "Chụp",
   "rename.presets.choose": "Áp dụng mẫu…",
   "rename.presets.builtIn": "Có sẵn",
   "rename.presets.custom": "Đã lưu",

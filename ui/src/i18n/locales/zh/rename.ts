@@ -59,6 +59,8 @@ export const rename: Translation<typeof english> = {
   "rename.clearManual": "恢复规则名称",
   "rename.menu.editName": "编辑新文件名",
   "rename.removeItem": "从列表中移除",
+  "rename.quickPreview": "快速预览",
+  "rename.meta.taken": "拍摄于",
   "rename.presets.choose": "应用预设…",
   "rename.presets.builtIn": "内置",
   "rename.presets.custom": "已保存",
