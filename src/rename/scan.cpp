@@ -9,9 +9,9 @@
 
 #include "core/paths.h"
 #include "core/text.h"
-#include "imaging/decode.h"
 #include "rename/exif_facts.h"
 #include "rename/paths.h"
+#include "rename/pixel_size.h"
 #include "rename/rename.h"
 
 namespace velmora::rename {
@@ -78,10 +78,9 @@ std::optional<RenameFileInfo> file_info(const std::string& path) {
   info.sizeBytes = sx.stx_size;
   if (sx.stx_mask & STATX_BTIME) info.createdMs = millis(sx.stx_btime);
   if (sx.stx_mask & STATX_MTIME) info.modifiedMs = millis(sx.stx_mtime);
-  if (auto props = imaging::probe_image_path(path)) {
-    info.width = props->oriented_width;
-    info.height = props->oriented_height;
-  }
+  const auto size = displayed_pixel_size(path);
+  info.width = size.width;
+  info.height = size.height;
   auto facts = read_exif_facts(path);
   info.takenDate = std::move(facts.taken_date);
   info.cameraModel = std::move(facts.camera_model);

@@ -91,8 +91,12 @@ TEST(RenameScan, RecordFieldsSizesAndExifFacts) {
   write(t.path() / "p" / "turned.jpg", jpeg(40, 30, exif_block(6, std::string("Cam X \0\0", 8), "2020:01:02 03:04:05", "2021:05:06 07:08:09")));
   write(t.path() / "p" / "blank.jpg", jpeg(8, 8, exif_block(1, "   ", "2019-02-03", "      ")));
   t.write("p/broken.webp", "not an image");
+  write(t.path() / "p" / "x.gif", {'G', 'I', 'F', '8', '9', 'a', 7, 0, 5, 0});
   const auto infos = rename::scan_paths({t.at("p")}, false);
-  ASSERT_EQ(infos.size(), 3u);
+  ASSERT_EQ(infos.size(), 4u);
+  EXPECT_EQ(infos[3].name, "x.gif");
+  EXPECT_EQ(infos[3].width, 7u);
+  EXPECT_EQ(infos[3].height, 5u);
   const auto& blank = infos[0];
   EXPECT_EQ(blank.takenDate, "2019-02-03");
   EXPECT_EQ(blank.cameraModel, std::nullopt);
