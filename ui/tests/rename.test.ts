@@ -155,3 +155,27 @@ describe("the preview", () => {
     expect(names(preview([item("/d/b.PNG"), item("/d/a.png")], seq))).toEqual(["001.png", "002.png"]);
   });
 });
+
+describe("stored presets", () => {
+  test("entries without an id, a name or a rule list are dropped; unreadable JSON is no list", async () => {
+    const store = new Map<string, string>();
+    (globalThis as { window?: unknown }).window = {
+      localStorage: { getItem: (k: string) => store.get(k) ?? null, setItem: (k: string, v: string) => store.set(k, v) },
+    };
+    try {
+      const { readPresets } = await import("../src/workspaces/rename/items");
+      store.set("velmora-rename-presets", JSON.stringify([
+        { id: "p1", name: "Mine", rules: [{ type: "case", enabled: true, mode: "upper" }, { type: "bogus" }] },
+        { id: 2, name: "x", rules: [] }, { id: "p3", rules: [] }, { id: "p4", name: "y", rules: {} },
+      ]));
+      const presets = readPresets();
+      expect(presets.map((p) => p.id)).toEqual(["p1"]);
+      const rules = presets[0].rules.map(fromStored);
+      expect(names(preview([item("/d/a b.jpg")], rules))).toEqual(["A B.jpg"]);
+      store.set("velmora-rename-presets", "{not json");
+      expect(readPresets()).toEqual([]);
+    } finally {
+      delete (globalThis as { window?: unknown }).window;
+    }
+  });
+});

@@ -3,7 +3,7 @@ import { assetUrl } from "../../commands";
 import { baseName, dirName } from "../../lib/paths";
 import { readFlag, readStored, writeFlag, writeStored } from "../../lib/storage";
 import { newItemId } from "../shared/items";
-import type { RenamePreset, StoredRule } from "./rules";
+import { isRuleType, type RenamePreset, type StoredRule } from "./rules";
 
 export const RENAME_EXTENSIONS = ["png", "jpg", "jpeg", "webp", "heic", "heif", "tif", "tiff", "bmp", "gif", "avif", "svg"];
 
@@ -90,7 +90,7 @@ export function readPresets(): RenamePreset[] {
     if (!Array.isArray(value)) return [];
     return value
       .filter((p) => p && typeof p.id === "string" && typeof p.name === "string" && Array.isArray(p.rules))
-      .map((p) => ({ id: p.id, name: p.name, rules: p.rules as StoredRule[], builtIn: false }));
+      .map((p) => ({ id: p.id, name: p.name, rules: (p.rules as StoredRule[]).filter((r) => r && isRuleType(r.type)), builtIn: false }));
   } catch {
     return [];
   }

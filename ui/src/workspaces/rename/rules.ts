@@ -63,7 +63,12 @@ export function newRule<T extends RuleType>(type: T): Extract<RenameRule, { type
   return { id: newItemId(), enabled: true, collapsed: false, ...DEFAULTS[type] } as unknown as Extract<RenameRule, { type: T }>;
 }
 
-export const fromStored = (rule: StoredRule): RenameRule => ({ ...rule, id: newItemId(), collapsed: false }) as RenameRule;
+// A stored rule over the values a new rule of its type gets, so that a preset saved by an older
+// build still has every field.
+export const fromStored = (rule: StoredRule): RenameRule =>
+  ({ ...newRule(rule.type), ...rule, id: newItemId(), collapsed: false }) as RenameRule;
+
+export const isRuleType = (type: unknown): type is RuleType => RULE_TYPES.includes(type as RuleType);
 
 export function toStored(rule: RenameRule): StoredRule {
   const { id: _id, collapsed: _collapsed, ...rest } = rule;
