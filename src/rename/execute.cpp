@@ -24,17 +24,12 @@ void demote_onto_staying(std::vector<Planned>& plan, const std::vector<Planned>&
                          std::vector<std::size_t>& conflicts) {
   std::unordered_map<std::string, std::size_t> by_target;
   for (std::size_t k = 0; k < plan.size(); ++k) by_target.emplace(plan[k].target_key, k);
-  std::vector<std::string> work;
-  for (const auto& s : staying) work.push_back(s.source_key);
+  std::vector<std::string> keys;
+  for (const auto& s : staying) keys.push_back(s.source_key);
   std::vector<bool> demoted(plan.size(), false);
-  while (!work.empty()) {
-    const auto key = std::move(work.back());
-    work.pop_back();
-    const auto it = by_target.find(key);
-    if (it == by_target.end() || demoted[it->second]) continue;
-    demoted[it->second] = true;
-    conflicts.push_back(plan[it->second].index);
-    work.push_back(plan[it->second].source_key);
+  for (auto k : blocked_chain(by_target, std::move(keys), [&](std::size_t k) -> const std::string& { return plan[k].source_key; })) {
+    demoted[k] = true;
+    conflicts.push_back(plan[k].index);
   }
   std::vector<Planned> kept;
   for (std::size_t k = 0; k < plan.size(); ++k)

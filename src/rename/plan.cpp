@@ -49,6 +49,22 @@ Claim claim_target(ConflictPolicy policy, std::string& target, std::string& key,
   return Claim::Go;
 }
 
+std::vector<std::size_t> blocked_chain(const std::unordered_map<std::string, std::size_t>& taker_of,
+                                       std::vector<std::string> staying,
+                                       const std::function<const std::string&(std::size_t)>& own_key) {
+  std::vector<std::size_t> blocked;
+  std::unordered_set<std::size_t> seen;
+  while (!staying.empty()) {
+    const auto key = std::move(staying.back());
+    staying.pop_back();
+    const auto it = taker_of.find(key);
+    if (it == taker_of.end() || !seen.insert(it->second).second) continue;
+    blocked.push_back(it->second);
+    staying.push_back(own_key(it->second));
+  }
+  return blocked;
+}
+
 std::string next_batch_id() { return "rename-" + std::to_string(batch_counter.fetch_add(1)); }
 
 int make_folders(const std::string& folder) {

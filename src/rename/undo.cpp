@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "rename/manager.h"
+#include "rename/plan.h"
 
 namespace velmora::rename {
 namespace {
@@ -60,17 +61,16 @@ std::vector<Pending> precheck(const RenameBatchRecord& record, RenameUndoResult&
   // A pair may go back onto a batch target only while that file moves away too; when it stays,
   // so does this one, and in turn any pair whose original name this one's file holds.
   std::unordered_map<std::string, std::size_t> by_source;
-  for (std::size_t k = 0; k < planned.size(); ++k) by_source.emplace(path_key(planned[k].pair->source), k);
-  std::vector<std::string> work(staying.begin(), staying.end());
+  std::vector<std::string> planned_targets;
+  for (std::size_t k = 0; k < planned.size(); ++k) {
+    by_source.emplace(path_key(planned[k].pair->source), k);
+    planned_targets.push_back(path_key(planned[k].pair->target));
+  }
   std::vector<bool> demoted(planned.size(), false);
-  while (!work.empty()) {
-    const auto key = std::move(work.back());
-    work.pop_back();
-    const auto it = by_source.find(key);
-    if (it == by_source.end() || demoted[it->second]) continue;
-    demoted[it->second] = true;
-    failures.emplace_back(planned[it->second].index, "original path is now occupied by another file");
-    work.push_back(path_key(planned[it->second].pair->target));
+  const auto own_key = [&](std::size_t k) -> const std::string& { return planned_targets[k]; };
+  for (auto k : blocked_chain(by_source, {staying.begin(), staying.end()}, own_key)) {
+    demoted[k] = true;
+    failures.emplace_back(planned[k].index, "original path is now occupied by another file");
   }
   std::stable_sort(failures.begin(), failures.end(), [](const auto& a, const auto& b) { return a.first > b.first; });
   for (auto& [i, text] : failures) result.failed.push_back(failed_item(record.applied[i], std::move(text)));

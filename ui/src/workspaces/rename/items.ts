@@ -3,22 +3,17 @@ import { assetUrl } from "../../commands";
 import { baseName, dirName } from "../../lib/paths";
 import { readFlag, readStored, writeFlag, writeStored } from "../../lib/storage";
 import { newItemId } from "../shared/items";
+import type { ItemFacts } from "./transforms";
 import { isRuleType, type RenamePreset, type StoredRule } from "./rules";
 
 export const RENAME_EXTENSIONS = ["png", "jpg", "jpeg", "webp", "heic", "heif", "tif", "tiff", "bmp", "gif", "avif", "svg"];
 
-export interface RenameFileInfo {
+// A record of the back end's scan: the facts the naming templates read, and where the file is.
+export interface RenameFileInfo extends ItemFacts {
   path: string;
   name: string;
   directory: string;
-  parentFolder: string;
   sizeBytes: number;
-  width: number;
-  height: number;
-  createdMs: number | null;
-  modifiedMs: number | null;
-  takenDate: string | null;
-  cameraModel: string | null;
 }
 
 export interface RenameItem extends RenameFileInfo {
