@@ -52,7 +52,8 @@ export interface PreviewInput {
 }
 
 const ERROR_ISSUES: readonly Issue[] = ["empty", "invalid-char", "too-long"];
-const utf8Length = (s: string) => new TextEncoder().encode(s).length;
+const encoder = new TextEncoder();
+const utf8Length = (s: string) => encoder.encode(s).length;
 const isJpeg = (ext: string) => ext === "jpg" || ext === "jpeg";
 
 function compile(rules: readonly RenameRule[]) {
@@ -158,10 +159,13 @@ function resolve(named: readonly Named[], input: PreviewInput, staying: Readonly
   }
   for (const n of named) if (!n.item.checked) occupied.add(lower(n.item.path));
   const counts = new Map<string, number>();
-  for (const n of named) if (n.item.checked && n.changed) counts.set(lower(n.target), (counts.get(lower(n.target)) ?? 0) + 1);
+  const targetKeys = named.map((n) => lower(n.target));
+  named.forEach((n, i) => {
+    if (n.item.checked && n.changed) counts.set(targetKeys[i], (counts.get(targetKeys[i]) ?? 0) + 1);
+  });
 
   const claimed = new Set<string>();
-  return named.map((n) => {
+  return named.map((n, index) => {
     const base = { itemId: n.item.id, originalName: n.item.name, changed: n.changed };
     if (!n.item.checked) {
       return { ...base, newName: n.item.name, targetPath: n.item.path, status: "unchecked", issues: [], diffNew: diffSegments(n.item.name, n.item.name) };
@@ -170,7 +174,7 @@ function resolve(named: readonly Named[], input: PreviewInput, staying: Readonly
     const hasError = issues.some((i) => ERROR_ISSUES.includes(i));
     let { newName, target } = n;
     if (n.changed && !hasError) {
-      const key = lower(target);
+      const key = targetKeys[index];
       const shared = (counts.get(key) ?? 0) > 1;
       const collision = occupied.has(key) || (input.policy === "autoSuffix" ? claimed.has(key) : shared);
       if (collision && input.policy === "autoSuffix") {
