@@ -7,14 +7,14 @@ OJson to_json(const CompressOutcome& o) {
   j["input"] = o.input;
   j["output"] = o.output;
   j["format"] = json::name_of(o.format);
-  j["bytesIn"] = o.bytesIn;
-  j["bytesOut"] = o.bytesOut;
+  j["bytesIn"] = o.bytes_in;
+  j["bytesOut"] = o.bytes_out;
   j["width"] = o.width;
   j["height"] = o.height;
   j["quality"] = or_null(o.quality);
-  j["paletteSize"] = or_null(o.paletteSize);
+  j["paletteSize"] = or_null(o.palette_size);
   j["lossless"] = o.lossless;
-  j["elapsedMs"] = o.elapsedMs;
+  j["elapsedMs"] = o.elapsed_ms;
   j["warnings"] = o.warnings;
   return j;
 }
@@ -33,7 +33,7 @@ OJson to_json(const ImageFile& f) {
   OJson j;
   j["path"] = f.path;
   j["name"] = f.name;
-  j["sizeBytes"] = f.sizeBytes;
+  j["sizeBytes"] = f.size_bytes;
   j["width"] = f.width;
   j["height"] = f.height;
   j["format"] = json::name_of(f.format);

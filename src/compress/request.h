@@ -19,8 +19,8 @@ struct CompressRequest {
   std::string output;
   CompressFormat format = CompressFormat::Jpeg;
   std::uint8_t quality = 82;  // as sent; clamped to 10..100 before use
-  std::optional<std::uint64_t> targetBytes;
-  bool keepMetadata = false;
+  std::optional<std::uint64_t> target_bytes;
+  bool keep_metadata = false;
   bool overwrite = false;
 };
 
@@ -39,14 +39,14 @@ struct CompressOutcome {
   std::string input;
   std::string output;
   CompressFormat format = CompressFormat::Jpeg;
-  std::uint64_t bytesIn = 0;
-  std::uint64_t bytesOut = 0;
+  std::uint64_t bytes_in = 0;
+  std::uint64_t bytes_out = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::optional<std::uint8_t> quality;
-  std::optional<std::uint16_t> paletteSize;
+  std::optional<std::uint16_t> palette_size;
   bool lossless = false;
-  std::uint64_t elapsedMs = 0;
+  std::uint64_t elapsed_ms = 0;
   std::vector<std::string> warnings;
 };
 
@@ -62,7 +62,7 @@ struct BatchItem {
 struct ImageFile {
   std::string path;
   std::string name;
-  std::uint64_t sizeBytes = 0;
+  std::uint64_t size_bytes = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   CompressFormat format = CompressFormat::Jpeg;
@@ -86,7 +86,7 @@ struct Record<compress::CompressRequest> {
   static constexpr auto fields =
       std::tuple{req("input", &R::input),       req("output", &R::output),
                  req("format", &R::format),     opt("quality", &R::quality),
-                 opt("targetBytes", &R::targetBytes), opt("keepMetadata", &R::keepMetadata),
+                 opt("targetBytes", &R::target_bytes), opt("keepMetadata", &R::keep_metadata),
                  opt("overwrite", &R::overwrite)};
 };
 }  // namespace velmora::json

@@ -26,9 +26,9 @@ inline constexpr std::string_view kDownloadProgressEvent = "velmora://model-down
 
 // The payload of "velmora://model-download-progress".
 struct ModelDownloadProgress {
-  std::string modelId;
-  std::uint64_t downloadedBytes = 0;
-  std::uint64_t totalBytes = 0;
+  std::string model_id;
+  std::uint64_t downloaded_bytes = 0;
+  std::uint64_t total_bytes = 0;
   double percent = 0;
   std::string phase;  // "downloading", "verifying", "done", "cancelled" or "error"
   std::optional<std::string> error;

@@ -30,8 +30,8 @@ inline constexpr std::string_view kBirefnetModelId = "remove-bg-birefnet-lite-fp
 struct ModelStatus {
   ModelSpec spec;
   bool installed = false;
-  std::optional<std::uint64_t> installedBytes;
-  std::optional<std::string> localPath;
+  std::optional<std::uint64_t> installed_bytes;
+  std::optional<std::string> local_path;
   bool downloading = false;
 };
 

@@ -44,9 +44,9 @@ Result<ModelStatus> delete_model(App& app, const ModelManager& manager, std::str
   const ModelSpec spec = TRY(find_spec(model_id));
   if (manager.is_downloading(model_id)) return fail("Cannot delete model while it is downloading");
   const auto dir = TRY(resolve_models_dir(app));
-  const auto path = TRY(safe_model_path(dir, spec.fileName));
+  const auto path = TRY(safe_model_path(dir, spec.file_name));
   TRY(remove_file(path));
-  TRY(remove_file(part_path(dir, spec.fileName)));
+  TRY(remove_file(part_path(dir, spec.file_name)));
   auto status = TRY(status_for_spec(spec, dir, false));
   drop_tool_model_caches(app);
   return status;

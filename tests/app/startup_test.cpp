@@ -46,11 +46,11 @@ TEST(Startup, ConfigurationIsBuiltOnAnEightMebibyteThread) {
     big[sizeof big - 1] = big[0];
     return build_app_context();
   });
-  EXPECT_EQ(context.productName, "Velmora");
+  EXPECT_EQ(context.product_name, "Velmora");
   EXPECT_EQ(context.identifier, "app.velmora.desktop");
-  EXPECT_EQ(context.mainWindow.label, "main");
-  EXPECT_EQ(context.mainWindow.width, 1360u);
-  EXPECT_FALSE(context.mainWindow.visible);
+  EXPECT_EQ(context.main_window.label, "main");
+  EXPECT_EQ(context.main_window.width, 1360u);
+  EXPECT_FALSE(context.main_window.visible);
 }
 
 TEST(StartupDeathTest, APanicWhileBuildingTheConfigurationExitsWith101) {
