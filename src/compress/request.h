@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json_read.h"
+#include "core/json_write.h"
 
 namespace velmora::compress {
 
@@ -68,10 +68,6 @@ struct ImageFile {
   CompressFormat format = CompressFormat::Jpeg;
 };
 
-OJson to_json(const CompressOutcome& outcome);
-OJson to_json(const BatchItem& item);
-OJson to_json(const ImageFile& file);
-
 }  // namespace velmora::compress
 
 namespace velmora::json {
@@ -88,5 +84,28 @@ struct Record<compress::CompressRequest> {
                  req("format", &R::format),     opt("quality", &R::quality),
                  opt("targetBytes", &R::target_bytes), opt("keepMetadata", &R::keep_metadata),
                  opt("overwrite", &R::overwrite)};
+};
+template <>
+struct Record<compress::CompressOutcome> {
+  using O = compress::CompressOutcome;
+  static constexpr auto fields =
+      std::tuple{field("input", &O::input),         field("output", &O::output),   field("format", &O::format),
+                 field("bytesIn", &O::bytes_in),    field("bytesOut", &O::bytes_out), field("width", &O::width),
+                 field("height", &O::height),       field("quality", &O::quality), field("paletteSize", &O::palette_size),
+                 field("lossless", &O::lossless),   field("elapsedMs", &O::elapsed_ms), field("warnings", &O::warnings)};
+};
+template <>
+struct Record<compress::BatchItem> {
+  using B = compress::BatchItem;
+  static constexpr auto fields = std::tuple{field("index", &B::index), field("input", &B::input),
+                                            field("outcome", &B::outcome), field("error", &B::error),
+                                            field("cancelled", &B::cancelled)};
+};
+template <>
+struct Record<compress::ImageFile> {
+  using F = compress::ImageFile;
+  static constexpr auto fields =
+      std::tuple{field("path", &F::path),   field("name", &F::name),     field("sizeBytes", &F::size_bytes),
+                 field("width", &F::width), field("height", &F::height), field("format", &F::format)};
 };
 }  // namespace velmora::json

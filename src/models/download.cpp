@@ -237,19 +237,8 @@ class Transfer {
 
 }  // namespace
 
-OJson to_json(const ModelDownloadProgress& p) {
-  OJson out = OJson::object();
-  out["modelId"] = p.model_id;
-  out["downloadedBytes"] = p.downloaded_bytes;
-  out["totalBytes"] = p.total_bytes;
-  out["percent"] = p.percent;
-  out["phase"] = p.phase;
-  out["error"] = p.error ? OJson(*p.error) : OJson(nullptr);
-  return out;
-}
-
 void emit_progress(const App& app, const ModelDownloadProgress& progress) {
-  app.emit(kDownloadProgressEvent, to_json(progress));
+  app.emit(kDownloadProgressEvent, json::write(progress));
 }
 
 double downloading_percent(std::uint64_t downloaded, std::uint64_t total) {

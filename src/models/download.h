@@ -34,7 +34,6 @@ struct ModelDownloadProgress {
   std::optional<std::string> error;
 };
 
-OJson to_json(const ModelDownloadProgress& progress);
 void emit_progress(const App& app, const ModelDownloadProgress& progress);
 
 // downloaded / total as a percentage, 0 for an unknown total, at most 99.9 while downloading.
@@ -51,3 +50,13 @@ Backoff download_backoff(const CancelFlag& flag, int attempt);
 Result<ModelStatus> download_model(App& app, ModelManager& manager, const ModelSpec& spec);
 
 }  // namespace velmora::models
+
+namespace velmora::json {
+template <>
+struct Record<models::ModelDownloadProgress> {
+  using P = models::ModelDownloadProgress;
+  static constexpr auto fields = std::tuple{field("modelId", &P::model_id),       field("downloadedBytes", &P::downloaded_bytes),
+                                            field("totalBytes", &P::total_bytes), field("percent", &P::percent),
+                                            field("phase", &P::phase),            field("error", &P::error)};
+};
+}  // namespace velmora::json

@@ -9,28 +9,6 @@
 
 namespace velmora::models {
 
-OJson to_json(const ModelStatus& status) {
-  const ModelSpec& s = status.spec;
-  OJson out = OJson::object();
-  out["id"] = s.id;
-  out["toolId"] = s.tool_id;
-  out["bundleId"] = or_null(s.bundle_id);
-  out["bundleName"] = or_null(s.bundle_name);
-  out["name"] = s.name;
-  out["fileName"] = s.file_name;
-  out["url"] = s.url;
-  out["sizeBytes"] = s.size_bytes;
-  out["sha256"] = or_null(s.sha256);
-  out["required"] = s.required;
-  out["license"] = or_null(s.license);
-  out["author"] = or_null(s.author);
-  out["installed"] = status.installed;
-  out["installedBytes"] = status.installed_bytes ? OJson(*status.installed_bytes) : OJson(nullptr);
-  out["localPath"] = or_null(status.local_path);
-  out["downloading"] = status.downloading;
-  return out;
-}
-
 Result<std::filesystem::path> resolve_models_dir(const App& app) {
   auto data = app.dirs().data_dir();
   if (!data) return fail("cannot resolve app data directory: {}", data.error());

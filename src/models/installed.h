@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.h"
+#include "core/json_write.h"
 #include "core/result.h"
 #include "models/catalog.h"
 
@@ -35,8 +35,6 @@ struct ModelStatus {
   bool downloading = false;
 };
 
-// Every key, in order; absent values as null.
-OJson to_json(const ModelStatus& status);
 
 // The models directory; nothing is created. "cannot resolve app data directory: {}".
 Result<std::filesystem::path> resolve_models_dir(const App& app);
@@ -73,3 +71,14 @@ std::optional<std::filesystem::path> resolve_coreml_cache_dir(const App& app);
 std::string path_text(const std::filesystem::path& path);
 
 }  // namespace velmora::models
+
+namespace velmora::json {
+// The spec's keys, then the installation state; absent values as null.
+template <>
+struct Record<models::ModelStatus> {
+  using S = models::ModelStatus;
+  static constexpr auto fields =
+      std::tuple{flat(&S::spec), field("installed", &S::installed), field("installedBytes", &S::installed_bytes),
+                 field("localPath", &S::local_path), field("downloading", &S::downloading)};
+};
+}  // namespace velmora::json

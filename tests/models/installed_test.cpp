@@ -80,7 +80,7 @@ TEST(ModelsDir, StatusRecordsCarryEveryKeyInOrder) {
   spec.url = "https://example.invalid/models/lama-fp16w.onnx";
   spec.sha256 = std::string(64, 'e');
   spec.author = std::nullopt;
-  const OJson json = models::to_json(*models::status_for_spec(spec, "/nowhere", true));
+  const OJson json = json::write(*models::status_for_spec(spec, "/nowhere", true));
   EXPECT_EQ(json.dump(),
             R"({"id":"eraser-big-lama-fp16w","toolId":"eraser","bundleId":null,"bundleName":null,"name":"Big-LaMa",)"
             R"("fileName":"lama-fp16w.onnx","url":"https://example.invalid/models/lama-fp16w.onnx",)"
