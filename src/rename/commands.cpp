@@ -8,9 +8,7 @@ namespace velmora::rename::commands {
 Result<OJson> rename_scan_paths(Call& call) {
   auto paths = TRY(call.arg<std::vector<std::string>>("paths"));
   auto recursive = TRY(call.arg<bool>("recursive"));
-  OJson answer = OJson::array();
-  for (const auto& info : scan_paths(paths, recursive)) answer.push_back(to_json(info));
-  return answer;
+  return json::write(scan_paths(paths, recursive));
 }
 
 Result<OJson> rename_list_dir_entries(Call& call) {
@@ -22,11 +20,9 @@ Result<OJson> rename_list_dir_entries(Call& call) {
 
 Result<OJson> rename_execute(Call& call) {
   auto request = TRY(call.arg<RenameExecuteRequest>("request"));
-  return to_json(execute_batch(call.app().manager<RenameManager>(), request));
+  return json::write(execute_batch(call.app().manager<RenameManager>(), request));
 }
 
-Result<OJson> rename_undo(Call& call) {
-  return to_json(TRY(call.app().manager<RenameManager>().undo_last()));
-}
+Result<OJson> rename_undo(Call& call) { return json::write(TRY(call.app().manager<RenameManager>().undo_last())); }
 
 }  // namespace velmora::rename::commands

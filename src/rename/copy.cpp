@@ -77,7 +77,7 @@ int copy_new_file(const std::string& source, const std::string& target) {
 
 RenameExecuteResult execute_copy(RenameManager& manager, std::string batch_id, const RenameExecuteRequest& request) {
   RenameExecuteResult result;
-  result.batchId = std::move(batch_id);
+  result.batch_id = std::move(batch_id);
   result.mode = RenameOutputMode::Copy;
   const auto& entries = request.entries;
 
@@ -98,18 +98,18 @@ RenameExecuteResult execute_copy(RenameManager& manager, std::string batch_id, c
     }
     std::string target = e.target;
     std::string key = path_key(target);
-    const Claim claim = claim_target(request.conflictPolicy, target, key, occupied);
+    const Claim claim = claim_target(request.conflict_policy, target, key, occupied);
     if (claim == Claim::Go) plan.emplace_back(i, std::move(target));
     else if (claim == Claim::Exhausted) result.failed.push_back({e.source, e.target, std::string(kNoSuffixText)});
     else conflicts.push_back(i);
   }
   for (auto i : conflicts) {
-    if (request.conflictPolicy == ConflictPolicy::Abort)
+    if (request.conflict_policy == ConflictPolicy::Abort)
       result.failed.push_back({entries[i].source, entries[i].target, std::string(kConflictText)});
     else result.skipped.push_back({entries[i].source, entries[i].target, "conflict"});
   }
-  if (request.conflictPolicy == ConflictPolicy::Abort && !conflicts.empty()) {
-    result.undoCount = manager.history_count();
+  if (request.conflict_policy == ConflictPolicy::Abort && !conflicts.empty()) {
+    result.undo_count = manager.history_count();
     return result;
   }
 
@@ -127,9 +127,10 @@ RenameExecuteResult execute_copy(RenameManager& manager, std::string batch_id, c
     result.applied.push_back({e.source, target});
     copies.push_back(identity_of(target));
   }
-  if (result.applied.empty()) result.undoCount = manager.history_count();
+  if (result.applied.empty()) result.undo_count = manager.history_count();
   else
-    result.undoCount = manager.push_history({result.batchId, result.applied, RenameOutputMode::Copy, std::move(copies)});
+    result.undo_count =
+        manager.push_history({result.batch_id, result.applied, RenameOutputMode::Copy, std::move(copies)});
   return result;
 }
 

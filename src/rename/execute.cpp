@@ -27,7 +27,8 @@ void demote_onto_staying(std::vector<Planned>& plan, const std::vector<Planned>&
   std::vector<std::string> keys;
   for (const auto& s : staying) keys.push_back(s.source_key);
   std::vector<bool> demoted(plan.size(), false);
-  for (auto k : blocked_chain(by_target, std::move(keys), [&](std::size_t k) -> const std::string& { return plan[k].source_key; })) {
+  for (auto k : blocked_chain(by_target, std::move(keys),
+                              [&](std::size_t k) -> const std::string& { return plan[k].source_key; })) {
     demoted[k] = true;
     conflicts.push_back(plan[k].index);
   }
@@ -44,9 +45,9 @@ RenameExecuteResult execute_batch(RenameManager& manager, const RenameExecuteReq
   auto id = next_batch_id();
   if (request.entries.empty()) {
     RenameExecuteResult result;
-    result.batchId = std::move(id);
+    result.batch_id = std::move(id);
     result.mode = request.mode;
-    result.undoCount = manager.history_count();
+    result.undo_count = manager.history_count();
     return result;
   }
   if (request.mode == RenameOutputMode::Copy) return execute_copy(manager, std::move(id), request);
@@ -55,10 +56,10 @@ RenameExecuteResult execute_batch(RenameManager& manager, const RenameExecuteReq
 
 RenameExecuteResult execute_inplace(RenameManager& manager, std::string batch_id, const RenameExecuteRequest& request) {
   RenameExecuteResult result;
-  result.batchId = std::move(batch_id);
+  result.batch_id = std::move(batch_id);
   result.mode = RenameOutputMode::Inplace;
   const auto& entries = request.entries;
-  const auto policy = request.conflictPolicy;
+  const auto policy = request.conflict_policy;
 
   std::vector<Planned> accepted;
   KeySet moving;
@@ -76,7 +77,7 @@ RenameExecuteResult execute_inplace(RenameManager& manager, std::string batch_id
     }
   }
   if (policy == ConflictPolicy::Abort && !result.failed.empty()) {
-    result.undoCount = manager.history_count();
+    result.undo_count = manager.history_count();
     return result;
   }
 
@@ -97,7 +98,7 @@ RenameExecuteResult execute_inplace(RenameManager& manager, std::string batch_id
   }
   if (policy == ConflictPolicy::Abort && !conflicts.empty()) {
     for (auto i : conflicts) result.failed.push_back(failed_item(entries[i], kConflictText));
-    result.undoCount = manager.history_count();
+    result.undo_count = manager.history_count();
     return result;
   }
   if (policy == ConflictPolicy::Skip) demote_onto_staying(plan, conflicted, conflicts);
@@ -128,8 +129,8 @@ RenameExecuteResult execute_inplace(RenameManager& manager, std::string batch_id
   }
   result.failed.insert(result.failed.end(), final_failures.begin(), final_failures.end());
 
-  if (result.applied.empty()) result.undoCount = manager.history_count();
-  else result.undoCount = manager.push_history({result.batchId, result.applied, RenameOutputMode::Inplace, {}});
+  if (result.applied.empty()) result.undo_count = manager.history_count();
+  else result.undo_count = manager.push_history({result.batch_id, result.applied, RenameOutputMode::Inplace, {}});
   return result;
 }
 

@@ -108,13 +108,15 @@ ReadAt in_memory(Bytes block) {
     out.clear();
     if (offset >= block.size()) return false;
     const std::size_t n = std::min<std::uint64_t>(length, block.size() - offset);
-    out.assign(block.begin() + static_cast<std::ptrdiff_t>(offset), block.begin() + static_cast<std::ptrdiff_t>(offset + n));
+    out.assign(block.begin() + static_cast<std::ptrdiff_t>(offset),
+               block.begin() + static_cast<std::ptrdiff_t>(offset + n));
     return n == length;
   };
 }
 
 ReadAt window_of(BufferedFile& f, std::uint64_t base) {
-  return [&f, base](std::uint64_t offset, std::size_t length, Bytes& out) { return f.read(base + offset, length, out); };
+  return
+      [&f, base](std::uint64_t offset, std::size_t length, Bytes& out) { return f.read(base + offset, length, out); };
 }
 
 // ---- Containers --------------------------------------------------------------------------
@@ -166,12 +168,13 @@ std::optional<Bytes> webp_block(BufferedFile& f) {
   std::uint64_t at = 12;
   Bytes b;
   for (int chunks = 0; chunks < 100000 && f.read(at, 8, b); ++chunks) {
-    const std::uint32_t size = std::uint32_t{b[4]} | (std::uint32_t{b[5]} << 8) | (std::uint32_t{b[6]} << 16) |
-                               (std::uint32_t{b[7]} << 24);
+    const std::uint32_t size =
+        std::uint32_t{b[4]} | (std::uint32_t{b[5]} << 8) | (std::uint32_t{b[6]} << 16) | (std::uint32_t{b[7]} << 24);
     if (std::memcmp(b.data(), "EXIF", 4) == 0) {
       Bytes block;
       if (size > (16u << 20) || !f.read(at + 8, size, block)) return std::nullopt;
-      if (block.size() >= 6 && std::memcmp(block.data(), "Exif\0\0", 6) == 0) block.erase(block.begin(), block.begin() + 6);
+      if (block.size() >= 6 && std::memcmp(block.data(), "Exif\0\0", 6) == 0)
+        block.erase(block.begin(), block.begin() + 6);
       return block;
     }
     at += 8 + std::uint64_t{size} + (size & 1);
@@ -191,7 +194,8 @@ ExifFacts read_exif_facts(const std::string& path) {
   std::optional<Bytes> block;
   if (head[0] == 0xFF && head[1] == 0xD8) block = jpeg_block(f);
   else if (std::memcmp(head.data(), "\x89PNG\r\n\x1A\n", 8) == 0) block = png_block(f);
-  else if (std::memcmp(head.data(), "RIFF", 4) == 0 && std::memcmp(head.data() + 8, "WEBP", 4) == 0) block = webp_block(f);
+  else if (std::memcmp(head.data(), "RIFF", 4) == 0 && std::memcmp(head.data() + 8, "WEBP", 4) == 0)
+    block = webp_block(f);
   else if (std::memcmp(head.data(), "II*\0", 4) == 0 || std::memcmp(head.data(), "MM\0*", 4) == 0)
     return facts_of(window_of(f, 0));
   else if (std::memcmp(head.data() + 4, "ftyp", 4) == 0) block = heif_exif_block(f);
@@ -216,7 +220,8 @@ std::optional<std::string> exif_date(std::string_view t) {
   auto digit = [&](std::size_t i) { return t[i] >= '0' && t[i] <= '9'; };
   auto sep = [&](std::size_t i) { return t[i] == ':' || t[i] == '-'; };
   if (t.size() < 10) return std::nullopt;
-  if (!(digit(0) && digit(1) && digit(2) && digit(3) && sep(4) && digit(5) && digit(6) && sep(7) && digit(8) && digit(9)))
+  if (!(digit(0) && digit(1) && digit(2) && digit(3) && sep(4) && digit(5) && digit(6) && sep(7) && digit(8) &&
+        digit(9)))
     return std::nullopt;
   std::string out = std::string(t.substr(0, 4)) + "-" + std::string(t.substr(5, 2)) + "-" + std::string(t.substr(8, 2));
   if (t.size() >= 19) out += " " + std::string(t.substr(11, 8));

@@ -10,7 +10,7 @@
 namespace velmora::rename {
 
 struct ExifFacts {
-  std::optional<std::string> taken_date;    // "YYYY-MM-DD" or "YYYY-MM-DD hh:mm:ss"
+  std::optional<std::string> taken_date;  // "YYYY-MM-DD" or "YYYY-MM-DD hh:mm:ss"
   std::optional<std::string> camera_model;
 };
 

@@ -16,7 +16,7 @@
 namespace velmora::rename {
 
 struct RenameBatchRecord {
-  std::string batchId;
+  std::string batch_id;
   std::vector<RenameAppliedPair> applied;
   RenameOutputMode mode = RenameOutputMode::Inplace;
   // Copy batches: the identity of each copy as written, parallel to `applied`.

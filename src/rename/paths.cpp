@@ -1,8 +1,10 @@
 #include "rename/paths.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unicode/ucasemap.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -10,9 +12,6 @@
 #include <cstring>
 #include <memory>
 #include <vector>
-
-#include <fmt/format.h>
-#include <unicode/ucasemap.h>
 
 #include "core/paths.h"
 #include "core/text.h"
@@ -74,7 +73,7 @@ std::string normal_path(std::string_view path) {
   const std::string text(path);
   std::string out;
   for (const auto part : path_components(text)) {
-    if (part == "." ) continue;  // a leading "." is the current folder, as no prefix is
+    if (part == ".") continue;  // a leading "." is the current folder, as no prefix is
     if (part == "/") {
       out = "/";
       continue;

@@ -37,8 +37,8 @@ std::string auto_suffix_target(const std::string& target, const KeySet& taken);
 // The system's text for an error number: "{description} (os error {n})".
 std::string os_error_text(int error);
 
-bool path_exists(const std::string& path);         // anything, a dangling link included
-bool is_regular_file(const std::string& path);     // following links
+bool path_exists(const std::string& path);      // anything, a dangling link included
+bool is_regular_file(const std::string& path);  // following links
 
 // Renames without ever replacing what is at `to`: 0, or the error number (EEXIST when taken).
 int move_noreplace(const std::string& from, const std::string& to);

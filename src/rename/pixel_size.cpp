@@ -1,11 +1,12 @@
 // The displayed pixel size of a listed file from its headers: the imaging core's probe, and for
 // the two formats it only recognises, GIF's logical screen and BMP's info header.
 
+#include "rename/pixel_size.h"
+
 #include <cstdlib>
 
 #include "core/source_file.h"
 #include "imaging/decode.h"
-#include "rename/pixel_size.h"
 
 namespace velmora::rename {
 namespace {

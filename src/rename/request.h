@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/json_read.h"
+#include "core/json_write.h"
 
 namespace velmora::rename {
 
@@ -18,14 +19,14 @@ struct RenameFileInfo {
   std::string path;
   std::string name;
   std::string directory;
-  std::string parentFolder;
-  std::uint64_t sizeBytes = 0;
+  std::string parent_folder;
+  std::uint64_t size_bytes = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::optional<std::uint64_t> createdMs;
-  std::optional<std::uint64_t> modifiedMs;
-  std::optional<std::string> takenDate;
-  std::optional<std::string> cameraModel;
+  std::optional<std::uint64_t> created_ms;
+  std::optional<std::uint64_t> modified_ms;
+  std::optional<std::string> taken_date;
+  std::optional<std::string> camera_model;
 };
 
 struct RenameEntry {
@@ -36,7 +37,7 @@ struct RenameEntry {
 struct RenameExecuteRequest {
   RenameOutputMode mode = RenameOutputMode::Inplace;
   std::vector<RenameEntry> entries;
-  ConflictPolicy conflictPolicy = ConflictPolicy::Abort;
+  ConflictPolicy conflict_policy = ConflictPolicy::Abort;
 };
 
 struct RenameAppliedPair {
@@ -58,25 +59,21 @@ struct RenameFailedItem {
 };
 
 struct RenameExecuteResult {
-  std::string batchId;
+  std::string batch_id;
   RenameOutputMode mode = RenameOutputMode::Inplace;
   std::vector<RenameAppliedPair> applied;
   std::vector<RenameSkippedItem> skipped;
   std::vector<RenameFailedItem> failed;
-  std::size_t undoCount = 0;
+  std::size_t undo_count = 0;
 };
 
 struct RenameUndoResult {
-  std::string batchId;
+  std::string batch_id;
   RenameOutputMode mode = RenameOutputMode::Inplace;
   std::vector<RenameAppliedPair> restored;  // source: the batch's path; target: the path restored
   std::vector<RenameFailedItem> failed;
-  std::size_t remainingUndoCount = 0;
+  std::size_t remaining_undo_count = 0;
 };
-
-OJson to_json(const RenameFileInfo& info);
-OJson to_json(const RenameExecuteResult& result);
-OJson to_json(const RenameUndoResult& result);
 
 }  // namespace velmora::rename
 
@@ -99,7 +96,53 @@ template <>
 struct Record<rename::RenameExecuteRequest> {
   using R = rename::RenameExecuteRequest;
   static constexpr std::string_view expecting = "struct RenameExecuteRequest";
-  static constexpr auto fields = std::tuple{req("mode", &R::mode), req("entries", &R::entries),
-                                            req("conflictPolicy", &R::conflictPolicy)};
+  static constexpr auto fields =
+      std::tuple{req("mode", &R::mode), req("entries", &R::entries), req("conflictPolicy", &R::conflict_policy)};
+};
+template <>
+struct Record<rename::RenameFileInfo> {
+  using F = rename::RenameFileInfo;
+  static constexpr auto fields = std::tuple{field("path", &F::path),
+                                            field("name", &F::name),
+                                            field("directory", &F::directory),
+                                            field("parentFolder", &F::parent_folder),
+                                            field("sizeBytes", &F::size_bytes),
+                                            field("width", &F::width),
+                                            field("height", &F::height),
+                                            field("createdMs", &F::created_ms),
+                                            field("modifiedMs", &F::modified_ms),
+                                            field("takenDate", &F::taken_date),
+                                            field("cameraModel", &F::camera_model)};
+};
+template <>
+struct Record<rename::RenameAppliedPair> {
+  using P = rename::RenameAppliedPair;
+  static constexpr auto fields = std::tuple{field("source", &P::source), field("target", &P::target)};
+};
+template <>
+struct Record<rename::RenameSkippedItem> {
+  using S = rename::RenameSkippedItem;
+  static constexpr auto fields =
+      std::tuple{field("source", &S::source), field("target", &S::target), field("reason", &S::reason)};
+};
+template <>
+struct Record<rename::RenameFailedItem> {
+  using F = rename::RenameFailedItem;
+  static constexpr auto fields =
+      std::tuple{field("source", &F::source), field("target", &F::target), field("error", &F::error)};
+};
+template <>
+struct Record<rename::RenameExecuteResult> {
+  using R = rename::RenameExecuteResult;
+  static constexpr auto fields =
+      std::tuple{field("batchId", &R::batch_id), field("mode", &R::mode),     field("applied", &R::applied),
+                 field("skipped", &R::skipped),  field("failed", &R::failed), field("undoCount", &R::undo_count)};
+};
+template <>
+struct Record<rename::RenameUndoResult> {
+  using R = rename::RenameUndoResult;
+  static constexpr auto fields =
+      std::tuple{field("batchId", &R::batch_id), field("mode", &R::mode), field("restored", &R::restored),
+                 field("failed", &R::failed), field("remainingUndoCount", &R::remaining_undo_count)};
 };
 }  // namespace velmora::json

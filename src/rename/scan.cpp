@@ -17,8 +17,8 @@
 namespace velmora::rename {
 namespace {
 
-constexpr std::array<std::string_view, 12> kExtensions = {"png",  "jpg", "jpeg", "webp", "heic", "heif",
-                                                          "tif",  "tiff", "bmp", "gif",  "avif", "svg"};
+constexpr std::array<std::string_view, 12> kExtensions = {"png", "jpg",  "jpeg", "webp", "heic", "heif",
+                                                          "tif", "tiff", "bmp",  "gif",  "avif", "svg"};
 
 using FolderId = std::pair<dev_t, ino_t>;
 
@@ -74,16 +74,17 @@ std::optional<RenameFileInfo> file_info(const std::string& path) {
   const std::string folder = folder_of(path);
   info.directory = text::to_valid_utf8(folder);
   const auto folder_slash = folder.rfind('/');
-  info.parentFolder = text::to_valid_utf8(folder_slash == std::string::npos ? folder : folder.substr(folder_slash + 1));
-  info.sizeBytes = sx.stx_size;
-  if (sx.stx_mask & STATX_BTIME) info.createdMs = millis(sx.stx_btime);
-  if (sx.stx_mask & STATX_MTIME) info.modifiedMs = millis(sx.stx_mtime);
+  info.parent_folder =
+      text::to_valid_utf8(folder_slash == std::string::npos ? folder : folder.substr(folder_slash + 1));
+  info.size_bytes = sx.stx_size;
+  if (sx.stx_mask & STATX_BTIME) info.created_ms = millis(sx.stx_btime);
+  if (sx.stx_mask & STATX_MTIME) info.modified_ms = millis(sx.stx_mtime);
   const auto size = displayed_pixel_size(path);
   info.width = size.width;
   info.height = size.height;
   auto facts = read_exif_facts(path);
-  info.takenDate = std::move(facts.taken_date);
-  info.cameraModel = std::move(facts.camera_model);
+  info.taken_date = std::move(facts.taken_date);
+  info.camera_model = std::move(facts.camera_model);
   return info;
 }
 
@@ -91,7 +92,8 @@ std::optional<RenameFileInfo> file_info(const std::string& path) {
 
 bool is_supported_image_ext(const std::string& path) {
   const auto slash = path.rfind('/');
-  const auto ext = extension_key(slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1));
+  const auto ext =
+      extension_key(slash == std::string::npos ? std::string_view(path) : std::string_view(path).substr(slash + 1));
   return ext && std::find(kExtensions.begin(), kExtensions.end(), *ext) != kExtensions.end();
 }
 

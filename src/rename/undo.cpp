@@ -130,11 +130,11 @@ Result<RenameUndoResult> RenameManager::undo_last() {
   auto record = take_newest();
   if (!record) return fail("no rename history to undo");
   RenameUndoResult result;
-  result.batchId = record->batchId;
+  result.batch_id = record->batch_id;
   result.mode = record->mode;
   if (record->mode == RenameOutputMode::Copy) undo_copies(*record, result);
   else undo_inplace(*record, result);
-  result.remainingUndoCount = history_count();
+  result.remaining_undo_count = history_count();
   return result;
 }
 

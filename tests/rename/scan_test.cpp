@@ -67,7 +67,8 @@ imaging::Bytes jpeg(std::uint32_t w, std::uint32_t h, std::optional<imaging::Byt
 
 void write(const fs::path& p, const imaging::Bytes& b) {
   fs::create_directories(p.parent_path());
-  std::ofstream(p, std::ios::binary).write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
+  std::ofstream(p, std::ios::binary)
+      .write(reinterpret_cast<const char*>(b.data()), static_cast<std::streamsize>(b.size()));
 }
 
 std::vector<std::string> names_of(const std::vector<rename::RenameFileInfo>& infos, const FileTree& t) {
@@ -78,17 +79,21 @@ std::vector<std::string> names_of(const std::vector<rename::RenameFileInfo>& inf
 
 TEST(RenameScan, ByteOrderDepthFirstHiddenLeftOutOnce) {
   FileTree t;
-  for (const char* name : {"a.png", "B.PNG", ".hidden.png", "notes.txt", "sub/c.jpg", "sub/.deep/x.jpg"}) t.write(name, "x");
+  for (const char* name : {"a.png", "B.PNG", ".hidden.png", "notes.txt", "sub/c.jpg", "sub/.deep/x.jpg"})
+    t.write(name, "x");
   fs::create_directory_symlink(t.path(), t.path() / "sub" / "loop");  // a cycle, cut on its first turn
   const auto dir = t.path().string();
   EXPECT_EQ(names_of(rename::scan_paths({dir}, false), t), (std::vector<std::string>{"B.PNG", "a.png"}));
-  EXPECT_EQ(names_of(rename::scan_paths({dir, t.at("a.png"), t.at(".hidden.png"), t.at("notes.txt"), t.at("gone.png")}, true), t),
-            (std::vector<std::string>{"B.PNG", "a.png", "sub/c.jpg", ".hidden.png"}));
+  EXPECT_EQ(
+      names_of(rename::scan_paths({dir, t.at("a.png"), t.at(".hidden.png"), t.at("notes.txt"), t.at("gone.png")}, true),
+               t),
+      (std::vector<std::string>{"B.PNG", "a.png", "sub/c.jpg", ".hidden.png"}));
 }
 
 TEST(RenameScan, RecordFieldsSizesAndExifFacts) {
   FileTree t;
-  write(t.path() / "p" / "turned.jpg", jpeg(40, 30, exif_block(6, std::string("Cam X \0\0", 8), "2020:01:02 03:04:05", "2021:05:06 07:08:09")));
+  write(t.path() / "p" / "turned.jpg",
+        jpeg(40, 30, exif_block(6, std::string("Cam X \0\0", 8), "2020:01:02 03:04:05", "2021:05:06 07:08:09")));
   write(t.path() / "p" / "blank.jpg", jpeg(8, 8, exif_block(1, "   ", "2019-02-03", "      ")));
   t.write("p/broken.webp", "not an image");
   write(t.path() / "p" / "x.gif", {'G', 'I', 'F', '8', '9', 'a', 7, 0, 5, 0});
@@ -98,22 +103,22 @@ TEST(RenameScan, RecordFieldsSizesAndExifFacts) {
   EXPECT_EQ(infos[3].width, 7u);
   EXPECT_EQ(infos[3].height, 5u);
   const auto& blank = infos[0];
-  EXPECT_EQ(blank.takenDate, "2019-02-03");
-  EXPECT_EQ(blank.cameraModel, std::nullopt);
+  EXPECT_EQ(blank.taken_date, "2019-02-03");
+  EXPECT_EQ(blank.camera_model, std::nullopt);
   const auto& broken = infos[1];
   EXPECT_EQ(broken.width, 0u);
-  EXPECT_EQ(broken.sizeBytes, 12u);
-  EXPECT_EQ(broken.takenDate, std::nullopt);
+  EXPECT_EQ(broken.size_bytes, 12u);
+  EXPECT_EQ(broken.taken_date, std::nullopt);
   const auto& turned = infos[2];
   EXPECT_EQ(turned.name, "turned.jpg");
   EXPECT_EQ(turned.directory, t.at("p"));
-  EXPECT_EQ(turned.parentFolder, "p");
+  EXPECT_EQ(turned.parent_folder, "p");
   EXPECT_EQ(turned.width, 30u);
   EXPECT_EQ(turned.height, 40u);
-  EXPECT_EQ(turned.takenDate, "2021-05-06 07:08:09");
-  EXPECT_EQ(turned.cameraModel, "Cam X");
-  EXPECT_TRUE(turned.modifiedMs.has_value());
-  EXPECT_EQ(rename::to_json(turned).begin().key(), "path");
+  EXPECT_EQ(turned.taken_date, "2021-05-06 07:08:09");
+  EXPECT_EQ(turned.camera_model, "Cam X");
+  EXPECT_TRUE(turned.modified_ms.has_value());
+  EXPECT_EQ(json::write(turned).begin().key(), "path");
 }
 
 TEST(RenameScan, ExifFactsFromPngAndWebpContainers) {
