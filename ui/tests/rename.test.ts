@@ -179,3 +179,21 @@ describe("stored presets", () => {
     }
   });
 });
+
+describe("reordering", () => {
+  test.each([
+    ["down past one row", "a", 2, ["b", "a", "c"]],
+    ["to the end", "a", 3, ["b", "c", "a"]],
+    ["up to the top", "c", 0, ["c", "a", "b"]],
+    ["onto its own place", "b", 1, ["a", "b", "c"]],
+  ])("%s", async (_label, id, to, expected) => {
+    (globalThis as { window?: unknown }).window = {};
+    try {
+      const { moveItem } = await import("../src/workspaces/rename/items");
+      const list = ["a", "b", "c"].map((n) => ({ id: n }) as never);
+      expect(moveItem(list, id, to).map((i: { id: string }) => i.id)).toEqual(expected);
+    } finally {
+      delete (globalThis as { window?: unknown }).window;
+    }
+  });
+});

@@ -114,9 +114,15 @@ const Row = memo(function Row({ item, preview, number, top, showFolder, thumbs, 
   );
 });
 
+// A drop just above or below the dragged row would leave it where it is: no line then.
+function isSamePlace(items: readonly RenameItem[], drag: { id: string; index: number }) {
+  const from = items.findIndex((i) => i.id === drag.id);
+  return drag.index === from || drag.index === from + 1;
+}
+
 // Pointer reordering: armed on press, started after a few pixels, dropped between rows.
 function useRowDrag(model: RenameModel, scroller: React.RefObject<HTMLDivElement>, enabled: boolean) {
-  const [drag, setDrag] = useState<{ id: string; index: number } | null>(null);
+  const [drag, setDrag] = useState<{ id: string; index: number; x: number; y: number } | null>(null);
   const onPointerDown = (event: ReactPointerEvent, id: string) => {
     if (!enabled || event.button !== 0 || (event.target as Element).closest("button, input, select, label")) return;
     const startY = event.clientY;
@@ -134,7 +140,7 @@ function useRowDrag(model: RenameModel, scroller: React.RefObject<HTMLDivElement
       const depth = lastY < box.top + EDGE_PX ? lastY - box.top - EDGE_PX : lastY > box.bottom - EDGE_PX ? lastY - box.bottom + EDGE_PX : 0;
       if (depth !== 0) {
         scroller.current!.scrollTop += Math.max(-1, Math.min(1, depth / EDGE_PX)) * MAX_SCROLL_PX;
-        setDrag({ id, index: indexAt(lastY) });
+        setDrag((d) => d && { ...d, index: indexAt(lastY) });
       }
       frame = requestAnimationFrame(scrollNearEdge);
     };
@@ -143,7 +149,7 @@ function useRowDrag(model: RenameModel, scroller: React.RefObject<HTMLDivElement
       if (!started && Math.abs(e.clientY - startY) < DRAG_START_PX) return;
       if (!started) frame = requestAnimationFrame(scrollNearEdge);
       started = true;
-      setDrag({ id, index: indexAt(e.clientY) });
+      setDrag({ id, index: indexAt(e.clientY), x: e.clientX, y: e.clientY });
     };
     const end = (e: PointerEvent | KeyboardEvent | FocusEvent) => {
       cancelAnimationFrame(frame);
@@ -211,7 +217,12 @@ export function RenameTable({ model, t }: { model: RenameModel; t: TranslateFn }
                     onPointerDown={onPointerDown} onPreview={setPreviewId} />
                 );
               })}
-              {drag && <div className="rename-drop-line" style={{ top: drag.index * ROW_HEIGHT }} />}
+              {drag && !isSamePlace(items, drag) && <div className="rename-drop-line" style={{ top: drag.index * ROW_HEIGHT }} />}
+              {drag && (
+                <div className="rename-drag-chip" style={{ left: drag.x + 12, top: drag.y + 8 }}>
+                  {items.findIndex((i) => i.id === drag.id) + 1} · {byId(drag.id)?.name}
+                </div>
+              )}
             </div>
           </div>
         </ContextMenu.Trigger>
