@@ -114,7 +114,8 @@ std::string staging_temp_path(const std::string& path) {
 std::optional<std::string> validate_target_name(std::string_view target) {
   const auto name = target_file_name(target);
   if (!name) return "invalid target filename";
-  if (name->find('\0') != std::string_view::npos) return "target filename contains forbidden characters";
+  // A NUL in the folder part would move the file somewhere else than named, as one in the name would.
+  if (has_nul(target)) return "target filename contains forbidden characters";
   if (name->size() >= 256) return "target filename exceeds 255 bytes";
   return std::nullopt;
 }
@@ -136,11 +137,13 @@ std::string auto_suffix_target(const std::string& target, const KeySet& taken) {
 std::string os_error_text(int error) { return fmt::format("{} (os error {})", std::strerror(error), error); }
 
 bool path_exists(const std::string& path) {
+  if (has_nul(path)) return false;
   struct stat st {};
   return ::lstat(path.c_str(), &st) == 0;
 }
 
 bool is_regular_file(const std::string& path) {
+  if (has_nul(path)) return false;
   struct stat st {};
   return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }

@@ -37,6 +37,10 @@ std::string auto_suffix_target(const std::string& target, const KeySet& taken);
 // The system's text for an error number: "{description} (os error {n})".
 std::string os_error_text(int error);
 
+// A NUL would end the text the system calls see, so they would act on another path than the
+// one named: such a path names nothing here.
+inline bool has_nul(std::string_view path) { return path.find('\0') != std::string_view::npos; }
+
 bool path_exists(const std::string& path);      // anything, a dangling link included
 bool is_regular_file(const std::string& path);  // following links
 

@@ -106,7 +106,7 @@ std::vector<RenameFileInfo> scan_paths(const std::vector<std::string>& paths, bo
   std::vector<std::string> found;
   for (const auto& p : paths) {
     struct stat st {};
-    if (::stat(p.c_str(), &st) != 0) continue;
+    if (has_nul(p) || ::stat(p.c_str(), &st) != 0) continue;
     if (S_ISDIR(st.st_mode)) collect_dir_images(p, recursive, found);
     else if (S_ISREG(st.st_mode) && is_supported_image_ext(p)) found.push_back(p);
   }
@@ -124,7 +124,7 @@ std::map<std::string, std::vector<std::string>> list_dir_entries(const std::vect
   for (const auto& dir : dirs) {
     if (dir.empty() || out.contains(dir)) continue;
     auto& names = out[dir];
-    DIR* d = ::opendir(dir.c_str());
+    DIR* d = has_nul(dir) ? nullptr : ::opendir(dir.c_str());
     if (!d) continue;
     while (const dirent* e = ::readdir(d)) {
       const std::string_view name = e->d_name;

@@ -36,6 +36,8 @@ std::vector<std::string> outcomes_of(const rename::RenameExecuteResult& r, const
 
 const std::string kConflict = "failed:target file already exists or duplicates another item";
 
+void PrintTo(const PlanCase& c, std::ostream* os) { *os << c.name; }
+
 class InPlacePlans : public ::testing::TestWithParam<PlanCase> {};
 
 TEST_P(InPlacePlans, EndWithEveryFileUnderOneName) {
@@ -136,14 +138,19 @@ INSTANTIATE_TEST_SUITE_P(
                  {{"a", "f/a"}},
                  {{"a", "A"}, {"f", "F"}},
                  {"failed:cannot finalize rename: Not a directory (os error 20)"}},
-        PlanCase{
-            "NameLimits",
-            {{"a", "A"}, {"b", "B"}},
-            ConflictPolicy::Skip,
-            {{"a", std::string(255, 'n')}, {"b", std::string(256, 'm')}, {"b", ".."}, {"b", std::string("x\0y", 3)}},
-            {{std::string(255, 'n'), "A"}, {"b", "B"}},
-            {"applied " + std::string(255, 'n'), "failed:target filename exceeds 255 bytes",
-             "failed:invalid target filename", "failed:target filename contains forbidden characters"}}),
+        PlanCase{"NameLimits",
+                 {{"a", "A"}, {"b", "B"}},
+                 ConflictPolicy::Skip,
+                 {{"a", std::string(255, 'n')},
+                  {"b", std::string(256, 'm')},
+                  {"b", ".."},
+                  {"b", std::string("x\0y", 3)},
+                  {"b", std::string("f\0/b2", 5)},  // the system would see the folder part as "f"
+                  {std::string("b\0c", 3), "b3"}},
+                 {{std::string(255, 'n'), "A"}, {"b", "B"}},
+                 {"applied " + std::string(255, 'n'), "failed:target filename exceeds 255 bytes",
+                  "failed:invalid target filename", "failed:target filename contains forbidden characters",
+                  "failed:target filename contains forbidden characters", "failed:source file does not exist"}}),
     [](const auto& info) { return info.param.name; });
 
 TEST(RenameExecute, CrossDeviceTargetIsPutBack) {

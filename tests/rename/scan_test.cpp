@@ -84,10 +84,11 @@ TEST(RenameScan, ByteOrderDepthFirstHiddenLeftOutOnce) {
   fs::create_directory_symlink(t.path(), t.path() / "sub" / "loop");  // a cycle, cut on its first turn
   const auto dir = t.path().string();
   EXPECT_EQ(names_of(rename::scan_paths({dir}, false), t), (std::vector<std::string>{"B.PNG", "a.png"}));
-  EXPECT_EQ(
-      names_of(rename::scan_paths({dir, t.at("a.png"), t.at(".hidden.png"), t.at("notes.txt"), t.at("gone.png")}, true),
-               t),
-      (std::vector<std::string>{"B.PNG", "a.png", "sub/c.jpg", ".hidden.png"}));
+  EXPECT_EQ(names_of(rename::scan_paths({dir, t.at("a.png"), t.at(".hidden.png"), t.at("notes.txt"), t.at("gone.png"),
+                                         t.at("a.png") + std::string("\0.png", 5)},
+                                        true),
+                     t),
+            (std::vector<std::string>{"B.PNG", "a.png", "sub/c.jpg", ".hidden.png"}));
 }
 
 TEST(RenameScan, RecordFieldsSizesAndExifFacts) {

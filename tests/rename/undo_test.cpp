@@ -21,6 +21,8 @@ struct UndoCase {
   std::size_t restored;
 };
 
+void PrintTo(const UndoCase& c, std::ostream* os) { *os << c.name; }
+
 class UndoCases : public ::testing::TestWithParam<UndoCase> {};
 
 TEST_P(UndoCases, RestoreWhatCanGoBackAndKeepTheRest) {
