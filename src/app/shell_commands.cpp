@@ -128,34 +128,27 @@ Status copy_image(App& app, const std::string& path) {
 
 namespace velmora::commands {
 
-Result<OJson> app_info(Call&) { return shell::app_info(); }
+Result<OJson> app_info(Call&, const NoArgs&) { return shell::app_info(); }
 
-Result<OJson> file_meta(Call& call) {
-  auto path = TRY(call.arg<std::string>("path"));
-  return shell::file_meta(path);
-}
+Result<OJson> file_meta(Call&, const PathArgs& args) { return shell::file_meta(args.path); }
 
-Result<OJson> copy_image(Call& call) {
-  auto path = TRY(call.arg<std::string>("path"));
-  TRY(shell::copy_image(call.app(), path));
+Result<OJson> copy_image(Call& call, const PathArgs& args) {
+  TRY(shell::copy_image(call.app(), args.path));
   return nullptr;
 }
 
-Result<OJson> reveal_in_finder(Call& call) {
-  auto path = TRY(call.arg<std::string>("path"));
-  TRY(shell::reveal_in_file_manager(call.app(), path));
+Result<OJson> reveal_in_finder(Call& call, const PathArgs& args) {
+  TRY(shell::reveal_in_file_manager(call.app(), args.path));
   return nullptr;
 }
 
-Result<OJson> open_external_url(Call& call) {
-  auto url = TRY(call.arg<std::string>("url"));
-  TRY(shell::open_url(url));
+Result<OJson> open_external_url(Call&, const UrlArgs& args) {
+  TRY(shell::open_url(args.url));
   return nullptr;
 }
 
-Result<OJson> set_window_theme(Call& call) {
-  auto theme = TRY(call.arg<std::string>("theme"));
-  const std::string word = save_window_theme(call.app(), theme);
+Result<OJson> set_window_theme(Call& call, const ThemeArgs& args) {
+  const std::string word = save_window_theme(call.app(), args.theme);
   Window* window = call.window();
   if (!window && call.app().windows()) window = call.app().windows()->window("main");
   if (window) apply_window_theme(*window, word);

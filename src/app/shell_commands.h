@@ -38,11 +38,39 @@ Status copy_image(App& app, const std::string& path);
 
 namespace velmora::commands {
 
-Result<OJson> app_info(Call& call);
-Result<OJson> file_meta(Call& call);
-Result<OJson> copy_image(Call& call);
-Result<OJson> reveal_in_finder(Call& call);
-Result<OJson> open_external_url(Call& call);
-Result<OJson> set_window_theme(Call& call);
+struct PathArgs {
+  std::string path;
+};
+struct UrlArgs {
+  std::string url;
+};
+struct ThemeArgs {
+  std::string theme;
+};
+
+Result<OJson> app_info(Call& call, const NoArgs& args);
+Result<OJson> file_meta(Call& call, const PathArgs& args);
+Result<OJson> copy_image(Call& call, const PathArgs& args);
+Result<OJson> reveal_in_finder(Call& call, const PathArgs& args);
+Result<OJson> open_external_url(Call& call, const UrlArgs& args);
+Result<OJson> set_window_theme(Call& call, const ThemeArgs& args);
 
 }  // namespace velmora::commands
+
+namespace velmora::json {
+template <>
+struct Record<commands::PathArgs> {
+  static constexpr std::string_view expecting = "struct PathArgs";
+  static constexpr auto fields = std::tuple{req("path", &commands::PathArgs::path)};
+};
+template <>
+struct Record<commands::UrlArgs> {
+  static constexpr std::string_view expecting = "struct UrlArgs";
+  static constexpr auto fields = std::tuple{req("url", &commands::UrlArgs::url)};
+};
+template <>
+struct Record<commands::ThemeArgs> {
+  static constexpr std::string_view expecting = "struct ThemeArgs";
+  static constexpr auto fields = std::tuple{req("theme", &commands::ThemeArgs::theme)};
+};
+}  // namespace velmora::json
