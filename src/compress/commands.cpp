@@ -11,8 +11,7 @@ Result<OJson> list_images(Call&, const ListImagesArgs& args) {
 }
 
 Result<OJson> compress_image(Call&, const CompressImageArgs& args) {
-  const CompressRequest& request = args.request;
-  return json::write(TRY(compress_file_cancellable(request, nullptr)));
+  return json::write(TRY(as_result(compress_file_cancellable(args.request, nullptr))));
 }
 
 Result<OJson> compress_images(Call& call, const CompressImagesArgs& args) {
