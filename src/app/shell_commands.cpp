@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app_identity.h"
 #include "app/theme.h"
 #include "core/text.h"
 #include "platform/process.h"
@@ -49,8 +50,8 @@ std::optional<std::string> last_component(std::string_view path) {
 
 OJson app_info() {
   OJson info;
-  info["name"] = "Velmora";
-  info["version"] = "1.0.5";
+  info["name"] = VELMORA_APP_NAME;
+  info["version"] = VELMORA_APP_VERSION;
   info["os"] = "linux";
   info["arch"] = build_arch();
   info["webkitgtkVersion"] = VELMORA_WEBVIEW_VERSION;

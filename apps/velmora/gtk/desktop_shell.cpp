@@ -10,6 +10,7 @@
 #include "apps/velmora/gtk/main_thread.h"
 #include "apps/velmora/gtk/shell.h"
 #include "platform/uri_list.h"
+#include "app_identity.h"
 
 extern char** environ;
 
@@ -49,7 +50,7 @@ void DesktopShell::attach(App& app) {
     g_signal_connect(context_, "automation-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
                        WebKitApplicationInfo* info = webkit_application_info_new();
-                       webkit_application_info_set_name(info, "Velmora");
+                       webkit_application_info_set_name(info, VELMORA_APP_NAME);
                        webkit_application_info_set_version(info, 1, 0, 5);
                        webkit_automation_session_set_application_info(session, info);
                        webkit_application_info_unref(info);

@@ -6,6 +6,7 @@
 
 #include "core/json_read.h"
 #include "apps/velmora/gtk/shell.h"
+#include "app_identity.h"
 
 namespace velmora::gtk {
 
@@ -91,7 +92,7 @@ void open_dialog(DesktopShell& shell, MainWindow& window, const std::string& com
         window.gtk_window(), GTK_DIALOG_MODAL,
         kind == "error" ? GTK_MESSAGE_ERROR : kind == "warning" ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO,
         GTK_BUTTONS_OK, "%s", text_or(args, "message", "").c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), text_or(args, "title", "Velmora").c_str());
+    gtk_window_set_title(GTK_WINDOW(dialog), text_or(args, "title", VELMORA_APP_NAME).c_str());
     auto* pending = new Reply(std::move(reply));
     g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint, gpointer raw) {
                        std::unique_ptr<Reply> r(static_cast<Reply*>(raw));
