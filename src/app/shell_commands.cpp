@@ -49,13 +49,7 @@ std::optional<std::string> last_component(std::string_view path) {
 }
 
 OJson app_info() {
-  OJson info;
-  info["name"] = VELMORA_APP_NAME;
-  info["version"] = VELMORA_APP_VERSION;
-  info["os"] = "linux";
-  info["arch"] = build_arch();
-  info["webkitgtkVersion"] = VELMORA_WEBVIEW_VERSION;
-  return info;
+  return json::write(AppInfo{VELMORA_APP_NAME, VELMORA_APP_VERSION, "linux", build_arch(), VELMORA_WEBVIEW_VERSION});
 }
 
 Result<OJson> file_meta(std::string_view path) {
@@ -63,16 +57,13 @@ Result<OJson> file_meta(std::string_view path) {
   if (::stat(std::string(path).c_str(), &st) != 0) return fail(std::strerror(errno));
   auto name = last_component(path);
   if (!name) return fail("Invalid file path: {}", path);
-  OJson meta;
-  meta["name"] = text::to_valid_utf8(*name);
-  meta["sizeBytes"] = static_cast<std::uint64_t>(st.st_size);
+  FileMeta meta{text::to_valid_utf8(*name), static_cast<std::uint64_t>(st.st_size), std::nullopt};
+  // None before 1970.
   if (st.st_mtim.tv_sec >= 0) {
-    meta["modifiedMs"] = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000 +
-                         static_cast<std::uint64_t>(st.st_mtim.tv_nsec) / 1'000'000;
-  } else {
-    meta["modifiedMs"] = nullptr;  // before 1970
+    meta.modified_ms = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000 +
+                       static_cast<std::uint64_t>(st.st_mtim.tv_nsec) / 1'000'000;
   }
-  return meta;
+  return json::write(meta);
 }
 
 namespace {
