@@ -1,0 +1,120 @@
+// The clean flow: read, inspect, decide, rewrite, then write a new file or replace the source.
+
+#include "metadata/clean.h"
+
+#include <chrono>
+
+#include "core/text.h"
+#include "imaging/alpha.h"
+#include "imaging/decode.h"
+#include "imaging/encode.h"
+#include "imaging/output.h"
+#include "metadata/inspect.h"
+#include "metadata/source.h"
+
+namespace velmora::exif_cleaner {
+
+namespace {
+
+constexpr std::uint8_t kBakeQuality = 95;
+
+ExifCleanOutcome base_outcome(const ExifCleanRequest& request, const ExifInspectReport& report, std::uint64_t size) {
+  ExifCleanOutcome o;
+  o.input = request.input;
+  o.output = text::to_valid_utf8(request.input);
+  o.sourceFormat = o.outputFormat = report.format;
+  o.bytesIn = o.bytesOut = size;
+  o.iccPreserved = report.hasIccProfile;
+  return o;
+}
+
+std::optional<ExifSkipReason> skip_reason(const ExifCleanRequest& request, const ExifInspectReport& report) {
+  if (request.mode == ExifCleanMode::gpsOnly && !report.hasGps) return ExifSkipReason::noGpsFound;
+  if (request.mode == ExifCleanMode::all && !report.hasRemovableAll) return ExifSkipReason::alreadyClean;
+  return std::nullopt;
+}
+
+Result<Rewritten> rewrite(ByteView bytes, const ExifCleanRequest& request, const ExifInspectReport& report) {
+  const RewriteOptions options{request.mode, request.keepIcc, request.orientationPolicy, report.orientation};
+  const bool bake = request.mode == ExifCleanMode::all &&
+                    request.orientationPolicy == ExifOrientationPolicy::bakePixels && report.orientation != 1;
+  switch (report.format) {
+    case SourceFormat::jpeg:
+      if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return fail("invalid JPEG header");
+      return bake ? bake_orientation(bytes, report.format, request.keepIcc) : clean_jpeg_container(bytes, options);
+    case SourceFormat::png:
+      if (bytes.size() < 8 || !starts_with(bytes, "\x89PNG\r\n\x1A\n")) return fail("invalid PNG header");
+      if (bake && !report.isAnimated) return bake_orientation(bytes, report.format, request.keepIcc);
+      return clean_png_container(bytes, options);
+    case SourceFormat::webp:
+      if (bytes.size() < 12 || !equals_at(bytes, 0, "RIFF") || !equals_at(bytes, 8, "WEBP"))
+        return fail("invalid WebP header");
+      if (bake && !report.isAnimated) return bake_orientation(bytes, report.format, request.keepIcc);
+      return clean_webp_container(bytes, options, report.width, report.height);
+    case SourceFormat::heic:
+    case SourceFormat::tiff:
+      return reencode_heic_tiff(bytes, report.format, report.hasIccProfile, options);
+  }
+  return fail(std::string(kUnsupportedFormat));
+}
+
+}  // namespace
+
+Result<Rewritten> bake_orientation(ByteView bytes, SourceFormat format, bool keep_icc) {
+  auto decoded = TRY(imaging::decode_image_bytes(bytes, true));
+  imaging::OptionalBytes icc;
+  if (keep_icc && decoded.icc_profile) icc = std::move(decoded.icc_profile);
+  Rewritten r;
+  r.iccPreserved = icc.has_value();
+  r.warnings.push_back("orientationBaked");
+  switch (format) {
+    case SourceFormat::jpeg:
+      r.bytes = TRY(imaging::encode_jpeg_bytes(imaging::flatten_alpha_onto(decoded.rgba, imaging::kWhite), kBakeQuality, icc));
+      r.lossless = false;
+      break;
+    case SourceFormat::png:
+      r.bytes = TRY(imaging::encode_png_bytes(decoded.rgba, icc));
+      break;
+    default:
+      r.bytes = TRY(imaging::encode_webp_bytes(decoded.rgba, kBakeQuality, icc));
+      r.lossless = false;
+      break;
+  }
+  return r;
+}
+
+Result<ExifCleanOutcome> clean_file(const ExifCleanRequest& request) {
+  const auto start = std::chrono::steady_clock::now();
+  const Bytes bytes = TRY(read_source_file(request.input));
+  const ExifInspectReport report = TRY(inspect_bytes(text::to_valid_utf8(request.input), bytes));
+  ExifCleanOutcome outcome = base_outcome(request, report, bytes.size());
+  auto elapsed = [&] {
+    const auto d = std::chrono::steady_clock::now() - start;
+    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
+  };
+  if (const auto reason = skip_reason(request, report)) {
+    outcome.skipped = true;
+    outcome.skipReason = reason;
+    outcome.elapsedMs = elapsed();
+    return outcome;
+  }
+  Rewritten r = TRY(rewrite(bytes, request, report));
+  if (request.overwrite) {
+    TRY(replace_file_in_place(request.input, r.bytes));
+    outcome.overwritten = true;
+  } else {
+    if (imaging::same_file(request.input, request.output))
+      return fail("refusing to overwrite the source file in save-as-new mode");
+    const auto written = TRY(imaging::write_output_file(request.output, r.bytes, false));
+    outcome.output = text::to_valid_utf8(written.string());
+  }
+  outcome.bytesOut = r.bytes.size();
+  outcome.metadataRemovedBytes = outcome.bytesIn > outcome.bytesOut ? outcome.bytesIn - outcome.bytesOut : 0;
+  outcome.lossless = r.lossless;
+  outcome.iccPreserved = r.iccPreserved;
+  outcome.warnings = std::move(r.warnings);
+  outcome.elapsedMs = elapsed();
+  return outcome;
+}
+
+}  // namespace velmora::exif_cleaner

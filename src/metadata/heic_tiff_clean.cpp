@@ -1,0 +1,11 @@
+// HEIC and TIFF cleaning.
+
+#include "metadata/clean.h"
+
+namespace velmora::exif_cleaner {
+
+Result<Rewritten> reencode_heic_tiff(ByteView, SourceFormat, bool, const RewriteOptions&) {
+  return fail("cannot open image with macOS ImageIO");
+}
+
+}  // namespace velmora::exif_cleaner

@@ -1,0 +1,84 @@
+#include "metadata/inspect.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "core/text.h"
+#include "imaging/decode.h"
+#include "metadata/report.h"
+#include "metadata/source.h"
+
+namespace velmora::exif_cleaner {
+
+namespace {
+
+constexpr std::string_view kHeifBrands[] = {"mif1", "msf1", "heic", "heix", "heif", "hevc", "hevx"};
+
+bool is_heif_brand(ByteView b, std::uint64_t at) {
+  for (auto brand : kHeifBrands)
+    if (equals_at(b, at, brand)) return true;
+  return false;
+}
+
+bool is_heif(ByteView b) {
+  if (b.size() < 12 || !equals_at(b, 4, "ftyp")) return false;
+  if (is_heif_brand(b, 8)) return true;
+  const std::uint64_t box_end = std::min<std::uint64_t>(be32(b.data()), b.size());
+  for (std::uint64_t at = 16; at + 4 <= box_end; at += 4)
+    if (is_heif_brand(b, at)) return true;
+  return false;
+}
+
+ExifContainerScan scan_container(SourceFormat format, ByteView bytes) {
+  switch (format) {
+    case SourceFormat::jpeg: return scan_jpeg_container(bytes);
+    case SourceFormat::png: return scan_png_container(bytes);
+    case SourceFormat::webp: return scan_webp_container(bytes);
+    case SourceFormat::heic: return scan_heif_container(bytes);
+    case SourceFormat::tiff: return scan_tiff_container(bytes);
+  }
+  return {};
+}
+
+}  // namespace
+
+std::optional<SourceFormat> detect_format(ByteView b) {
+  if (b.size() < 3) return std::nullopt;
+  if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return SourceFormat::jpeg;
+  if (b.size() >= 8 && starts_with(b, "\x89PNG\r\n\x1A\n")) return SourceFormat::png;
+  if (b.size() >= 12 && equals_at(b, 0, "RIFF") && equals_at(b, 8, "WEBP")) return SourceFormat::webp;
+  if (b.size() >= 4) {
+    const std::uint32_t magic = be32(b.data());
+    if (magic == 0x49492A00 || magic == 0x49492B00 || magic == 0x4D4D002A || magic == 0x4D4D002B)
+      return SourceFormat::tiff;
+  }
+  if (is_heif(b)) return SourceFormat::heic;
+  return std::nullopt;
+}
+
+Result<ExifInspectReport> inspect_bytes(std::string_view path, ByteView bytes) {
+  const auto format = detect_format(bytes);
+  if (!format) return fail(std::string(kUnsupportedFormat));
+  ExifContainerScan scan = scan_container(*format, bytes);
+  ImageFacts facts;
+  if (const auto props = imaging::probe_image_bytes(bytes)) {
+    facts.width = props->oriented_width;
+    facts.height = props->oriented_height;
+    facts.orientation = props->orientation;
+    facts.bit_depth = props->bit_depth;
+  }
+  if ((facts.width == 0 || facts.height == 0) && scan.spatial_extent) {
+    facts.width = scan.spatial_extent->first;
+    facts.height = scan.spatial_extent->second;
+  }
+  const auto exif = read_file_exif(bytes, *format);
+  return assemble_report(path, *format, bytes.size(), facts, std::move(scan), exif ? &*exif : nullptr);
+}
+
+Result<ExifInspectReport> inspect_file(const std::string& path) {
+  const Bytes bytes = TRY(read_source_file(path));
+  return inspect_bytes(text::to_valid_utf8(path), bytes);
+}
+
+}  // namespace velmora::exif_cleaner

@@ -1,0 +1,181 @@
+#pragma once
+// Records of the metadata tool: what a container walk gathers, the inspection report with its
+// groups and risk flags, the clean request and outcome, and the batch items, with their JSON
+// forms.
+
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/json_read.h"
+#include "imaging/source_format.h"
+
+namespace velmora::exif_cleaner {
+
+using imaging::SourceFormat;
+
+struct ExifFieldItem {
+  std::string key;
+  std::string rawName;
+  std::string value;
+  bool sensitive = false;
+  bool multiline = false;
+};
+
+struct ExifRawTag {
+  std::string ifd;
+  std::string tagId;
+  std::string name;
+  std::string value;
+};
+
+// What the walk of one container finds.
+struct ExifContainerScan {
+  std::vector<ExifFieldItem> text_items;
+  std::vector<ExifFieldItem> generation_items;
+  std::vector<ExifRawTag> container_tags;
+  std::optional<std::string> profile_name;
+  std::uint64_t metadata_bytes = 0;
+  std::uint64_t profile_bytes = 0;
+  std::optional<std::pair<std::uint32_t, std::uint32_t>> spatial_extent;
+  bool has_profile = false;
+  bool animated = false;
+  bool xmp_mentions_gps = false;
+  bool removable = false;
+  bool text_metadata = false;
+};
+
+// In serialisation (and sort) order.
+enum class ExifRiskFlag { gps, device, thumbnail, datetime, software, aiParams };
+
+struct ExifGpsInfo {
+  double latitude = 0;
+  double longitude = 0;
+  std::string formatted;
+  std::optional<double> altitudeMeters;
+  std::optional<std::string> timestampUtc;
+};
+
+struct ExifFieldGroups {
+  std::vector<ExifFieldItem> gps, camera, datetimeSoftware, fileColor, xmpIptc, aiParams;
+};
+
+struct ExifInspectReport {
+  std::string path;
+  SourceFormat format = SourceFormat::jpeg;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  std::uint16_t orientation = 1;
+  std::uint64_t sizeBytes = 0;
+  std::uint64_t metadataBytes = 0;
+  bool hasIccProfile = false;
+  std::optional<std::string> iccProfileName;
+  std::uint64_t iccBytes = 0;
+  bool hasEmbeddedThumbnail = false;
+  std::uint64_t embeddedThumbnailBytes = 0;
+  bool isAnimated = false;
+  std::vector<ExifRiskFlag> riskFlags;
+  bool hasRemovableAll = false;
+  bool hasGps = false;
+  std::optional<ExifGpsInfo> gps;
+  std::optional<std::string> cameraSummary;
+  ExifFieldGroups groups;
+  std::vector<ExifRawTag> rawTags;
+};
+
+enum class ExifCleanMode { all, gpsOnly };
+enum class ExifOrientationPolicy { keepMinimalTag, bakePixels };
+enum class HeicWindowsPolicy { convertToJpeg, skip };
+enum class ExifSkipReason { alreadyClean, noGpsFound };
+
+struct ExifCleanRequest {
+  std::string input;
+  std::string output;
+  ExifCleanMode mode = ExifCleanMode::all;
+  bool keepIcc = true;
+  ExifOrientationPolicy orientationPolicy = ExifOrientationPolicy::keepMinimalTag;
+  bool overwrite = false;
+  HeicWindowsPolicy heicWindowsPolicy = HeicWindowsPolicy::convertToJpeg;
+};
+
+struct ExifCleanOutcome {
+  std::string input;
+  std::string output;
+  bool overwritten = false;
+  bool skipped = false;
+  std::optional<ExifSkipReason> skipReason;
+  SourceFormat sourceFormat = SourceFormat::jpeg;
+  SourceFormat outputFormat = SourceFormat::jpeg;
+  std::uint64_t bytesIn = 0;
+  std::uint64_t bytesOut = 0;
+  std::uint64_t metadataRemovedBytes = 0;
+  bool lossless = true;
+  bool iccPreserved = false;
+  bool orientationPreserved = true;
+  std::uint64_t elapsedMs = 0;
+  std::vector<std::string> warnings;
+};
+
+struct ExifCleanBatchItem {
+  std::size_t index = 0;
+  std::size_t total = 0;
+  std::string input;
+  std::optional<ExifCleanOutcome> outcome;
+  std::optional<std::string> error;
+  bool cancelled = false;
+};
+
+struct ExifInspectBatchItem {
+  std::size_t index = 0;
+  std::size_t total = 0;
+  std::string path;
+  std::optional<ExifInspectReport> report;
+  std::optional<std::string> error;
+  bool cancelled = false;
+};
+
+inline constexpr std::string_view kCleanProgressEvent = "velmora://exif-clean-progress";
+inline constexpr std::string_view kInspectProgressEvent = "velmora://exif-inspect-progress";
+
+OJson to_json(const ExifFieldItem& item);
+OJson to_json(const ExifInspectReport& report);
+OJson to_json(const ExifCleanOutcome& outcome);
+OJson to_json(const ExifCleanBatchItem& item);
+OJson to_json(const ExifInspectBatchItem& item);
+
+}  // namespace velmora::exif_cleaner
+
+namespace velmora::json {
+template <>
+struct EnumNames<exif_cleaner::ExifRiskFlag> {
+  static constexpr std::array<std::string_view, 6> names = {"gps", "device", "thumbnail", "datetime", "software", "aiParams"};
+};
+template <>
+struct EnumNames<exif_cleaner::ExifCleanMode> {
+  static constexpr std::array<std::string_view, 2> names = {"all", "gpsOnly"};
+};
+template <>
+struct EnumNames<exif_cleaner::ExifOrientationPolicy> {
+  static constexpr std::array<std::string_view, 2> names = {"keepMinimalTag", "bakePixels"};
+};
+template <>
+struct EnumNames<exif_cleaner::HeicWindowsPolicy> {
+  static constexpr std::array<std::string_view, 2> names = {"convertToJpeg", "skip"};
+};
+template <>
+struct EnumNames<exif_cleaner::ExifSkipReason> {
+  static constexpr std::array<std::string_view, 2> names = {"alreadyClean", "noGpsFound"};
+};
+template <>
+struct Record<exif_cleaner::ExifCleanRequest> {
+  using R = exif_cleaner::ExifCleanRequest;
+  static constexpr std::string_view expecting = "struct ExifCleanRequest";
+  static constexpr auto fields =
+      std::tuple{req("input", &R::input),         req("output", &R::output),
+                 opt("mode", &R::mode),           opt("keepIcc", &R::keepIcc),
+                 opt("orientationPolicy", &R::orientationPolicy), opt("overwrite", &R::overwrite),
+                 opt("heicWindowsPolicy", &R::heicWindowsPolicy)};
+};
+}  // namespace velmora::json
