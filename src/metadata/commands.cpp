@@ -6,7 +6,7 @@
 #include "metadata/clean.h"
 #include "metadata/inspect.h"
 
-namespace velmora::exif_cleaner::commands {
+namespace velmora::metadata::commands {
 
 namespace {
 
@@ -87,4 +87,4 @@ Result<OJson> cancel_exif_clean(Call& call) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::exif_clean));
 }
 
-}  // namespace velmora::exif_cleaner::commands
+}  // namespace velmora::metadata::commands
