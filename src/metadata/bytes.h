@@ -11,7 +11,7 @@
 
 #include "imaging/image.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 using imaging::Bytes;
 using imaging::ByteView;
@@ -76,4 +76,4 @@ inline std::uint32_t tiff_type_size(std::uint16_t type) {
   return type < 14 ? sizes[type] : 0;
 }
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

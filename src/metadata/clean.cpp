@@ -12,7 +12,7 @@
 #include "metadata/inspect.h"
 #include "metadata/source.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 namespace {
 
@@ -117,4 +117,4 @@ Result<ExifCleanOutcome> clean_file(const ExifCleanRequest& request) {
   return outcome;
 }
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

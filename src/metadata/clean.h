@@ -10,7 +10,7 @@
 #include "metadata/bytes.h"
 #include "metadata/request.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 inline constexpr std::size_t kMaxJpegPayload = 65533;
 
@@ -56,4 +56,4 @@ Status replace_file_in_place(const std::string& input, ByteView bytes);
 
 Result<ExifCleanOutcome> clean_file(const ExifCleanRequest& request);
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

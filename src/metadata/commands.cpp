@@ -18,7 +18,7 @@ OJson run_batch(App& app, std::string_view key, std::string_view event, const st
   // Registered before any work starts, so a cancel at any moment reaches this batch.
   auto run = app.manager<BatchCancelManager>().begin(key);
   const std::size_t total = requests.size();
-  imaging::BatchFunctions<Request, Item> fns{
+  BatchFunctions<Request, Item> fns{
       [&](std::size_t index, const Request& r) {
         Item item;
         item.index = index;
@@ -36,8 +36,8 @@ OJson run_batch(App& app, std::string_view key, std::string_view event, const st
         return item;
       },
       [&](const Item& item) { app.emit(event, to_json(item)); }};
-  const auto items = imaging::run_bounded_batch_cancellable<Request, Item>(
-      requests, imaging::half_cpus_capped(kMaxWorkers), run.flag, fns);
+  const auto items = run_bounded_batch_cancellable<Request, Item>(
+      requests, half_cpus_capped(kMaxWorkers), run.flag, fns);
   OJson answer = OJson::array();
   for (const auto& item : items) answer.push_back(to_json(item));
   return answer;

@@ -11,7 +11,7 @@
 #include "metadata/inspect.h"
 #include "metadata/png_reader.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 namespace {
 
@@ -279,4 +279,4 @@ ExifContainerScan scan_tiff_container(ByteView b) {
   return scan;
 }
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

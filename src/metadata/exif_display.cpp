@@ -7,7 +7,7 @@
 #include "core/text.h"
 #include "metadata/exif_reader.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 namespace {
 
@@ -234,4 +234,4 @@ std::string exif_tag_name(const ExifField& f) {
   return fmt::format("Tag({}, {})", contexts[static_cast<int>(f.context)], f.tag);
 }
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

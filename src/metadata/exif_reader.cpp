@@ -8,7 +8,7 @@
 #include "imaging/exif.h"
 #include "metadata/heif_boxes.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 namespace {
 
@@ -126,4 +126,4 @@ std::optional<double> gps_coordinate_degrees(const ExifField& f, const ExifData&
   return degrees;
 }
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

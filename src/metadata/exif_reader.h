@@ -13,7 +13,7 @@
 #include "metadata/bytes.h"
 #include "metadata/request.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 enum class ExifContext { tiff, exif, gps, interop };
 
@@ -49,4 +49,4 @@ std::string exif_tag_name(const ExifField& f);
 std::optional<double> gps_coordinate_degrees(const ExifField& f, const ExifData& data,
                                              std::optional<std::string> reference);
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

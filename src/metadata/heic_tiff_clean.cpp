@@ -2,10 +2,10 @@
 
 #include "metadata/clean.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 Result<Rewritten> reencode_heic_tiff(ByteView, SourceFormat, bool, const RewriteOptions&) {
   return fail("cannot open image with macOS ImageIO");
 }
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

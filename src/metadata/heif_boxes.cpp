@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 namespace {
 
@@ -193,4 +193,4 @@ std::optional<ByteView> heif_exif_block(ByteView file, const HeifMeta& meta) {
   return std::nullopt;
 }
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

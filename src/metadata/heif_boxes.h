@@ -9,7 +9,7 @@
 
 #include "metadata/inspect.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 struct HeifItemLocation {
   std::uint32_t id = 0;
@@ -31,4 +31,4 @@ HeifMeta read_heif_meta(ByteView file);
 // The TIFF block of the first EXIF item: its data starts with a 4-byte offset to the header.
 std::optional<ByteView> heif_exif_block(ByteView file, const HeifMeta& meta);
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

@@ -9,7 +9,7 @@
 #include "metadata/report.h"
 #include "metadata/source.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 namespace {
 
@@ -81,4 +81,4 @@ Result<ExifInspectReport> inspect_file(const std::string& path) {
   return inspect_bytes(text::to_valid_utf8(path), bytes);
 }
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

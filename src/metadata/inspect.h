@@ -13,7 +13,7 @@
 #include "metadata/bytes.h"
 #include "metadata/request.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 inline constexpr std::size_t kReportTextCap = 262'144;
 inline constexpr std::string_view kUnsupportedFormat =
@@ -62,4 +62,4 @@ std::optional<BoxHeader> read_box_header(ByteView bytes, std::uint64_t position,
 Result<ExifInspectReport> inspect_bytes(std::string_view path, ByteView bytes);
 Result<ExifInspectReport> inspect_file(const std::string& path);
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

@@ -6,7 +6,7 @@
 #include "metadata/clean.h"
 #include "metadata/inspect.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 namespace {
 
@@ -205,4 +205,4 @@ Result<Rewritten> clean_jpeg_container(ByteView b, const RewriteOptions& o) {
   return r;
 }
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

@@ -11,7 +11,7 @@
 #include "metadata/inspect.h"
 #include "metadata/png_reader.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 namespace {
 
@@ -128,4 +128,4 @@ std::optional<std::pair<std::string, std::string>> decode_png_text_chunk(std::st
   return std::nullopt;
 }
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

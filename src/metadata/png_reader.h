@@ -7,7 +7,7 @@
 
 #include "metadata/bytes.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 inline constexpr std::size_t kPngReaderLimit = 64u << 20;
 
@@ -17,4 +17,4 @@ std::uint32_t png_crc(std::string_view type, ByteView data);
 // The decompressed ICC profile of a PNG whose header information reads within 64 MiB.
 std::optional<Bytes> png_icc_profile(ByteView file);
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

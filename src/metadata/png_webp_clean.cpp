@@ -7,7 +7,7 @@
 #include "metadata/inspect.h"
 #include "metadata/png_reader.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 namespace {
 
@@ -204,4 +204,4 @@ Result<Rewritten> clean_webp_container(ByteView b, const RewriteOptions& o, std:
   return r;
 }
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

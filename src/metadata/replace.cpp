@@ -16,7 +16,7 @@
 #include "imaging/file_io.h"
 #include "metadata/clean.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 namespace {
 
@@ -88,4 +88,4 @@ Status replace_file_in_place(const std::string& input, ByteView bytes) {
   return fail("cannot allocate a temporary file to overwrite {}", shown);
 }
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

@@ -7,7 +7,7 @@
 
 #include "core/text.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 namespace {
 
@@ -267,4 +267,4 @@ ExifInspectReport assemble_report(std::string_view path, SourceFormat format, st
   return r;
 }
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

@@ -5,7 +5,7 @@
 #include "metadata/exif_reader.h"
 #include "metadata/inspect.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 struct ImageFacts {
   std::uint32_t width = 0;
@@ -17,4 +17,4 @@ struct ImageFacts {
 ExifInspectReport assemble_report(std::string_view path, SourceFormat format, std::uint64_t size,
                                   ImageFacts facts, ExifContainerScan scan, const ExifData* exif);
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

@@ -1,6 +1,6 @@
 #include "metadata/request.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 OJson to_json(const ExifFieldItem& item) {
   OJson j;
@@ -123,4 +123,4 @@ OJson to_json(const ExifInspectBatchItem& item) {
   return j;
 }
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

@@ -12,7 +12,7 @@
 #include "core/json_read.h"
 #include "imaging/source_format.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 using imaging::SourceFormat;
 
@@ -145,32 +145,32 @@ OJson to_json(const ExifCleanOutcome& outcome);
 OJson to_json(const ExifCleanBatchItem& item);
 OJson to_json(const ExifInspectBatchItem& item);
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata
 
 namespace velmora::json {
 template <>
-struct EnumNames<exif_cleaner::ExifRiskFlag> {
+struct EnumNames<metadata::ExifRiskFlag> {
   static constexpr std::array<std::string_view, 6> names = {"gps", "device", "thumbnail", "datetime", "software", "aiParams"};
 };
 template <>
-struct EnumNames<exif_cleaner::ExifCleanMode> {
+struct EnumNames<metadata::ExifCleanMode> {
   static constexpr std::array<std::string_view, 2> names = {"all", "gpsOnly"};
 };
 template <>
-struct EnumNames<exif_cleaner::ExifOrientationPolicy> {
+struct EnumNames<metadata::ExifOrientationPolicy> {
   static constexpr std::array<std::string_view, 2> names = {"keepMinimalTag", "bakePixels"};
 };
 template <>
-struct EnumNames<exif_cleaner::HeicWindowsPolicy> {
+struct EnumNames<metadata::HeicWindowsPolicy> {
   static constexpr std::array<std::string_view, 2> names = {"convertToJpeg", "skip"};
 };
 template <>
-struct EnumNames<exif_cleaner::ExifSkipReason> {
+struct EnumNames<metadata::ExifSkipReason> {
   static constexpr std::array<std::string_view, 2> names = {"alreadyClean", "noGpsFound"};
 };
 template <>
-struct Record<exif_cleaner::ExifCleanRequest> {
-  using R = exif_cleaner::ExifCleanRequest;
+struct Record<metadata::ExifCleanRequest> {
+  using R = metadata::ExifCleanRequest;
   static constexpr std::string_view expecting = "struct ExifCleanRequest";
   static constexpr auto fields =
       std::tuple{req("input", &R::input),         req("output", &R::output),

@@ -10,7 +10,7 @@
 #include "core/text.h"
 #include "imaging/file_io.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 Result<Bytes> read_source_file(const std::string& path) {
   const std::string shown = text::to_valid_utf8(path);
@@ -30,4 +30,4 @@ Result<Bytes> read_source_file(const std::string& path) {
   return bytes;
 }
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

@@ -6,9 +6,9 @@
 #include "core/result.h"
 #include "metadata/bytes.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 // "cannot read {}: {}" with the path and the system's reason.
 Result<Bytes> read_source_file(const std::string& path);
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata

@@ -5,7 +5,7 @@
 #include "core/text.h"
 #include "metadata/inspect.h"
 
-namespace velmora::exif_cleaner {
+namespace velmora::metadata {
 
 namespace {
 
@@ -251,4 +251,4 @@ void read_png_text(const std::string& keyword, std::string_view raw, ExifContain
   scan.container_tags.push_back({"Container", "TEXT", keyword, capped});
 }
 
-}  // namespace velmora::exif_cleaner
+}  // namespace velmora::metadata
