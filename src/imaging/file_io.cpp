@@ -6,33 +6,6 @@
 
 namespace velmora::imaging {
 
-std::vector<std::string_view> path_components(const std::string& s) {
-  std::vector<std::string_view> out;
-  if (!s.empty() && s.front() == '/') out.emplace_back("/");
-  std::size_t at = 0;
-  while (at < s.size()) {
-    const std::size_t end = std::min(s.find('/', at), s.size());
-    const std::string_view part(s.data() + at, end - at);
-    if (!part.empty() && !(part == "." && !out.empty())) out.push_back(part);
-    at = end + 1;
-  }
-  return out;
-}
-
-std::optional<std::string> file_name_of(const std::filesystem::path& p) {
-  const auto parts = path_components(p.native());
-  if (parts.empty()) return std::nullopt;
-  const std::string_view last = parts.back();
-  if (last == "/" || last == "." || last == "..") return std::nullopt;
-  return std::string(last);
-}
-
-std::optional<std::string_view> extension_of(std::string_view name) {
-  const std::size_t dot = name.rfind('.');
-  if (dot == std::string_view::npos || dot == 0) return std::nullopt;
-  return name.substr(dot + 1);
-}
-
 bool write_all(int fd, ByteView bytes, int& error) {
   std::size_t done = 0;
   while (done < bytes.size()) {

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/app_dirs.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "platform/assets.h"
 
@@ -75,25 +76,33 @@ Result<std::string> path_from_file_url(std::string_view url) {
   return path;
 }
 
+namespace {
+
+std::optional<std::string> real_extension(const std::filesystem::path& real) {
+  const auto name = file_name_of(real);
+  return name ? extension_key(*name) : std::nullopt;
+}
+
+}  // namespace
+
 bool is_servable_image(const std::filesystem::path& real) {
   static constexpr std::string_view kTypes[] = {"png", "jpg", "jpeg", "webp", "gif", "bmp", "tif",
                                                 "tiff", "heic", "heif", "avif", "svg", "ico"};
-  std::string ext = real.extension().string();
-  if (ext.size() < 2) return false;
-  ext = text::ascii_lower(ext.substr(1));
+  const auto ext = real_extension(real);
+  if (!ext) return false;
   for (auto t : kTypes)
-    if (t == ext) return true;
+    if (t == *ext) return true;
   return false;
 }
 
 namespace {
 
 std::string_view image_content_type(const std::filesystem::path& real) {
-  const std::string ext = text::ascii_lower(real.extension().string());
-  if (ext == ".bmp") return "image/bmp";
-  if (ext == ".tif" || ext == ".tiff") return "image/tiff";
-  if (ext == ".heic" || ext == ".heif") return "image/heif";
-  if (ext == ".avif") return "image/avif";
+  const std::string ext = real_extension(real).value_or("");
+  if (ext == "bmp") return "image/bmp";
+  if (ext == "tif" || ext == "tiff") return "image/tiff";
+  if (ext == "heic" || ext == "heif") return "image/heif";
+  if (ext == "avif") return "image/avif";
   return content_type_for(real.string());
 }
 
