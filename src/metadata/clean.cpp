@@ -4,13 +4,14 @@
 
 #include <chrono>
 
+#include "core/paths.h"
+#include "core/source_file.h"
 #include "core/text.h"
 #include "imaging/alpha.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
 #include "imaging/output.h"
 #include "metadata/inspect.h"
-#include "metadata/source.h"
 
 namespace velmora::metadata {
 
@@ -85,8 +86,9 @@ Result<Rewritten> bake_orientation(ByteView bytes, SourceFormat format, bool kee
 
 Result<ExifCleanOutcome> clean_file(const ExifCleanRequest& request) {
   const auto start = std::chrono::steady_clock::now();
-  const Bytes bytes = TRY(read_source_file(request.input));
-  const ExifInspectReport report = TRY(inspect_bytes(text::to_valid_utf8(request.input), bytes));
+  const ResolvedPath input = resolve_path(request.input);
+  const Bytes bytes = TRY(read_source(input));
+  const ExifInspectReport report = TRY(inspect_bytes(input.display, bytes));
   ExifCleanOutcome outcome = base_outcome(request, report, bytes.size());
   auto elapsed = [&] {
     const auto d = std::chrono::steady_clock::now() - start;
@@ -103,9 +105,9 @@ Result<ExifCleanOutcome> clean_file(const ExifCleanRequest& request) {
     TRY(replace_file_in_place(request.input, r.bytes));
     outcome.overwritten = true;
   } else {
-    if (imaging::same_file(request.input, request.output))
-      return fail("refusing to overwrite the source file in save-as-new mode");
-    const auto written = TRY(imaging::write_output_file(request.output, r.bytes, false));
+    const ResolvedPath output = resolve_path(request.output);
+    if (same_file(input, output)) return fail("refusing to overwrite the source file in save-as-new mode");
+    const auto written = TRY(imaging::write_output_file(output, r.bytes, false));
     outcome.output = text::to_valid_utf8(written.string());
   }
   outcome.bytesOut = r.bytes.size();

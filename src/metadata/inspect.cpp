@@ -1,13 +1,10 @@
 #include "metadata/inspect.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
-
 #include "core/text.h"
 #include "imaging/decode.h"
 #include "metadata/report.h"
-#include "metadata/source.h"
+#include "core/paths.h"
+#include "core/source_file.h"
 
 namespace velmora::metadata {
 
@@ -77,8 +74,9 @@ Result<ExifInspectReport> inspect_bytes(std::string_view path, ByteView bytes) {
 }
 
 Result<ExifInspectReport> inspect_file(const std::string& path) {
-  const Bytes bytes = TRY(read_source_file(path));
-  return inspect_bytes(text::to_valid_utf8(path), bytes);
+  const ResolvedPath resolved = resolve_path(path);
+  const Bytes bytes = TRY(read_source(resolved));
+  return inspect_bytes(resolved.display, bytes);
 }
 
 }  // namespace velmora::metadata
