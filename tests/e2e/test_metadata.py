@@ -158,3 +158,45 @@ def test_bad_requests_and_inputs(invoke, tmp_path):
     text.write_text("hello")
     status, lines, _ = invoke.run("exif_inspect_image", json.dumps({"path": str(text)}))
     assert lines[-1]["error"] == "unsupported or unrecognized image format (expected JPEG, PNG, WebP, HEIC, or TIFF)"
+
+
+def heic_photo(tmp_path):
+    """A HEIC written by ImageMagick (libheif), tagged by exiftool."""
+    png = tmp_path / "src.png"
+    photo().save(png)
+    path = tmp_path / "photo.heic"
+    subprocess.run(["/usr/bin/convert", str(png), str(path)], check=True)
+    subprocess.run(["exiftool", "-q", "-q", "-overwrite_original", "-Make=Exampla", "-GPSLatitude=35.5",
+                    "-GPSLatitudeRef=S", "-GPSLongitude=0.5", "-GPSLongitudeRef=W", "-XMP:CreatorTool=Painter",
+                    str(path)], check=True)
+    return path
+
+
+def decoded_rgb(path):
+    """Pixels as ImageMagick decodes them (Pillow reads no HEIC here)."""
+    out = subprocess.run(["/usr/bin/convert", str(path), "rgb:-"], capture_output=True, check=True).stdout
+    return out
+
+
+@pytest.mark.parametrize("fmt", ["tiff", "heic"])
+@pytest.mark.parametrize("mode", ["all", "gpsOnly"])
+def test_heic_and_tiff_copy_without_reencoding(invoke, tmp_path, fmt, mode):
+    src = heic_photo(tmp_path) if fmt == "heic" else tagged(tmp_path, fmt)
+    out = tmp_path / f"clean-{mode}.{src.suffix[1:]}"
+    o = invoke_ok(invoke, "exif_clean_image",
+                  {"request": {"input": str(src), "output": str(out), "mode": mode}})[-1]["ok"]
+    assert (o["lossless"], o["warnings"], o["outputFormat"]) == (True, [], fmt)
+    tags = exiftool_json(out)
+    assert gps_keys(tags) == [] and "ExifTool:Warning" not in tags and "ExifTool:Error" not in tags
+    assert ("IFD0:Make" in tags) == (mode == "gpsOnly")
+    assert ("XMP-xmp:CreatorTool" in tags) == (mode == "gpsOnly")
+    assert decoded_rgb(out) == decoded_rgb(src), "ImageMagick decodes the same pixels"
+
+
+def test_heic_reencodes_without_the_profile_step(invoke, tmp_path):
+    src = heic_photo(tmp_path)
+    out = tmp_path / "re.heic"
+    o = invoke_ok(invoke, "exif_clean_image",
+                  {"request": {"input": str(src), "output": str(out), "keepIcc": False}})[-1]["ok"]
+    assert (o["lossless"], o["iccPreserved"], o["warnings"]) == (False, False, ["heicReencoded"])
+    assert gps_keys(exiftool_json(out)) == [] and len(decoded_rgb(out)) == 48 * 32 * 3

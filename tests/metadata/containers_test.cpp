@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "metadata/clean.h"
+#include "metadata/heic_clean.h"
 #include "metadata/inspect.h"
 #include "metadata/tiff_builder.h"
 
@@ -100,42 +101,44 @@ TEST(Containers, TiffCarrierSizes) {
   }
 }
 
-// ftyp, then meta with iinf (one Exif item) and iloc whose base-offset size is `base_size`.
-Bytes heif_with_exif(unsigned base_size, Bytes exif) {
-  auto box = [](std::string_view type, const Bytes& content) {
-    Bytes b = le(0, 4);
-    append(b, type);
-    append(b, content);
-    const std::uint32_t n = std::uint32_t(b.size());
-    b[0] = std::uint8_t(n >> 24), b[1] = std::uint8_t(n >> 16), b[2] = std::uint8_t(n >> 8), b[3] = std::uint8_t(n);
+// ftyp, then meta with iinf (one Exif item, id 1) and iloc whose base-offset size is
+// `base_size`, then mdat with the item's data; `copies` iloc entries all point at that data.
+Bytes heif_with_exif(unsigned base_size, const Bytes& exif, int copies = 1) {
+  auto be = [](std::uint64_t v, int n) {
+    Bytes b;
+    for (int i = n; i-- > 0;) b.push_back(std::uint8_t(v >> (8 * i)));
     return b;
   };
-  Bytes infe = {2, 0, 0, 0, 0, 1, 0, 0, 'E', 'x', 'i', 'f'};
+  auto box = [&](std::string_view type, const Bytes& content) {
+    Bytes b = be(content.size() + 8, 4);
+    append(b, type);
+    append(b, content);
+    return b;
+  };
+  const Bytes ftyp = box("ftyp", Bytes{'h', 'e', 'i', 'c', 0, 0, 0, 0});
   Bytes iinf = {0, 0, 0, 0, 0, 1};
-  append(iinf, box("infe", infe));
-  Bytes ftyp;
-  append(ftyp, box("ftyp", Bytes{'h', 'e', 'i', 'c', 0, 0, 0, 0}));
-  // iloc v0: offset size 4, length size 4, base size; one item, one extent; offset patched below.
-  Bytes iloc = {0, 0, 0, 0, 0x44, std::uint8_t(base_size << 4), 0, 1, 0, 1, 0, 0};
-  iloc.insert(iloc.end(), base_size, 0);
-  iloc.insert(iloc.end(), {0, 1, 0, 0, 0, 0});
-  append(iloc, le(0, 0));
-  const std::size_t length_at = iloc.size();
-  iloc.insert(iloc.end(), {0, 0, 0, 0});
-  Bytes meta = {0, 0, 0, 0};
-  append(meta, box("iinf", iinf));
-  const std::size_t iloc_at = meta.size() + 8;
-  append(meta, box("iloc", iloc));
-  Bytes f = ftyp;
-  const std::size_t meta_at = f.size() + 8;
-  append(f, box("meta", meta));
-  const std::size_t offset_field = meta_at + iloc_at + 12 + base_size + 2;
-  const std::uint32_t off = std::uint32_t(f.size() + 8);
-  for (int i = 0; i < 4; ++i) f[offset_field + i] = std::uint8_t(off >> (24 - 8 * i));
-  const std::uint32_t len = std::uint32_t(exif.size() + 4);
-  for (int i = 0; i < 4; ++i) f[meta_at + iloc_at + length_at + i] = std::uint8_t(len >> (24 - 8 * i));
+  append(iinf, box("infe", Bytes{2, 0, 0, 0, 0, 1, 0, 0, 'E', 'x', 'i', 'f'}));
+  auto meta_for = [&](std::uint64_t data_at) {
+    Bytes iloc = {0, 0, 0, 0, 0x44, std::uint8_t(base_size << 4)};
+    append(iloc, be(copies, 2));
+    for (int i = 0; i < copies; ++i) {
+      append(iloc, be(i + 1, 2));
+      append(iloc, be(0, 2));
+      iloc.insert(iloc.end(), base_size, 0);
+      append(iloc, be(1, 2));
+      append(iloc, be(data_at, 4));
+      append(iloc, be(exif.size() + 4, 4));
+    }
+    Bytes meta = {0, 0, 0, 0};
+    append(meta, box("iinf", iinf));
+    append(meta, box("iloc", iloc));
+    return box("meta", meta);
+  };
+  const std::uint64_t data_at = ftyp.size() + meta_for(0).size() + 8;
   Bytes item = {0, 0, 0, 0};
   append(item, exif);
+  Bytes f = ftyp;
+  append(f, meta_for(data_at));
   append(f, box("mdat", item));
   return f;
 }
@@ -151,6 +154,25 @@ TEST(Containers, HeifExifItemAndUnusableBaseOffsetSize) {
   ASSERT_FALSE(r->groups.camera.empty());
   EXPECT_EQ(r->groups.camera[0].value, "Exampla");
   EXPECT_EQ(scan_heif_container(heif_with_exif(3, exif)).metadata_bytes, 0u);
+}
+
+}  // namespace
+}  // namespace velmora::metadata
+
+namespace velmora::metadata {
+namespace {
+
+TEST(HeicRewrite, DropsTheExifItemAndRefusesOverlappingLocations) {
+  TiffSpec spec;
+  spec.ifd0 = {ascii(0x010F, "Exampla")};
+  const Bytes file = heif_with_exif(0, tiff_block(spec));
+  const auto cleaned = heic_without_metadata(file, false);
+  ASSERT_TRUE(cleaned && *cleaned);
+  const auto report = inspect_bytes("x.heic", **cleaned);
+  EXPECT_EQ(report->metadataBytes, 0u);
+  EXPECT_TRUE(report->groups.camera.empty());
+  EXPECT_EQ(heic_without_metadata(heif_with_exif(0, tiff_block(spec), 2), false).error(),
+            "overlapping HEIF item locations");
 }
 
 }  // namespace
