@@ -116,17 +116,30 @@ struct RequestPaths {
   ResolvedPath output;
 };
 
-Result<CompressOutcome> compress_gif_file(const CompressRequest& request, const RequestPaths& paths,
-                                          const CancelFlag& cancel, std::chrono::steady_clock::time_point start) {
+CompressedImage from_gif(gif::RecompressedGif&& gif) {
+  CompressedImage image;
+  image.bytes = std::move(gif.bytes);
+  image.warnings = std::move(gif.warnings);
+  image.palette_size = gif.palette_size;
+  image.width = gif.width;
+  image.height = gif.height;
+  image.quality = gif.quality;
+  image.lossless = gif.lossless;
+  return image;
+}
+
+Cancellable<CompressOutcome> compress_gif_file(const CompressRequest& request, const RequestPaths& paths,
+                                               const CancelFlag& cancel, std::chrono::steady_clock::time_point start) {
   const std::uint64_t bytes_in = TRY(SourceFile::open(paths.input)).size();
-  auto image = TRY(gif::compress_gif(request.input, request.quality, request.targetBytes, cancel));
-  auto written = TRY(imaging::write_output_file(paths.output, image.bytes, request.overwrite));
-  return outcome_of(request, written, bytes_in, std::move(image), start);
+  auto gif = gif::compress_gif(request.input, request.quality, request.targetBytes, cancel);
+  if (!gif) return std::unexpected(std::move(gif.error()));
+  auto written = TRY(imaging::write_output_file(paths.output, gif->bytes, request.overwrite));
+  return outcome_of(request, written, bytes_in, from_gif(std::move(*gif)), start);
 }
 
 }  // namespace
 
-Result<CompressOutcome> compress_file_cancellable(const CompressRequest& request, const CancelFlag& cancel) {
+Cancellable<CompressOutcome> compress_file_cancellable(const CompressRequest& request, const CancelFlag& cancel) {
   const auto start = std::chrono::steady_clock::now();
   const RequestPaths paths{resolve_path(request.input), resolve_path(request.output)};
   if (same_file(paths.input, paths.output)) return fail("refusing to overwrite the source image");
@@ -161,14 +174,7 @@ std::vector<BatchItem> compress_batch_cancellable(const std::vector<CompressRequ
   BatchFunctions<CompressRequest, BatchItem> fns{
       [&](std::size_t index, const CompressRequest& request) {
         BatchItem item{index, request.input, std::nullopt, std::nullopt, false};
-        auto outcome = compress_file_cancellable(request, cancel);
-        if (outcome) {
-          item.outcome = std::move(*outcome);
-        } else if (outcome.error() == "cancelled" && is_cancelled(cancel)) {
-          item.cancelled = true;  // a GIF item stopped by the user's cancel
-        } else {
-          item.error = std::move(outcome).error();
-        }
+        settle(compress_file_cancellable(request, cancel), item.outcome, item.error, item.cancelled);
         return item;
       },
       [](std::size_t index, const CompressRequest& request) {

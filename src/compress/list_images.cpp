@@ -9,6 +9,7 @@
 
 #include "compress/compress.h"
 #include "core/paths.h"
+#include "core/source_file.h"
 #include "core/text.h"
 #include "gif/dimensions.h"
 #include "imaging/decode.h"
@@ -28,13 +29,15 @@ std::optional<CompressFormat> listed_format(const std::string& name) {
 }
 
 std::pair<std::uint32_t, std::uint32_t> stored_size(const std::string& path, CompressFormat format) {
+  auto file = SourceFile::open(name_path(path));
+  if (!file) return {0, 0};
   if (format == CompressFormat::Gif) {
-    if (auto d = gif::read_gif_dimensions(path)) return {d->first, d->second};
+    if (auto d = gif::read_gif_dimensions(*file)) return {d->first, d->second};
     return {0, 0};
   }
   // The content decides the format when its first bytes show one (a PNG named .jpg still
   // reports its size); the size is the stored one, before any orientation.
-  if (auto props = imaging::probe_image_path(path)) return {props->width, props->height};
+  if (auto props = imaging::probe_image_source(*file)) return {props->width, props->height};
   return {0, 0};
 }
 

@@ -1,6 +1,6 @@
 #pragma once
-// Whole reads and writes on open descriptors that survive interruptions. (Path components, file
-// names and extensions: core/paths.h; reading a source file: core/source_file.h.)
+// Whole writes on open descriptors that survive interruptions. (Path components, file names and
+// extensions: core/paths.h; reading a source file: core/source_file.h.)
 
 #include <cstdint>
 
@@ -10,9 +10,5 @@ namespace velmora::imaging {
 
 // Writes every byte; false with `error` set (errno, or ENOSPC for a write that made no progress).
 bool write_all(int fd, ByteView bytes, int& error);
-
-// Reads up to `limit` bytes from `offset` on; fewer at the end of the file. False with `error`
-// set when a read fails.
-bool read_at(int fd, std::uint64_t offset, std::uint64_t limit, Bytes& out, int& error);
 
 }  // namespace velmora::imaging

@@ -25,6 +25,19 @@ std::optional<std::filesystem::path> real_path(const std::filesystem::path& p) {
   return std::filesystem::path(buffer);
 }
 
+// The real form a folder has, or will have once made: its nearest existing ancestor resolved,
+// then the missing components as written. So a cache folder made after start-up is in scope.
+std::optional<std::filesystem::path> real_or_future_path(const std::filesystem::path& p) {
+  if (!p.is_absolute()) return std::nullopt;
+  const std::filesystem::path normal = p.lexically_normal();
+  std::filesystem::path missing;
+  for (std::filesystem::path at = normal;; at = at.parent_path()) {
+    if (auto real = real_path(at)) return missing.empty() ? *real : (*real / missing).lexically_normal();
+    if (at == at.parent_path()) return std::nullopt;
+    missing = missing.empty() ? at.filename() : at.filename() / missing;
+  }
+}
+
 }  // namespace
 
 bool FileScope::contains(const std::filesystem::path& real) const {
@@ -45,7 +58,7 @@ FileScope default_file_scope(const AppDirs& dirs) {
   if (auto cache = dirs.cache_dir()) candidates.push_back(*cache);
   FileScope scope;
   for (const auto& c : candidates)
-    if (auto real = real_path(c); real && *real != "/") scope.roots.push_back(*real);
+    if (auto real = real_or_future_path(c); real && *real != "/") scope.roots.push_back(*real);
   return scope;
 }
 

@@ -32,7 +32,7 @@ TEST(CompressFile, AWideGamutSourceKeepsItsProfileWithoutCarryingExif) {
     request.input = src.string();
     request.output = (dir.path() / (std::string("out.") + format)).string();
     request.format = *json::enum_from_name<compress::CompressFormat>(format);
-    auto outcome = compress::compress_file_cancellable(request, nullptr);
+    auto outcome = as_result(compress::compress_file_cancellable(request, nullptr));
     ASSERT_TRUE(outcome) << outcome.error();
     EXPECT_NE(exiftool(outcome->output, "ICC_Profile:ProfileDescription"), "") << format << ": exiftool finds the profile";
     EXPECT_EQ(exiftool(outcome->output, "ExifByteOrder"), "") << format << ": no EXIF block";
@@ -52,7 +52,7 @@ TEST(CompressFile, SourcesThatAreNoRegularFileAnswerAtOnce) {
       request.format = *json::enum_from_name<compress::CompressFormat>(format);
       Result<compress::CompressOutcome> outcome;
       ASSERT_TRUE(answers_within_a_second<Result<compress::CompressOutcome>>(
-          [&] { return compress::compress_file_cancellable(request, nullptr); }, outcome, fifos))
+          [&] { return as_result(compress::compress_file_cancellable(request, nullptr)); }, outcome, fifos))
           << c.label << " as " << format;
       ASSERT_FALSE(outcome) << c.label;
       // The GIF path reads whole files by its own bound; it opens the source through the same checks.
