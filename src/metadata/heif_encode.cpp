@@ -2,43 +2,14 @@
 
 #include "metadata/heif_encode.h"
 
-#include <dlfcn.h>
-
-#include <libheif/heif.h>
+#include "imaging/decode/heif_library.h"
 
 namespace velmora::metadata {
 
 namespace {
 
-#define VELMORA_HEIF_ENCODE_FUNCTIONS(X)                                                                    \
-  X(heif_context_alloc) X(heif_context_free) X(heif_context_get_encoder_for_format) X(heif_encoder_release) \
-  X(heif_encoder_set_lossy_quality) X(heif_image_create) X(heif_image_add_plane) X(heif_image_get_plane)    \
-  X(heif_image_release) X(heif_image_set_raw_color_profile) X(heif_context_encode_image)                    \
-  X(heif_image_handle_release) X(heif_context_write)
-
-struct HeifEncodeLibrary {
-#define X(name) decltype(&::name) name = nullptr;
-  VELMORA_HEIF_ENCODE_FUNCTIONS(X)
-#undef X
-  bool loaded = false;
-};
-
-const HeifEncodeLibrary& library() {
-  static const HeifEncodeLibrary lib = [] {
-    HeifEncodeLibrary l;
-    void* handle = ::dlopen("libheif.so.1", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return l;
-    bool all = true;
-#define X(name)                                                          \
-  l.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
-  all = all && l.name != nullptr;
-    VELMORA_HEIF_ENCODE_FUNCTIONS(X)
-#undef X
-    l.loaded = all;
-    return l;
-  }();
-  return lib;
-}
+using HeifEncodeLibrary = imaging::decode::HeifLibrary;
+const HeifEncodeLibrary& library() { return imaging::decode::heif_library(); }
 
 heif_error write_bytes(heif_context*, const void* data, size_t size, void* user) {
   auto* out = static_cast<Bytes*>(user);
