@@ -90,11 +90,20 @@ def main():
             lines.append(json.dumps({"id": n, "cmd": cmd, "args": args_, "file": str(path)}))
     by_id = {json.loads(l)["id"]: json.loads(l)["file"] for l in lines}
     p = subprocess.run([str(invoke), "--session"], input="\n".join(lines) + "\n", capture_output=True, text=True)
-    answered = {json.loads(l)["id"] for l in p.stdout.splitlines() if l.startswith('{"id"')}
+    answered, broken = set(), []
+    for l in p.stdout.split("\n"):
+        if not l.startswith('{"id"'):
+            continue
+        try:
+            answered.add(json.loads(l)["id"])
+        except ValueError:
+            broken.append(l)
+    if broken:
+        print("answers that are not JSON:", broken[0][:2000])
     missing = sorted(set(by_id) - answered)
-    sanitizer = [l for l in p.stderr.splitlines() if "Sanitizer" in l or "runtime error" in l]
+    sanitizer = [l for l in p.stderr.split("\n") if "Sanitizer" in l or "runtime error" in l]
     print(f"{len(mutants)} mutants, {n} commands, {len(answered)} answered, exit {p.returncode}")
-    if sanitizer or missing or p.returncode != 0:
+    if sanitizer or missing or broken or p.returncode != 0:
         print("\n".join(sanitizer[:20]))
         if missing:
             print("first unanswered:", by_id[missing[0]])
