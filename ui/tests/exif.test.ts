@@ -35,7 +35,7 @@ describe("clean requests", () => {
     const state = await load();
     const item = state.exifItemOf({ path: "/p/photo.JPG", name: "photo.JPG", sizeBytes: 0, width: 0, height: 0,
       report: report() as never }, "failed");
-    const request = state.requestFor(item, { ...state.DEFAULT_PARAMS, ...params },
+    const request = state.requestFor(item, { ...state.DEFAULT_PARAMS, ...params } as never,
       { ...state.DEFAULT_OUTPUT, outputDir: null, ...output } as never);
     expect(request).toMatchObject({ input: "/p/photo.JPG", ...expected });
   });
