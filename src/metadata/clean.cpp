@@ -23,38 +23,38 @@ ExifCleanOutcome base_outcome(const ExifCleanRequest& request, const ExifInspect
   ExifCleanOutcome o;
   o.input = request.input;
   o.output = text::to_valid_utf8(request.input);
-  o.sourceFormat = o.outputFormat = report.format;
-  o.bytesIn = o.bytesOut = size;
-  o.iccPreserved = report.hasIccProfile;
+  o.source_format = o.output_format = report.format;
+  o.bytes_in = o.bytes_out = size;
+  o.icc_preserved = report.has_icc_profile;
   return o;
 }
 
 std::optional<ExifSkipReason> skip_reason(const ExifCleanRequest& request, const ExifInspectReport& report) {
-  if (request.mode == ExifCleanMode::gpsOnly && !report.hasGps) return ExifSkipReason::noGpsFound;
-  if (request.mode == ExifCleanMode::all && !report.hasRemovableAll) return ExifSkipReason::alreadyClean;
+  if (request.mode == ExifCleanMode::GpsOnly && !report.has_gps) return ExifSkipReason::NoGpsFound;
+  if (request.mode == ExifCleanMode::All && !report.has_removable_all) return ExifSkipReason::AlreadyClean;
   return std::nullopt;
 }
 
 Result<Rewritten> rewrite(ByteView bytes, const ExifCleanRequest& request, const ExifInspectReport& report) {
-  const RewriteOptions options{request.mode, request.keepIcc, request.orientationPolicy, report.orientation};
-  const bool bake = request.mode == ExifCleanMode::all &&
-                    request.orientationPolicy == ExifOrientationPolicy::bakePixels && report.orientation != 1;
+  const RewriteOptions options{request.mode, request.keep_icc, request.orientation_policy, report.orientation};
+  const bool bake = request.mode == ExifCleanMode::All &&
+                    request.orientation_policy == ExifOrientationPolicy::BakePixels && report.orientation != 1;
   switch (report.format) {
-    case SourceFormat::jpeg:
+    case SourceFormat::Jpeg:
       if (bytes.size() < 4 || bytes[0] != 0xFF || bytes[1] != 0xD8) return fail("invalid JPEG header");
-      return bake ? bake_orientation(bytes, report.format, request.keepIcc) : clean_jpeg_container(bytes, options);
-    case SourceFormat::png:
+      return bake ? bake_orientation(bytes, report.format, request.keep_icc) : clean_jpeg_container(bytes, options);
+    case SourceFormat::Png:
       if (bytes.size() < 8 || !starts_with(bytes, "\x89PNG\r\n\x1A\n")) return fail("invalid PNG header");
-      if (bake && !report.isAnimated) return bake_orientation(bytes, report.format, request.keepIcc);
+      if (bake && !report.is_animated) return bake_orientation(bytes, report.format, request.keep_icc);
       return clean_png_container(bytes, options);
-    case SourceFormat::webp:
+    case SourceFormat::Webp:
       if (bytes.size() < 12 || !equals_at(bytes, 0, "RIFF") || !equals_at(bytes, 8, "WEBP"))
         return fail("invalid WebP header");
-      if (bake && !report.isAnimated) return bake_orientation(bytes, report.format, request.keepIcc);
+      if (bake && !report.is_animated) return bake_orientation(bytes, report.format, request.keep_icc);
       return clean_webp_container(bytes, options, report.width, report.height);
-    case SourceFormat::heic:
-    case SourceFormat::tiff:
-      return reencode_heic_tiff(bytes, report.format, report.hasIccProfile, options);
+    case SourceFormat::Heic:
+    case SourceFormat::Tiff:
+      return reencode_heic_tiff(bytes, report.format, report.has_icc_profile, options);
   }
   return fail(std::string(kUnsupportedFormat));
 }
@@ -66,14 +66,14 @@ Result<Rewritten> bake_orientation(ByteView bytes, SourceFormat format, bool kee
   imaging::OptionalBytes icc;
   if (keep_icc && decoded.icc_profile) icc = std::move(decoded.icc_profile);
   Rewritten r;
-  r.iccPreserved = icc.has_value();
+  r.icc_preserved = icc.has_value();
   r.warnings.push_back("orientationBaked");
   switch (format) {
-    case SourceFormat::jpeg:
+    case SourceFormat::Jpeg:
       r.bytes = TRY(imaging::encode_jpeg_bytes(imaging::flatten_alpha_onto(decoded.rgba, imaging::kWhite), kBakeQuality, icc));
       r.lossless = false;
       break;
-    case SourceFormat::png:
+    case SourceFormat::Png:
       r.bytes = TRY(imaging::encode_png_bytes(decoded.rgba, icc));
       break;
     default:
@@ -96,8 +96,8 @@ Result<ExifCleanOutcome> clean_file(const ExifCleanRequest& request) {
   };
   if (const auto reason = skip_reason(request, report)) {
     outcome.skipped = true;
-    outcome.skipReason = reason;
-    outcome.elapsedMs = elapsed();
+    outcome.skip_reason = reason;
+    outcome.elapsed_ms = elapsed();
     return outcome;
   }
   Rewritten r = TRY(rewrite(bytes, request, report));
@@ -110,12 +110,12 @@ Result<ExifCleanOutcome> clean_file(const ExifCleanRequest& request) {
     const auto written = TRY(imaging::write_output_file(output, r.bytes, false));
     outcome.output = text::to_valid_utf8(written.string());
   }
-  outcome.bytesOut = r.bytes.size();
-  outcome.metadataRemovedBytes = outcome.bytesIn > outcome.bytesOut ? outcome.bytesIn - outcome.bytesOut : 0;
+  outcome.bytes_out = r.bytes.size();
+  outcome.metadata_removed_bytes = outcome.bytes_in > outcome.bytes_out ? outcome.bytes_in - outcome.bytes_out : 0;
   outcome.lossless = r.lossless;
-  outcome.iccPreserved = r.iccPreserved;
+  outcome.icc_preserved = r.icc_preserved;
   outcome.warnings = std::move(r.warnings);
-  outcome.elapsedMs = elapsed();
+  outcome.elapsed_ms = elapsed();
   return outcome;
 }
 

@@ -15,20 +15,20 @@ namespace velmora::metadata {
 inline constexpr std::size_t kMaxJpegPayload = 65533;
 
 struct RewriteOptions {
-  ExifCleanMode mode = ExifCleanMode::all;
-  bool keepIcc = true;
-  ExifOrientationPolicy orientationPolicy = ExifOrientationPolicy::keepMinimalTag;
+  ExifCleanMode mode = ExifCleanMode::All;
+  bool keep_icc = true;
+  ExifOrientationPolicy orientation_policy = ExifOrientationPolicy::KeepMinimalTag;
   std::uint16_t orientation = 1;
 
   // The one-tag orientation block replaces the metadata.
   bool minimal_block() const {
-    return mode == ExifCleanMode::all && orientationPolicy == ExifOrientationPolicy::keepMinimalTag && orientation != 1;
+    return mode == ExifCleanMode::All && orientation_policy == ExifOrientationPolicy::KeepMinimalTag && orientation != 1;
   }
 };
 
 struct Rewritten {
   Bytes bytes;
-  bool iccPreserved = false;
+  bool icc_preserved = false;
   bool lossless = true;
   std::vector<std::string> warnings;
 };

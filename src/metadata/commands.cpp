@@ -46,20 +46,20 @@ OJson run_batch(App& app, std::string_view key, std::string_view event, const st
 }  // namespace
 
 Result<OJson> exif_inspect_image(Call& call) {
-  const auto path = TRY(call.arg<std::string>("path"));
+  const auto path = TRY(call.arg<PathString>("path"));
   return to_json(TRY(inspect_file(path)));
 }
 
 Result<OJson> exif_inspect_images(Call& call) {
-  const auto paths = TRY(call.arg<std::vector<std::string>>("paths"));
-  return run_batch<std::string, ExifInspectBatchItem>(
+  const auto paths = TRY(call.arg<std::vector<PathString>>("paths"));
+  return run_batch<PathString, ExifInspectBatchItem>(
       call.app(), cancel_keys::exif_inspect, kInspectProgressEvent, paths,
-      [](const std::string& path, ExifInspectBatchItem& item) {
+      [](const PathString& path, ExifInspectBatchItem& item) {
         auto report = inspect_file(path);
         if (report) item.report = std::move(*report);
         else item.error = std::move(report).error();
       },
-      [](const std::string& path, ExifInspectBatchItem& item) { item.path = path; });
+      [](const PathString& path, ExifInspectBatchItem& item) { item.path = path; });
 }
 
 Result<OJson> cancel_exif_inspect(Call& call) {

@@ -19,59 +19,59 @@ struct TagName {
 
 using C = ExifContext;
 constexpr TagName kTagNames[] = {
-    {C::tiff, 0x00FE, "NewSubfileType"}, {C::tiff, 0x0100, "ImageWidth"}, {C::tiff, 0x0101, "ImageLength"},
-    {C::tiff, 0x0102, "BitsPerSample"}, {C::tiff, 0x0103, "Compression"},
-    {C::tiff, 0x0106, "PhotometricInterpretation"}, {C::tiff, 0x010E, "ImageDescription"},
-    {C::tiff, 0x010F, "Make"}, {C::tiff, 0x0110, "Model"}, {C::tiff, 0x0111, "StripOffsets"},
-    {C::tiff, 0x0112, "Orientation"}, {C::tiff, 0x0115, "SamplesPerPixel"}, {C::tiff, 0x0116, "RowsPerStrip"},
-    {C::tiff, 0x0117, "StripByteCounts"}, {C::tiff, 0x011A, "XResolution"}, {C::tiff, 0x011B, "YResolution"},
-    {C::tiff, 0x011C, "PlanarConfiguration"}, {C::tiff, 0x0128, "ResolutionUnit"},
-    {C::tiff, 0x012D, "TransferFunction"}, {C::tiff, 0x0131, "Software"}, {C::tiff, 0x0132, "DateTime"},
-    {C::tiff, 0x013B, "Artist"}, {C::tiff, 0x013E, "WhitePoint"}, {C::tiff, 0x013F, "PrimaryChromaticities"},
-    {C::tiff, 0x0142, "TileWidth"}, {C::tiff, 0x0143, "TileLength"}, {C::tiff, 0x0144, "TileOffsets"},
-    {C::tiff, 0x0145, "TileByteCounts"}, {C::tiff, 0x0152, "ExtraSamples"}, {C::tiff, 0x0153, "SampleFormat"},
-    {C::tiff, 0x0201, "JPEGInterchangeFormat"}, {C::tiff, 0x0202, "JPEGInterchangeFormatLength"},
-    {C::tiff, 0x0211, "YCbCrCoefficients"}, {C::tiff, 0x0212, "YCbCrSubSampling"},
-    {C::tiff, 0x0213, "YCbCrPositioning"}, {C::tiff, 0x0214, "ReferenceBlackWhite"}, {C::tiff, 0x02BC, "XMLPacket"},
-    {C::tiff, 0x8298, "Copyright"}, {C::tiff, 0x83BB, "IPTC-NAA"}, {C::tiff, 0x8649, "PhotoshopSettings"},
-    {C::tiff, 0x8769, "ExifIFDPointer"}, {C::tiff, 0x8773, "ICCProfile"}, {C::tiff, 0x8825, "GPSInfoIFDPointer"},
-    {C::exif, 0x829A, "ExposureTime"}, {C::exif, 0x829D, "FNumber"}, {C::exif, 0x8822, "ExposureProgram"},
-    {C::exif, 0x8824, "SpectralSensitivity"}, {C::exif, 0x8827, "PhotographicSensitivity"},
-    {C::exif, 0x8830, "SensitivityType"}, {C::exif, 0x8832, "RecommendedExposureIndex"},
-    {C::exif, 0x9000, "ExifVersion"}, {C::exif, 0x9003, "DateTimeOriginal"}, {C::exif, 0x9004, "DateTimeDigitized"},
-    {C::exif, 0x9010, "OffsetTime"}, {C::exif, 0x9011, "OffsetTimeOriginal"}, {C::exif, 0x9012, "OffsetTimeDigitized"},
-    {C::exif, 0x9101, "ComponentsConfiguration"}, {C::exif, 0x9102, "CompressedBitsPerPixel"},
-    {C::exif, 0x9201, "ShutterSpeedValue"}, {C::exif, 0x9202, "ApertureValue"}, {C::exif, 0x9203, "BrightnessValue"},
-    {C::exif, 0x9204, "ExposureBiasValue"}, {C::exif, 0x9205, "MaxApertureValue"},
-    {C::exif, 0x9206, "SubjectDistance"}, {C::exif, 0x9207, "MeteringMode"}, {C::exif, 0x9208, "LightSource"},
-    {C::exif, 0x9209, "Flash"}, {C::exif, 0x920A, "FocalLength"}, {C::exif, 0x9214, "SubjectArea"},
-    {C::exif, 0x927C, "MakerNote"}, {C::exif, 0x9286, "UserComment"}, {C::exif, 0x9290, "SubSecTime"},
-    {C::exif, 0x9291, "SubSecTimeOriginal"}, {C::exif, 0x9292, "SubSecTimeDigitized"},
-    {C::exif, 0xA000, "FlashpixVersion"}, {C::exif, 0xA001, "ColorSpace"}, {C::exif, 0xA002, "PixelXDimension"},
-    {C::exif, 0xA003, "PixelYDimension"}, {C::exif, 0xA004, "RelatedSoundFile"},
-    {C::exif, 0xA005, "InteroperabilityIFDPointer"}, {C::exif, 0xA20E, "FocalPlaneXResolution"},
-    {C::exif, 0xA20F, "FocalPlaneYResolution"}, {C::exif, 0xA210, "FocalPlaneResolutionUnit"},
-    {C::exif, 0xA217, "SensingMethod"}, {C::exif, 0xA300, "FileSource"}, {C::exif, 0xA301, "SceneType"},
-    {C::exif, 0xA401, "CustomRendered"}, {C::exif, 0xA402, "ExposureMode"}, {C::exif, 0xA403, "WhiteBalance"},
-    {C::exif, 0xA404, "DigitalZoomRatio"}, {C::exif, 0xA405, "FocalLengthIn35mmFilm"},
-    {C::exif, 0xA406, "SceneCaptureType"}, {C::exif, 0xA407, "GainControl"}, {C::exif, 0xA408, "Contrast"},
-    {C::exif, 0xA409, "Saturation"}, {C::exif, 0xA40A, "Sharpness"}, {C::exif, 0xA40C, "SubjectDistanceRange"},
-    {C::exif, 0xA420, "ImageUniqueID"}, {C::exif, 0xA430, "CameraOwnerName"}, {C::exif, 0xA431, "BodySerialNumber"},
-    {C::exif, 0xA432, "LensSpecification"}, {C::exif, 0xA433, "LensMake"}, {C::exif, 0xA434, "LensModel"},
-    {C::exif, 0xA435, "LensSerialNumber"}, {C::exif, 0xA460, "CompositeImage"}, {C::exif, 0xA500, "Gamma"},
-    {C::gps, 0x0000, "GPSVersionID"}, {C::gps, 0x0001, "GPSLatitudeRef"}, {C::gps, 0x0002, "GPSLatitude"},
-    {C::gps, 0x0003, "GPSLongitudeRef"}, {C::gps, 0x0004, "GPSLongitude"}, {C::gps, 0x0005, "GPSAltitudeRef"},
-    {C::gps, 0x0006, "GPSAltitude"}, {C::gps, 0x0007, "GPSTimeStamp"}, {C::gps, 0x0008, "GPSSatellites"},
-    {C::gps, 0x0009, "GPSStatus"}, {C::gps, 0x000A, "GPSMeasureMode"}, {C::gps, 0x000B, "GPSDOP"},
-    {C::gps, 0x000C, "GPSSpeedRef"}, {C::gps, 0x000D, "GPSSpeed"}, {C::gps, 0x000E, "GPSTrackRef"},
-    {C::gps, 0x000F, "GPSTrack"}, {C::gps, 0x0010, "GPSImgDirectionRef"}, {C::gps, 0x0011, "GPSImgDirection"},
-    {C::gps, 0x0012, "GPSMapDatum"}, {C::gps, 0x0013, "GPSDestLatitudeRef"}, {C::gps, 0x0014, "GPSDestLatitude"},
-    {C::gps, 0x0015, "GPSDestLongitudeRef"}, {C::gps, 0x0016, "GPSDestLongitude"},
-    {C::gps, 0x0017, "GPSDestBearingRef"}, {C::gps, 0x0018, "GPSDestBearing"},
-    {C::gps, 0x0019, "GPSDestDistanceRef"}, {C::gps, 0x001A, "GPSDestDistance"},
-    {C::gps, 0x001B, "GPSProcessingMethod"}, {C::gps, 0x001C, "GPSAreaInformation"},
-    {C::gps, 0x001D, "GPSDateStamp"}, {C::gps, 0x001E, "GPSDifferential"}, {C::gps, 0x001F, "GPSHPositioningError"},
-    {C::interop, 0x0001, "InteroperabilityIndex"}, {C::interop, 0x0002, "InteroperabilityVersion"},
+    {C::Tiff, 0x00FE, "NewSubfileType"}, {C::Tiff, 0x0100, "ImageWidth"}, {C::Tiff, 0x0101, "ImageLength"},
+    {C::Tiff, 0x0102, "BitsPerSample"}, {C::Tiff, 0x0103, "Compression"},
+    {C::Tiff, 0x0106, "PhotometricInterpretation"}, {C::Tiff, 0x010E, "ImageDescription"},
+    {C::Tiff, 0x010F, "Make"}, {C::Tiff, 0x0110, "Model"}, {C::Tiff, 0x0111, "StripOffsets"},
+    {C::Tiff, 0x0112, "Orientation"}, {C::Tiff, 0x0115, "SamplesPerPixel"}, {C::Tiff, 0x0116, "RowsPerStrip"},
+    {C::Tiff, 0x0117, "StripByteCounts"}, {C::Tiff, 0x011A, "XResolution"}, {C::Tiff, 0x011B, "YResolution"},
+    {C::Tiff, 0x011C, "PlanarConfiguration"}, {C::Tiff, 0x0128, "ResolutionUnit"},
+    {C::Tiff, 0x012D, "TransferFunction"}, {C::Tiff, 0x0131, "Software"}, {C::Tiff, 0x0132, "DateTime"},
+    {C::Tiff, 0x013B, "Artist"}, {C::Tiff, 0x013E, "WhitePoint"}, {C::Tiff, 0x013F, "PrimaryChromaticities"},
+    {C::Tiff, 0x0142, "TileWidth"}, {C::Tiff, 0x0143, "TileLength"}, {C::Tiff, 0x0144, "TileOffsets"},
+    {C::Tiff, 0x0145, "TileByteCounts"}, {C::Tiff, 0x0152, "ExtraSamples"}, {C::Tiff, 0x0153, "SampleFormat"},
+    {C::Tiff, 0x0201, "JPEGInterchangeFormat"}, {C::Tiff, 0x0202, "JPEGInterchangeFormatLength"},
+    {C::Tiff, 0x0211, "YCbCrCoefficients"}, {C::Tiff, 0x0212, "YCbCrSubSampling"},
+    {C::Tiff, 0x0213, "YCbCrPositioning"}, {C::Tiff, 0x0214, "ReferenceBlackWhite"}, {C::Tiff, 0x02BC, "XMLPacket"},
+    {C::Tiff, 0x8298, "Copyright"}, {C::Tiff, 0x83BB, "IPTC-NAA"}, {C::Tiff, 0x8649, "PhotoshopSettings"},
+    {C::Tiff, 0x8769, "ExifIFDPointer"}, {C::Tiff, 0x8773, "ICCProfile"}, {C::Tiff, 0x8825, "GPSInfoIFDPointer"},
+    {C::Exif, 0x829A, "ExposureTime"}, {C::Exif, 0x829D, "FNumber"}, {C::Exif, 0x8822, "ExposureProgram"},
+    {C::Exif, 0x8824, "SpectralSensitivity"}, {C::Exif, 0x8827, "PhotographicSensitivity"},
+    {C::Exif, 0x8830, "SensitivityType"}, {C::Exif, 0x8832, "RecommendedExposureIndex"},
+    {C::Exif, 0x9000, "ExifVersion"}, {C::Exif, 0x9003, "DateTimeOriginal"}, {C::Exif, 0x9004, "DateTimeDigitized"},
+    {C::Exif, 0x9010, "OffsetTime"}, {C::Exif, 0x9011, "OffsetTimeOriginal"}, {C::Exif, 0x9012, "OffsetTimeDigitized"},
+    {C::Exif, 0x9101, "ComponentsConfiguration"}, {C::Exif, 0x9102, "CompressedBitsPerPixel"},
+    {C::Exif, 0x9201, "ShutterSpeedValue"}, {C::Exif, 0x9202, "ApertureValue"}, {C::Exif, 0x9203, "BrightnessValue"},
+    {C::Exif, 0x9204, "ExposureBiasValue"}, {C::Exif, 0x9205, "MaxApertureValue"},
+    {C::Exif, 0x9206, "SubjectDistance"}, {C::Exif, 0x9207, "MeteringMode"}, {C::Exif, 0x9208, "LightSource"},
+    {C::Exif, 0x9209, "Flash"}, {C::Exif, 0x920A, "FocalLength"}, {C::Exif, 0x9214, "SubjectArea"},
+    {C::Exif, 0x927C, "MakerNote"}, {C::Exif, 0x9286, "UserComment"}, {C::Exif, 0x9290, "SubSecTime"},
+    {C::Exif, 0x9291, "SubSecTimeOriginal"}, {C::Exif, 0x9292, "SubSecTimeDigitized"},
+    {C::Exif, 0xA000, "FlashpixVersion"}, {C::Exif, 0xA001, "ColorSpace"}, {C::Exif, 0xA002, "PixelXDimension"},
+    {C::Exif, 0xA003, "PixelYDimension"}, {C::Exif, 0xA004, "RelatedSoundFile"},
+    {C::Exif, 0xA005, "InteroperabilityIFDPointer"}, {C::Exif, 0xA20E, "FocalPlaneXResolution"},
+    {C::Exif, 0xA20F, "FocalPlaneYResolution"}, {C::Exif, 0xA210, "FocalPlaneResolutionUnit"},
+    {C::Exif, 0xA217, "SensingMethod"}, {C::Exif, 0xA300, "FileSource"}, {C::Exif, 0xA301, "SceneType"},
+    {C::Exif, 0xA401, "CustomRendered"}, {C::Exif, 0xA402, "ExposureMode"}, {C::Exif, 0xA403, "WhiteBalance"},
+    {C::Exif, 0xA404, "DigitalZoomRatio"}, {C::Exif, 0xA405, "FocalLengthIn35mmFilm"},
+    {C::Exif, 0xA406, "SceneCaptureType"}, {C::Exif, 0xA407, "GainControl"}, {C::Exif, 0xA408, "Contrast"},
+    {C::Exif, 0xA409, "Saturation"}, {C::Exif, 0xA40A, "Sharpness"}, {C::Exif, 0xA40C, "SubjectDistanceRange"},
+    {C::Exif, 0xA420, "ImageUniqueID"}, {C::Exif, 0xA430, "CameraOwnerName"}, {C::Exif, 0xA431, "BodySerialNumber"},
+    {C::Exif, 0xA432, "LensSpecification"}, {C::Exif, 0xA433, "LensMake"}, {C::Exif, 0xA434, "LensModel"},
+    {C::Exif, 0xA435, "LensSerialNumber"}, {C::Exif, 0xA460, "CompositeImage"}, {C::Exif, 0xA500, "Gamma"},
+    {C::Gps, 0x0000, "GPSVersionID"}, {C::Gps, 0x0001, "GPSLatitudeRef"}, {C::Gps, 0x0002, "GPSLatitude"},
+    {C::Gps, 0x0003, "GPSLongitudeRef"}, {C::Gps, 0x0004, "GPSLongitude"}, {C::Gps, 0x0005, "GPSAltitudeRef"},
+    {C::Gps, 0x0006, "GPSAltitude"}, {C::Gps, 0x0007, "GPSTimeStamp"}, {C::Gps, 0x0008, "GPSSatellites"},
+    {C::Gps, 0x0009, "GPSStatus"}, {C::Gps, 0x000A, "GPSMeasureMode"}, {C::Gps, 0x000B, "GPSDOP"},
+    {C::Gps, 0x000C, "GPSSpeedRef"}, {C::Gps, 0x000D, "GPSSpeed"}, {C::Gps, 0x000E, "GPSTrackRef"},
+    {C::Gps, 0x000F, "GPSTrack"}, {C::Gps, 0x0010, "GPSImgDirectionRef"}, {C::Gps, 0x0011, "GPSImgDirection"},
+    {C::Gps, 0x0012, "GPSMapDatum"}, {C::Gps, 0x0013, "GPSDestLatitudeRef"}, {C::Gps, 0x0014, "GPSDestLatitude"},
+    {C::Gps, 0x0015, "GPSDestLongitudeRef"}, {C::Gps, 0x0016, "GPSDestLongitude"},
+    {C::Gps, 0x0017, "GPSDestBearingRef"}, {C::Gps, 0x0018, "GPSDestBearing"},
+    {C::Gps, 0x0019, "GPSDestDistanceRef"}, {C::Gps, 0x001A, "GPSDestDistance"},
+    {C::Gps, 0x001B, "GPSProcessingMethod"}, {C::Gps, 0x001C, "GPSAreaInformation"},
+    {C::Gps, 0x001D, "GPSDateStamp"}, {C::Gps, 0x001E, "GPSDifferential"}, {C::Gps, 0x001F, "GPSHPositioningError"},
+    {C::Interop, 0x0001, "InteroperabilityIndex"}, {C::Interop, 0x0002, "InteroperabilityVersion"},
 };
 
 struct EnumText {
@@ -165,15 +165,15 @@ std::string values_text(const ExifField& f, const ExifData& d) {
 }
 
 std::string raw_display(const ExifField& f, const ExifData& d) {
-  if (f.context == C::exif && f.tag == 0x9286) return user_comment_text(f.value, d.endian);
+  if (f.context == C::Exif && f.tag == 0x9286) return user_comment_text(f.value, d.endian);
   if (f.type == 2) return ascii_text(f.value);
   if (f.type == 7) {
     // Version tags are four ASCII digits.
-    if ((f.tag == 0x9000 || f.tag == 0xA000 || f.context == C::interop) && f.count == 4) return ascii_text(f.value);
-    if (f.context == C::gps && (f.tag == 0x1B || f.tag == 0x1C)) return user_comment_text(f.value, d.endian);
+    if ((f.tag == 0x9000 || f.tag == 0xA000 || f.context == C::Interop) && f.count == 4) return ascii_text(f.value);
+    if (f.context == C::Gps && (f.tag == 0x1B || f.tag == 0x1C)) return user_comment_text(f.value, d.endian);
     return fmt::format("{} bytes", f.count);
   }
-  if (f.context == C::gps && f.tag == 7 && f.type == 5 && f.count >= 3) {
+  if (f.context == C::Gps && f.tag == 7 && f.type == 5 && f.count >= 3) {
     const auto h = *d.rational(f, 0), m = *d.rational(f, 1), s = *d.rational(f, 2);
     if (h.second != 0 && m.second != 0 && s.second != 0) {
       const double sec = s.first / s.second;
@@ -181,13 +181,13 @@ std::string raw_display(const ExifField& f, const ExifData& d) {
                          sec < 10 ? "0" : "", trim_number(sec, 3));
     }
   }
-  if (f.context == C::exif && f.count == 1)
+  if (f.context == C::Exif && f.count == 1)
     if (const auto v = d.uint_value(f))
       for (const auto& e : kExifEnums)
         if (e.tag == f.tag && e.value == *v) return std::string(e.text);
-  if (f.context == C::exif && f.tag == 0x9209 && f.count == 1)
+  if (f.context == C::Exif && f.tag == 0x9209 && f.count == 1)
     if (const auto v = d.uint_value(f)) return (*v & 1) ? "fired" : "did not fire";
-  if (f.context == C::exif && f.tag == 0x829A && f.count == 1) {
+  if (f.context == C::Exif && f.tag == 0x829A && f.count == 1) {
     const auto r = *d.rational(f, 0);
     if (r.first > 0 && r.second > 0 && r.first < r.second) return fmt::format("1/{}", trim_number(r.second / r.first, 1));
   }
@@ -201,7 +201,7 @@ std::string unquoted(std::string s) {
 }
 
 std::string_view unit_of(const ExifField& f) {
-  if (f.context == C::exif) {
+  if (f.context == C::Exif) {
     switch (f.tag) {
       case 0x829A: return " s";
       case 0x920A: case 0xA405: return " mm";
@@ -210,8 +210,8 @@ std::string_view unit_of(const ExifField& f) {
       default: return "";
     }
   }
-  if (f.context == C::gps && (f.tag == 0x06 || f.tag == 0x1F)) return " m";
-  if (f.context == C::gps && (f.tag == 0x11 || f.tag == 0x0F || f.tag == 0x18)) return "°";
+  if (f.context == C::Gps && (f.tag == 0x06 || f.tag == 0x1F)) return " m";
+  if (f.context == C::Gps && (f.tag == 0x11 || f.tag == 0x0F || f.tag == 0x18)) return "°";
   return "";
 }
 
@@ -221,8 +221,8 @@ std::string field_display_text(const ExifField& f, const ExifData& data) { retur
 
 std::string field_display_with_unit(const ExifField& f, const ExifData& data) {
   std::string text = raw_display(f, data);
-  if (f.context == C::exif && f.tag == 0x829D && f.type == 5) return unquoted("f/" + text);
-  if (f.context == C::exif && f.tag == 0x8827) return unquoted("ISO " + text);
+  if (f.context == C::Exif && f.tag == 0x829D && f.type == 5) return unquoted("f/" + text);
+  if (f.context == C::Exif && f.tag == 0x8827) return unquoted("ISO " + text);
   if (!text.empty()) text += unit_of(f);
   return unquoted(std::move(text));
 }

@@ -45,12 +45,12 @@ struct IfdReader {
       }
       out.fields.push_back(f);
       const bool pointer_type = (f.type == 4 || f.type == 13) && f.count == 1;
-      if (context == ExifContext::tiff && pointer_type && f.tag == kExifPointer)
-        children.emplace_back(e.u32(f.value.data()), ExifContext::exif);
-      if (context == ExifContext::tiff && pointer_type && f.tag == kGpsPointer)
-        children.emplace_back(e.u32(f.value.data()), ExifContext::gps);
-      if (context == ExifContext::exif && pointer_type && f.tag == kInteropPointer)
-        children.emplace_back(e.u32(f.value.data()), ExifContext::interop);
+      if (context == ExifContext::Tiff && pointer_type && f.tag == kExifPointer)
+        children.emplace_back(e.u32(f.value.data()), ExifContext::Exif);
+      if (context == ExifContext::Tiff && pointer_type && f.tag == kGpsPointer)
+        children.emplace_back(e.u32(f.value.data()), ExifContext::Gps);
+      if (context == ExifContext::Exif && pointer_type && f.tag == kInteropPointer)
+        children.emplace_back(e.u32(f.value.data()), ExifContext::Interop);
     }
     const std::uint32_t next = e.u32(block.data() + entries + 12ull * count);
     for (const auto& [offset, child] : children) TRY(read(offset, child, ifd));
@@ -91,15 +91,15 @@ Result<ExifData> read_exif_block(ByteView block) {
   data.endian = *e;
   IfdReader reader{block, *e, data, {}};
   std::uint32_t next = e->u32(block.data() + 4);
-  for (std::uint16_t ifd = 0; next != 0; ++ifd) next = TRY(reader.read(next, ExifContext::tiff, ifd));
+  for (std::uint16_t ifd = 0; next != 0; ++ifd) next = TRY(reader.read(next, ExifContext::Tiff, ifd));
   return data;
 }
 
 Result<ExifData> read_file_exif(ByteView file, SourceFormat format) {
   std::optional<ByteView> block;
   switch (format) {
-    case SourceFormat::tiff: block = file; break;
-    case SourceFormat::heic: block = heif_exif_block(file, read_heif_meta(file)); break;
+    case SourceFormat::Tiff: block = file; break;
+    case SourceFormat::Heic: block = heif_exif_block(file, read_heif_meta(file)); break;
     default: block = imaging::find_exif_block(file); break;
   }
   if (!block) return fail("no EXIF data");

@@ -15,13 +15,13 @@
 
 namespace velmora::metadata {
 
-enum class ExifContext { tiff, exif, gps, interop };
+enum class ExifContext { Tiff, Exif, Gps, Interop };
 
 struct ExifField {
   std::uint16_t tag = 0;
   std::uint16_t type = 0;
   std::uint32_t count = 0;
-  ExifContext context = ExifContext::tiff;
+  ExifContext context = ExifContext::Tiff;
   std::uint16_t ifd = 0;  // 0 primary image, 1 thumbnail, 2 and up further images
   ByteView value;         // count × unit size bytes, inside the block
 };

@@ -14,8 +14,8 @@ namespace {
 constexpr int kHeicQuality = 95;
 
 Result<std::optional<Bytes>> lossless_copy(ByteView bytes, SourceFormat format, const RewriteOptions& o) {
-  const bool gps_only = o.mode == ExifCleanMode::gpsOnly;
-  if (format == SourceFormat::heic) return heic_without_metadata(bytes, gps_only);
+  const bool gps_only = o.mode == ExifCleanMode::GpsOnly;
+  if (format == SourceFormat::Heic) return heic_without_metadata(bytes, gps_only);
   if (gps_only) return std::optional<Bytes>{tiff_without_gps(bytes)};
   return copy_tiff_without_metadata(bytes, o.orientation);
 }
@@ -24,13 +24,13 @@ Result<std::optional<Bytes>> lossless_copy(ByteView bytes, SourceFormat format, 
 
 Result<Rewritten> reencode_heic_tiff(ByteView bytes, SourceFormat format, bool has_icc_profile,
                                      const RewriteOptions& o) {
-  const bool bake = o.mode == ExifCleanMode::all && o.orientationPolicy == ExifOrientationPolicy::bakePixels &&
+  const bool bake = o.mode == ExifCleanMode::All && o.orientation_policy == ExifOrientationPolicy::BakePixels &&
                     o.orientation != 1;
-  if (o.keepIcc && !bake) {
+  if (o.keep_icc && !bake) {
     if (auto copy = TRY(lossless_copy(bytes, format, o))) {
       Rewritten r;
       r.bytes = std::move(*copy);
-      r.iccPreserved = has_icc_profile;
+      r.icc_preserved = has_icc_profile;
       return r;
     }
   }
@@ -38,10 +38,10 @@ Result<Rewritten> reencode_heic_tiff(ByteView bytes, SourceFormat format, bool h
   auto decoded = imaging::decode_image_bytes(bytes, true);
   if (!decoded) return fail("cannot decode image frame via macOS ImageIO");
   imaging::OptionalBytes icc;
-  if (o.keepIcc && decoded->icc_profile) icc = std::move(decoded->icc_profile);
+  if (o.keep_icc && decoded->icc_profile) icc = std::move(decoded->icc_profile);
   Rewritten r;
-  r.iccPreserved = icc.has_value();
-  if (format == SourceFormat::heic) {
+  r.icc_preserved = icc.has_value();
+  if (format == SourceFormat::Heic) {
     r.bytes = TRY(encode_heic(decoded->rgba, icc, kHeicQuality));
     r.lossless = false;
     r.warnings.push_back("heicReencoded");

@@ -29,11 +29,11 @@ bool is_heif(ByteView b) {
 
 ExifContainerScan scan_container(SourceFormat format, ByteView bytes) {
   switch (format) {
-    case SourceFormat::jpeg: return scan_jpeg_container(bytes);
-    case SourceFormat::png: return scan_png_container(bytes);
-    case SourceFormat::webp: return scan_webp_container(bytes);
-    case SourceFormat::heic: return scan_heif_container(bytes);
-    case SourceFormat::tiff: return scan_tiff_container(bytes);
+    case SourceFormat::Jpeg: return scan_jpeg_container(bytes);
+    case SourceFormat::Png: return scan_png_container(bytes);
+    case SourceFormat::Webp: return scan_webp_container(bytes);
+    case SourceFormat::Heic: return scan_heif_container(bytes);
+    case SourceFormat::Tiff: return scan_tiff_container(bytes);
   }
   return {};
 }
@@ -42,15 +42,15 @@ ExifContainerScan scan_container(SourceFormat format, ByteView bytes) {
 
 std::optional<SourceFormat> detect_format(ByteView b) {
   if (b.size() < 3) return std::nullopt;
-  if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return SourceFormat::jpeg;
-  if (b.size() >= 8 && starts_with(b, "\x89PNG\r\n\x1A\n")) return SourceFormat::png;
-  if (b.size() >= 12 && equals_at(b, 0, "RIFF") && equals_at(b, 8, "WEBP")) return SourceFormat::webp;
+  if (b[0] == 0xFF && b[1] == 0xD8 && b[2] == 0xFF) return SourceFormat::Jpeg;
+  if (b.size() >= 8 && starts_with(b, "\x89PNG\r\n\x1A\n")) return SourceFormat::Png;
+  if (b.size() >= 12 && equals_at(b, 0, "RIFF") && equals_at(b, 8, "WEBP")) return SourceFormat::Webp;
   if (b.size() >= 4) {
     const std::uint32_t magic = be32(b.data());
     if (magic == 0x49492A00 || magic == 0x49492B00 || magic == 0x4D4D002A || magic == 0x4D4D002B)
-      return SourceFormat::tiff;
+      return SourceFormat::Tiff;
   }
-  if (is_heif(b)) return SourceFormat::heic;
+  if (is_heif(b)) return SourceFormat::Heic;
   return std::nullopt;
 }
 

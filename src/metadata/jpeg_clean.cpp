@@ -140,7 +140,7 @@ Result<Rewritten> clean_jpeg_container(ByteView b, const RewriteOptions& o) {
     payload.insert(payload.end(), block.begin(), block.end());
     return write_jpeg_segment(out, 0xE1, payload);
   };
-  const bool all = o.mode == ExifCleanMode::all;
+  const bool all = o.mode == ExifCleanMode::All;
   std::uint64_t p = 2;
   std::optional<std::uint64_t> tail;
   const std::uint64_t n = b.size();
@@ -167,9 +167,9 @@ Result<Rewritten> clean_jpeg_container(ByteView b, const RewriteOptions& o) {
     p = q + 1 + length;
     const bool app1 = m == 0xE1, app2 = m == 0xE2;
     if (app2 && is_icc_app2(payload)) {
-      if (o.keepIcc) {
+      if (o.keep_icc) {
         TRY(write_jpeg_segment(out, m, payload));
-        r.iccPreserved = true;
+        r.icc_preserved = true;
       }
     } else if (all) {
       if (m == 0xE0) {

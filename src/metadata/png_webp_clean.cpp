@@ -79,7 +79,7 @@ Result<Rewritten> clean_png_container(ByteView b, const RewriteOptions& o) {
   out.assign(b.begin(), b.begin() + 8);
   if (b.size() < 20) return r;
   out.reserve(b.size() + 38);
-  const bool all = o.mode == ExifCleanMode::all;
+  const bool all = o.mode == ExifCleanMode::All;
   bool minimal_written = !o.minimal_block();
   std::uint64_t p = 8;
   for (;;) {
@@ -91,9 +91,9 @@ Result<Rewritten> clean_png_container(ByteView b, const RewriteOptions& o) {
     const ByteView data = b.subspan(p + 8, length);
     auto copy = [&] { out.insert(out.end(), chunk.begin(), chunk.end()); };
     if (type == "iCCP") {
-      if (o.keepIcc) {
+      if (o.keep_icc) {
         copy();
-        r.iccPreserved = true;
+        r.icc_preserved = true;
       }
     } else if (all) {
       if (type == "IHDR") {
@@ -103,7 +103,7 @@ Result<Rewritten> clean_png_container(ByteView b, const RewriteOptions& o) {
           minimal_written = true;
         }
       } else if (type == "eXIf" || type == "tEXt" || type == "zTXt" || type == "iTXt" || type == "tIME") {
-      } else if (!is_colour_chunk(type) || o.keepIcc) {
+      } else if (!is_colour_chunk(type) || o.keep_icc) {
         copy();
       }
     } else if (type == "eXIf") {
@@ -121,7 +121,7 @@ Result<Rewritten> clean_png_container(ByteView b, const RewriteOptions& o) {
 
 Result<Rewritten> clean_webp_container(ByteView b, const RewriteOptions& o, std::uint32_t width,
                                        std::uint32_t height) {
-  const bool all = o.mode == ExifCleanMode::all;
+  const bool all = o.mode == ExifCleanMode::All;
   std::optional<ByteView> vp8x, icc;
   std::optional<Bytes> exif, xmp;
   std::vector<WebpChunk> kept;
@@ -136,7 +136,7 @@ Result<Rewritten> clean_webp_container(ByteView b, const RewriteOptions& o, std:
       if (fourcc == "VP8X" && size >= 10) {
         vp8x = data;
       } else if (fourcc == "ICCP") {
-        if (o.keepIcc) icc = data;
+        if (o.keep_icc) icc = data;
       } else if (fourcc == "EXIF") {
         if (all) continue;
         const bool prefixed = data.size() >= 6 && starts_with(data, kExifPrefix);
@@ -193,7 +193,7 @@ Result<Rewritten> clean_webp_container(ByteView b, const RewriteOptions& o, std:
   }
   if (icc) {
     put_webp_chunk(out, "ICCP", *icc);
-    r.iccPreserved = true;
+    r.icc_preserved = true;
   }
   for (const auto& c : kept) put_webp_chunk(out, c.fourcc, c.data);
   if (exif) put_webp_chunk(out, "EXIF", *exif);

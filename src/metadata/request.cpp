@@ -5,7 +5,7 @@ namespace velmora::metadata {
 OJson to_json(const ExifFieldItem& item) {
   OJson j;
   j["key"] = item.key;
-  j["rawName"] = item.rawName;
+  j["rawName"] = item.raw_name;
   j["value"] = item.value;
   if (item.sensitive) j["sensitive"] = true;
   if (item.multiline) j["multiline"] = true;
@@ -23,7 +23,7 @@ OJson items_json(const std::vector<ExifFieldItem>& items) {
 OJson to_json(const ExifRawTag& tag) {
   OJson j;
   j["ifd"] = tag.ifd;
-  j["tagId"] = tag.tagId;
+  j["tagId"] = tag.tag_id;
   j["name"] = tag.name;
   j["value"] = tag.value;
   return j;
@@ -34,8 +34,8 @@ OJson to_json(const ExifGpsInfo& gps) {
   j["latitude"] = gps.latitude;
   j["longitude"] = gps.longitude;
   j["formatted"] = gps.formatted;
-  if (gps.altitudeMeters) j["altitudeMeters"] = *gps.altitudeMeters;
-  if (gps.timestampUtc) j["timestampUtc"] = *gps.timestampUtc;
+  if (gps.altitude_meters) j["altitudeMeters"] = *gps.altitude_meters;
+  if (gps.timestamp_utc) j["timestampUtc"] = *gps.timestamp_utc;
   return j;
 }
 
@@ -43,10 +43,10 @@ OJson to_json(const ExifFieldGroups& g) {
   OJson j;
   j["gps"] = items_json(g.gps);
   j["camera"] = items_json(g.camera);
-  j["datetimeSoftware"] = items_json(g.datetimeSoftware);
-  j["fileColor"] = items_json(g.fileColor);
-  j["xmpIptc"] = items_json(g.xmpIptc);
-  j["aiParams"] = items_json(g.aiParams);
+  j["datetimeSoftware"] = items_json(g.datetime_software);
+  j["fileColor"] = items_json(g.file_color);
+  j["xmpIptc"] = items_json(g.xmp_iptc);
+  j["aiParams"] = items_json(g.ai_params);
   return j;
 }
 
@@ -59,24 +59,24 @@ OJson to_json(const ExifInspectReport& r) {
   j["width"] = r.width;
   j["height"] = r.height;
   j["orientation"] = r.orientation;
-  j["sizeBytes"] = r.sizeBytes;
-  j["metadataBytes"] = r.metadataBytes;
-  j["hasIccProfile"] = r.hasIccProfile;
-  if (r.iccProfileName) j["iccProfileName"] = *r.iccProfileName;
-  j["iccBytes"] = r.iccBytes;
-  j["hasEmbeddedThumbnail"] = r.hasEmbeddedThumbnail;
-  j["embeddedThumbnailBytes"] = r.embeddedThumbnailBytes;
-  j["isAnimated"] = r.isAnimated;
+  j["sizeBytes"] = r.size_bytes;
+  j["metadataBytes"] = r.metadata_bytes;
+  j["hasIccProfile"] = r.has_icc_profile;
+  if (r.icc_profile_name) j["iccProfileName"] = *r.icc_profile_name;
+  j["iccBytes"] = r.icc_bytes;
+  j["hasEmbeddedThumbnail"] = r.has_embedded_thumbnail;
+  j["embeddedThumbnailBytes"] = r.embedded_thumbnail_bytes;
+  j["isAnimated"] = r.is_animated;
   OJson flags = OJson::array();
-  for (auto f : r.riskFlags) flags.push_back(json::name_of(f));
+  for (auto f : r.risk_flags) flags.push_back(json::name_of(f));
   j["riskFlags"] = std::move(flags);
-  j["hasRemovableAll"] = r.hasRemovableAll;
-  j["hasGps"] = r.hasGps;
+  j["hasRemovableAll"] = r.has_removable_all;
+  j["hasGps"] = r.has_gps;
   if (r.gps) j["gps"] = to_json(*r.gps);
-  if (r.cameraSummary) j["cameraSummary"] = *r.cameraSummary;
+  if (r.camera_summary) j["cameraSummary"] = *r.camera_summary;
   j["groups"] = to_json(r.groups);
   OJson tags = OJson::array();
-  for (const auto& t : r.rawTags) tags.push_back(to_json(t));
+  for (const auto& t : r.raw_tags) tags.push_back(to_json(t));
   j["rawTags"] = std::move(tags);
   return j;
 }
@@ -87,16 +87,16 @@ OJson to_json(const ExifCleanOutcome& o) {
   j["output"] = o.output;
   j["overwritten"] = o.overwritten;
   j["skipped"] = o.skipped;
-  if (o.skipReason) j["skipReason"] = json::name_of(*o.skipReason);
-  j["sourceFormat"] = json::name_of(o.sourceFormat);
-  j["outputFormat"] = json::name_of(o.outputFormat);
-  j["bytesIn"] = o.bytesIn;
-  j["bytesOut"] = o.bytesOut;
-  j["metadataRemovedBytes"] = o.metadataRemovedBytes;
+  if (o.skip_reason) j["skipReason"] = json::name_of(*o.skip_reason);
+  j["sourceFormat"] = json::name_of(o.source_format);
+  j["outputFormat"] = json::name_of(o.output_format);
+  j["bytesIn"] = o.bytes_in;
+  j["bytesOut"] = o.bytes_out;
+  j["metadataRemovedBytes"] = o.metadata_removed_bytes;
   j["lossless"] = o.lossless;
-  j["iccPreserved"] = o.iccPreserved;
-  j["orientationPreserved"] = o.orientationPreserved;
-  j["elapsedMs"] = o.elapsedMs;
+  j["iccPreserved"] = o.icc_preserved;
+  j["orientationPreserved"] = o.orientation_preserved;
+  j["elapsedMs"] = o.elapsed_ms;
   j["warnings"] = o.warnings;
   return j;
 }

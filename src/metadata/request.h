@@ -18,7 +18,7 @@ using imaging::SourceFormat;
 
 struct ExifFieldItem {
   std::string key;
-  std::string rawName;
+  std::string raw_name;
   std::string value;
   bool sensitive = false;
   bool multiline = false;
@@ -26,7 +26,7 @@ struct ExifFieldItem {
 
 struct ExifRawTag {
   std::string ifd;
-  std::string tagId;
+  std::string tag_id;
   std::string name;
   std::string value;
 };
@@ -48,56 +48,56 @@ struct ExifContainerScan {
 };
 
 // In serialisation (and sort) order.
-enum class ExifRiskFlag { gps, device, thumbnail, datetime, software, aiParams };
+enum class ExifRiskFlag { Gps, Device, Thumbnail, Datetime, Software, AiParams };
 
 struct ExifGpsInfo {
   double latitude = 0;
   double longitude = 0;
   std::string formatted;
-  std::optional<double> altitudeMeters;
-  std::optional<std::string> timestampUtc;
+  std::optional<double> altitude_meters;
+  std::optional<std::string> timestamp_utc;
 };
 
 struct ExifFieldGroups {
-  std::vector<ExifFieldItem> gps, camera, datetimeSoftware, fileColor, xmpIptc, aiParams;
+  std::vector<ExifFieldItem> gps, camera, datetime_software, file_color, xmp_iptc, ai_params;
 };
 
 struct ExifInspectReport {
   std::string path;
-  SourceFormat format = SourceFormat::jpeg;
+  SourceFormat format = SourceFormat::Jpeg;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::uint16_t orientation = 1;
-  std::uint64_t sizeBytes = 0;
-  std::uint64_t metadataBytes = 0;
-  bool hasIccProfile = false;
-  std::optional<std::string> iccProfileName;
-  std::uint64_t iccBytes = 0;
-  bool hasEmbeddedThumbnail = false;
-  std::uint64_t embeddedThumbnailBytes = 0;
-  bool isAnimated = false;
-  std::vector<ExifRiskFlag> riskFlags;
-  bool hasRemovableAll = false;
-  bool hasGps = false;
+  std::uint64_t size_bytes = 0;
+  std::uint64_t metadata_bytes = 0;
+  bool has_icc_profile = false;
+  std::optional<std::string> icc_profile_name;
+  std::uint64_t icc_bytes = 0;
+  bool has_embedded_thumbnail = false;
+  std::uint64_t embedded_thumbnail_bytes = 0;
+  bool is_animated = false;
+  std::vector<ExifRiskFlag> risk_flags;
+  bool has_removable_all = false;
+  bool has_gps = false;
   std::optional<ExifGpsInfo> gps;
-  std::optional<std::string> cameraSummary;
+  std::optional<std::string> camera_summary;
   ExifFieldGroups groups;
-  std::vector<ExifRawTag> rawTags;
+  std::vector<ExifRawTag> raw_tags;
 };
 
-enum class ExifCleanMode { all, gpsOnly };
-enum class ExifOrientationPolicy { keepMinimalTag, bakePixels };
-enum class HeicWindowsPolicy { convertToJpeg, skip };
-enum class ExifSkipReason { alreadyClean, noGpsFound };
+enum class ExifCleanMode { All, GpsOnly };
+enum class ExifOrientationPolicy { KeepMinimalTag, BakePixels };
+enum class HeicWindowsPolicy { ConvertToJpeg, Skip };
+enum class ExifSkipReason { AlreadyClean, NoGpsFound };
 
 struct ExifCleanRequest {
-  std::string input;
-  std::string output;
-  ExifCleanMode mode = ExifCleanMode::all;
-  bool keepIcc = true;
-  ExifOrientationPolicy orientationPolicy = ExifOrientationPolicy::keepMinimalTag;
+  PathString input;
+  PathString output;
+  ExifCleanMode mode = ExifCleanMode::All;
+  bool keep_icc = true;
+  ExifOrientationPolicy orientation_policy = ExifOrientationPolicy::KeepMinimalTag;
   bool overwrite = false;
-  HeicWindowsPolicy heicWindowsPolicy = HeicWindowsPolicy::convertToJpeg;
+  HeicWindowsPolicy heic_windows_policy = HeicWindowsPolicy::ConvertToJpeg;
 };
 
 struct ExifCleanOutcome {
@@ -105,16 +105,16 @@ struct ExifCleanOutcome {
   std::string output;
   bool overwritten = false;
   bool skipped = false;
-  std::optional<ExifSkipReason> skipReason;
-  SourceFormat sourceFormat = SourceFormat::jpeg;
-  SourceFormat outputFormat = SourceFormat::jpeg;
-  std::uint64_t bytesIn = 0;
-  std::uint64_t bytesOut = 0;
-  std::uint64_t metadataRemovedBytes = 0;
+  std::optional<ExifSkipReason> skip_reason;
+  SourceFormat source_format = SourceFormat::Jpeg;
+  SourceFormat output_format = SourceFormat::Jpeg;
+  std::uint64_t bytes_in = 0;
+  std::uint64_t bytes_out = 0;
+  std::uint64_t metadata_removed_bytes = 0;
   bool lossless = true;
-  bool iccPreserved = false;
-  bool orientationPreserved = true;
-  std::uint64_t elapsedMs = 0;
+  bool icc_preserved = false;
+  bool orientation_preserved = true;
+  std::uint64_t elapsed_ms = 0;
   std::vector<std::string> warnings;
 };
 
@@ -174,8 +174,8 @@ struct Record<metadata::ExifCleanRequest> {
   static constexpr std::string_view expecting = "struct ExifCleanRequest";
   static constexpr auto fields =
       std::tuple{req("input", &R::input),         req("output", &R::output),
-                 opt("mode", &R::mode),           opt("keepIcc", &R::keepIcc),
-                 opt("orientationPolicy", &R::orientationPolicy), opt("overwrite", &R::overwrite),
-                 opt("heicWindowsPolicy", &R::heicWindowsPolicy)};
+                 opt("mode", &R::mode),           opt("keepIcc", &R::keep_icc),
+                 opt("orientationPolicy", &R::orientation_policy), opt("overwrite", &R::overwrite),
+                 opt("heicWindowsPolicy", &R::heic_windows_policy)};
 };
 }  // namespace velmora::json

@@ -71,11 +71,11 @@ TEST_F(CleanFile, SkipsWriteNothing) {
   const auto already = clean_file(r);
   ASSERT_TRUE(already) << already.error();
   EXPECT_TRUE(already->skipped);
-  EXPECT_EQ(already->skipReason, ExifSkipReason::alreadyClean);
+  EXPECT_EQ(already->skip_reason, ExifSkipReason::AlreadyClean);
   EXPECT_EQ(already->output, r.input);
   r = request(write("cam.jpg", camera_jpeg()), dir_ / "out.jpg");
-  r.mode = ExifCleanMode::gpsOnly;
-  EXPECT_EQ(clean_file(r)->skipReason, ExifSkipReason::noGpsFound);
+  r.mode = ExifCleanMode::GpsOnly;
+  EXPECT_EQ(clean_file(r)->skip_reason, ExifSkipReason::NoGpsFound);
   EXPECT_EQ(names(), (std::vector<std::string>{"cam.jpg", "clean.jpg"}));
 }
 
@@ -85,8 +85,8 @@ TEST_F(CleanFile, SaveAsNewTakesTheNextFreeNameAndRefusesTheSource) {
   const auto done = clean_file(request(src, dir_ / "out.jpg"));
   ASSERT_TRUE(done) << done.error();
   EXPECT_EQ(done->output, (dir_ / "out-2.jpg").string());
-  EXPECT_EQ(done->bytesOut, read(dir_ / "out-2.jpg").size());
-  EXPECT_EQ(done->metadataRemovedBytes, done->bytesIn - done->bytesOut);
+  EXPECT_EQ(done->bytes_out, read(dir_ / "out-2.jpg").size());
+  EXPECT_EQ(done->metadata_removed_bytes, done->bytes_in - done->bytes_out);
   fs::create_symlink(src, dir_ / "link.jpg");
   EXPECT_EQ(clean_file(request(src, dir_ / "." / "a.jpg")).error(), "refusing to overwrite the source file in save-as-new mode");
   EXPECT_EQ(clean_file(request(src, dir_ / "link.jpg")).error(), "refusing to overwrite the source file in save-as-new mode");

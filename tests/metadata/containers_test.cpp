@@ -19,10 +19,10 @@ TEST(Containers, FormatDetection) {
   } cases[] = {
       {{}, std::nullopt},
       {{0xFF, 0xD8}, std::nullopt},
-      {{0xFF, 0xD8, 0xFF}, SourceFormat::jpeg},
+      {{0xFF, 0xD8, 0xFF}, SourceFormat::Jpeg},
       {{'R', 'I', 'F', 'F', 4, 0, 0, 0, 'W', 'A', 'V', 'E'}, std::nullopt},
-      {{'M', 'M', 0, 0x2B}, SourceFormat::tiff},
-      {{0, 0, 0, 20, 'f', 't', 'y', 'p', 'a', 'v', 'i', 'f', 0, 0, 0, 0, 'm', 'i', 'f', '1'}, SourceFormat::heic},
+      {{'M', 'M', 0, 0x2B}, SourceFormat::Tiff},
+      {{0, 0, 0, 20, 'f', 't', 'y', 'p', 'a', 'v', 'i', 'f', 0, 0, 0, 0, 'm', 'i', 'f', '1'}, SourceFormat::Heic},
       {{0, 0, 0, 16, 'f', 't', 'y', 'p', 'a', 'v', 'i', 'f', 0, 0, 0, 0, 'm', 'i', 'f', '1'}, std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(detect_format(c.bytes), c.expected) << c.bytes.size();
@@ -55,8 +55,8 @@ TEST(Containers, OrientationOnlyJpegIsAlreadyClean) {
   append(f, exif_app1(minimal_orientation_tiff(1)));
   append(f, jpeg_scan());
   const auto r = inspect_bytes("x.jpg", f);
-  EXPECT_EQ(r->metadataBytes, 0u);
-  EXPECT_FALSE(r->hasRemovableAll);
+  EXPECT_EQ(r->metadata_bytes, 0u);
+  EXPECT_FALSE(r->has_removable_all);
 }
 
 TEST(Containers, JpegCommentWithGenerationMarkers) {
@@ -65,10 +65,10 @@ TEST(Containers, JpegCommentWithGenerationMarkers) {
   append(f, jpeg_segment(0xFE, Bytes(text.begin(), text.end())));
   append(f, jpeg_scan());
   const auto r = inspect_bytes("x.jpg", f);
-  ASSERT_EQ(r->groups.aiParams.size(), 1u);
-  EXPECT_EQ(r->groups.aiParams[0].key, "ai.parameters");
-  EXPECT_TRUE(r->groups.xmpIptc.empty());
-  EXPECT_EQ(r->riskFlags, std::vector<ExifRiskFlag>{ExifRiskFlag::aiParams});
+  ASSERT_EQ(r->groups.ai_params.size(), 1u);
+  EXPECT_EQ(r->groups.ai_params[0].key, "ai.parameters");
+  EXPECT_TRUE(r->groups.xmp_iptc.empty());
+  EXPECT_EQ(r->risk_flags, std::vector<ExifRiskFlag>{ExifRiskFlag::AiParams});
 }
 
 TEST(Containers, PngTimeAndTruncatedLastChunk) {
@@ -149,8 +149,8 @@ TEST(Containers, HeifExifItemAndUnusableBaseOffsetSize) {
   const Bytes exif = tiff_block(spec);
   const auto r = inspect_bytes("x.heic", heif_with_exif(0, exif));
   ASSERT_TRUE(r);
-  EXPECT_EQ(r->format, SourceFormat::heic);
-  EXPECT_EQ(r->metadataBytes, exif.size() + 4);
+  EXPECT_EQ(r->format, SourceFormat::Heic);
+  EXPECT_EQ(r->metadata_bytes, exif.size() + 4);
   ASSERT_FALSE(r->groups.camera.empty());
   EXPECT_EQ(r->groups.camera[0].value, "Exampla");
   EXPECT_EQ(scan_heif_container(heif_with_exif(3, exif)).metadata_bytes, 0u);
@@ -169,7 +169,7 @@ TEST(HeicRewrite, DropsTheExifItemAndRefusesOverlappingLocations) {
   const auto cleaned = heic_without_metadata(file, false);
   ASSERT_TRUE(cleaned && *cleaned);
   const auto report = inspect_bytes("x.heic", **cleaned);
-  EXPECT_EQ(report->metadataBytes, 0u);
+  EXPECT_EQ(report->metadata_bytes, 0u);
   EXPECT_TRUE(report->groups.camera.empty());
   EXPECT_EQ(heic_without_metadata(heif_with_exif(0, tiff_block(spec), 2), false).error(),
             "overlapping HEIF item locations");

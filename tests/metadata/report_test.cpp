@@ -41,8 +41,8 @@ TEST(ExifReport, GpsCoordinatesReferencesAndAltitude) {
     const auto r = inspect_exif(spec);
     ASSERT_TRUE(r.gps) << c.lat_ref;
     EXPECT_DOUBLE_EQ(r.gps->latitude, c.latitude);
-    EXPECT_DOUBLE_EQ(*r.gps->altitudeMeters, c.altitude);
-    EXPECT_TRUE(r.hasGps);
+    EXPECT_DOUBLE_EQ(*r.gps->altitude_meters, c.altitude);
+    EXPECT_TRUE(r.has_gps);
   }
 }
 
@@ -62,11 +62,11 @@ TEST(ExifReport, UndecodableGpsStillCountsAsLocation) {
     TiffSpec spec;
     spec.gps = gps;
     const auto r = inspect_exif(spec);
-    EXPECT_TRUE(r.hasGps);
+    EXPECT_TRUE(r.has_gps);
     EXPECT_FALSE(r.gps);
     EXPECT_TRUE(r.groups.gps.empty());
-    ASSERT_FALSE(r.riskFlags.empty());
-    EXPECT_EQ(r.riskFlags[0], ExifRiskFlag::gps);
+    ASSERT_FALSE(r.risk_flags.empty());
+    EXPECT_EQ(r.risk_flags[0], ExifRiskFlag::Gps);
   }
 }
 
@@ -90,21 +90,21 @@ TEST(ExifReport, RawTagLabelsStructureThumbnailAndMakerNote) {
   TiffSpec spec;
   spec.ifd0 = {long_(0x0100, 64), long_(0x0101, 48), short_(0x0112, 6), rationals(0x011A, {{72, 1}})};
   // As a TIFF file the walk finds no carrier, so only the EXIF fields decide.
-  EXPECT_FALSE(inspect_bytes("x.tif", tiff_block(spec))->hasRemovableAll);
+  EXPECT_FALSE(inspect_bytes("x.tif", tiff_block(spec))->has_removable_all);
   spec.ifd0.push_back(ascii(0x0131, "Painter"));
-  EXPECT_TRUE(inspect_bytes("x.tif", tiff_block(spec))->hasRemovableAll);
+  EXPECT_TRUE(inspect_bytes("x.tif", tiff_block(spec))->has_removable_all);
   spec.ifd0.push_back(ascii(0x010F, "Exampla"));
   spec.exif = {rationals(0x829A, {{1, 125}}), undefined(0x927C, Bytes(10, 7))};
   spec.gps = {rationals(2, {{1, 1}, {0, 1}, {0, 1}})};
   spec.ifd1 = {long_(0x0201, 400), long_(0x0202, 5120)};
   const auto r = inspect_exif(spec);
-  EXPECT_TRUE(r.hasRemovableAll);
+  EXPECT_TRUE(r.has_removable_all);
   EXPECT_EQ(r.orientation, 6);
-  EXPECT_TRUE(r.hasEmbeddedThumbnail);
-  EXPECT_EQ(r.embeddedThumbnailBytes, 5120u);
+  EXPECT_TRUE(r.has_embedded_thumbnail);
+  EXPECT_EQ(r.embedded_thumbnail_bytes, 5120u);
   auto raw = [&](std::string_view id, std::string_view ifd) {
-    for (const auto& t : r.rawTags)
-      if (t.tagId == id && t.ifd == ifd) return &t;
+    for (const auto& t : r.raw_tags)
+      if (t.tag_id == id && t.ifd == ifd) return &t;
     return static_cast<const ExifRawTag*>(nullptr);
   };
   EXPECT_TRUE(raw("0x829A", "IFD0"));
@@ -113,12 +113,12 @@ TEST(ExifReport, RawTagLabelsStructureThumbnailAndMakerNote) {
   EXPECT_TRUE(raw("0x0202", "IFD1"));
   EXPECT_EQ(raw("0x927C", "IFD0")->value, "10 bytes (binary)");
   EXPECT_EQ(item(r.groups.camera, "camera.makerNote")->value, "Present");
-  EXPECT_EQ(item(r.groups.fileColor, "file.embeddedThumbnail")->value, "Present (5120 B)");
+  EXPECT_EQ(item(r.groups.file_color, "file.embeddedThumbnail")->value, "Present (5120 B)");
 
   spec.ifd1 = {long_(0x0201, 400)};
   const auto offset_only = inspect_exif(spec);
-  EXPECT_TRUE(offset_only.hasEmbeddedThumbnail);
-  EXPECT_EQ(offset_only.embeddedThumbnailBytes, 0u);
+  EXPECT_TRUE(offset_only.has_embedded_thumbnail);
+  EXPECT_EQ(offset_only.embedded_thumbnail_bytes, 0u);
 }
 
 TEST(ExifReport, CameraSummary) {
@@ -134,7 +134,7 @@ TEST(ExifReport, CameraSummary) {
     if (!c.make.empty()) spec.ifd0.push_back(ascii(0x010F, c.make));
     if (!c.model.empty()) spec.ifd0.push_back(ascii(0x0110, c.model));
     spec.exif = {rationals(0x829D, {{28, 10}}), rationals(0x920A, {{50, 1}})};
-    EXPECT_EQ(inspect_exif(spec).cameraSummary, c.expected) << c.make << "/" << c.model;
+    EXPECT_EQ(inspect_exif(spec).camera_summary, c.expected) << c.make << "/" << c.model;
   }
 }
 
@@ -154,20 +154,20 @@ TEST(ExifReport, StrictReaderRejectsBrokenBlocksWhole) {
     const auto r = inspect_bytes("x.jpg", f);
     ASSERT_TRUE(r);
     EXPECT_TRUE(r->groups.camera.empty());
-    EXPECT_TRUE(r->rawTags.empty());
-    EXPECT_TRUE(r->hasRemovableAll);  // the container walk still counts the APP1
+    EXPECT_TRUE(r->raw_tags.empty());
+    EXPECT_TRUE(r->has_removable_all);  // the container walk still counts the APP1
   }
 }
 
 TEST(ExifReport, PlainPngIsClean) {
   const auto r = inspect_bytes("x.png", png_file({png_chunk("IDAT", {1, 2, 3}), png_chunk("IEND", {})}));
   ASSERT_TRUE(r);
-  EXPECT_TRUE(r->riskFlags.empty());
-  EXPECT_FALSE(r->hasRemovableAll);
+  EXPECT_TRUE(r->risk_flags.empty());
+  EXPECT_FALSE(r->has_removable_all);
   EXPECT_FALSE(r->gps);
-  EXPECT_FALSE(r->cameraSummary);
+  EXPECT_FALSE(r->camera_summary);
   std::vector<std::string> keys;
-  for (const auto& i : r->groups.fileColor) keys.push_back(i.key);
+  for (const auto& i : r->groups.file_color) keys.push_back(i.key);
   EXPECT_EQ(keys, (std::vector<std::string>{"file.format", "file.dimensions", "file.orientation", "file.bitDepth"}));
 }
 

@@ -31,9 +31,9 @@ Bytes join(std::initializer_list<Bytes> parts) {
 }
 
 RewriteOptions all(std::uint16_t orientation, bool keep_icc = true) {
-  return {ExifCleanMode::all, keep_icc, ExifOrientationPolicy::keepMinimalTag, orientation};
+  return {ExifCleanMode::All, keep_icc, ExifOrientationPolicy::KeepMinimalTag, orientation};
 }
-const RewriteOptions kGpsOnly{ExifCleanMode::gpsOnly, true, ExifOrientationPolicy::keepMinimalTag, 6};
+const RewriteOptions kGpsOnly{ExifCleanMode::GpsOnly, true, ExifOrientationPolicy::KeepMinimalTag, 6};
 
 TEST(JpegRewrite, MinimalOrientationBlockLandsAtItsPlace) {
   const Bytes exif = exif_app1(camera_exif());
@@ -59,10 +59,10 @@ TEST(JpegRewrite, IccChunksFollowKeepIcc) {
   const Bytes in = join({jpeg_segment(0xE2, icc), kDqt, jpeg_segment(0xE2, Bytes{'M', 'P', 'F', 0}), jpeg_scan()});
   const auto kept = clean_jpeg_container(in, all(1, true));
   EXPECT_EQ(kept->bytes, join({jpeg_segment(0xE2, icc), kDqt, jpeg_scan()}));
-  EXPECT_TRUE(kept->iccPreserved);
+  EXPECT_TRUE(kept->icc_preserved);
   const auto dropped = clean_jpeg_container(in, all(1, false));
   EXPECT_EQ(dropped->bytes, join({kDqt, jpeg_scan()}));
-  EXPECT_FALSE(dropped->iccPreserved);
+  EXPECT_FALSE(dropped->icc_preserved);
 }
 
 TEST(JpegRewrite, GpsOnlyBlanksGpsAndKeepsEverythingElse) {
@@ -79,7 +79,7 @@ TEST(JpegRewrite, GpsOnlyBlanksGpsAndKeepsEverythingElse) {
   EXPECT_EQ(stripped[8], 2);
   EXPECT_EQ(Bytes(stripped.begin() + 10, stripped.begin() + 34), Bytes(block.begin() + 10, block.begin() + 34));
   const auto report = inspect_bytes("x.jpg", join({exif_app1(stripped), jpeg_scan()}));
-  EXPECT_FALSE(report->hasGps);
+  EXPECT_FALSE(report->has_gps);
   EXPECT_EQ(report->groups.camera.size(), 2u);
   // The GPS IFD and its values read as zeros.
   std::size_t nonzero_after_ifd0 = 0;
@@ -138,7 +138,7 @@ TEST(PngRewrite, ModeAllDropsTextAndColourChunksAndAddsOrientation) {
   EXPECT_EQ(text_of(png_types(out->bytes)), "IHDReXIfPLTEIDATacTLIEND");
   const Bytes expected_exif = png_chunk("eXIf", minimal_orientation_tiff(6));
   EXPECT_EQ(Bytes(out->bytes.begin() + 33, out->bytes.begin() + 33 + 38), expected_exif);
-  EXPECT_FALSE(out->iccPreserved);
+  EXPECT_FALSE(out->icc_preserved);
   EXPECT_EQ(text_of(png_types(clean_png_container(in, all(1, true))->bytes)), "IHDRgAMAiCCPPLTEIDATacTLIEND");
 }
 
@@ -185,7 +185,7 @@ TEST(WebpRewrite, AnimatedWithProfileKeepsItsChunksInOrder) {
                               webp_chunk("EXIF", camera_exif()), webp_chunk("XMP ", Bytes{'<', 'x', '/', '>'})});
   const auto out = clean_webp_container(in, all(1), 10, 10);
   ASSERT_TRUE(out);
-  EXPECT_TRUE(out->iccPreserved);
+  EXPECT_TRUE(out->icc_preserved);
   EXPECT_EQ(out->bytes, webp_file({webp_chunk("VP8X", {0x22, 0, 0, 0, 9, 0, 0, 9, 0, 0}), webp_chunk("ICCP", Bytes(5, 7)),
                                    webp_chunk("ANIM", Bytes(6, 0)), webp_chunk("ANMF", Bytes(17, 1)),
                                    webp_chunk("ANMF", Bytes(16, 2))}));
