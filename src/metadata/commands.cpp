@@ -62,7 +62,7 @@ Result<OJson> exif_inspect_images(Call& call) {
       [](const PathString& path, ExifInspectBatchItem& item) { item.path = path; });
 }
 
-Result<OJson> cancel_exif_inspect(Call& call) {
+Result<OJson> cancel_exif_inspect(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::exif_inspect));
 }
 
@@ -83,7 +83,7 @@ Result<OJson> exif_clean_images(Call& call) {
       [](const ExifCleanRequest& request, ExifCleanBatchItem& item) { item.input = request.input; });
 }
 
-Result<OJson> cancel_exif_clean(Call& call) {
+Result<OJson> cancel_exif_clean(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::exif_clean));
 }
 
