@@ -45,15 +45,13 @@ OJson run_batch(App& app, std::string_view key, std::string_view event, const st
 
 }  // namespace
 
-Result<OJson> exif_inspect_image(Call& call) {
-  const auto path = TRY(call.arg<PathString>("path"));
-  return to_json(TRY(inspect_file(path)));
+Result<OJson> exif_inspect_image(Call&, const InspectImageArgs& args) {
+  return to_json(TRY(inspect_file(args.path)));
 }
 
-Result<OJson> exif_inspect_images(Call& call) {
-  const auto paths = TRY(call.arg<std::vector<PathString>>("paths"));
+Result<OJson> exif_inspect_images(Call& call, const InspectImagesArgs& args) {
   return run_batch<PathString, ExifInspectBatchItem>(
-      call.app(), cancel_keys::exif_inspect, kInspectProgressEvent, paths,
+      call.app(), cancel_keys::exif_inspect, kInspectProgressEvent, args.paths,
       [](const PathString& path, ExifInspectBatchItem& item) {
         auto report = inspect_file(path);
         if (report) item.report = std::move(*report);
@@ -66,15 +64,13 @@ Result<OJson> cancel_exif_inspect(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::exif_inspect));
 }
 
-Result<OJson> exif_clean_image(Call& call) {
-  const auto request = TRY(call.arg<ExifCleanRequest>("request"));
-  return to_json(TRY(clean_file(request)));
+Result<OJson> exif_clean_image(Call&, const CleanImageArgs& args) {
+  return to_json(TRY(clean_file(args.request)));
 }
 
-Result<OJson> exif_clean_images(Call& call) {
-  const auto requests = TRY(call.arg<std::vector<ExifCleanRequest>>("requests"));
+Result<OJson> exif_clean_images(Call& call, const CleanImagesArgs& args) {
   return run_batch<ExifCleanRequest, ExifCleanBatchItem>(
-      call.app(), cancel_keys::exif_clean, kCleanProgressEvent, requests,
+      call.app(), cancel_keys::exif_clean, kCleanProgressEvent, args.requests,
       [](const ExifCleanRequest& request, ExifCleanBatchItem& item) {
         auto outcome = clean_file(request);
         if (outcome) item.outcome = std::move(*outcome);
