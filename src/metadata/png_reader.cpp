@@ -76,7 +76,7 @@ std::string latin1_to_utf8(std::string_view s) {
 
 std::uint32_t png_crc(std::string_view type, ByteView data) {
   uLong c = crc32(0, reinterpret_cast<const Bytef*>(type.data()), 4);
-  // zlib takes lengths as uInt: feed large chunks in pieces.
+  // zlib takes lengths as uInt: feed large chunks a gigabyte at a time.
   std::size_t at = 0;
   while (at < data.size()) {
     const std::size_t n = std::min<std::size_t>(data.size() - at, 1u << 30);

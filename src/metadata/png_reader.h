@@ -1,5 +1,5 @@
 #pragma once
-// The PNG pieces shared by the inspection and the rewrite: chunk checksums and the whole-file
+// The PNG helpers shared by the inspection and the rewrite: chunk checksums and the whole-file
 // header read that gives the decompressed ICC profile.
 
 #include <optional>

@@ -1,5 +1,5 @@
 #pragma once
-// TIFF pieces of the HEIC and TIFF cleaning.
+// The TIFF half of the HEIC and TIFF cleaning.
 
 #include <optional>
 

@@ -53,9 +53,9 @@ Bytes jpeg_with(const Bytes& tiff) {
 }
 
 Bytes camera_jpeg() {
-  TiffSpec spec;
-  spec.ifd0 = {ascii(0x010F, "Exampla")};
-  return jpeg_with(tiff_block(spec));
+  TiffLayout layout;
+  layout.ifd0 = {ascii(0x010F, "Exampla")};
+  return jpeg_with(tiff_block(layout));
 }
 
 ExifCleanRequest request(const fs::path& in, const fs::path& out) {

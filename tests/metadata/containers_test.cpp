@@ -88,16 +88,16 @@ TEST(Containers, WebpExifJudgedWithOrWithoutPrefix) {
     const auto scan = scan_webp_container(webp_file({webp_chunk("VP8 ", vp8_frame(4, 4)), webp_chunk("EXIF", exif)}));
     EXPECT_FALSE(scan.removable);
   }
-  TiffSpec spec;
-  spec.ifd0 = {ascii(0x010F, "Exampla")};
-  EXPECT_TRUE(scan_webp_container(webp_file({webp_chunk("EXIF", tiff_block(spec))})).removable);
+  TiffLayout layout;
+  layout.ifd0 = {ascii(0x010F, "Exampla")};
+  EXPECT_TRUE(scan_webp_container(webp_file({webp_chunk("EXIF", tiff_block(layout))})).removable);
 }
 
 TEST(Containers, TiffCarrierSizes) {
   for (auto [make, counted] : {std::pair<std::string, std::uint64_t>{"Exam", 12}, {std::string(39, 'M'), 40}}) {
-    TiffSpec spec;
-    spec.ifd0 = {long_(0x0100, 1), ascii(0x010F, make)};
-    EXPECT_EQ(scan_tiff_container(tiff_block(spec)).metadata_bytes, counted);
+    TiffLayout layout;
+    layout.ifd0 = {long_(0x0100, 1), ascii(0x010F, make)};
+    EXPECT_EQ(scan_tiff_container(tiff_block(layout)).metadata_bytes, counted);
   }
 }
 
@@ -144,9 +144,9 @@ Bytes heif_with_exif(unsigned base_size, const Bytes& exif, int copies = 1) {
 }
 
 TEST(Containers, HeifExifItemAndUnusableBaseOffsetSize) {
-  TiffSpec spec;
-  spec.ifd0 = {ascii(0x010F, "Exampla")};
-  const Bytes exif = tiff_block(spec);
+  TiffLayout layout;
+  layout.ifd0 = {ascii(0x010F, "Exampla")};
+  const Bytes exif = tiff_block(layout);
   const auto r = inspect_bytes("x.heic", heif_with_exif(0, exif));
   ASSERT_TRUE(r);
   EXPECT_EQ(r->format, SourceFormat::Heic);
@@ -163,15 +163,15 @@ namespace velmora::metadata {
 namespace {
 
 TEST(HeicRewrite, DropsTheExifItemAndRefusesOverlappingLocations) {
-  TiffSpec spec;
-  spec.ifd0 = {ascii(0x010F, "Exampla")};
-  const Bytes file = heif_with_exif(0, tiff_block(spec));
+  TiffLayout layout;
+  layout.ifd0 = {ascii(0x010F, "Exampla")};
+  const Bytes file = heif_with_exif(0, tiff_block(layout));
   const auto cleaned = heic_without_metadata(file, false);
   ASSERT_TRUE(cleaned && *cleaned);
   const auto report = inspect_bytes("x.heic", **cleaned);
   EXPECT_EQ(report->metadata_bytes, 0u);
   EXPECT_TRUE(report->groups.camera.empty());
-  EXPECT_EQ(heic_without_metadata(heif_with_exif(0, tiff_block(spec), 2), false).error(),
+  EXPECT_EQ(heic_without_metadata(heif_with_exif(0, tiff_block(layout), 2), false).error(),
             "overlapping HEIF item locations");
 }
 

@@ -12,9 +12,9 @@ namespace {
 using namespace testing;
 
 // A JPEG whose only metadata is the given EXIF block; the probe sees no image (no SOF).
-ExifInspectReport inspect_exif(const TiffSpec& spec) {
+ExifInspectReport inspect_exif(const TiffLayout& layout) {
   Bytes f = {0xFF, 0xD8};
-  append(f, exif_app1(tiff_block(spec)));
+  append(f, exif_app1(tiff_block(layout)));
   append(f, jpeg_scan());
   return *inspect_bytes("x.jpg", f);
 }
@@ -32,13 +32,13 @@ TEST(ExifReport, GpsCoordinatesReferencesAndAltitude) {
     double latitude, altitude;
   } cases[] = {{"S", 1, -35.5, -12.0}, {"s", 0, -35.5, 12.0}, {"", std::nullopt, 35.5, 12.0}};
   for (const auto& c : cases) {
-    TiffSpec spec;
-    if (!c.lat_ref.empty()) spec.gps.push_back(ascii(1, c.lat_ref));
-    spec.gps.push_back(rationals(2, {{35, 1}, {30, 1}, {0, 1}}));
-    spec.gps.push_back(rationals(4, {{0, 1}, {30, 1}, {0, 1}}));
-    if (c.alt_ref) spec.gps.push_back({5, 1, 1, {std::uint8_t(*c.alt_ref)}});
-    spec.gps.push_back(rationals(6, {{12, 1}}));
-    const auto r = inspect_exif(spec);
+    TiffLayout layout;
+    if (!c.lat_ref.empty()) layout.gps.push_back(ascii(1, c.lat_ref));
+    layout.gps.push_back(rationals(2, {{35, 1}, {30, 1}, {0, 1}}));
+    layout.gps.push_back(rationals(4, {{0, 1}, {30, 1}, {0, 1}}));
+    if (c.alt_ref) layout.gps.push_back({5, 1, 1, {std::uint8_t(*c.alt_ref)}});
+    layout.gps.push_back(rationals(6, {{12, 1}}));
+    const auto r = inspect_exif(layout);
     ASSERT_TRUE(r.gps) << c.lat_ref;
     EXPECT_DOUBLE_EQ(r.gps->latitude, c.latitude);
     EXPECT_DOUBLE_EQ(*r.gps->altitude_meters, c.altitude);
@@ -47,9 +47,9 @@ TEST(ExifReport, GpsCoordinatesReferencesAndAltitude) {
 }
 
 TEST(ExifReport, ZeroLatitudeFormatsNorthAndNegativeLongitudeWest) {
-  TiffSpec spec;
-  spec.gps = {rationals(2, {{0, 1}, {0, 1}, {0, 1}}), ascii(3, "W"), rationals(4, {{0, 1}, {30, 1}, {0, 1}})};
-  const auto r = inspect_exif(spec);
+  TiffLayout layout;
+  layout.gps = {rationals(2, {{0, 1}, {0, 1}, {0, 1}}), ascii(3, "W"), rationals(4, {{0, 1}, {30, 1}, {0, 1}})};
+  const auto r = inspect_exif(layout);
   ASSERT_TRUE(r.gps);
   EXPECT_EQ(r.gps->formatted, "0.00000° N, 0.50000° W");
   EXPECT_EQ(item(r.groups.gps, "gps.latitude")->value, "0.000000° (N)");
@@ -59,9 +59,9 @@ TEST(ExifReport, ZeroLatitudeFormatsNorthAndNegativeLongitudeWest) {
 TEST(ExifReport, UndecodableGpsStillCountsAsLocation) {
   for (const auto& gps : {std::vector<Entry>{{0, 1, 4, {2, 3, 0, 0}}},  // only the version
                           std::vector<Entry>{rationals(2, {{35, 0}, {0, 1}, {0, 1}}), rationals(4, {{1, 1}, {0, 1}, {0, 1}})}}) {
-    TiffSpec spec;
-    spec.gps = gps;
-    const auto r = inspect_exif(spec);
+    TiffLayout layout;
+    layout.gps = gps;
+    const auto r = inspect_exif(layout);
     EXPECT_TRUE(r.has_gps);
     EXPECT_FALSE(r.gps);
     EXPECT_TRUE(r.groups.gps.empty());
@@ -76,10 +76,10 @@ TEST(ExifReport, GpsTimestampForms) {
     std::optional<std::string> expected;
   } cases[] = {{true, true, "2024:03:01 09:05:07 UTC"}, {false, true, "09:05:07 UTC"}, {true, false, "2024:03:01"}};
   for (const auto& c : cases) {
-    TiffSpec spec;
-    if (c.time) spec.gps.push_back(rationals(7, {{9, 1}, {5, 1}, {7, 1}}));
-    if (c.date) spec.gps.push_back(ascii(0x1D, "2024:03:01"));
-    const auto r = inspect_exif(spec);
+    TiffLayout layout;
+    if (c.time) layout.gps.push_back(rationals(7, {{9, 1}, {5, 1}, {7, 1}}));
+    if (c.date) layout.gps.push_back(ascii(0x1D, "2024:03:01"));
+    const auto r = inspect_exif(layout);
     const auto* stamp = item(r.groups.gps, "gps.timestamp");
     ASSERT_TRUE(stamp);
     EXPECT_EQ(stamp->value, *c.expected);
@@ -87,17 +87,17 @@ TEST(ExifReport, GpsTimestampForms) {
 }
 
 TEST(ExifReport, RawTagLabelsStructureThumbnailAndMakerNote) {
-  TiffSpec spec;
-  spec.ifd0 = {long_(0x0100, 64), long_(0x0101, 48), short_(0x0112, 6), rationals(0x011A, {{72, 1}})};
+  TiffLayout layout;
+  layout.ifd0 = {long_(0x0100, 64), long_(0x0101, 48), short_(0x0112, 6), rationals(0x011A, {{72, 1}})};
   // As a TIFF file the walk finds no carrier, so only the EXIF fields decide.
-  EXPECT_FALSE(inspect_bytes("x.tif", tiff_block(spec))->has_removable_all);
-  spec.ifd0.push_back(ascii(0x0131, "Painter"));
-  EXPECT_TRUE(inspect_bytes("x.tif", tiff_block(spec))->has_removable_all);
-  spec.ifd0.push_back(ascii(0x010F, "Exampla"));
-  spec.exif = {rationals(0x829A, {{1, 125}}), undefined(0x927C, Bytes(10, 7))};
-  spec.gps = {rationals(2, {{1, 1}, {0, 1}, {0, 1}})};
-  spec.ifd1 = {long_(0x0201, 400), long_(0x0202, 5120)};
-  const auto r = inspect_exif(spec);
+  EXPECT_FALSE(inspect_bytes("x.tif", tiff_block(layout))->has_removable_all);
+  layout.ifd0.push_back(ascii(0x0131, "Painter"));
+  EXPECT_TRUE(inspect_bytes("x.tif", tiff_block(layout))->has_removable_all);
+  layout.ifd0.push_back(ascii(0x010F, "Exampla"));
+  layout.exif = {rationals(0x829A, {{1, 125}}), undefined(0x927C, Bytes(10, 7))};
+  layout.gps = {rationals(2, {{1, 1}, {0, 1}, {0, 1}})};
+  layout.ifd1 = {long_(0x0201, 400), long_(0x0202, 5120)};
+  const auto r = inspect_exif(layout);
   EXPECT_TRUE(r.has_removable_all);
   EXPECT_EQ(r.orientation, 6);
   EXPECT_TRUE(r.has_embedded_thumbnail);
@@ -115,8 +115,8 @@ TEST(ExifReport, RawTagLabelsStructureThumbnailAndMakerNote) {
   EXPECT_EQ(item(r.groups.camera, "camera.makerNote")->value, "Present");
   EXPECT_EQ(item(r.groups.file_color, "file.embeddedThumbnail")->value, "Present (5120 B)");
 
-  spec.ifd1 = {long_(0x0201, 400)};
-  const auto offset_only = inspect_exif(spec);
+  layout.ifd1 = {long_(0x0201, 400)};
+  const auto offset_only = inspect_exif(layout);
   EXPECT_TRUE(offset_only.has_embedded_thumbnail);
   EXPECT_EQ(offset_only.embedded_thumbnail_bytes, 0u);
 }
@@ -130,22 +130,22 @@ TEST(ExifReport, CameraSummary) {
                {"", "Z5", "Z5"},
                {"", "", std::nullopt}};
   for (const auto& c : cases) {
-    TiffSpec spec;
-    if (!c.make.empty()) spec.ifd0.push_back(ascii(0x010F, c.make));
-    if (!c.model.empty()) spec.ifd0.push_back(ascii(0x0110, c.model));
-    spec.exif = {rationals(0x829D, {{28, 10}}), rationals(0x920A, {{50, 1}})};
-    EXPECT_EQ(inspect_exif(spec).camera_summary, c.expected) << c.make << "/" << c.model;
+    TiffLayout layout;
+    if (!c.make.empty()) layout.ifd0.push_back(ascii(0x010F, c.make));
+    if (!c.model.empty()) layout.ifd0.push_back(ascii(0x0110, c.model));
+    layout.exif = {rationals(0x829D, {{28, 10}}), rationals(0x920A, {{50, 1}})};
+    EXPECT_EQ(inspect_exif(layout).camera_summary, c.expected) << c.make << "/" << c.model;
   }
 }
 
 TEST(ExifReport, StrictReaderRejectsBrokenBlocksWhole) {
-  TiffSpec spec;
-  spec.ifd0 = {ascii(0x010F, "Exampla"), ascii(0x0110, "Z5")};
-  Bytes loop = tiff_block(spec);
+  TiffLayout layout;
+  layout.ifd0 = {ascii(0x010F, "Exampla"), ascii(0x0110, "Z5")};
+  Bytes loop = tiff_block(layout);
   loop[8 + 2 + 24] = 8;  // next-IFD offset back onto IFD0
-  Bytes past_end = tiff_block(spec);
+  Bytes past_end = tiff_block(layout);
   past_end[8 + 2 + 8] = 0xF0;  // Make's value offset beyond the block
-  Bytes bad_type = tiff_block(spec);
+  Bytes bad_type = tiff_block(layout);
   bad_type[8 + 2 + 2] = 99;
   for (const Bytes& block : {loop, past_end, bad_type}) {
     Bytes f = {0xFF, 0xD8};

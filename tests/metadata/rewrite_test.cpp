@@ -18,10 +18,10 @@ const Bytes kSof = jpeg_segment(0xC0, Bytes(15, 3));
 Bytes minimal_app1(std::uint16_t orientation) { return exif_app1(minimal_orientation_tiff(orientation)); }
 
 Bytes camera_exif() {
-  TiffSpec spec;
-  spec.ifd0 = {ascii(0x010F, "Exampla"), ascii(0x0110, "Z5")};
-  spec.gps = {ascii(1, "N"), rationals(2, {{35, 1}, {30, 1}, {0, 1}}), rationals(4, {{1, 1}, {2, 1}, {3, 1}})};
-  return tiff_block(spec);
+  TiffLayout layout;
+  layout.ifd0 = {ascii(0x010F, "Exampla"), ascii(0x0110, "Z5")};
+  layout.gps = {ascii(1, "N"), rationals(2, {{35, 1}, {30, 1}, {0, 1}}), rationals(4, {{1, 1}, {2, 1}, {3, 1}})};
+  return tiff_block(layout);
 }
 
 Bytes join(std::initializer_list<Bytes> parts) {

@@ -43,11 +43,11 @@ inline Entry rationals(std::uint16_t tag, std::vector<std::pair<std::uint32_t, s
 inline Entry undefined(std::uint16_t tag, Bytes v) { return {tag, 7, std::uint32_t(v.size()), v}; }
 
 // IFD0 with optional Exif and GPS sub-IFDs (pointers added) and an optional IFD1.
-struct TiffSpec {
+struct TiffLayout {
   std::vector<Entry> ifd0, exif, gps, ifd1;
 };
 
-inline Bytes tiff_block(const TiffSpec& spec) {
+inline Bytes tiff_block(const TiffLayout& layout) {
   Bytes out = {'I', 'I', 42, 0, 8, 0, 0, 0};
   struct Pending {
     std::size_t at;
@@ -86,17 +86,17 @@ inline Bytes tiff_block(const TiffSpec& spec) {
     auto v = le(value, 4);
     std::copy(v.begin(), v.end(), out.begin() + at);
   };
-  std::vector<Entry> ifd0 = spec.ifd0;
-  if (!spec.exif.empty()) ifd0.push_back(long_(0x8769, 0));
-  if (!spec.gps.empty()) ifd0.push_back(long_(0x8825, 0));
+  std::vector<Entry> ifd0 = layout.ifd0;
+  if (!layout.exif.empty()) ifd0.push_back(long_(0x8769, 0));
+  if (!layout.gps.empty()) ifd0.push_back(long_(0x8825, 0));
   std::size_t next0 = 0, unused = 0;
   std::vector<std::pair<std::uint16_t, std::size_t>> slots, ignored;
   write_ifd(ifd0, next0, slots);
   for (auto [tag, slot] : slots) {
-    const auto& entries = tag == 0x8769 ? spec.exif : spec.gps;
+    const auto& entries = tag == 0x8769 ? layout.exif : layout.gps;
     patch(slot, write_ifd(entries, unused, ignored));
   }
-  if (!spec.ifd1.empty()) patch(next0, write_ifd(spec.ifd1, unused, ignored));
+  if (!layout.ifd1.empty()) patch(next0, write_ifd(layout.ifd1, unused, ignored));
   return out;
 }
 
