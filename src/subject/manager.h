@@ -1,19 +1,51 @@
 #pragma once
-// Shared state of this tool, registered once at start-up in its default (empty) state.
+// Shared state of subject detection: recent detections by file, and the running batch's flag.
 
+#include <deque>
 #include <functional>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "core/cancel.h"
+#include "subject/detection.h"
 
 namespace velmora::subject {
 
+// A detection is reused while its file keeps its path, modification time and requested engine.
+struct CacheKey {
+  std::string path;
+  std::optional<std::int64_t> modified_ns;
+  std::optional<AutoCropEngine> engine;
+  bool operator==(const CacheKey&) const = default;
+};
+
 class SubjectDetectManager {
  public:
-  // Drops the cached detections.
-  // Never fails; delete_model calls it whichever model it deleted.
+  static constexpr std::size_t kCacheLimit = 256;
+
+  // A copy of the cached detection, marked cached, moved to the newest end.
+  std::optional<SubjectDetection> lookup(const CacheKey& key);
+  void store(const CacheKey& key, const SubjectDetection& detection);
+
+  // Drops the cached detections. Never fails; delete_model calls it whichever model it deleted.
   void invalidate_cache() {
+    {
+      std::lock_guard lock(cache_mutex_);
+      cache_.clear();
+    }
     if (on_invalidated) on_invalidated();
   }
   // Told after each invalidate_cache (tests watch the order delete_model keeps).
   std::function<void()> on_invalidated;
+
+ private:
+  struct Entry {
+    CacheKey key;
+    SubjectDetection detection;
+  };
+  std::mutex cache_mutex_;
+  std::deque<Entry> cache_;  // oldest first
 };
 
 }  // namespace velmora::subject

@@ -1,0 +1,189 @@
+#pragma once
+// Records of the crop and resize tool: the request with its tagged mode, the outcome, warnings,
+// batch items and pixel rectangles, with their JSON forms.
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "core/json_read.h"
+#include "imaging/output_format.h"
+#include "imaging/source_format.h"
+#include "subject/autocrop.h"
+
+namespace velmora::resize {
+
+enum class EdgeTarget { width, height, long_, short_ };
+enum class FitMode { cover, contain, inside, stretch };
+enum class Anchor { topLeft, top, topRight, left, center, right, bottomLeft, bottom, bottomRight };
+enum class ResampleFilter { lanczos3, catmullRom, mitchell, nearest };
+
+struct Scale {
+  double percent = 0;
+};
+struct Edge {
+  EdgeTarget edge = EdgeTarget::width;
+  std::uint32_t pixels = 0;
+};
+struct Fixed {
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+  FitMode fit = FitMode::cover;
+  Anchor anchor = Anchor::center;
+  bool transparentPad = false;
+};
+struct Manual {
+  double left = 0, top = 0, width = 0, height = 0;
+  std::optional<std::uint32_t> outputWidth;
+  std::optional<std::uint32_t> outputHeight;
+  std::uint16_t rotate = 0;
+  bool flipH = false;
+  bool flipV = false;
+  bool transparentPad = false;
+};
+using AutoCrop = subject::AutoCropParams;
+
+struct ResizeMode {
+  std::variant<Scale, Edge, Fixed, Manual, AutoCrop> v;
+  // A request's `mode` value: the tag is a variant name.
+  static Result<ResizeMode> deserialize(const Json& value);
+  // A buffered copy another reader took apart (the pipeline's step): the tag may also be an index.
+  static Result<ResizeMode> from_content(const Json& value);
+};
+
+struct ResizeRequest {
+  std::string input;
+  std::string output;
+  ResizeMode mode;
+  bool withoutEnlargement = false;
+  ResampleFilter filter = ResampleFilter::lanczos3;
+  imaging::OutputFormat format = imaging::OutputFormat::jpeg;
+  std::uint8_t quality = 90;  // as sent; clamped to 10..100 before use
+  std::optional<std::string> background;
+  bool overwrite = false;
+};
+
+enum class ResizeWarningCode {
+  alphaFlattened, multiPage, bitDepth, notEnlarged, fallbackCenter, subjectNearEdge, marginClamped, canvasPadded
+};
+struct ResizeWarning {
+  ResizeWarningCode code;
+  std::optional<std::string> detail;
+};
+
+struct ResizeOutcome {
+  std::string input;
+  std::string output;
+  imaging::SourceFormat sourceFormat = imaging::SourceFormat::jpeg;
+  imaging::OutputFormat format = imaging::OutputFormat::jpeg;
+  std::uint64_t bytesIn = 0;
+  std::uint64_t bytesOut = 0;
+  std::uint32_t sourceWidth = 0, sourceHeight = 0;
+  std::uint32_t width = 0, height = 0;
+  std::optional<std::uint8_t> quality;
+  bool lossless = false;
+  std::uint64_t elapsedMs = 0;
+  std::vector<ResizeWarning> warnings;
+};
+
+struct ResizeBatchItem {
+  std::size_t index = 0;
+  std::string input;
+  std::optional<ResizeOutcome> outcome;
+  std::optional<std::string> error;
+  bool cancelled = false;
+};
+
+struct AlphaRect {
+  std::uint32_t x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const AlphaRect&) const = default;
+};
+
+OJson to_json(const ResizeWarning& w);
+OJson to_json(const ResizeOutcome& o);
+OJson to_json(const ResizeBatchItem& item);
+OJson to_json(const AlphaRect& r);
+
+}  // namespace velmora::resize
+
+namespace velmora::json {
+template <>
+struct EnumNames<resize::EdgeTarget> {
+  static constexpr std::array<std::string_view, 4> names = {"width", "height", "long", "short"};
+};
+template <>
+struct EnumNames<resize::FitMode> {
+  static constexpr std::array<std::string_view, 4> names = {"cover", "contain", "inside", "stretch"};
+};
+template <>
+struct EnumNames<resize::Anchor> {
+  static constexpr std::array<std::string_view, 9> names = {"topLeft", "top",        "topRight",
+                                                            "left",    "center",     "right",
+                                                            "bottomLeft", "bottom", "bottomRight"};
+};
+template <>
+struct EnumNames<resize::ResampleFilter> {
+  static constexpr std::array<std::string_view, 4> names = {"lanczos3", "catmullRom", "mitchell", "nearest"};
+};
+template <>
+struct EnumNames<resize::ResizeWarningCode> {
+  static constexpr std::array<std::string_view, 8> names = {"alphaFlattened", "multiPage",       "bitDepth",
+                                                            "notEnlarged",    "fallbackCenter",  "subjectNearEdge",
+                                                            "marginClamped",  "canvasPadded"};
+};
+template <>
+struct Record<resize::Scale> {
+  using R = resize::Scale;
+  static constexpr std::string_view expecting = "struct variant ResizeMode::Scale";
+  static constexpr auto fields = std::tuple{req("percent", &R::percent)};
+};
+template <>
+struct Record<resize::Edge> {
+  using R = resize::Edge;
+  static constexpr std::string_view expecting = "struct variant ResizeMode::Edge";
+  static constexpr auto fields = std::tuple{req("edge", &R::edge), req("pixels", &R::pixels)};
+};
+template <>
+struct Record<resize::Fixed> {
+  using R = resize::Fixed;
+  static constexpr std::string_view expecting = "struct variant ResizeMode::Fixed";
+  static constexpr auto fields = std::tuple{req("width", &R::width), req("height", &R::height), req("fit", &R::fit),
+                                            opt("anchor", &R::anchor), opt("transparentPad", &R::transparentPad)};
+};
+template <>
+struct Record<resize::Manual> {
+  using R = resize::Manual;
+  static constexpr std::string_view expecting = "struct variant ResizeMode::Manual";
+  static constexpr auto fields =
+      std::tuple{req("left", &R::left),           req("top", &R::top),
+                 req("width", &R::width),         req("height", &R::height),
+                 opt("outputWidth", &R::outputWidth), opt("outputHeight", &R::outputHeight),
+                 opt("rotate", &R::rotate),       opt("flipH", &R::flipH),
+                 opt("flipV", &R::flipV),         opt("transparentPad", &R::transparentPad)};
+};
+template <>
+struct Tagged<std::variant<resize::Scale, resize::Edge, resize::Fixed, resize::Manual, resize::AutoCrop>> {
+  static constexpr std::string_view tag = "kind";
+  static constexpr std::string_view expecting = "internally tagged enum ResizeMode";
+  static constexpr std::array<std::string_view, 5> names = {"scale", "edge", "fixed", "manual", "autoCrop"};
+};
+template <>
+struct Read<resize::ResizeMode> {
+  static Result<resize::ResizeMode> read(const Json& v, Source source) {
+    return source == Source::Value ? resize::ResizeMode::deserialize(v) : resize::ResizeMode::from_content(v);
+  }
+};
+template <>
+struct Record<resize::ResizeRequest> {
+  using R = resize::ResizeRequest;
+  static constexpr std::string_view expecting = "struct ResizeRequest";
+  static constexpr auto fields =
+      std::tuple{req("input", &R::input),       req("output", &R::output),
+                 req("mode", &R::mode),         opt("withoutEnlargement", &R::withoutEnlargement),
+                 opt("filter", &R::filter),     req("format", &R::format),
+                 opt("quality", &R::quality),   opt("background", &R::background),
+                 opt("overwrite", &R::overwrite)};
+};
+}  // namespace velmora::json

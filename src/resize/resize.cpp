@@ -1,0 +1,178 @@
+#include "resize/resize.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <fstream>
+#include <thread>
+
+#include "core/batch.h"
+#include "core/text.h"
+#include "imaging/alpha.h"
+#include "imaging/decode.h"
+#include "imaging/encode.h"
+#include "imaging/hex_color.h"
+#include "imaging/output.h"
+
+namespace velmora::resize {
+namespace {
+
+std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+Result<imaging::Bytes> read_whole_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("cannot read {}: {}", path, std::strerror(errno));
+  in.seekg(0, std::ios::end);
+  const auto size = in.tellg();
+  if (size < 0) return fail("cannot read {}: {}", path, std::strerror(errno));
+  in.seekg(0);
+  imaging::Bytes bytes(static_cast<std::size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return fail("cannot read {}: {}", path, std::strerror(errno));
+  return bytes;
+}
+
+Result<imaging::Rgb> background_of(const std::optional<std::string>& text) {
+  if (!text || text::trim_unicode(*text).empty()) return imaging::kWhite;
+  return imaging::parse_hex_color(*text);
+}
+
+bool needs_transform(const ResizeMode& mode) {
+  const auto* m = std::get_if<Manual>(&mode.v);
+  return m && (m->rotate % 360 != 0 || m->flipH || m->flipV);
+}
+
+Status check_canvas(const ResizePlan& plan) {
+  if (std::uint64_t(plan.canvasWidth) * plan.canvasHeight > kMaxCanvasPixels)
+    return fail("output dimensions {}x{} exceed the {}MP limit", plan.canvasWidth, plan.canvasHeight, 100);
+  return {};
+}
+
+bool fully_opaque(const imaging::RgbaImage& image) { return !imaging::has_transparency(image); }
+
+std::string hex_of(imaging::Rgb c) { return fmt::format("#{:02X}{:02X}{:02X}", c.r, c.g, c.b); }
+
+struct Encoded {
+  imaging::Bytes bytes;
+  std::optional<std::uint8_t> quality;
+  bool lossless = false;
+};
+
+Result<Encoded> encode(const imaging::RgbaImage& canvas, bool opaque, const ResizeRequest& request,
+                       std::uint8_t quality, imaging::Rgb background, const imaging::OptionalBytes& icc,
+                       std::vector<ResizeWarning>& warnings) {
+  switch (request.format) {
+    case imaging::OutputFormat::png:
+      return Encoded{TRY(imaging::encode_png_bytes(canvas, icc)), std::nullopt, true};
+    case imaging::OutputFormat::webp:
+      return Encoded{TRY(imaging::encode_webp_bytes(canvas, quality, icc)), quality, false};
+    case imaging::OutputFormat::jpeg:
+      if (!opaque) warnings.push_back({ResizeWarningCode::alphaFlattened, hex_of(background)});
+      return Encoded{TRY(imaging::encode_jpeg_bytes(imaging::flatten_alpha_onto(canvas, background), quality, icc)),
+                     quality, false};
+  }
+  return fail("unknown output format");
+}
+
+}  // namespace
+
+Result<ResizeOutcome> resize_file_with_context(const ResizeRequest& request, const ResizeContext& context,
+                                               unsigned threads) {
+  const auto start = std::chrono::steady_clock::now();
+  if (imaging::same_file(request.input, request.output)) return fail("refusing to overwrite the source image");
+  const imaging::Rgb background = TRY(background_of(request.background));
+  const imaging::Bytes source = TRY(read_whole_file(request.input));
+  auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));
+  const std::uint8_t quality = std::clamp<std::uint8_t>(request.quality, 10, 100);
+  ResizeOutcome o;
+  o.sourceWidth = decoded.rgba.width;
+  o.sourceHeight = decoded.rgba.height;
+  imaging::RgbaImage raster = std::move(decoded.rgba);
+  if (needs_transform(request.mode)) {
+    const auto& m = std::get<Manual>(request.mode.v);
+    raster = TRY(apply_manual_transform(std::move(raster), m.rotate, m.flipH, m.flipV));
+  }
+  auto plan = TRY(plan_resize(raster, request.input, raster.width, raster.height, request.mode,
+                              request.withoutEnlargement, context));
+  TRY(check_canvas(plan));
+  TRY(imaging::validate_format_dimensions(request.format, plan.canvasWidth, plan.canvasHeight));
+  const auto& props = decoded.props;
+  if (props.frame_count >= 2) o.warnings.push_back({ResizeWarningCode::multiPage, std::to_string(props.frame_count)});
+  if (props.bit_depth >= 16) o.warnings.push_back({ResizeWarningCode::bitDepth, std::to_string(props.bit_depth)});
+  o.warnings.insert(o.warnings.end(), plan.warnings.begin(), plan.warnings.end());
+  Encoded encoded;
+  {
+    auto resampled = TRY(resample_rgba(raster, plan, request.filter, threads));
+    raster = {};  // the source's pixels are not needed past this point
+    const bool opaque = fully_opaque(resampled);
+    const auto canvas =
+        compose_canvas(std::move(resampled), plan, request.format != imaging::OutputFormat::jpeg, background);
+    encoded = TRY(encode(canvas, opaque, request, quality, background, decoded.icc_profile, o.warnings));
+  }
+  const auto written = TRY(imaging::write_output_file(request.output, encoded.bytes, request.overwrite));
+  o.input = request.input;
+  o.output = text::to_valid_utf8(written.string());
+  o.sourceFormat = props.format;
+  o.format = request.format;
+  o.bytesIn = source.size();
+  o.bytesOut = encoded.bytes.size();
+  o.width = plan.canvasWidth;
+  o.height = plan.canvasHeight;
+  o.quality = encoded.quality;
+  o.lossless = encoded.lossless;
+  o.elapsedMs = elapsed_ms(start);
+  return o;
+}
+
+Result<ResizedRaster> resize_rgba_with_context(const imaging::RgbaImage& raster, const ResizeMode& mode,
+                                               bool without_enlargement, ResampleFilter filter,
+                                               imaging::Rgb background, const ResizeContext& context) {
+  std::optional<imaging::RgbaImage> turned;
+  if (needs_transform(mode)) {
+    const auto& m = std::get<Manual>(mode.v);
+    turned = TRY(apply_manual_transform(raster, m.rotate, m.flipH, m.flipV));
+  }
+  const imaging::RgbaImage& source = turned ? *turned : raster;
+  auto plan = TRY(plan_resize(source, std::nullopt, source.width, source.height, mode, without_enlargement, context));
+  TRY(check_canvas(plan));
+  // A pipeline step cannot ask for an empty output: refused here rather than encoded as nothing.
+  if (plan.canvasWidth == 0 || plan.canvasHeight == 0) return fail("output dimensions must be greater than 0");
+  auto resampled = TRY(resample_rgba(source, plan, filter));
+  return ResizedRaster{compose_canvas(std::move(resampled), plan, true, background), std::move(plan.warnings)};
+}
+
+std::size_t batch_worker_cap(const std::vector<ResizeRequest>& requests, unsigned n) {
+  std::size_t cap = n == 0 ? 2 : n <= 1 ? 1 : n < 6 ? n / 2 : 3;
+  for (const auto& r : requests)
+    if (const auto* a = std::get_if<AutoCrop>(&r.mode.v);
+        a && !a->customRect && a->engine == subject::AutoCropEngine::birefnet)
+      cap = 1;
+  return cap;
+}
+
+std::vector<ResizeBatchItem> resize_batch_cancellable_with_context(
+    const std::vector<ResizeRequest>& requests, const CancelFlag& cancel, const ResizeContext& context,
+    const std::function<void(const ResizeBatchItem&)>& emit) {
+  const unsigned cpus = std::thread::hardware_concurrency();
+  const std::size_t workers = std::min(batch_worker_cap(requests, cpus), std::max<std::size_t>(requests.size(), 1));
+  // The processors the workers leave idle go to each worker's resampler.
+  const unsigned threads = std::max(1u, cpus / static_cast<unsigned>(workers));
+  imaging::BatchFunctions<ResizeRequest, ResizeBatchItem> fns{
+      [&](std::size_t index, const ResizeRequest& request) {
+        ResizeBatchItem item{index, request.input, std::nullopt, std::nullopt, false};
+        auto outcome = resize_file_with_context(request, context, threads);
+        if (outcome) item.outcome = std::move(*outcome);
+        else item.error = std::move(outcome).error();
+        return item;
+      },
+      [](std::size_t index, const ResizeRequest& request) {
+        return ResizeBatchItem{index, request.input, std::nullopt, std::nullopt, true};
+      },
+      emit};
+  return imaging::run_bounded_batch_cancellable<ResizeRequest, ResizeBatchItem>(requests, workers, cancel, fns);
+}
+
+}  // namespace velmora::resize
