@@ -14,7 +14,7 @@
 #include "resize/request.h"
 #include "subject/detection.h"
 
-namespace velmora::remove_bg {
+namespace velmora::removebg {
 class RemoveBgManager;
 }
 namespace velmora::subject {
@@ -42,7 +42,7 @@ struct ResizePlan {
 // What subject detection may use. The planner itself only asks whether `subjects` is there.
 struct ResizeContext {
   subject::SubjectDetectManager* subjects = nullptr;
-  remove_bg::RemoveBgManager* remove_bg = nullptr;
+  removebg::RemoveBgManager* remove_bg = nullptr;
   subject::ModelPaths models;
 };
 

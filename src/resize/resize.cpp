@@ -160,7 +160,7 @@ std::vector<ResizeBatchItem> resize_batch_cancellable_with_context(
   const std::size_t workers = std::min(batch_worker_cap(requests, cpus), std::max<std::size_t>(requests.size(), 1));
   // The processors the workers leave idle go to each worker's resampler.
   const unsigned threads = std::max(1u, cpus / static_cast<unsigned>(workers));
-  imaging::BatchFunctions<ResizeRequest, ResizeBatchItem> fns{
+  BatchFunctions<ResizeRequest, ResizeBatchItem> fns{
       [&](std::size_t index, const ResizeRequest& request) {
         ResizeBatchItem item{index, request.input, std::nullopt, std::nullopt, false};
         auto outcome = resize_file_with_context(request, context, threads);
@@ -172,7 +172,7 @@ std::vector<ResizeBatchItem> resize_batch_cancellable_with_context(
         return ResizeBatchItem{index, request.input, std::nullopt, std::nullopt, true};
       },
       emit};
-  return imaging::run_bounded_batch_cancellable<ResizeRequest, ResizeBatchItem>(requests, workers, cancel, fns);
+  return run_bounded_batch_cancellable<ResizeRequest, ResizeBatchItem>(requests, workers, cancel, fns);
 }
 
 }  // namespace velmora::resize

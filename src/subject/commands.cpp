@@ -23,7 +23,7 @@ Result<OJson> detect_subject_bounds(Call& call) {
   auto engine = TRY(call.optional_arg<AutoCropEngine>("engine"));
   const auto paths = models::resolve_optional_birefnet_paths(app);
   return to_json(TRY(detect_subject_for_path(path, engine, app.manager<SubjectDetectManager>(),
-                                             app.manager<remove_bg::RemoveBgManager>(),
+                                             app.manager<removebg::RemoveBgManager>(),
                                              {paths.model, paths.coreml_cache})));
 }
 

@@ -29,7 +29,7 @@ bool names_regular_file(const std::filesystem::path& p) {
 
 // The model must answer: without it the interface offers its download on this prefix.
 Result<SubjectDetection> detect_with_required_birefnet(const imaging::RgbaImage& image,
-                                                       remove_bg::RemoveBgManager& remove_bg,
+                                                       removebg::RemoveBgManager& remove_bg,
                                                        const ModelPaths& paths) {
   if (!paths.model || !names_regular_file(*paths.model)) return fail("MODEL_REQUIRED:remove-bg-birefnet-lite-fp16");
   auto found = TRY(detect_with_birefnet(image, remove_bg, *paths.model, paths.cache_dir));
@@ -108,7 +108,7 @@ SubjectDetection centre_fallback(std::uint32_t width, std::uint32_t height) {
 Capabilities detect_capabilities() { return {}; }
 
 Result<SubjectDetection> detect_subject_rgba(const imaging::RgbaImage& image, AutoCropEngine engine,
-                                             remove_bg::RemoveBgManager& remove_bg, const ModelPaths& paths) {
+                                             removebg::RemoveBgManager& remove_bg, const ModelPaths& paths) {
   (void)engine;  // "auto" would ask the vision engines first; there are none, so both go to the model
   const auto start = std::chrono::steady_clock::now();
   if (image.width == 0 || image.height == 0) return fail("image has zero dimensions");
@@ -127,7 +127,7 @@ Result<SubjectDetection> detect_subject_rgba(const imaging::RgbaImage& image, Au
 }
 
 Result<SubjectDetection> detect_subject_for_path(const std::string& path, std::optional<AutoCropEngine> engine,
-                                                 SubjectDetectManager& manager, remove_bg::RemoveBgManager& remove_bg,
+                                                 SubjectDetectManager& manager, removebg::RemoveBgManager& remove_bg,
                                                  const ModelPaths& paths) {
   const CacheKey key{key_path(path), modified_ns(path), engine};
   if (auto hit = manager.lookup(key)) return *hit;

@@ -15,7 +15,7 @@
 #include "core/result.h"
 #include "imaging/image.h"
 
-namespace velmora::remove_bg {
+namespace velmora::removebg {
 class RemoveBgManager;
 }
 
@@ -70,12 +70,12 @@ struct ModelPaths {
 };
 
 Result<SubjectDetection> detect_subject_rgba(const imaging::RgbaImage& image, AutoCropEngine engine,
-                                             remove_bg::RemoveBgManager& remove_bg, const ModelPaths& paths);
+                                             removebg::RemoveBgManager& remove_bg, const ModelPaths& paths);
 
 // Reads and decodes the file (sRGB), answering from the manager's cache for an unchanged file.
 // `engine` none and "auto" detect alike but are cached apart.
 Result<SubjectDetection> detect_subject_for_path(const std::string& path, std::optional<AutoCropEngine> engine,
-                                                 SubjectDetectManager& manager, remove_bg::RemoveBgManager& remove_bg,
+                                                 SubjectDetectManager& manager, removebg::RemoveBgManager& remove_bg,
                                                  const ModelPaths& paths);
 
 OJson to_json(const SubjectRect& r);
