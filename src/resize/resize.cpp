@@ -4,10 +4,10 @@
 #include <cerrno>
 #include <chrono>
 #include <cstring>
-#include <fstream>
 #include <thread>
 
 #include "core/batch.h"
+#include "core/source_file.h"
 #include "core/text.h"
 #include "imaging/alpha.h"
 #include "imaging/decode.h"
@@ -21,18 +21,6 @@ namespace {
 std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
   return static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-}
-
-Result<imaging::Bytes> read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read {}: {}", path, std::strerror(errno));
-  in.seekg(0, std::ios::end);
-  const auto size = in.tellg();
-  if (size < 0) return fail("cannot read {}: {}", path, std::strerror(errno));
-  in.seekg(0);
-  imaging::Bytes bytes(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return fail("cannot read {}: {}", path, std::strerror(errno));
-  return bytes;
 }
 
 Result<imaging::Rgb> background_of(const std::optional<std::string>& text) {
@@ -82,9 +70,10 @@ Result<Encoded> encode(const imaging::RgbaImage& canvas, bool opaque, const Resi
 Result<ResizeOutcome> resize_file_with_context(const ResizeRequest& request, const ResizeContext& context,
                                                unsigned threads) {
   const auto start = std::chrono::steady_clock::now();
-  if (imaging::same_file(request.input, request.output)) return fail("refusing to overwrite the source image");
+  const ResolvedPath input = resolve_path(request.input), output = resolve_path(request.output);
+  if (same_file(input, output)) return fail("refusing to overwrite the source image");
   const imaging::Rgb background = TRY(background_of(request.background));
-  const imaging::Bytes source = TRY(read_whole_file(request.input));
+  const SourceBytes source = TRY(read_source(input));
   auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));
   const std::uint8_t quality = std::clamp<std::uint8_t>(request.quality, 10, 100);
   ResizeOutcome o;
@@ -112,7 +101,7 @@ Result<ResizeOutcome> resize_file_with_context(const ResizeRequest& request, con
         compose_canvas(std::move(resampled), plan, request.format != imaging::OutputFormat::jpeg, background);
     encoded = TRY(encode(canvas, opaque, request, quality, background, decoded.icc_profile, o.warnings));
   }
-  const auto written = TRY(imaging::write_output_file(request.output, encoded.bytes, request.overwrite));
+  const auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
   o.input = request.input;
   o.output = text::to_valid_utf8(written.string());
   o.sourceFormat = props.format;

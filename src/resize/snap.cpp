@@ -1,10 +1,10 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <tuple>
 
+#include "core/source_file.h"
 #include "imaging/decode.h"
 #include "resize/resize.h"
 
@@ -43,13 +43,6 @@ struct Labels {
   }
 };
 
-Result<imaging::Bytes> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read {}: {}", path, std::strerror(errno));
-  imaging::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return fail("cannot read {}: {}", path, std::strerror(errno));
-  return bytes;
-}
 
 }  // namespace
 
@@ -116,7 +109,7 @@ CropSnapTargets analyze_alpha_snap_targets_rgba(const imaging::RgbaImage& image)
 }
 
 Result<CropSnapTargets> analyze_crop_alpha_snap_targets(const std::string& path) {
-  const auto bytes = TRY(read_file(path));
+  const auto bytes = TRY(read_source(name_path(path)));
   const auto decoded = TRY(imaging::decode_image_bytes(bytes, /*keep_wide_gamut=*/false));
   const auto& rgba = decoded.rgba;
   CropSnapTargets t;

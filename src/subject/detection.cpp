@@ -3,8 +3,8 @@
 #include <sys/stat.h>
 
 #include <chrono>
-#include <fstream>
 
+#include "core/source_file.h"
 #include "imaging/decode.h"
 #include "imaging/file_io.h"
 #include "core/text.h"
@@ -49,18 +49,11 @@ std::optional<std::int64_t> modified_ns(const std::string& path) {
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
-Result<imaging::Bytes> read_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read {}: {}", path, std::strerror(errno));
-  imaging::Bytes bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  if (in.bad()) return fail("cannot read {}: {}", path, std::strerror(errno));
-  return bytes;
-}
 
 // Paths are compared component by component, as written (not made canonical).
 std::string key_path(const std::string& path) {
   std::string out;
-  for (auto c : imaging::path_components(path)) out.append(c).push_back('\0');
+  for (auto c : path_components(path)) out.append(c).push_back('\0');
   return out;
 }
 
@@ -131,7 +124,7 @@ Result<SubjectDetection> detect_subject_for_path(const std::string& path, std::o
                                                  const ModelPaths& paths) {
   const CacheKey key{key_path(path), modified_ns(path), engine};
   if (auto hit = manager.lookup(key)) return *hit;
-  const auto bytes = TRY(read_file(path));
+  const auto bytes = TRY(read_source(name_path(path)));
   auto decoded = TRY(imaging::decode_image_bytes(bytes, /*keep_wide_gamut=*/false));
   const auto& rgba = decoded.rgba;
   if (std::uint64_t(rgba.width) * rgba.height > kPixelLimit)
