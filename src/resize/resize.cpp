@@ -1,6 +1,7 @@
 #include "resize/resize.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -65,6 +66,53 @@ Result<Encoded> encode(const imaging::RgbaImage& canvas, bool opaque, const Resi
   return fail("unknown output format");
 }
 
+// A reduction from the whole source: the plan on the full size tells how large a raster the
+// resampler needs, so a JPEG decodes no larger than that (its scaled IDCT) and the plan's box is
+// carried onto the smaller raster.
+bool shrinks_on_load(const ResizeMode& mode) {
+  return std::holds_alternative<Scale>(mode.v) || std::holds_alternative<Edge>(mode.v) ||
+         std::holds_alternative<Fixed>(mode.v);
+}
+
+struct Planned {
+  imaging::DecodedImage decoded;
+  ResizePlan plan;
+};
+
+Result<Planned> decode_and_plan(imaging::ByteView source, const ResizeRequest& request, const ResizeContext& context) {
+  const auto props = shrinks_on_load(request.mode) ? imaging::probe_image_bytes(source) : Result<imaging::ImageProps>{};
+  auto full = props && props->oriented_width && props->oriented_height
+                  ? plan_resize({}, request.input, props->oriented_width, props->oriented_height, request.mode,
+                                request.withoutEnlargement, context)
+                  : Result<ResizePlan>(std::unexpected(std::string()));
+  if (!full) {
+    // The normal order of failures: decoding first, then planning on the decoded raster.
+    auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));
+    if (needs_transform(request.mode)) {
+      const auto& m = std::get<Manual>(request.mode.v);
+      decoded.rgba = TRY(apply_manual_transform(std::move(decoded.rgba), m.rotate, m.flipH, m.flipV));
+    }
+    const auto& r = decoded.rgba;
+    auto plan = TRY(plan_resize(r, request.input, r.width, r.height, request.mode, request.withoutEnlargement, context));
+    return Planned{std::move(decoded), std::move(plan)};
+  }
+  ResizePlan plan = std::move(*full);
+  const double W = props->oriented_width, H = props->oriented_height;
+  const CropBox box = plan.kind == ResizePlan::Kind::cropThenResize ? plan.crop : CropBox{0, 0, W, H};
+  const auto need = [](double resized, double side, double span) {
+    return static_cast<std::uint32_t>(std::min(side, std::ceil(resized * side / span)));
+  };
+  auto decoded = TRY(imaging::decode_image_bytes_at_least(source, true, need(plan.resizedWidth, W, box.width),
+                                                          need(plan.resizedHeight, H, box.height)));
+  const auto& r = decoded.rgba;
+  if (r.width != props->oriented_width || r.height != props->oriented_height) {
+    const double sx = r.width / W, sy = r.height / H;
+    plan.crop = clamp_crop_box({box.left * sx, box.top * sy, box.width * sx, box.height * sy}, r.width, r.height);
+    plan.kind = ResizePlan::Kind::cropThenResize;
+  }
+  return Planned{std::move(decoded), std::move(plan)};
+}
+
 }  // namespace
 
 Result<ResizeOutcome> resize_file_with_context(const ResizeRequest& request, const ResizeContext& context,
@@ -74,18 +122,12 @@ Result<ResizeOutcome> resize_file_with_context(const ResizeRequest& request, con
   if (same_file(input, output)) return fail("refusing to overwrite the source image");
   const imaging::Rgb background = TRY(background_of(request.background));
   const SourceBytes source = TRY(read_source(input));
-  auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));
+  auto [decoded, plan] = TRY(decode_and_plan(source, request, context));
   const std::uint8_t quality = std::clamp<std::uint8_t>(request.quality, 10, 100);
   ResizeOutcome o;
-  o.sourceWidth = decoded.rgba.width;
-  o.sourceHeight = decoded.rgba.height;
+  o.sourceWidth = decoded.props.oriented_width;
+  o.sourceHeight = decoded.props.oriented_height;
   imaging::RgbaImage raster = std::move(decoded.rgba);
-  if (needs_transform(request.mode)) {
-    const auto& m = std::get<Manual>(request.mode.v);
-    raster = TRY(apply_manual_transform(std::move(raster), m.rotate, m.flipH, m.flipV));
-  }
-  auto plan = TRY(plan_resize(raster, request.input, raster.width, raster.height, request.mode,
-                              request.withoutEnlargement, context));
   TRY(check_canvas(plan));
   TRY(imaging::validate_format_dimensions(request.format, plan.canvasWidth, plan.canvasHeight));
   const auto& props = decoded.props;
