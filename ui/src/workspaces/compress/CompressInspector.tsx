@@ -1,22 +1,18 @@
 // The compress parameters: quality by preset or slider, where to save, and the suffix; the run
 // button and cancel at the foot.
-import { Play } from "lucide-react";
 import { SegmentedControl } from "../../components/SegmentedControl";
-import { Spinner } from "../../components/Spinner";
 import { desktop } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { shortcutLabel } from "../../shell/platform";
-import { usePlatform } from "../../shell/usePlatform";
 import { FieldRow, InspectorHeader, InspectorSection, Slider } from "../shared/controls";
 import { COMPRESS_PRESETS, presetOfQuality } from "../shared/formats";
 import { isRunnable } from "../shared/items";
 import { outputProblem } from "../shared/naming";
+import { RunFooter } from "../shared/RunFooter";
 import { SaveSection } from "../shared/SaveSection";
 import { QUALITY_RANGE, actionLabelKey } from "./state";
 import type { CompressModel } from "./tool";
 
 export function CompressInspector({ model, t }: { model: CompressModel; t: TranslateFn }) {
-  const platform = usePlatform();
   const { output, running } = model;
   const canRun = desktop && !running && model.items.some(isRunnable) && outputProblem(output) === null;
 
@@ -39,24 +35,8 @@ export function CompressInspector({ model, t }: { model: CompressModel; t: Trans
           setSaveMode={model.setSaveMode} chooseOutputDir={model.chooseOutputDir} setSuffixEnabled={model.setSuffixEnabled}
           setSuffix={model.setSuffix} />
       </div>
-      <footer className="inspector-actions">
-        {running ? (
-          <div className="button-row is-stretched">
-            <button type="button" className="button is-primary" disabled data-action="running">
-              <Spinner />{model.cancelling ? t("batch.cancelling") : t("compress.running")}
-            </button>
-            <button type="button" className="button" disabled={model.cancelling} onClick={model.cancel} data-action="cancel">
-              {t("settings.models.cancel")}
-            </button>
-          </div>
-        ) : (
-          <button type="button" className="button is-primary is-wide" disabled={!canRun} onClick={() => void model.run()}
-            data-action="run">
-            <Play size={14} />{t(actionLabelKey(model.items))}
-            <kbd className="shortcut">{shortcutLabel("↵", platform)}</kbd>
-          </button>
-        )}
-      </footer>
+      <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} runLabel={t(actionLabelKey(model.items))}
+        runningLabel={t("compress.running")} onRun={() => void model.run()} onCancel={model.cancel} />
     </aside>
   );
 }

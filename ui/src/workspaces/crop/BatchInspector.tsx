@@ -1,15 +1,13 @@
 // The batch parameters: the resize mode and its size, fit and anchor, enlargement, the output
 // format and where to save; the run button and cancel at the foot.
-import { ArrowLeftRight, Play } from "lucide-react";
+import { ArrowLeftRight } from "lucide-react";
 import { SegmentedControl } from "../../components/SegmentedControl";
-import { Spinner } from "../../components/Spinner";
 import { desktop } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { shortcutLabel } from "../../shell/platform";
-import { usePlatform } from "../../shell/usePlatform";
 import { FieldRow, InspectorHeader, InspectorSection, Switch } from "../shared/controls";
 import { isRunnable } from "../shared/items";
 import { outputProblem } from "../shared/naming";
+import { RunFooter } from "../shared/RunFooter";
 import { SaveSection } from "../shared/SaveSection";
 import { ColorField, NumberField, OutputSection } from "./controls";
 import {
@@ -123,7 +121,6 @@ function SizeGroup({ p, set, t, disabled }: { p: BatchParams; set: (c: Partial<B
 }
 
 export function BatchInspector({ model, t }: { model: CropBatchModel; t: TranslateFn }) {
-  const platform = usePlatform();
   const { params: p, output, running } = model;
   const padBackgroundShown = p.modeKind === "fixed" && p.fit === "contain" && !(p.transparentPad && p.outputFormat !== "jpeg");
   const canRun = desktop && !running && model.items.some(isRunnable) && outputProblem(output) === null;
@@ -141,22 +138,8 @@ export function BatchInspector({ model, t }: { model: CropBatchModel; t: Transla
         <p className="field-hint">{t("crop.panel.iccNote")}</p>
         {!desktop && <p className="field-hint is-error">{t("crop.error.desktop")}</p>}
       </div>
-      <footer className="inspector-actions">
-        {running ? (
-          <div className="button-row is-stretched">
-            <button type="button" className="button is-primary" disabled data-action="running">
-              <Spinner />{model.cancelling ? t("batch.cancelling") : t("crop.running")}
-            </button>
-            <button type="button" className="button" disabled={model.cancelling} onClick={model.cancel} data-action="cancel">
-              {t("settings.models.cancel")}
-            </button>
-          </div>
-        ) : (
-          <button type="button" className="button is-primary is-wide" disabled={!canRun} onClick={() => void model.run()} data-action="run">
-            <Play size={14} />{t(actionKey(model.items))}<kbd className="shortcut">{shortcutLabel("↵", platform)}</kbd>
-          </button>
-        )}
-      </footer>
+      <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} runLabel={t(actionKey(model.items))}
+        runningLabel={t("crop.running")} onRun={() => void model.run()} onCancel={model.cancel} />
     </aside>
   );
 }
