@@ -2,12 +2,11 @@
 // Shared state of subject detection: recent detections by file, and the running batch's flag.
 
 #include <deque>
-#include <functional>
 #include <mutex>
 #include <optional>
 #include <string>
 
-#include "core/cancel.h"
+#include "models/model_caches.h"
 #include "subject/detection.h"
 
 namespace velmora::subject {
@@ -20,7 +19,7 @@ struct CacheKey {
   bool operator==(const CacheKey&) const = default;
 };
 
-class SubjectDetectManager {
+class SubjectDetectManager : public models::ModelCache {
  public:
   static constexpr std::size_t kCacheLimit = 256;
 
@@ -28,16 +27,13 @@ class SubjectDetectManager {
   std::optional<SubjectDetection> lookup(const CacheKey& key);
   void store(const CacheKey& key, const SubjectDetection& detection);
 
-  // Drops the cached detections. Never fails; delete_model calls it whichever model it deleted.
+  // Drops the cached detections (a model's deletion may change what detection finds).
+  // Never fails; delete_model calls it whichever model it deleted.
   void invalidate_cache() {
-    {
-      std::lock_guard lock(cache_mutex_);
-      cache_.clear();
-    }
-    if (on_invalidated) on_invalidated();
+    std::lock_guard lock(cache_mutex_);
+    cache_.clear();
   }
-  // Told after each invalidate_cache (tests watch the order delete_model keeps).
-  std::function<void()> on_invalidated;
+  void invalidate() override { invalidate_cache(); }
 
  private:
   struct Entry {
