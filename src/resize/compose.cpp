@@ -9,32 +9,32 @@ namespace {
 
 imaging::ResampleKernel kernel_of(ResampleFilter f) {
   switch (f) {
-    case ResampleFilter::lanczos3: return imaging::ResampleKernel::lanczos3;
-    case ResampleFilter::catmullRom: return imaging::ResampleKernel::catmull_rom;
-    case ResampleFilter::mitchell: return imaging::ResampleKernel::mitchell;
-    case ResampleFilter::nearest: return imaging::ResampleKernel::nearest;
+    case ResampleFilter::Lanczos3: return imaging::ResampleKernel::Lanczos3;
+    case ResampleFilter::CatmullRom: return imaging::ResampleKernel::CatmullRom;
+    case ResampleFilter::Mitchell: return imaging::ResampleKernel::Mitchell;
+    case ResampleFilter::Nearest: return imaging::ResampleKernel::Nearest;
   }
-  return imaging::ResampleKernel::lanczos3;
+  return imaging::ResampleKernel::Lanczos3;
 }
 
 }  // namespace
 
 Result<imaging::RgbaImage> resample_rgba(const imaging::RgbaImage& source, const ResizePlan& plan,
                                          ResampleFilter filter, unsigned threads) {
-  const bool whole = plan.kind == ResizePlan::Kind::resizeOnly;
-  if (whole && plan.resizedWidth == source.width && plan.resizedHeight == source.height) return source;
+  const bool whole = plan.kind == ResizePlan::Kind::ResizeOnly;
+  if (whole && plan.resized_width == source.width && plan.resized_height == source.height) return source;
   imaging::ResampleOptions options;
   options.kernel = kernel_of(filter);
   options.threads = threads;
   if (!whole) options.box = imaging::SourceBox{plan.crop.left, plan.crop.top, plan.crop.width, plan.crop.height};
-  return imaging::resample(source, plan.resizedWidth, plan.resizedHeight, options);
+  return imaging::resample(source, plan.resized_width, plan.resized_height, options);
 }
 
 imaging::RgbaImage compose_canvas(imaging::RgbaImage resampled, const ResizePlan& plan, bool transparency_allowed,
                                   imaging::Rgb bg) {
-  if (plan.canvasWidth == resampled.width && plan.canvasHeight == resampled.height) return resampled;
-  imaging::RgbaImage canvas = imaging::RgbaImage::uninitialised(plan.canvasWidth, plan.canvasHeight);
-  const bool transparent = plan.transparentPad && transparency_allowed;
+  if (plan.canvas_width == resampled.width && plan.canvas_height == resampled.height) return resampled;
+  imaging::RgbaImage canvas = imaging::RgbaImage::uninitialised(plan.canvas_width, plan.canvas_height);
+  const bool transparent = plan.transparent_pad && transparency_allowed;
   const std::uint8_t fill[4] = {bg.r, bg.g, bg.b, 255};
   if (transparent) {
     std::memset(canvas.pixels.data(), 0, canvas.pixels.size());
@@ -42,7 +42,7 @@ imaging::RgbaImage compose_canvas(imaging::RgbaImage resampled, const ResizePlan
     for (std::size_t i = 0; i < canvas.pixels.size(); i += 4) std::memcpy(&canvas.pixels[i], fill, 4);
   }
   // Clipped to the canvas: a plan made by the planner always fits, a hand-made one must not overrun.
-  const std::uint32_t x0 = std::min(plan.offsetX, canvas.width), y0 = std::min(plan.offsetY, canvas.height);
+  const std::uint32_t x0 = std::min(plan.offset_x, canvas.width), y0 = std::min(plan.offset_y, canvas.height);
   const std::uint32_t w = std::min(resampled.width, canvas.width - x0);
   const std::uint32_t h = std::min(resampled.height, canvas.height - y0);
   for (std::uint32_t y = 0; y < h; ++y) {

@@ -19,9 +19,9 @@ std::pair<double, double> anchor_fractions(Anchor a) {
 
 Plan resize_only(std::uint32_t w, std::uint32_t h, bool not_enlarged) {
   Plan p;
-  p.resizedWidth = p.canvasWidth = w;
-  p.resizedHeight = p.canvasHeight = h;
-  p.notEnlarged = not_enlarged;
+  p.resized_width = p.canvas_width = w;
+  p.resized_height = p.canvas_height = h;
+  p.not_enlarged = not_enlarged;
   return p;
 }
 
@@ -38,14 +38,14 @@ Result<Plan> plan_scale(const Scale& m, std::uint32_t w, std::uint32_t h, bool n
 
 Result<Plan> plan_edge(const Edge& m, std::uint32_t w, std::uint32_t h, bool no_enlarge) {
   if (m.pixels == 0) return fail("target edge size must be greater than 0");
-  const std::uint32_t governing = m.edge == EdgeTarget::width    ? w
-                                  : m.edge == EdgeTarget::height ? h
-                                  : m.edge == EdgeTarget::long_  ? std::max(w, h)
+  const std::uint32_t governing = m.edge == EdgeTarget::Width    ? w
+                                  : m.edge == EdgeTarget::Height ? h
+                                  : m.edge == EdgeTarget::Long  ? std::max(w, h)
                                                                  : std::min(w, h);
   const double s = double(m.pixels) / governing;
   if (no_enlarge && s > 1) return resize_only(w, h, true);
-  const bool set_width = m.edge == EdgeTarget::width || (m.edge == EdgeTarget::long_ && w >= h) ||
-                         (m.edge == EdgeTarget::short_ && w <= h);
+  const bool set_width = m.edge == EdgeTarget::Width || (m.edge == EdgeTarget::Long && w >= h) ||
+                         (m.edge == EdgeTarget::Short && w <= h);
   if (set_width) return resize_only(m.pixels, dimension(h * s), false);
   return resize_only(dimension(w * s), m.pixels, false);
 }
@@ -62,35 +62,35 @@ Result<Plan> plan_fixed(const Fixed& m, std::uint32_t w, std::uint32_t h, bool n
   if (m.width == 0 || m.height == 0) return fail("invalid target dimensions ({}x{})", m.width, m.height);
   const auto [ax, ay] = anchor_fractions(m.anchor);
   switch (m.fit) {
-    case FitMode::inside: {
+    case FitMode::Inside: {
       const auto size = fit_inside(m, w, h, no_enlarge);
       return size ? resize_only(size->first, size->second, false) : resize_only(w, h, true);
     }
-    case FitMode::contain: {
+    case FitMode::Contain: {
       const auto size = fit_inside(m, w, h, no_enlarge);
       Plan p = size ? resize_only(size->first, size->second, false) : resize_only(w, h, true);
-      p.canvasWidth = m.width, p.canvasHeight = m.height;
-      const std::uint32_t dx = m.width > p.resizedWidth ? m.width - p.resizedWidth : 0;
-      const std::uint32_t dy = m.height > p.resizedHeight ? m.height - p.resizedHeight : 0;
-      p.offsetX = std::min(clamp_u32(std::round(ax * dx)), dx);
-      p.offsetY = std::min(clamp_u32(std::round(ay * dy)), dy);
-      p.transparentPad = m.transparentPad;
+      p.canvas_width = m.width, p.canvas_height = m.height;
+      const std::uint32_t dx = m.width > p.resized_width ? m.width - p.resized_width : 0;
+      const std::uint32_t dy = m.height > p.resized_height ? m.height - p.resized_height : 0;
+      p.offset_x = std::min(clamp_u32(std::round(ax * dx)), dx);
+      p.offset_y = std::min(clamp_u32(std::round(ay * dy)), dy);
+      p.transparent_pad = m.transparent_pad;
       return p;
     }
-    case FitMode::stretch:
+    case FitMode::Stretch:
       if (!no_enlarge) return resize_only(m.width, m.height, false);
       return resize_only(std::min(m.width, w), std::min(m.height, h), m.width > w || m.height > h);
-    case FitMode::cover:
+    case FitMode::Cover:
       break;
   }
   Plan p;
-  p.kind = Plan::Kind::cropThenResize;
+  p.kind = Plan::Kind::CropThenResize;
   if (no_enlarge && std::max(double(m.width) / w, double(m.height) / h) > 1) {
     const std::uint32_t cw = std::min(m.width, w), ch = std::min(m.height, h);
     p.crop = clamp_crop_box({ax * (w - cw), ay * (h - ch), double(cw), double(ch)}, w, h);
-    p.resizedWidth = p.canvasWidth = cw;
-    p.resizedHeight = p.canvasHeight = ch;
-    p.notEnlarged = true;
+    p.resized_width = p.canvas_width = cw;
+    p.resized_height = p.canvas_height = ch;
+    p.not_enlarged = true;
     return p;
   }
   const double r = double(w) / h, q = double(m.width) / m.height;
@@ -102,8 +102,8 @@ Result<Plan> plan_fixed(const Fixed& m, std::uint32_t w, std::uint32_t h, bool n
   box.left = (w - box.width) * std::clamp(ax, 0.0, 1.0);
   box.top = (h - box.height) * std::clamp(ay, 0.0, 1.0);
   p.crop = clamp_crop_box(box, w, h);
-  p.resizedWidth = p.canvasWidth = m.width;
-  p.resizedHeight = p.canvasHeight = m.height;
+  p.resized_width = p.canvas_width = m.width;
+  p.resized_height = p.canvas_height = m.height;
   return p;
 }
 
@@ -116,24 +116,24 @@ Result<Plan> plan_manual(const Manual& m, std::uint32_t w, std::uint32_t h, bool
   const std::uint32_t G = dimension(m.width), I = dimension(m.height);
   std::uint32_t ow = G, oh = I;
   bool refused = false;
-  if (m.outputWidth || m.outputHeight) {
-    if (m.outputWidth == 0u || m.outputHeight == 0u) return fail("output dimensions must be greater than 0");
-    if (m.outputWidth) {
-      ow = *m.outputWidth;
-      oh = m.outputHeight ? *m.outputHeight : dimension(m.height / m.width * ow);
+  if (m.output_width || m.output_height) {
+    if (m.output_width == 0u || m.output_height == 0u) return fail("output dimensions must be greater than 0");
+    if (m.output_width) {
+      ow = *m.output_width;
+      oh = m.output_height ? *m.output_height : dimension(m.height / m.width * ow);
     } else {
-      oh = *m.outputHeight;
+      oh = *m.output_height;
       ow = dimension(m.width / m.height * oh);
     }
     if (no_enlarge && (ow > G || oh > I)) ow = G, oh = I, refused = true;
   }
-  return plan_crop_rectangle(w, h, {m.left, m.top, m.width, m.height}, ow, oh, m.transparentPad, refused);
+  return plan_crop_rectangle(w, h, {m.left, m.top, m.width, m.height}, ow, oh, m.transparent_pad, refused);
 }
 
 Result<Plan> plan_auto_crop(const AutoCrop& m, const imaging::RgbaImage& raster, const std::optional<std::string>& path,
                             std::uint32_t w, std::uint32_t h, bool no_enlarge, const ResizeContext& ctx) {
   std::optional<subject::SubjectDetection> detection;
-  if (!m.customRect) {
+  if (!m.custom_rect) {
     if (!ctx.subjects || !ctx.remove_bg) return fail("AutoCrop requires subject detection runtime context");
     if (path) {
       detection = TRY(subject::detect_subject_for_path(*path, m.engine, *ctx.subjects, *ctx.remove_bg, ctx.models));
@@ -144,16 +144,16 @@ Result<Plan> plan_auto_crop(const AutoCrop& m, const imaging::RgbaImage& raster,
   const auto crop = TRY(subject::compute_auto_crop(w, h, detection, m, no_enlarge));
   std::vector<ResizeWarning> warnings;
   const std::pair<bool, ResizeWarningCode> flags[] = {
-      {crop.notEnlarged, ResizeWarningCode::notEnlarged},
-      {crop.fallbackCenter, ResizeWarningCode::fallbackCenter},
-      {crop.marginClamped, ResizeWarningCode::marginClamped},
-      {crop.subjectNearEdge, ResizeWarningCode::subjectNearEdge},
-      {crop.canvasPadded, ResizeWarningCode::canvasPadded},
+      {crop.not_enlarged, ResizeWarningCode::NotEnlarged},
+      {crop.fallback_center, ResizeWarningCode::FallbackCenter},
+      {crop.margin_clamped, ResizeWarningCode::MarginClamped},
+      {crop.subject_near_edge, ResizeWarningCode::SubjectNearEdge},
+      {crop.canvas_padded, ResizeWarningCode::CanvasPadded},
   };
   for (const auto& [set, code] : flags)
     if (set) warnings.push_back({code, std::nullopt});
-  auto p = TRY(plan_crop_rectangle(w, h, {crop.left, crop.top, crop.width, crop.height}, crop.outputWidth,
-                                   crop.outputHeight, m.transparentPad, crop.notEnlarged));
+  auto p = TRY(plan_crop_rectangle(w, h, {crop.left, crop.top, crop.width, crop.height}, crop.output_width,
+                                   crop.output_height, m.transparent_pad, crop.not_enlarged));
   p.warnings = std::move(warnings);
   return p;
 }
@@ -184,13 +184,13 @@ Result<ResizePlan> plan_crop_rectangle(std::uint32_t width, std::uint32_t height
   const double cw = bx - ax, ch = by - ay;
   if (!(cw >= 0.5 && ch >= 0.5)) return fail("crop rectangle is empty after intersecting with image bounds");
   Plan p;
-  p.kind = Plan::Kind::cropThenResize;
-  p.notEnlarged = not_enlarged;
-  p.canvasWidth = ow, p.canvasHeight = oh;
+  p.kind = Plan::Kind::CropThenResize;
+  p.not_enlarged = not_enlarged;
+  p.canvas_width = ow, p.canvas_height = oh;
   constexpr double tol = 0.001;
   if (r.left >= -tol && r.top >= -tol && r.left + r.width <= W + tol && r.top + r.height <= H + tol) {
     p.crop = clamp_crop_box(r, width, height);
-    p.resizedWidth = ow, p.resizedHeight = oh;
+    p.resized_width = ow, p.resized_height = oh;
     return p;
   }
   const double sx = ow / r.width, sy = oh / r.height;
@@ -203,12 +203,12 @@ Result<ResizePlan> plan_crop_rectangle(std::uint32_t width, std::uint32_t height
     const auto rounded = static_cast<std::uint32_t>(std::clamp(std::round(v), 1.0, 4294967295.0));
     return std::min(rounded, std::max(out - off, 1u));
   };
-  p.offsetX = offset(sx * (ax - r.left), ow);
-  p.offsetY = offset(sy * (ay - r.top), oh);
-  p.resizedWidth = resized(sx * cw, ow, p.offsetX);
-  p.resizedHeight = resized(sy * ch, oh, p.offsetY);
+  p.offset_x = offset(sx * (ax - r.left), ow);
+  p.offset_y = offset(sy * (ay - r.top), oh);
+  p.resized_width = resized(sx * cw, ow, p.offset_x);
+  p.resized_height = resized(sy * ch, oh, p.offset_y);
   p.crop = {ax, ay, cw, ch};
-  p.transparentPad = transparent_pad;
+  p.transparent_pad = transparent_pad;
   return p;
 }
 
@@ -228,7 +228,7 @@ Result<ResizePlan> plan_resize(const imaging::RgbaImage& raster, const std::opti
         else return fail("unreachable");
       },
       mode.v);
-  if (plan && plan->notEnlarged) plan->warnings.push_back({ResizeWarningCode::notEnlarged, std::nullopt});
+  if (plan && plan->not_enlarged) plan->warnings.push_back({ResizeWarningCode::NotEnlarged, std::nullopt});
   return plan;
 }
 

@@ -29,13 +29,13 @@ struct CropBox {
 };
 
 struct ResizePlan {
-  enum class Kind { resizeOnly, cropThenResize } kind = Kind::resizeOnly;
+  enum class Kind { ResizeOnly, CropThenResize } kind = Kind::ResizeOnly;
   CropBox crop;  // cropThenResize only
-  std::uint32_t canvasWidth = 1, canvasHeight = 1;
-  std::uint32_t resizedWidth = 1, resizedHeight = 1;
-  std::uint32_t offsetX = 0, offsetY = 0;
-  bool transparentPad = false;
-  bool notEnlarged = false;
+  std::uint32_t canvas_width = 1, canvas_height = 1;
+  std::uint32_t resized_width = 1, resized_height = 1;
+  std::uint32_t offset_x = 0, offset_y = 0;
+  bool transparent_pad = false;
+  bool not_enlarged = false;
   std::vector<ResizeWarning> warnings;
 };
 

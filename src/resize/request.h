@@ -9,39 +9,40 @@
 #include <vector>
 
 #include "core/json_read.h"
+#include "core/json_write.h"
 #include "imaging/output_format.h"
 #include "imaging/source_format.h"
 #include "subject/autocrop.h"
 
 namespace velmora::resize {
 
-enum class EdgeTarget { width, height, long_, short_ };
-enum class FitMode { cover, contain, inside, stretch };
-enum class Anchor { topLeft, top, topRight, left, center, right, bottomLeft, bottom, bottomRight };
-enum class ResampleFilter { lanczos3, catmullRom, mitchell, nearest };
+enum class EdgeTarget { Width, Height, Long, Short };
+enum class FitMode { Cover, Contain, Inside, Stretch };
+enum class Anchor { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
+enum class ResampleFilter { Lanczos3, CatmullRom, Mitchell, Nearest };
 
 struct Scale {
   double percent = 0;
 };
 struct Edge {
-  EdgeTarget edge = EdgeTarget::width;
+  EdgeTarget edge = EdgeTarget::Width;
   std::uint32_t pixels = 0;
 };
 struct Fixed {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  FitMode fit = FitMode::cover;
-  Anchor anchor = Anchor::center;
-  bool transparentPad = false;
+  FitMode fit = FitMode::Cover;
+  Anchor anchor = Anchor::Center;
+  bool transparent_pad = false;
 };
 struct Manual {
   double left = 0, top = 0, width = 0, height = 0;
-  std::optional<std::uint32_t> outputWidth;
-  std::optional<std::uint32_t> outputHeight;
+  std::optional<std::uint32_t> output_width;
+  std::optional<std::uint32_t> output_height;
   std::uint16_t rotate = 0;
-  bool flipH = false;
-  bool flipV = false;
-  bool transparentPad = false;
+  bool flip_h = false;
+  bool flip_v = false;
+  bool transparent_pad = false;
 };
 using AutoCrop = subject::AutoCropParams;
 
@@ -57,16 +58,16 @@ struct ResizeRequest {
   std::string input;
   std::string output;
   ResizeMode mode;
-  bool withoutEnlargement = false;
-  ResampleFilter filter = ResampleFilter::lanczos3;
-  imaging::OutputFormat format = imaging::OutputFormat::jpeg;
+  bool without_enlargement = false;
+  ResampleFilter filter = ResampleFilter::Lanczos3;
+  imaging::OutputFormat format = imaging::OutputFormat::Jpeg;
   std::uint8_t quality = 90;  // as sent; clamped to 10..100 before use
   std::optional<std::string> background;
   bool overwrite = false;
 };
 
 enum class ResizeWarningCode {
-  alphaFlattened, multiPage, bitDepth, notEnlarged, fallbackCenter, subjectNearEdge, marginClamped, canvasPadded
+  AlphaFlattened, MultiPage, BitDepth, NotEnlarged, FallbackCenter, SubjectNearEdge, MarginClamped, CanvasPadded
 };
 struct ResizeWarning {
   ResizeWarningCode code;
@@ -76,15 +77,15 @@ struct ResizeWarning {
 struct ResizeOutcome {
   std::string input;
   std::string output;
-  imaging::SourceFormat sourceFormat = imaging::SourceFormat::jpeg;
-  imaging::OutputFormat format = imaging::OutputFormat::jpeg;
-  std::uint64_t bytesIn = 0;
-  std::uint64_t bytesOut = 0;
-  std::uint32_t sourceWidth = 0, sourceHeight = 0;
+  imaging::SourceFormat source_format = imaging::SourceFormat::Jpeg;
+  imaging::OutputFormat format = imaging::OutputFormat::Jpeg;
+  std::uint64_t bytes_in = 0;
+  std::uint64_t bytes_out = 0;
+  std::uint32_t source_width = 0, source_height = 0;
   std::uint32_t width = 0, height = 0;
   std::optional<std::uint8_t> quality;
   bool lossless = false;
-  std::uint64_t elapsedMs = 0;
+  std::uint64_t elapsed_ms = 0;
   std::vector<ResizeWarning> warnings;
 };
 
@@ -150,7 +151,7 @@ struct Record<resize::Fixed> {
   using R = resize::Fixed;
   static constexpr std::string_view expecting = "struct variant ResizeMode::Fixed";
   static constexpr auto fields = std::tuple{req("width", &R::width), req("height", &R::height), req("fit", &R::fit),
-                                            opt("anchor", &R::anchor), opt("transparentPad", &R::transparentPad)};
+                                            opt("anchor", &R::anchor), opt("transparentPad", &R::transparent_pad)};
 };
 template <>
 struct Record<resize::Manual> {
@@ -159,9 +160,9 @@ struct Record<resize::Manual> {
   static constexpr auto fields =
       std::tuple{req("left", &R::left),           req("top", &R::top),
                  req("width", &R::width),         req("height", &R::height),
-                 opt("outputWidth", &R::outputWidth), opt("outputHeight", &R::outputHeight),
-                 opt("rotate", &R::rotate),       opt("flipH", &R::flipH),
-                 opt("flipV", &R::flipV),         opt("transparentPad", &R::transparentPad)};
+                 opt("outputWidth", &R::output_width), opt("outputHeight", &R::output_height),
+                 opt("rotate", &R::rotate),       opt("flipH", &R::flip_h),
+                 opt("flipV", &R::flip_v),         opt("transparentPad", &R::transparent_pad)};
 };
 template <>
 struct Tagged<std::variant<resize::Scale, resize::Edge, resize::Fixed, resize::Manual, resize::AutoCrop>> {
@@ -175,13 +176,48 @@ struct Read<resize::ResizeMode> {
     return source == Source::Value ? resize::ResizeMode::deserialize(v) : resize::ResizeMode::from_content(v);
   }
 };
+// The detail key is left out when a warning has none.
+template <>
+struct Write<resize::ResizeWarning, void> {
+  static OJson write(const resize::ResizeWarning& w) {
+    OJson j;
+    j["code"] = std::string(name_of(w.code));
+    if (w.detail) j["detail"] = *w.detail;
+    return j;
+  }
+};
+template <>
+struct Record<resize::ResizeOutcome> {
+  using O = resize::ResizeOutcome;
+  static constexpr auto fields = std::tuple{
+      field("input", &O::input),           field("output", &O::output),
+      field("sourceFormat", &O::source_format), field("format", &O::format),
+      field("bytesIn", &O::bytes_in),      field("bytesOut", &O::bytes_out),
+      field("sourceWidth", &O::source_width), field("sourceHeight", &O::source_height),
+      field("width", &O::width),           field("height", &O::height),
+      field("quality", &O::quality),       field("lossless", &O::lossless),
+      field("elapsedMs", &O::elapsed_ms),  field("warnings", &O::warnings)};
+};
+template <>
+struct Record<resize::ResizeBatchItem> {
+  using B = resize::ResizeBatchItem;
+  static constexpr auto fields = std::tuple{field("index", &B::index), field("input", &B::input),
+                                            field("outcome", &B::outcome), field("error", &B::error),
+                                            field("cancelled", &B::cancelled)};
+};
+template <>
+struct Record<resize::AlphaRect> {
+  using R = resize::AlphaRect;
+  static constexpr auto fields =
+      std::tuple{field("x", &R::x), field("y", &R::y), field("width", &R::width), field("height", &R::height)};
+};
 template <>
 struct Record<resize::ResizeRequest> {
   using R = resize::ResizeRequest;
   static constexpr std::string_view expecting = "struct ResizeRequest";
   static constexpr auto fields =
       std::tuple{req("input", &R::input),       req("output", &R::output),
-                 req("mode", &R::mode),         opt("withoutEnlargement", &R::withoutEnlargement),
+                 req("mode", &R::mode),         opt("withoutEnlargement", &R::without_enlargement),
                  opt("filter", &R::filter),     req("format", &R::format),
                  opt("quality", &R::quality),   opt("background", &R::background),
                  opt("overwrite", &R::overwrite)};

@@ -31,12 +31,12 @@ Result<imaging::Rgb> background_of(const std::optional<std::string>& text) {
 
 bool needs_transform(const ResizeMode& mode) {
   const auto* m = std::get_if<Manual>(&mode.v);
-  return m && (m->rotate % 360 != 0 || m->flipH || m->flipV);
+  return m && (m->rotate % 360 != 0 || m->flip_h || m->flip_v);
 }
 
 Status check_canvas(const ResizePlan& plan) {
-  if (std::uint64_t(plan.canvasWidth) * plan.canvasHeight > kMaxCanvasPixels)
-    return fail("output dimensions {}x{} exceed the {}MP limit", plan.canvasWidth, plan.canvasHeight, 100);
+  if (std::uint64_t(plan.canvas_width) * plan.canvas_height > kMaxCanvasPixels)
+    return fail("output dimensions {}x{} exceed the {}MP limit", plan.canvas_width, plan.canvas_height, 100);
   return {};
 }
 
@@ -54,12 +54,12 @@ Result<Encoded> encode(const imaging::RgbaImage& canvas, bool opaque, const Resi
                        std::uint8_t quality, imaging::Rgb background, const imaging::OptionalBytes& icc,
                        std::vector<ResizeWarning>& warnings) {
   switch (request.format) {
-    case imaging::OutputFormat::png:
+    case imaging::OutputFormat::Png:
       return Encoded{TRY(imaging::encode_png_bytes(canvas, icc)), std::nullopt, true};
-    case imaging::OutputFormat::webp:
+    case imaging::OutputFormat::Webp:
       return Encoded{TRY(imaging::encode_webp_bytes(canvas, quality, icc)), quality, false};
-    case imaging::OutputFormat::jpeg:
-      if (!opaque) warnings.push_back({ResizeWarningCode::alphaFlattened, hex_of(background)});
+    case imaging::OutputFormat::Jpeg:
+      if (!opaque) warnings.push_back({ResizeWarningCode::AlphaFlattened, hex_of(background)});
       return Encoded{TRY(imaging::encode_jpeg_bytes(imaging::flatten_alpha_onto(canvas, background), quality, icc)),
                      quality, false};
   }
@@ -83,32 +83,32 @@ Result<Planned> decode_and_plan(imaging::ByteView source, const ResizeRequest& r
   const auto props = shrinks_on_load(request.mode) ? imaging::probe_image_bytes(source) : Result<imaging::ImageProps>{};
   auto full = props && props->oriented_width && props->oriented_height
                   ? plan_resize({}, request.input, props->oriented_width, props->oriented_height, request.mode,
-                                request.withoutEnlargement, context)
+                                request.without_enlargement, context)
                   : Result<ResizePlan>(std::unexpected(std::string()));
   if (!full) {
     // The normal order of failures: decoding first, then planning on the decoded raster.
     auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));
     if (needs_transform(request.mode)) {
       const auto& m = std::get<Manual>(request.mode.v);
-      decoded.rgba = TRY(apply_manual_transform(std::move(decoded.rgba), m.rotate, m.flipH, m.flipV));
+      decoded.rgba = TRY(apply_manual_transform(std::move(decoded.rgba), m.rotate, m.flip_h, m.flip_v));
     }
     const auto& r = decoded.rgba;
-    auto plan = TRY(plan_resize(r, request.input, r.width, r.height, request.mode, request.withoutEnlargement, context));
+    auto plan = TRY(plan_resize(r, request.input, r.width, r.height, request.mode, request.without_enlargement, context));
     return Planned{std::move(decoded), std::move(plan)};
   }
   ResizePlan plan = std::move(*full);
   const double W = props->oriented_width, H = props->oriented_height;
-  const CropBox box = plan.kind == ResizePlan::Kind::cropThenResize ? plan.crop : CropBox{0, 0, W, H};
+  const CropBox box = plan.kind == ResizePlan::Kind::CropThenResize ? plan.crop : CropBox{0, 0, W, H};
   const auto need = [](double resized, double side, double span) {
     return static_cast<std::uint32_t>(std::min(side, std::ceil(resized * side / span)));
   };
-  auto decoded = TRY(imaging::decode_image_bytes_at_least(source, true, need(plan.resizedWidth, W, box.width),
-                                                          need(plan.resizedHeight, H, box.height)));
+  auto decoded = TRY(imaging::decode_image_bytes_at_least(source, true, need(plan.resized_width, W, box.width),
+                                                          need(plan.resized_height, H, box.height)));
   const auto& r = decoded.rgba;
   if (r.width != props->oriented_width || r.height != props->oriented_height) {
     const double sx = r.width / W, sy = r.height / H;
     plan.crop = clamp_crop_box({box.left * sx, box.top * sy, box.width * sx, box.height * sy}, r.width, r.height);
-    plan.kind = ResizePlan::Kind::cropThenResize;
+    plan.kind = ResizePlan::Kind::CropThenResize;
   }
   return Planned{std::move(decoded), std::move(plan)};
 }
@@ -125,14 +125,14 @@ Result<ResizeOutcome> resize_file_with_context(const ResizeRequest& request, con
   auto [decoded, plan] = TRY(decode_and_plan(source, request, context));
   const std::uint8_t quality = std::clamp<std::uint8_t>(request.quality, 10, 100);
   ResizeOutcome o;
-  o.sourceWidth = decoded.props.oriented_width;
-  o.sourceHeight = decoded.props.oriented_height;
+  o.source_width = decoded.props.oriented_width;
+  o.source_height = decoded.props.oriented_height;
   imaging::RgbaImage raster = std::move(decoded.rgba);
   TRY(check_canvas(plan));
-  TRY(imaging::validate_format_dimensions(request.format, plan.canvasWidth, plan.canvasHeight));
+  TRY(imaging::validate_format_dimensions(request.format, plan.canvas_width, plan.canvas_height));
   const auto& props = decoded.props;
-  if (props.frame_count >= 2) o.warnings.push_back({ResizeWarningCode::multiPage, std::to_string(props.frame_count)});
-  if (props.bit_depth >= 16) o.warnings.push_back({ResizeWarningCode::bitDepth, std::to_string(props.bit_depth)});
+  if (props.frame_count >= 2) o.warnings.push_back({ResizeWarningCode::MultiPage, std::to_string(props.frame_count)});
+  if (props.bit_depth >= 16) o.warnings.push_back({ResizeWarningCode::BitDepth, std::to_string(props.bit_depth)});
   o.warnings.insert(o.warnings.end(), plan.warnings.begin(), plan.warnings.end());
   Encoded encoded;
   {
@@ -140,21 +140,21 @@ Result<ResizeOutcome> resize_file_with_context(const ResizeRequest& request, con
     raster = {};  // the source's pixels are not needed past this point
     const bool opaque = fully_opaque(resampled);
     const auto canvas =
-        compose_canvas(std::move(resampled), plan, request.format != imaging::OutputFormat::jpeg, background);
+        compose_canvas(std::move(resampled), plan, request.format != imaging::OutputFormat::Jpeg, background);
     encoded = TRY(encode(canvas, opaque, request, quality, background, decoded.icc_profile, o.warnings));
   }
   const auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
   o.input = request.input;
   o.output = text::to_valid_utf8(written.string());
-  o.sourceFormat = props.format;
+  o.source_format = props.format;
   o.format = request.format;
-  o.bytesIn = source.size();
-  o.bytesOut = encoded.bytes.size();
-  o.width = plan.canvasWidth;
-  o.height = plan.canvasHeight;
+  o.bytes_in = source.size();
+  o.bytes_out = encoded.bytes.size();
+  o.width = plan.canvas_width;
+  o.height = plan.canvas_height;
   o.quality = encoded.quality;
   o.lossless = encoded.lossless;
-  o.elapsedMs = elapsed_ms(start);
+  o.elapsed_ms = elapsed_ms(start);
   return o;
 }
 
@@ -164,13 +164,13 @@ Result<ResizedRaster> resize_rgba_with_context(const imaging::RgbaImage& raster,
   std::optional<imaging::RgbaImage> turned;
   if (needs_transform(mode)) {
     const auto& m = std::get<Manual>(mode.v);
-    turned = TRY(apply_manual_transform(raster, m.rotate, m.flipH, m.flipV));
+    turned = TRY(apply_manual_transform(raster, m.rotate, m.flip_h, m.flip_v));
   }
   const imaging::RgbaImage& source = turned ? *turned : raster;
   auto plan = TRY(plan_resize(source, std::nullopt, source.width, source.height, mode, without_enlargement, context));
   TRY(check_canvas(plan));
   // A pipeline step cannot ask for an empty output: refused here rather than encoded as nothing.
-  if (plan.canvasWidth == 0 || plan.canvasHeight == 0) return fail("output dimensions must be greater than 0");
+  if (plan.canvas_width == 0 || plan.canvas_height == 0) return fail("output dimensions must be greater than 0");
   auto resampled = TRY(resample_rgba(source, plan, filter));
   return ResizedRaster{compose_canvas(std::move(resampled), plan, true, background), std::move(plan.warnings)};
 }
@@ -179,7 +179,7 @@ std::size_t batch_worker_cap(const std::vector<ResizeRequest>& requests, unsigne
   std::size_t cap = n == 0 ? 2 : n <= 1 ? 1 : n < 6 ? n / 2 : 3;
   for (const auto& r : requests)
     if (const auto* a = std::get_if<AutoCrop>(&r.mode.v);
-        a && !a->customRect && a->engine == subject::AutoCropEngine::birefnet)
+        a && !a->custom_rect && a->engine == subject::AutoCropEngine::Birefnet)
       cap = 1;
   return cap;
 }

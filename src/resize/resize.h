@@ -48,8 +48,8 @@ std::vector<ResizeBatchItem> resize_batch_cancellable_with_context(
 
 struct CropSnapTargets {
   std::uint32_t width = 0, height = 0;
-  bool hasTransparency = false;
-  std::optional<AlphaRect> contentBounds;
+  bool has_transparency = false;
+  std::optional<AlphaRect> content_bounds;
   std::vector<AlphaRect> regions;
 };
 inline constexpr std::size_t kMaxSnapRegions = 48;
@@ -60,3 +60,13 @@ Result<CropSnapTargets> analyze_crop_alpha_snap_targets(const std::string& path)
 OJson to_json(const CropSnapTargets& t);
 
 }  // namespace velmora::resize
+
+namespace velmora::json {
+template <>
+struct Record<resize::CropSnapTargets> {
+  using T = resize::CropSnapTargets;
+  static constexpr auto fields =
+      std::tuple{field("width", &T::width), field("height", &T::height), field("hasTransparency", &T::has_transparency),
+                 field("contentBounds", &T::content_bounds), field("regions", &T::regions)};
+};
+}  // namespace velmora::json

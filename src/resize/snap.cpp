@@ -80,11 +80,11 @@ CropSnapTargets analyze_alpha_snap_targets_rgba(const imaging::RgbaImage& image)
   CropSnapTargets t;
   if (content == 0) return t;
   if (content == std::uint64_t(W) * H) {
-    t.contentBounds = AlphaRect{0, 0, W, H};
+    t.content_bounds = AlphaRect{0, 0, W, H};
     return t;
   }
-  t.hasTransparency = true;
-  t.contentBounds = AlphaRect{min_x, min_y, end_x - min_x, end_y - min_y};
+  t.has_transparency = true;
+  t.content_bounds = AlphaRect{min_x, min_y, end_x - min_x, end_y - min_y};
   struct Entry {
     std::uint64_t count;
     AlphaRect box;
@@ -100,7 +100,7 @@ CropSnapTargets analyze_alpha_snap_targets_rgba(const imaging::RgbaImage& image)
   });
   std::set<std::tuple<std::uint32_t, std::uint32_t, std::uint32_t, std::uint32_t>> seen;
   auto key = [](const AlphaRect& r) { return std::tuple(r.x, r.y, r.width, r.height); };
-  seen.insert(key(*t.contentBounds));
+  seen.insert(key(*t.content_bounds));
   for (const auto& e : roots) {
     if (t.regions.size() >= kMaxSnapRegions) break;
     if (seen.insert(key(e.box)).second) t.regions.push_back(e.box);
@@ -113,22 +113,12 @@ Result<CropSnapTargets> analyze_crop_alpha_snap_targets(const std::string& path)
   const auto decoded = TRY(imaging::decode_image_bytes(bytes, /*keep_wide_gamut=*/false));
   const auto& rgba = decoded.rgba;
   CropSnapTargets t;
-  if (decoded.props.format == imaging::SourceFormat::png && rgba.width != 0 && rgba.height != 0)
+  if (decoded.props.format == imaging::SourceFormat::Png && rgba.width != 0 && rgba.height != 0)
     t = analyze_alpha_snap_targets_rgba(rgba);
   t.width = rgba.width, t.height = rgba.height;
   return t;
 }
 
-OJson to_json(const CropSnapTargets& t) {
-  OJson j;
-  j["width"] = t.width;
-  j["height"] = t.height;
-  j["hasTransparency"] = t.hasTransparency;
-  j["contentBounds"] = t.contentBounds ? to_json(*t.contentBounds) : OJson(nullptr);
-  OJson regions = OJson::array();
-  for (const auto& r : t.regions) regions.push_back(to_json(r));
-  j["regions"] = std::move(regions);
-  return j;
-}
+OJson to_json(const CropSnapTargets& t) { return json::write(t); }
 
 }  // namespace velmora::resize

@@ -63,32 +63,32 @@ Result<AutoCropPlan> compute_auto_crop(std::uint32_t width, std::uint32_t height
   const double W = width, H = height;
   const SubjectDetection d = detection.value_or(centre_fallback(width, height));
   AutoCropPlan plan;
-  plan.fallbackCenter = d.source == SubjectSource::fallbackCenter;
+  plan.fallback_center = d.source == SubjectSource::FallbackCenter;
 
   std::optional<double> A;
-  if (const auto* fs = std::get_if<FixedSize>(&p.sizeSpec)) {
+  if (const auto* fs = std::get_if<FixedSize>(&p.size_spec)) {
     if (fs->width == 0 || fs->height == 0) return fail("target dimensions must be greater than 0");
     A = double(fs->width) / fs->height;
-  } else if (const auto* fr = std::get_if<FixedRatio>(&p.sizeSpec)) {
-    if (!(std::isfinite(fr->ratioW) && std::isfinite(fr->ratioH) && fr->ratioW > 0 && fr->ratioH > 0))
+  } else if (const auto* fr = std::get_if<FixedRatio>(&p.size_spec)) {
+    if (!(std::isfinite(fr->ratio_w) && std::isfinite(fr->ratio_h) && fr->ratio_w > 0 && fr->ratio_h > 0))
       return fail("target aspect ratio must be greater than 0");
-    A = fr->ratioW / fr->ratioH;
+    A = fr->ratio_w / fr->ratio_h;
   }
 
   double left, top, cw, ch;
-  if (p.customRect) {
-    const auto& c = *p.customRect;
+  if (p.custom_rect) {
+    const auto& c = *p.custom_rect;
     if (!(std::isfinite(c.x) && std::isfinite(c.y) && std::isfinite(c.width) && std::isfinite(c.height)) ||
         c.width < 1 || c.height < 1)
       return fail("invalid custom auto-crop rectangle");
     left = c.x, top = c.y, cw = c.width, ch = c.height;
-    plan.canvasPadded = left < -0.5 || top < -0.5 || left + cw > W + 0.5 || top + ch > H + 0.5;
+    plan.canvas_padded = left < -0.5 || top < -0.5 || left + cw > W + 0.5 || top + ch > H + 0.5;
   } else {
     const Box S = subject_box(d.subject, W, H);
-    const auto U = p.protectFaces ? face_box(d.faces, W, H) : std::nullopt;
+    const auto U = p.protect_faces ? face_box(d.faces, W, H) : std::nullopt;
     const Box F = U ? union_of(S, *U) : S;
     bool clamp = true;
-    if (p.strategy == AutoCropStrategy::smartCover && A) {
+    if (p.strategy == AutoCropStrategy::SmartCover && A) {
       cw = std::min(W, *A * H), ch = cw / *A;
       left = S.cx() - cw / 2, top = S.cy() - ch / 2;
       if (U) {
@@ -108,21 +108,21 @@ Result<AutoCropPlan> compute_auto_crop(std::uint32_t width, std::uint32_t height
         }
       }
     } else {
-      const double m = std::isfinite(p.marginPercent) ? std::clamp(p.marginPercent, 0.0, 45.0) / 100 : 0.1;
+      const double m = std::isfinite(p.margin_percent) ? std::clamp(p.margin_percent, 0.0, 45.0) / 100 : 0.1;
       if (A) {
         cw = F.w() / std::max(1 - 2 * m, 0.1), ch = F.h() / std::max(1 - 2 * m, 0.1);
         if (cw / ch >= *A) ch = cw / *A;
         else cw = *A * ch;
       } else {
-        const double M = p.marginUnit == AutoCropMarginUnit::px ? double(p.marginPx) : std::max(F.w(), F.h()) * m;
+        const double M = p.margin_unit == AutoCropMarginUnit::Px ? double(p.margin_px) : std::max(F.w(), F.h()) * m;
         cw = F.w() + 2 * M, ch = F.h() + 2 * M;
       }
       left = F.cx() - cw / 2, top = F.cy() - ch / 2;
-      if (p.overflow == AutoCropOverflow::padCanvas) {
-        plan.canvasPadded = left < -0.5 || top < -0.5 || left + cw > W + 0.5 || top + ch > H + 0.5;
+      if (p.overflow == AutoCropOverflow::PadCanvas) {
+        plan.canvas_padded = left < -0.5 || top < -0.5 || left + cw > W + 0.5 || top + ch > H + 0.5;
         clamp = false;
       } else if (cw > W || ch > H) {
-        plan.marginClamped = true;
+        plan.margin_clamped = true;
         if (A) {
           const double s = std::min(W / cw, H / ch);
           cw = std::max(cw * s, 1.0), ch = std::max(ch * s, 1.0);
@@ -137,23 +137,23 @@ Result<AutoCropPlan> compute_auto_crop(std::uint32_t width, std::uint32_t height
     }
     if (clamp) {
       const double l2 = std::clamp(left, 0.0, std::max(W - cw, 0.0)), t2 = std::clamp(top, 0.0, std::max(H - ch, 0.0));
-      plan.subjectNearEdge = std::fabs(l2 - left) > 0.5 || std::fabs(t2 - top) > 0.5;
+      plan.subject_near_edge = std::fabs(l2 - left) > 0.5 || std::fabs(t2 - top) > 0.5;
       left = l2, top = t2;
     }
   }
 
   plan.left = left, plan.top = top, plan.width = cw, plan.height = ch;
-  if (const auto* fs = std::get_if<FixedSize>(&p.sizeSpec)) {
-    plan.outputWidth = fs->width, plan.outputHeight = fs->height;
+  if (const auto* fs = std::get_if<FixedSize>(&p.size_spec)) {
+    plan.output_width = fs->width, plan.output_height = fs->height;
     plan.scale = std::max(fs->width / cw, fs->height / ch);
     if (without_enlargement && plan.scale > 1.0001) {
       const double r = std::min({cw / fs->width, ch / fs->height, 1.0});
-      plan.outputWidth = side(r * fs->width), plan.outputHeight = side(r * fs->height);
-      plan.scale = std::max(plan.outputWidth / cw, plan.outputHeight / ch);
-      plan.notEnlarged = true;
+      plan.output_width = side(r * fs->width), plan.output_height = side(r * fs->height);
+      plan.scale = std::max(plan.output_width / cw, plan.output_height / ch);
+      plan.not_enlarged = true;
     }
   } else {
-    plan.outputWidth = side(cw), plan.outputHeight = side(ch);
+    plan.output_width = side(cw), plan.output_height = side(ch);
   }
   return plan;
 }

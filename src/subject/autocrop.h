@@ -12,44 +12,44 @@
 
 namespace velmora::subject {
 
-enum class AutoCropStrategy { fitSubject, smartCover };
-enum class AutoCropMarginUnit { percent, px };
-enum class AutoCropOverflow { clampInside, padCanvas };
-enum class AutoCropEngine { auto_, birefnet };
+enum class AutoCropStrategy { FitSubject, SmartCover };
+enum class AutoCropMarginUnit { Percent, Px };
+enum class AutoCropOverflow { ClampInside, PadCanvas };
+enum class AutoCropEngine { Auto, Birefnet };
 
 struct FixedSize {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
 };
 struct FixedRatio {
-  double ratioW = 0;
-  double ratioH = 0;
+  double ratio_w = 0;
+  double ratio_h = 0;
 };
 struct FitContent {};
 using AutoCropSizeSpec = std::variant<FixedSize, FixedRatio, FitContent>;
 
 struct AutoCropParams {
-  AutoCropStrategy strategy = AutoCropStrategy::fitSubject;
-  AutoCropSizeSpec sizeSpec = FixedSize{1200, 1200};
-  double marginPercent = 10;
-  AutoCropMarginUnit marginUnit = AutoCropMarginUnit::percent;
-  std::uint32_t marginPx = 40;
-  AutoCropOverflow overflow = AutoCropOverflow::clampInside;
-  bool transparentPad = false;
-  bool protectFaces = true;
-  AutoCropEngine engine = AutoCropEngine::auto_;
-  std::optional<SubjectRect> customRect;
+  AutoCropStrategy strategy = AutoCropStrategy::FitSubject;
+  AutoCropSizeSpec size_spec = FixedSize{1200, 1200};
+  double margin_percent = 10;
+  AutoCropMarginUnit margin_unit = AutoCropMarginUnit::Percent;
+  std::uint32_t margin_px = 40;
+  AutoCropOverflow overflow = AutoCropOverflow::ClampInside;
+  bool transparent_pad = false;
+  bool protect_faces = true;
+  AutoCropEngine engine = AutoCropEngine::Auto;
+  std::optional<SubjectRect> custom_rect;
 };
 
 struct AutoCropPlan {
   double left = 0, top = 0, width = 0, height = 0;  // source pixels; may reach past the image
   double scale = 1;                                 // output over crop size, the larger axis
-  std::uint32_t outputWidth = 1, outputHeight = 1;
-  bool notEnlarged = false;
-  bool canvasPadded = false;
-  bool marginClamped = false;
-  bool subjectNearEdge = false;
-  bool fallbackCenter = false;
+  std::uint32_t output_width = 1, output_height = 1;
+  bool not_enlarged = false;
+  bool canvas_padded = false;
+  bool margin_clamped = false;
+  bool subject_near_edge = false;
+  bool fallback_center = false;
 };
 
 // Pure arithmetic; none for `detection` means the centred default subject.
@@ -86,7 +86,7 @@ template <>
 struct Record<subject::FixedRatio> {
   using R = subject::FixedRatio;
   static constexpr std::string_view expecting = "struct variant AutoCropSizeSpec::FixedRatio";
-  static constexpr auto fields = std::tuple{req("ratioW", &R::ratioW), req("ratioH", &R::ratioH)};
+  static constexpr auto fields = std::tuple{req("ratioW", &R::ratio_w), req("ratioH", &R::ratio_h)};
 };
 // Keys beside a fitContent tag are ignored, whatever they hold.
 template <>
@@ -104,10 +104,10 @@ struct Record<subject::AutoCropParams> {
   using R = subject::AutoCropParams;
   static constexpr std::string_view expecting = "struct AutoCropParams";
   static constexpr auto fields = std::tuple{
-      opt("strategy", &R::strategy),     opt("sizeSpec", &R::sizeSpec),
-      opt("marginPercent", &R::marginPercent), opt("marginUnit", &R::marginUnit),
-      opt("marginPx", &R::marginPx),     opt("overflow", &R::overflow),
-      opt("transparentPad", &R::transparentPad), opt("protectFaces", &R::protectFaces),
-      opt("engine", &R::engine),         opt("customRect", &R::customRect)};
+      opt("strategy", &R::strategy),     opt("sizeSpec", &R::size_spec),
+      opt("marginPercent", &R::margin_percent), opt("marginUnit", &R::margin_unit),
+      opt("marginPx", &R::margin_px),     opt("overflow", &R::overflow),
+      opt("transparentPad", &R::transparent_pad), opt("protectFaces", &R::protect_faces),
+      opt("engine", &R::engine),         opt("customRect", &R::custom_rect)};
 };
 }  // namespace velmora::json

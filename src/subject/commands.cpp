@@ -11,8 +11,8 @@ namespace velmora::subject::commands {
 Result<OJson> subject_detect_capabilities(Call&) {
   const auto caps = detect_capabilities();
   OJson j;
-  j["visionAvailable"] = caps.visionAvailable;
-  j["visionForegroundAvailable"] = caps.visionForegroundAvailable;
+  j["visionAvailable"] = caps.vision_available;
+  j["visionForegroundAvailable"] = caps.vision_foreground_available;
   j["platform"] = "linux";
   return j;
 }

@@ -4,6 +4,7 @@
 
 #include <chrono>
 
+#include "core/json_write.h"
 #include "core/source_file.h"
 #include "imaging/decode.h"
 #include "imaging/file_io.h"
@@ -38,7 +39,7 @@ Result<SubjectDetection> detect_with_required_birefnet(const imaging::RgbaImage&
     d.subject = found->subject;
     d.centroid = found->centroid;
     d.confidence = found->confidence;
-    d.source = SubjectSource::birefnet;
+    d.source = SubjectSource::Birefnet;
   }
   return d;
 }
@@ -92,7 +93,7 @@ SubjectDetection centre_fallback(std::uint32_t width, std::uint32_t height) {
   d.width = width, d.height = height;
   d.subject = {0.15 * width, 0.15 * height, std::max(0.7 * width, 1.0), std::max(0.7 * height, 1.0)};
   d.centroid = {width / 2.0, height / 2.0};
-  d.source = SubjectSource::fallbackCenter;
+  d.source = SubjectSource::FallbackCenter;
   d.confidence = 0;
   return d;
 }
@@ -111,11 +112,11 @@ Result<SubjectDetection> detect_subject_rgba(const imaging::RgbaImage& image, Au
     d.subject = stats->bounds;
     d.centroid = stats->centroid;
     d.confidence = 0.99;
-    d.source = SubjectSource::alpha;
+    d.source = SubjectSource::Alpha;
   } else {
     d = TRY(detect_with_required_birefnet(image, remove_bg, paths));
   }
-  d.elapsedMs = elapsed_ms(start);
+  d.elapsed_ms = elapsed_ms(start);
   return d;
 }
 
@@ -129,7 +130,7 @@ Result<SubjectDetection> detect_subject_for_path(const std::string& path, std::o
   const auto& rgba = decoded.rgba;
   if (std::uint64_t(rgba.width) * rgba.height > kPixelLimit)
     return fail("image ({}x{}) exceeds the {} MP safety limit", rgba.width, rgba.height, 100);
-  auto d = TRY(detect_subject_rgba(rgba, engine.value_or(AutoCropEngine::auto_), remove_bg, paths));
+  auto d = TRY(detect_subject_rgba(rgba, engine.value_or(AutoCropEngine::Auto), remove_bg, paths));
   d.path = text::to_valid_utf8(path);
   d.cached = false;
   manager.store(key, d);
@@ -157,30 +158,7 @@ void SubjectDetectManager::store(const CacheKey& key, const SubjectDetection& de
   cache_.push_back({key, detection});
 }
 
-OJson to_json(const SubjectRect& r) {
-  OJson j;
-  j["x"] = r.x;
-  j["y"] = r.y;
-  j["width"] = r.width;
-  j["height"] = r.height;
-  return j;
-}
-
-OJson to_json(const SubjectDetection& d) {
-  OJson j;
-  j["path"] = d.path;
-  j["width"] = d.width;
-  j["height"] = d.height;
-  j["subject"] = to_json(d.subject);
-  j["centroid"] = OJson{{"x", d.centroid.x}, {"y", d.centroid.y}};
-  OJson faces = OJson::array();
-  for (const auto& f : d.faces) faces.push_back(to_json(f));
-  j["faces"] = std::move(faces);
-  j["source"] = json::name_of(d.source);
-  j["confidence"] = d.confidence;
-  j["elapsedMs"] = d.elapsedMs;
-  j["cached"] = d.cached;
-  return j;
-}
+OJson to_json(const SubjectRect& r) { return json::write(r); }
+OJson to_json(const SubjectDetection& d) { return json::write(d); }
 
 }  // namespace velmora::subject

@@ -12,6 +12,7 @@
 
 #include "core/json.h"
 #include "core/json_read.h"
+#include "core/json_write.h"
 #include "core/result.h"
 #include "imaging/image.h"
 
@@ -30,7 +31,7 @@ struct SubjectRect {
 struct SubjectPoint {
   double x = 0, y = 0;
 };
-enum class SubjectSource { alpha, visionForeground, visionSaliency, birefnet, fallbackCenter };
+enum class SubjectSource { Alpha, VisionForeground, VisionSaliency, Birefnet, FallbackCenter };
 
 struct SubjectDetection {
   std::string path;  // empty for a raster in memory
@@ -38,9 +39,9 @@ struct SubjectDetection {
   SubjectRect subject;
   SubjectPoint centroid;
   std::vector<SubjectRect> faces;
-  SubjectSource source = SubjectSource::fallbackCenter;
+  SubjectSource source = SubjectSource::FallbackCenter;
   double confidence = 0;
-  std::uint64_t elapsedMs = 0;
+  std::uint64_t elapsed_ms = 0;
   bool cached = false;
 };
 
@@ -59,8 +60,8 @@ std::optional<AlphaStats> alpha_bounds(const imaging::RgbaImage& image, std::uin
 SubjectDetection centre_fallback(std::uint32_t width, std::uint32_t height);
 
 struct Capabilities {
-  bool visionAvailable = false;
-  bool visionForegroundAvailable = false;
+  bool vision_available = false;
+  bool vision_foreground_available = false;
 };
 Capabilities detect_capabilities();
 
@@ -90,6 +91,20 @@ struct Record<subject::SubjectRect> {
   static constexpr std::string_view expecting = "struct SubjectRect";
   static constexpr auto fields =
       std::tuple{req("x", &R::x), req("y", &R::y), req("width", &R::width), req("height", &R::height)};
+};
+template <>
+struct Record<subject::SubjectPoint> {
+  using R = subject::SubjectPoint;
+  static constexpr auto fields = std::tuple{field("x", &R::x), field("y", &R::y)};
+};
+template <>
+struct Record<subject::SubjectDetection> {
+  using D = subject::SubjectDetection;
+  static constexpr auto fields =
+      std::tuple{field("path", &D::path),         field("width", &D::width),           field("height", &D::height),
+                 field("subject", &D::subject),   field("centroid", &D::centroid),     field("faces", &D::faces),
+                 field("source", &D::source),     field("confidence", &D::confidence), field("elapsedMs", &D::elapsed_ms),
+                 field("cached", &D::cached)};
 };
 template <>
 struct EnumNames<subject::SubjectSource> {

@@ -33,13 +33,13 @@ TEST(ResizeRaster, IdentityCompositionAndPadding) {
   RgbaImage source = filled(7, 5, {0, 0, 255, 128});
   source.pixels[0] = 9;  // the copy must be the source's own bytes
   ResizePlan same;
-  same.resizedWidth = same.canvasWidth = 7, same.resizedHeight = same.canvasHeight = 5;
-  for (auto f : {ResampleFilter::lanczos3, ResampleFilter::nearest, ResampleFilter::mitchell})
+  same.resized_width = same.canvas_width = 7, same.resized_height = same.canvas_height = 5;
+  for (auto f : {ResampleFilter::Lanczos3, ResampleFilter::Nearest, ResampleFilter::Mitchell})
     EXPECT_EQ(resample_rgba(source, same, f)->pixels, source.pixels);
 
   ResizePlan pad;
-  pad.canvasWidth = 9, pad.canvasHeight = 5, pad.resizedWidth = 7, pad.resizedHeight = 5, pad.offsetX = 1;
-  pad.transparentPad = true;
+  pad.canvas_width = 9, pad.canvas_height = 5, pad.resized_width = 7, pad.resized_height = 5, pad.offset_x = 1;
+  pad.transparent_pad = true;
   const RgbaImage png = compose_canvas(source, pad, true, {255, 0, 0});
   EXPECT_EQ(at(png, 0, 0), (std::array<std::uint8_t, 4>{0, 0, 0, 0}));
   EXPECT_EQ(at(png, 2, 2), (std::array<std::uint8_t, 4>{0, 0, 255, 128}));
@@ -50,7 +50,7 @@ TEST(ResizeRaster, IdentityCompositionAndPadding) {
 
   // A hand-made plan whose offset overruns the canvas is clipped, not written past it.
   ResizePlan wild = pad;
-  wild.offsetX = 5;
+  wild.offset_x = 5;
   const RgbaImage clipped = compose_canvas(source, wild, true, {});
   EXPECT_EQ(at(clipped, 8, 0), (std::array<std::uint8_t, 4>{0, 0, 255, 128}));
 }
@@ -88,8 +88,8 @@ TEST(ResizeRaster, AlphaSnapTargets) {
     RgbaImage image = filled(80, 60, {0, 0, 0, 0});
     for (const auto& b : c.blocks) paint(image, b[0], b[1], b[2], b[3]);
     const auto t = analyze_alpha_snap_targets_rgba(image);
-    EXPECT_EQ(t.hasTransparency, c.transparency) << c.what;
-    EXPECT_EQ(t.contentBounds, c.bounds) << c.what;
+    EXPECT_EQ(t.has_transparency, c.transparency) << c.what;
+    EXPECT_EQ(t.content_bounds, c.bounds) << c.what;
     EXPECT_EQ(t.regions, c.regions) << c.what;
   }
   // Sixty separate dots, the first twelve smaller: the 48 listed are the larger ones.

@@ -14,43 +14,43 @@ TEST(ResizeRequest, DefaultsArrayFormAndTagAnywhere) {
   auto r = read(R"({"input":"a.png","output":"b.png","format":"png","name":"x","mode":{"percent":50,"kind":"scale"}})");
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(std::get<Scale>(r->mode.v).percent, 50);
-  EXPECT_EQ(r->filter, ResampleFilter::lanczos3);
+  EXPECT_EQ(r->filter, ResampleFilter::Lanczos3);
   EXPECT_EQ(r->quality, 90);
-  EXPECT_FALSE(r->background || r->withoutEnlargement || r->overwrite);
+  EXPECT_FALSE(r->background || r->without_enlargement || r->overwrite);
 
   auto a = read(R"(["a.png","b.png",{"kind":"scale","percent":50},false,"nearest","png"])");
   ASSERT_TRUE(a) << a.error();
-  EXPECT_EQ(a->filter, ResampleFilter::nearest);
+  EXPECT_EQ(a->filter, ResampleFilter::Nearest);
 
   auto fixed = ResizeMode::deserialize(json::parse(R"({"kind":"fixed","width":800,"height":600,"fit":"cover","percent":1})").value());
   ASSERT_TRUE(fixed) << fixed.error();
-  EXPECT_EQ(std::get<Fixed>(fixed->v).anchor, Anchor::center);
+  EXPECT_EQ(std::get<Fixed>(fixed->v).anchor, Anchor::Center);
 
   auto manual = ResizeMode::deserialize(json::parse(R"({"kind":"manual","left":10.5,"top":-3,"width":5,"height":6,"outputWidth":null})").value());
   ASSERT_TRUE(manual) << manual.error();
-  EXPECT_FALSE(std::get<Manual>(manual->v).outputWidth);
+  EXPECT_FALSE(std::get<Manual>(manual->v).output_width);
 
   auto enum_map = read(R"({"input":"a","output":"b","format":"png","filter":{"nearest":null},"mode":{"kind":"scale","percent":5}})");
   ASSERT_TRUE(enum_map) << enum_map.error();
-  EXPECT_EQ(enum_map->filter, ResampleFilter::nearest);
+  EXPECT_EQ(enum_map->filter, ResampleFilter::Nearest);
 }
 
 TEST(ResizeRequest, AutoCropDefaultsAndSizeSpecs) {
   auto only = ResizeMode::deserialize(json::parse(R"({"kind":"autoCrop"})").value());
   ASSERT_TRUE(only) << only.error();
   const auto& p = std::get<AutoCrop>(only->v);
-  const auto* size = std::get_if<subject::FixedSize>(&p.sizeSpec);
+  const auto* size = std::get_if<subject::FixedSize>(&p.size_spec);
   ASSERT_TRUE(size);
   EXPECT_EQ(size->width, 1200u);
-  EXPECT_EQ(p.marginPercent, 10);
-  EXPECT_EQ(p.marginPx, 40u);
-  EXPECT_TRUE(p.protectFaces);
-  EXPECT_EQ(p.engine, subject::AutoCropEngine::auto_);
-  EXPECT_FALSE(p.customRect);
+  EXPECT_EQ(p.margin_percent, 10);
+  EXPECT_EQ(p.margin_px, 40u);
+  EXPECT_TRUE(p.protect_faces);
+  EXPECT_EQ(p.engine, subject::AutoCropEngine::Auto);
+  EXPECT_FALSE(p.custom_rect);
 
   auto by_index = ResizeMode::deserialize(json::parse(R"({"kind":"autoCrop","sizeSpec":{"kind":2}})").value());
   ASSERT_TRUE(by_index) << by_index.error();
-  EXPECT_TRUE(std::holds_alternative<subject::FitContent>(std::get<AutoCrop>(by_index->v).sizeSpec));
+  EXPECT_TRUE(std::holds_alternative<subject::FitContent>(std::get<AutoCrop>(by_index->v).size_spec));
   // The pipeline's buffered copy takes a variant index as the mode's tag too.
   auto content = ResizeMode::from_content(json::parse(R"({"kind":2,"width":8,"height":9,"fit":"inside"})").value());
   ASSERT_TRUE(content) << content.error();
@@ -102,8 +102,8 @@ TEST(ResizeRequest, ReadingErrors) {
 }
 
 TEST(ResizeRequest, WarningsOmitAnAbsentDetail) {
-  EXPECT_EQ(to_json(ResizeWarning{ResizeWarningCode::notEnlarged, std::nullopt}).dump(), R"({"code":"notEnlarged"})");
-  EXPECT_EQ(to_json(ResizeWarning{ResizeWarningCode::multiPage, "3"}).dump(), R"({"code":"multiPage","detail":"3"})");
+  EXPECT_EQ(to_json(ResizeWarning{ResizeWarningCode::NotEnlarged, std::nullopt}).dump(), R"({"code":"notEnlarged"})");
+  EXPECT_EQ(to_json(ResizeWarning{ResizeWarningCode::MultiPage, "3"}).dump(), R"({"code":"multiPage","detail":"3"})");
 }
 
 }  // namespace

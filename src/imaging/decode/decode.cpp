@@ -220,7 +220,7 @@ Result<DecodedImage> decode_image_bytes_at_least(ByteView bytes, bool keep_wide_
     const bool turned = props.orientation >= 5;
     const std::uint32_t w = std::min(turned ? min_height : min_width, props.width);
     const std::uint32_t h = std::min(turned ? min_width : min_height, props.height);
-    if (props.format != SourceFormat::jpeg || w == 0 || h == 0 || (w == props.width && h == props.height) ||
+    if (props.format != SourceFormat::Jpeg || w == 0 || h == 0 || (w == props.width && h == props.height) ||
         std::uint64_t{props.width} * props.height > kMaxDecodedPixels)
       return decode_opened(std::move(opened), keep_wide_gamut);
     auto reduced = opened.decoder->decode_reduced(w, h);
