@@ -1,12 +1,12 @@
 // The crop and resize tool: Batch resizes many images by percentage, edge or fixed size; Manual
 // frames one image by hand. Each mode keeps its own content and settings across switches.
 import { Crop } from "lucide-react";
-import { useEffect, useState } from "react";
+import { useEffect, useMemo, useState } from "react";
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { subjectDetectCapabilities } from "../../commands";
 import { useI18n } from "../../i18n/I18nProvider";
 import type { WorkspaceProps } from "../contract";
-import { BatchScreen, type ScreenTexts } from "../shared/batch";
+import { BatchScreen, SummaryBar, summarize, type ScreenTexts } from "../shared/batch";
 import { DropOverlay } from "../shared/DropOverlay";
 import { useImageDrops, useWorkspaceKeys } from "../shared/hooks";
 import { isRunnable } from "../shared/items";
@@ -48,6 +48,7 @@ export default function CropResizeWorkspace({ active }: WorkspaceProps) {
   const { t } = useI18n();
   const batch = useCropBatch(t);
   const manual = useManualCrop(t);
+  const summary = useMemo(() => summarize(batch.items), [batch.items]);
   const [mode, setMode] = useState<Mode>(storedMode);
   useEffect(() => {
     try {
@@ -78,7 +79,8 @@ export default function CropResizeWorkspace({ active }: WorkspaceProps) {
     <>
       <CropParamsContext.Provider value={batch.params}>
         <BatchScreen toolId="crop" icon={Crop} active={active && mode === "batch"} t={t} model={batch} view={CROP_VIEW}
-          texts={TEXTS} layouts={LAYOUTS} layoutKey={LAYOUT_KEY} headerExtra={switcher}
+          texts={TEXTS} layouts={LAYOUTS} layoutKey={LAYOUT_KEY} headerExtra={switcher} totalBytes={summary.totalBytes}
+          summary={<SummaryBar summary={summary} t={t} />}
           inspector={<BatchInspector model={batch} t={t} />} />
       </CropParamsContext.Provider>
       <section className="workspace workspace-batch" data-tool="crop" data-mode="manual" hidden={!manualActive}>

@@ -1,6 +1,8 @@
 // The batch mode as the shared batch machinery sees it: commands, texts, requests and results,
 // and how its items are drawn (source size → output size, source → output format).
+import { TriangleAlert } from "lucide-react";
 import { createContext, useContext } from "react";
+import { Tip } from "../../components/Tip";
 import { assetUrl, cancelResize, desktop, listConvertibleImages, onResizeProgress, probeImages, resizeImages } from "../../commands";
 import type { BatchItem, JsonObject } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
@@ -76,6 +78,12 @@ export function cropMenuFiles(item: CropItem, t: TranslateFn): MenuFile[] {
   ];
 }
 
+// Warnings of a finished item: "not enlarged" in the screen's words, the others by code and detail.
+function warningText(item: CropItem, t: TranslateFn): string {
+  return item.warnings.map((w) => (w.code === "notEnlarged" ? t("crop.warning.notEnlarged")
+    : w.detail ? `${w.code}: ${w.detail}` : w.code)).join("\n");
+}
+
 export const CROP_VIEW: BatchView<CropItem> = {
   texts: {
     add: "compress.add",
@@ -100,5 +108,10 @@ export const CROP_VIEW: BatchView<CropItem> = {
     columns.time("compress.col.elapsed"),
   ],
   menuFiles: cropMenuFiles,
+  nameMark: (item, t) => item.warnings.length > 0 && (
+    <Tip lazy label={warningText(item, t)}>
+      <span className="name-mark is-warning" data-testid="warning-mark"><TriangleAlert size={12} /></span>
+    </Tip>
+  ),
   thumbSrc: (item) => (item.status === "done" && item.outputSrc ? item.outputSrc : item.src),
 };
