@@ -40,7 +40,7 @@ Result<OJson> cancel_resize(Call& call) {
 }
 
 Result<OJson> crop_alpha_snap_targets(Call& call) {
-  auto path = TRY(call.arg<std::string>("path"));
+  auto path = TRY(call.arg<PathString>("path"));
   return to_json(TRY(analyze_crop_alpha_snap_targets(path)));
 }
 

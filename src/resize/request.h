@@ -55,8 +55,8 @@ struct ResizeMode {
 };
 
 struct ResizeRequest {
-  std::string input;
-  std::string output;
+  PathString input;
+  PathString output;
   ResizeMode mode;
   bool without_enlargement = false;
   ResampleFilter filter = ResampleFilter::Lanczos3;

@@ -19,7 +19,7 @@ Result<OJson> subject_detect_capabilities(Call&) {
 
 Result<OJson> detect_subject_bounds(Call& call) {
   App& app = call.app();
-  auto path = TRY(call.arg<std::string>("path"));
+  auto path = TRY(call.arg<PathString>("path"));
   auto engine = TRY(call.optional_arg<AutoCropEngine>("engine"));
   const auto paths = models::resolve_optional_birefnet_paths(app);
   return to_json(TRY(detect_subject_for_path(path, engine, app.manager<SubjectDetectManager>(),
