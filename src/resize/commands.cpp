@@ -35,7 +35,7 @@ Result<OJson> resize_images(Call& call) {
   return answer;
 }
 
-Result<OJson> cancel_resize(Call& call) {
+Result<OJson> cancel_resize(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::resize));
 }
 
