@@ -18,14 +18,13 @@ ResizeContext context_of(App& app) {
 
 }  // namespace
 
-Result<OJson> resize_image(Call& call) {
-  auto request = TRY(call.arg<ResizeRequest>("request"));
-  return to_json(TRY(resize_file_with_context(request, context_of(call.app()))));
+Result<OJson> resize_image(Call& call, const ResizeImageArgs& args) {
+  return to_json(TRY(resize_file_with_context(args.request, context_of(call.app()))));
 }
 
-Result<OJson> resize_images(Call& call) {
+Result<OJson> resize_images(Call& call, const ResizeImagesArgs& args) {
   App& app = call.app();
-  auto requests = TRY(call.arg<std::vector<ResizeRequest>>("requests"));
+  const auto& requests = args.requests;
   // Registered before any work starts, so a cancel at any moment reaches this batch.
   auto run = app.manager<BatchCancelManager>().begin(cancel_keys::resize);
   auto items = resize_batch_cancellable_with_context(requests, run.flag, context_of(app),
@@ -39,9 +38,8 @@ Result<OJson> cancel_resize(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::resize));
 }
 
-Result<OJson> crop_alpha_snap_targets(Call& call) {
-  auto path = TRY(call.arg<PathString>("path"));
-  return to_json(TRY(analyze_crop_alpha_snap_targets(path)));
+Result<OJson> crop_alpha_snap_targets(Call&, const SnapTargetsArgs& args) {
+  return to_json(TRY(analyze_crop_alpha_snap_targets(args.path)));
 }
 
 }  // namespace velmora::resize::commands

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json_read.h"
+#include "core/json_shape.h"
 #include "core/json_write.h"
 #include "imaging/output_format.h"
 #include "imaging/source_format.h"
@@ -210,6 +211,10 @@ struct Record<resize::AlphaRect> {
   using R = resize::AlphaRect;
   static constexpr auto fields =
       std::tuple{field("x", &R::x), field("y", &R::y), field("width", &R::width), field("height", &R::height)};
+};
+template <>
+struct Shape<resize::ResizeMode> {
+  static OJson describe() { return Shape<decltype(resize::ResizeMode::v)>::describe(); }
 };
 template <>
 struct Record<resize::ResizeRequest> {

@@ -7,6 +7,7 @@
 #include <variant>
 
 #include "core/json_read.h"
+#include "core/json_shape.h"
 #include "core/result.h"
 #include "subject/detection.h"
 
@@ -92,6 +93,10 @@ struct Record<subject::FixedRatio> {
 template <>
 struct Read<subject::FitContent> {
   static Result<subject::FitContent> read(const Json&, Source) { return subject::FitContent{}; }
+};
+template <>
+struct Shape<subject::FitContent> {
+  static OJson describe() { return OJson::object(); }
 };
 template <>
 struct Tagged<subject::AutoCropSizeSpec> {

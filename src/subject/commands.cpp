@@ -8,7 +8,7 @@
 
 namespace velmora::subject::commands {
 
-Result<OJson> subject_detect_capabilities(Call&) {
+Result<OJson> subject_detect_capabilities(Call&, const NoArgs&) {
   const auto caps = detect_capabilities();
   OJson j;
   j["visionAvailable"] = caps.vision_available;
@@ -17,10 +17,10 @@ Result<OJson> subject_detect_capabilities(Call&) {
   return j;
 }
 
-Result<OJson> detect_subject_bounds(Call& call) {
+Result<OJson> detect_subject_bounds(Call& call, const DetectBoundsArgs& args) {
   App& app = call.app();
-  auto path = TRY(call.arg<PathString>("path"));
-  auto engine = TRY(call.optional_arg<AutoCropEngine>("engine"));
+  const auto& path = args.path;
+  const auto& engine = args.engine;
   const auto paths = models::resolve_optional_birefnet_paths(app);
   return to_json(TRY(detect_subject_for_path(path, engine, app.manager<SubjectDetectManager>(),
                                              app.manager<removebg::RemoveBgManager>(),
