@@ -15,6 +15,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   compress: () => import("./compress/CompressWorkspace"),
   rename: () => import("./rename/RenameWorkspace"),
   exif: () => import("./exif/ExifWorkspace"),
+  crop: () => import("./crop/CropResizeWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(

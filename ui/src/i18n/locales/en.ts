@@ -3,11 +3,12 @@
 import { common } from "./en/common";
 import { compress } from "./en/compress";
 import { exif } from "./en/exif";
+import { crop } from "./en/crop";
 import { mockup } from "./en/mockup";
 import { rename } from "./en/rename";
 import { shell } from "./en/shell";
 
-export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename };
+export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop };
 
 export type MessageKey = keyof typeof en;
 export type Messages = Record<MessageKey, string>;

@@ -3,9 +3,10 @@ import type { Messages } from "./en";
 import { common } from "./es/common";
 import { compress } from "./es/compress";
 import { exif } from "./es/exif";
+import { crop } from "./es/crop";
 import { mockup } from "./es/mockup";
 import { rename } from "./es/rename";
 import { shell } from "./es/shell";
 
-const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename };
+const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop };
 export default es;

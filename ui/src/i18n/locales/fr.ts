@@ -3,9 +3,10 @@ import type { Messages } from "./en";
 import { common } from "./fr/common";
 import { compress } from "./fr/compress";
 import { exif } from "./fr/exif";
+import { crop } from "./fr/crop";
 import { mockup } from "./fr/mockup";
 import { rename } from "./fr/rename";
 import { shell } from "./fr/shell";
 
-const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename };
+const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop };
 export default fr;

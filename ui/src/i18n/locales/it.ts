@@ -3,9 +3,10 @@ import type { Messages } from "./en";
 import { common } from "./it/common";
 import { compress } from "./it/compress";
 import { exif } from "./it/exif";
+import { crop } from "./it/crop";
 import { mockup } from "./it/mockup";
 import { rename } from "./it/rename";
 import { shell } from "./it/shell";
 
-const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename };
+const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop };
 export default it;

@@ -3,9 +3,10 @@ import type { Messages } from "./en";
 import { common } from "./ja/common";
 import { compress } from "./ja/compress";
 import { exif } from "./ja/exif";
+import { crop } from "./ja/crop";
 import { mockup } from "./ja/mockup";
 import { rename } from "./ja/rename";
 import { shell } from "./ja/shell";
 
-const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename };
+const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop };
 export default ja;

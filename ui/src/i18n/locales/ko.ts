@@ -3,9 +3,10 @@ import type { Messages } from "./en";
 import { common } from "./ko/common";
 import { compress } from "./ko/compress";
 import { exif } from "./ko/exif";
+import { crop } from "./ko/crop";
 import { mockup } from "./ko/mockup";
 import { rename } from "./ko/rename";
 import { shell } from "./ko/shell";
 
-const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename };
+const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop };
 export default ko;

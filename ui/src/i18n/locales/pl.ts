@@ -3,9 +3,10 @@ import type { Messages } from "./en";
 import { common } from "./pl/common";
 import { compress } from "./pl/compress";
 import { exif } from "./pl/exif";
+import { crop } from "./pl/crop";
 import { mockup } from "./pl/mockup";
 import { rename } from "./pl/rename";
 import { shell } from "./pl/shell";
 
-const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename };
+const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop };
 export default pl;

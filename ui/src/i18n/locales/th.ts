@@ -3,9 +3,10 @@ import type { Messages } from "./en";
 import { common } from "./th/common";
 import { compress } from "./th/compress";
 import { exif } from "./th/exif";
+import { crop } from "./th/crop";
 import { mockup } from "./th/mockup";
 import { rename } from "./th/rename";
 import { shell } from "./th/shell";
 
-const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename };
+const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop };
 export default th;

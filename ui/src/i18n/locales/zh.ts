@@ -3,9 +3,10 @@ import type { Messages } from "./en";
 import { common } from "./zh/common";
 import { compress } from "./zh/compress";
 import { exif } from "./zh/exif";
+import { crop } from "./zh/crop";
 import { mockup } from "./zh/mockup";
 import { rename } from "./zh/rename";
 import { shell } from "./zh/shell";
 
-const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename };
+const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop };
 export default zh;

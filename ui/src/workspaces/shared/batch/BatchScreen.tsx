@@ -49,6 +49,7 @@ export interface BatchScreenProps<I extends AnyItem, P extends object> {
   totalBytes?: number; // the header's total, when the tool has summed its list already
   summary?: ReactNode; // below the layout
   inspector: ReactNode;
+  headerExtra?: ReactNode; // after the title: a tool's own switch between its screens
 }
 
 /**
@@ -81,6 +82,7 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
       <header className="view-header">
         <Icon size={16} className="view-header-icon" />
         <h1 className="view-header-title">{t(texts.title)}</h1>
+        {props.headerExtra}
         <span className="view-header-meta" data-testid="list-count">
           {t(texts.count, { count: items.length })}
           {model.loading && <Spinner className="view-header-spinner" />}
