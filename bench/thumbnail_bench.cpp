@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/source_file.h"
 #include "imaging/alpha.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
-#include "imaging/file_io.h"
 #include "imaging/probe.h"
 #include "imaging/thumbnail.h"
 
@@ -71,15 +71,12 @@ int thumbs(const fs::path& cache, std::uint32_t edge, unsigned workers, const st
 
 int phases(std::uint32_t edge, const std::string& file) {
   auto t = std::chrono::steady_clock::now();
-  Bytes bytes;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  int error = 0;
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !read_at(fd, 0, static_cast<std::uint64_t>(st.st_size), bytes, error)) {
+  auto read = velmora::read_source(velmora::name_path(file));
+  if (!read) {
     std::printf("{\"file\":\"%s\",\"error\":\"cannot read\"}\n", file.c_str());
     return 1;
   }
-  ::close(fd);
+  const Bytes bytes = std::move(*read);
   const double read_ms = ms_since(t);
   t = std::chrono::steady_clock::now();
   auto reduced = decode_image_reduced(bytes, edge);
@@ -89,7 +86,7 @@ int phases(std::uint32_t edge, const std::string& file) {
     return 1;
   }
   t = std::chrono::steady_clock::now();
-  const auto jpeg = encode_jpeg_bytes(flatten_alpha_onto_white(reduced->rgba), kThumbnailJpegQuality, {}, {}, JpegEffort::fast);
+  const auto jpeg = encode_jpeg_bytes(flatten_alpha_onto_white(reduced->rgba), kThumbnailJpegQuality, {}, {}, JpegEffort::Fast);
   const double encode_ms = ms_since(t);
   std::printf("{\"file\":\"%s\",\"width\":%u,\"height\":%u,\"readMs\":%.2f,\"decodeMs\":%.2f,\"encodeMs\":%.2f,\"bytesOut\":%zu}\n",
               file.c_str(), reduced->rgba.width, reduced->rgba.height, read_ms, decode_ms, encode_ms,

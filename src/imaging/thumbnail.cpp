@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "core/text.h"
+#include "core/paths.h"
 #include "imaging/alpha.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
@@ -44,15 +44,9 @@ bool cached(const fs::path& p) {
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
 }
 
-bool is_gif_name(const std::string& path) {
-  const auto name = file_name_of(path);
-  const auto ext = name ? extension_of(*name) : std::nullopt;
-  return ext && text::ascii_lower(*ext) == "gif";
-}
-
 // Small upright JPEG, PNG and WebP files are shown as they are.
 bool is_own_thumbnail(const ImageProps& p, std::uint32_t edge) {
-  const bool displayable = p.format == SourceFormat::jpeg || p.format == SourceFormat::png || p.format == SourceFormat::webp;
+  const bool displayable = p.format == SourceFormat::Jpeg || p.format == SourceFormat::Png || p.format == SourceFormat::Webp;
   return displayable && p.orientation == 1 && p.oriented_width != 0 && p.oriented_height != 0 &&
          std::max(p.oriented_width, p.oriented_height) <= edge;
 }
@@ -60,7 +54,7 @@ bool is_own_thumbnail(const ImageProps& p, std::uint32_t edge) {
 Result<Bytes> encode_thumbnail(const RgbaImage& rgba, bool& png) {
   png = has_transparency(rgba);
   if (png) return encode_png_bytes(rgba);
-  return encode_jpeg_bytes(flatten_alpha_onto_white(rgba), kThumbnailJpegQuality, {}, {}, JpegEffort::fast);
+  return encode_jpeg_bytes(flatten_alpha_onto_white(rgba), kThumbnailJpegQuality, {}, {}, JpegEffort::Fast);
 }
 
 // Writes through an exclusively created ".{key}.{nanos}.tmp" and renames it over the target;
@@ -112,22 +106,24 @@ namespace velmora::imaging::imageio {
 
 Result<fs::path> generate_thumbnail(const std::string& path, const fs::path& dir, std::uint32_t max_edge) {
   const std::uint32_t edge = clamp_thumbnail_edge(max_edge);
-  const std::string shown = text::to_valid_utf8(path);
+  const ResolvedPath source = name_path(path);
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return fail("cannot stat {}: {}", shown, std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return fail("not a file: {}", shown);
-  if (is_gif_name(path)) return fs::path(path);
+  if (::stat(path.c_str(), &st) != 0) return fail("cannot stat {}: {}", source.display, std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail("not a file: {}", source.display);
+  if (source.extension == "gif") return fs::path(path);
 
   const std::string key = thumbnail_key(path, static_cast<std::uint64_t>(st.st_size), nanos_since_epoch(st.st_mtim), edge);
   const fs::path jpeg_target = dir / (key + ".jpg"), png_target = dir / (key + ".png");
   if (cached(jpeg_target)) return jpeg_target;
   if (cached(png_target)) return png_target;
 
-  const ImageProps props = TRY(probe_image_path(path));
+  // One descriptor for the probe and the decode: the file checked is the file read.
+  const SourceFile file = TRY(open_image_source(source));
+  const ImageProps props = TRY(probe_image_source(file));
   if (is_own_thumbnail(props, edge)) return fs::path(path);
 
-  auto thumbnail = decode_image_path_reduced(path, edge);
-  if (!thumbnail) return fail("cannot generate thumbnail for {}", shown);
+  auto thumbnail = decode_image_source_reduced(file, edge);
+  if (!thumbnail) return fail("cannot generate thumbnail for {}", source.display);
   if (thumbnail->rgba.width == 0 || thumbnail->rgba.height == 0) return fail("thumbnail has zero dimensions");
 
   std::error_code ec;

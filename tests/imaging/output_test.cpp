@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "fixtures.h"
+#include "core/paths.h"
 #include "imaging/alpha.h"
 #include "imaging/hex_color.h"
 #include "imaging/orientation.h"
@@ -119,7 +120,7 @@ TEST(SameFile, SpellingsLinksAndInodes) {
       {base + "/x/y/a.png", base + "/x/y/b.png", false},
       {"rel/a.png", "rel/a.png/", true},
   };
-  for (const auto& [a, b, same] : cases) EXPECT_EQ(same_file(a, b), same) << a << " vs " << b;
+  for (const auto& [a, b, same] : cases) EXPECT_EQ(same_file(resolve_path(a), resolve_path(b)), same) << a << " vs " << b;
 }
 
 TEST(Colours, HexParsing) {
@@ -168,14 +169,14 @@ TEST(Orientation, EveryTransformOfATwoByThreeRaster) {
 
 TEST(Formats, ExtensionsAndJsonNames) {
   const std::pair<const char*, std::optional<SourceFormat>> ext[] = {
-      {"JPG", SourceFormat::jpeg}, {"Jpeg", SourceFormat::jpeg}, {"TIF", SourceFormat::tiff},
-      {"heif", SourceFormat::heic}, {"webp", SourceFormat::webp}, {"jpe", std::nullopt}, {"", std::nullopt}};
+      {"JPG", SourceFormat::Jpeg}, {"Jpeg", SourceFormat::Jpeg}, {"TIF", SourceFormat::Tiff},
+      {"heif", SourceFormat::Heic}, {"webp", SourceFormat::Webp}, {"jpe", std::nullopt}, {"", std::nullopt}};
   for (const auto& [e, want] : ext) EXPECT_EQ(source_format_from_extension(e), want) << e;
-  EXPECT_EQ(deserialize_output_format(Json("png")).value(), OutputFormat::png);
-  EXPECT_EQ(deserialize_output_format(Json::parse(R"({"webp": null})")).value(), OutputFormat::webp);
+  EXPECT_EQ(deserialize_output_format(Json("png")).value(), OutputFormat::Png);
+  EXPECT_EQ(deserialize_output_format(Json::parse(R"({"webp": null})")).value(), OutputFormat::Webp);
   EXPECT_EQ(error_of(deserialize_output_format(Json("PNG"))), "unknown variant `PNG`, expected one of `jpeg`, `png`, `webp`");
   OJson record;
-  serialize_output_format_field(record, "format", OutputFormat::jpeg);
+  serialize_output_format_field(record, "format", OutputFormat::Jpeg);
   EXPECT_EQ(record.dump(), R"({"format":"jpeg"})");
 }
 

@@ -22,11 +22,11 @@ constexpr const char* kPath = "/models/test-model.onnx";
 ModelSpec test_spec(const std::string& url, std::string_view body) {
   ModelSpec spec;
   spec.id = "test-model";
-  spec.toolId = "remove-bg";
+  spec.tool_id = "remove-bg";
   spec.name = "Test Model";
-  spec.fileName = "test-model.onnx";
+  spec.file_name = "test-model.onnx";
   spec.url = url;
-  spec.sizeBytes = body.size();
+  spec.size_bytes = body.size();
   spec.sha256 = sha256_hex(body);
   spec.required = true;
   return spec;
@@ -66,7 +66,7 @@ TEST(Download, FullTransferInstallsTheVerifiedFileWithItsEvents) {
   auto status = f.download(test_spec(server.url(kPath), body));
   ASSERT_TRUE(status) << status.error();
   EXPECT_TRUE(status->installed);
-  EXPECT_EQ(status->installedBytes, body.size());
+  EXPECT_EQ(status->installed_bytes, body.size());
   EXPECT_FALSE(status->downloading);
   EXPECT_EQ(read_file(f.final_path()), body);
   EXPECT_FALSE(fs::exists(f.part()));
@@ -99,7 +99,7 @@ TEST(Download, UnsafeFileNamesAreRefusedBeforeAnything) {
   Fixture f;
   for (std::string name : {"../x", "/etc/passwd", "sub/x.onnx", ".."}) {
     auto spec = test_spec(server.url(kPath), "x");
-    spec.fileName = name;
+    spec.file_name = name;
     EXPECT_EQ(f.download(spec).error(), "invalid model file name: " + name);
   }
   EXPECT_TRUE(server.requests().empty());
@@ -305,14 +305,15 @@ TEST(Download, TotalsComeFromTheResponseOrTheCatalog) {
     EXPECT_EQ(first["totalBytes"], 9000);
   }
   {
-    // More bytes than announced: capped at 99.9 while downloading, the real count when verifying.
+    // More bytes than announced (within the allowed overrun): capped at 99.9 while downloading,
+    // the real count when verifying.
     const std::string big = random_bytes(400 * 1024);
     LoopbackHttpServer server([&](const HttpRequest&, std::size_t) {
       return HttpReply{.body = big, .content_length = false};
     });
     Fixture f;
     auto spec = test_spec(server.url(kPath), big);
-    spec.sizeBytes = 1000;
+    spec.size_bytes = big.size() - 20'000;
     auto status = f.download(spec);
     ASSERT_TRUE(status) << status.error();
     for (const auto& e : f.app.events().progress())
@@ -339,6 +340,22 @@ TEST(Download, ADigestMismatchNeverBecomesAnInstalledModel) {
   EXPECT_EQ(read_file(f.final_path()), "the model installed before");
   EXPECT_FALSE(fs::exists(f.part()));
   EXPECT_EQ(f.app.events().phases().back(), "error");
+}
+
+TEST(Download, ABodyFarPastTheCatalogSizeIsStoppedAndDropped) {
+  const std::string body = random_bytes(4 << 20);
+  std::size_t served = 0;
+  LoopbackHttpServer server([&](const HttpRequest& r, std::size_t) {
+    ++served;
+    return serve_body(r, body);
+  });
+  Fixture f;
+  auto spec = test_spec(server.url(kPath), body.substr(0, 100'000));
+  auto status = f.download(spec);
+  EXPECT_EQ(status.error(), "download is larger than the expected 100000 bytes");
+  EXPECT_FALSE(fs::exists(f.part()));
+  EXPECT_FALSE(fs::exists(f.final_path()));
+  EXPECT_EQ(served, 1u) << "not retried";
 }
 
 TEST(Download, ExpectedDigestsAreReadLeniently) {
