@@ -156,6 +156,16 @@ def test_bad_inputs_each_get_their_error_and_nothing_is_overwritten(invoke, tmp_
     assert src.read_bytes() == original
     assert not (tmp_path / "q.jpg").exists()
 
+    # A NUL would end the path early: "a\0b.jpg" must not become a file named "a".
+    for request in (dict(input=str(src), output=str(tmp_path / "a\u0000b.jpg"), format="jpeg"),
+                    dict(input=str(src) + "\u0000x", output=str(tmp_path / "z.jpg"), format="jpeg")):
+        status, lines, _ = invoke.run("compress_image", json.dumps({"request": request}))
+        assert "invalid value: string" in lines[-1]["error"], lines
+        assert lines[-1]["error"].endswith("expected a path without NUL characters"), lines
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["a.jpg", "empty.jpg", "hard.jpg", "linked", "notes.jpg"]
+    status, lines, _ = invoke.run("probe_images", json.dumps({"paths": [str(src) + "\u0000"]}))
+    assert lines[-1]["error"].endswith("expected a path without NUL characters")
+
 
 def test_existing_output_gets_a_numbered_name(invoke, tmp_path):
     photo(64, 48).save(tmp_path / "a.png")
@@ -227,3 +237,20 @@ def test_a_folder_fifo_device_or_oversize_source_is_refused_at_once(invoke, tmp_
     items = lines[-1]["ok"]
     assert [i["error"] for i in items] == [f"cannot read {p}: {r}" for _, p, r in unreadable_sources]
     assert not any(i["cancelled"] for i in items)
+
+
+def test_hundreds_of_queued_single_compresses_all_answer_within_a_low_bound(invoke, tmp_path):
+    """Independent commands share one bound on image work: with two slots, 300 lines queue and
+    every one of them is answered."""
+    for i in range(30):
+        photo(96, 64, seed=i).save(tmp_path / f"p{i}.jpg", quality=90)
+    invoke.env["VELMORA_IMAGE_SLOTS"] = "2"
+    proc = invoke.session()
+    lines = [json.dumps({"id": n, "cmd": "compress_image", "args": {"request": {
+        "input": str(tmp_path / f"p{n % 30}.jpg"), "output": str(tmp_path / "out" / f"o{n}.webp"), "format": "webp"}}})
+        for n in range(300)]
+    out, _ = proc.communicate("\n".join(lines) + "\n", timeout=240)
+    answers = [json.loads(l) for l in out.splitlines()]
+    assert sorted(a["id"] for a in answers) == list(range(300))
+    assert all("ok" in a for a in answers), [a for a in answers if "ok" not in a][:3]
+    assert len(list((tmp_path / "out").iterdir())) == 300
