@@ -1,15 +1,35 @@
 #include "convert/commands.h"
 
-#include "core/cancel.h"
 #include "app/app.h"
+#include "convert/convert.h"
+#include "core/cancel.h"
 
 namespace velmora::convert::commands {
 
-Result<OJson> list_convertible_images(Call& call) { return unavailable(call); }
+Result<OJson> list_convertible_images(Call& call) {
+  auto dir = TRY(call.arg<std::string>("dir"));
+  auto images = TRY(convert::list_convertible_images(dir));
+  OJson answer = OJson::array();
+  for (const auto& image : images) answer.push_back(to_json(image));
+  return answer;
+}
 
-Result<OJson> convert_image(Call& call) { return unavailable(call); }
+Result<OJson> convert_image(Call& call) {
+  auto request = TRY(call.arg<ConvertRequest>("request"));
+  return to_json(TRY(convert_file(request)));
+}
 
-Result<OJson> convert_images(Call& call) { return unavailable(call); }
+Result<OJson> convert_images(Call& call) {
+  App& app = call.app();
+  auto requests = TRY(call.arg<std::vector<ConvertRequest>>("requests"));
+  // Registered before any work starts, so a cancel at any moment reaches this batch.
+  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::convert);
+  auto items = convert_batch_cancellable(
+      requests, run.flag, [&app](const ConvertBatchItem& item) { app.emit(kProgressEvent, to_json(item)); });
+  OJson answer = OJson::array();
+  for (const auto& item : items) answer.push_back(to_json(item));
+  return answer;
+}
 
 Result<OJson> cancel_convert(Call& call) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::convert));

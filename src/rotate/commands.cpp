@@ -1,13 +1,27 @@
 #include "rotate/commands.h"
 
-#include "core/cancel.h"
 #include "app/app.h"
+#include "core/cancel.h"
+#include "rotate/rotate.h"
 
 namespace velmora::rotate::commands {
 
-Result<OJson> rotate_image(Call& call) { return unavailable(call); }
+Result<OJson> rotate_image(Call& call) {
+  auto request = TRY(call.arg<RotateRequest>("request"));
+  return to_json(TRY(rotate_file(request)));
+}
 
-Result<OJson> rotate_images(Call& call) { return unavailable(call); }
+Result<OJson> rotate_images(Call& call) {
+  App& app = call.app();
+  auto requests = TRY(call.arg<std::vector<RotateRequest>>("requests"));
+  // Registered before any work starts, so a cancel at any moment reaches this batch.
+  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::rotate);
+  auto items = rotate_batch_cancellable(
+      requests, run.flag, [&app](const RotateBatchItem& item) { app.emit(kProgressEvent, to_json(item)); });
+  OJson answer = OJson::array();
+  for (const auto& item : items) answer.push_back(to_json(item));
+  return answer;
+}
 
 Result<OJson> cancel_rotate(Call& call) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::rotate));

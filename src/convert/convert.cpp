@@ -1,0 +1,65 @@
+#include "convert/convert.h"
+
+#include <chrono>
+
+#include "core/batch.h"
+#include "core/text.h"
+#include "imaging/output.h"
+#include "imaging/reencode.h"
+
+namespace velmora::convert {
+
+Result<ConvertOutcome> convert_file(const ConvertRequest& request) {
+  const auto start = std::chrono::steady_clock::now();
+  if (imaging::same_file(request.input, request.output)) return fail("refusing to overwrite the source image");
+  const imaging::Rgb background = TRY(imaging::background_or_white(request.background));
+  const imaging::Bytes source = TRY(imaging::read_source_file(request.input));
+  const std::uint8_t quality = imaging::clamp_tool_quality(request.quality);
+
+  ConvertOutcome o;
+  imaging::ReencodedImage encoded;
+  {
+    auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));
+    TRY(imaging::validate_format_dimensions(request.format, decoded.rgba.width, decoded.rgba.height));
+    imaging::add_source_warnings(o.warnings, decoded.props);
+    encoded = TRY(imaging::reencode(request.format, decoded.rgba, quality, background, decoded.icc_profile));
+    imaging::add_flatten_warning(o.warnings, encoded, background);
+    o.sourceFormat = decoded.props.format;
+    o.width = decoded.rgba.width;
+    o.height = decoded.rgba.height;
+    o.pages = decoded.props.frame_count;
+    o.bitDepth = decoded.props.bit_depth;
+  }  // the raster is released before writing
+
+  const auto written = TRY(imaging::write_output_file(request.output, encoded.bytes, request.overwrite));
+  o.input = request.input;
+  o.output = text::to_valid_utf8(written.native());
+  o.format = request.format;
+  o.bytesIn = source.size();
+  o.bytesOut = encoded.bytes.size();
+  o.quality = encoded.quality;
+  o.lossless = encoded.lossless;
+  o.elapsedMs = imaging::elapsed_ms_since(start);
+  return o;
+}
+
+std::vector<ConvertBatchItem> convert_batch_cancellable(const std::vector<ConvertRequest>& requests,
+                                                        const CancelFlag& cancel,
+                                                        const std::function<void(const ConvertBatchItem&)>& emit) {
+  imaging::BatchFunctions<ConvertRequest, ConvertBatchItem> fns{
+      [](std::size_t index, const ConvertRequest& request) {
+        ConvertBatchItem item{index, request.input, std::nullopt, std::nullopt, false};
+        auto outcome = convert_file(request);
+        if (outcome) item.outcome = std::move(*outcome);
+        else item.error = std::move(outcome).error();
+        return item;
+      },
+      [](std::size_t index, const ConvertRequest& request) {
+        return ConvertBatchItem{index, request.input, std::nullopt, std::nullopt, true};
+      },
+      emit};
+  return imaging::run_bounded_batch_cancellable<ConvertRequest, ConvertBatchItem>(
+      requests, imaging::half_cpus_capped(kWorkerLimit), cancel, fns);
+}
+
+}  // namespace velmora::convert

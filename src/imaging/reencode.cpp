@@ -1,0 +1,58 @@
+#include "imaging/reencode.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+
+#include "core/text.h"
+#include "imaging/alpha.h"
+#include "imaging/hex_color.h"
+
+namespace velmora::imaging {
+
+Result<Rgb> background_or_white(const std::optional<std::string>& text) {
+  if (!text || text::trim_unicode(*text).empty()) return kWhite;
+  return parse_hex_color(*text);
+}
+
+std::string hex_upper(Rgb c) { return fmt::format("#{:02X}{:02X}{:02X}", c.r, c.g, c.b); }
+
+Result<ReencodedImage> reencode(OutputFormat format, const RgbaImage& image, std::uint8_t quality, Rgb background,
+                                const OptionalBytes& icc_profile) {
+  ReencodedImage out;
+  switch (format) {
+    case OutputFormat::jpeg:
+      out.alpha_flattened = has_transparency(image);
+      out.bytes = TRY(encode_jpeg_bytes(flatten_alpha_onto(image, background), quality, icc_profile));
+      out.quality = quality;
+      break;
+    case OutputFormat::png:
+      out.bytes = TRY(encode_png_bytes(image, icc_profile));
+      out.lossless = true;
+      break;
+    case OutputFormat::webp:
+      out.bytes = TRY(encode_webp_bytes(image, quality, icc_profile));
+      out.quality = quality;
+      break;
+  }
+  return out;
+}
+
+Result<Bytes> read_source_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return fail("cannot read {}: {}", path, std::strerror(errno));
+  in.seekg(0, std::ios::end);
+  const auto size = in.tellg();
+  if (size < 0) return fail("cannot read {}: {}", path, std::strerror(errno));
+  in.seekg(0);
+  Bytes bytes(static_cast<std::size_t>(size));
+  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return fail("cannot read {}: {}", path, std::strerror(errno));
+  return bytes;
+}
+
+std::uint64_t elapsed_ms_since(std::chrono::steady_clock::time_point start) {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+}  // namespace velmora::imaging

@@ -1,0 +1,74 @@
+#include "rotate/rotate.h"
+
+#include <chrono>
+
+#include "core/batch.h"
+#include "core/text.h"
+#include "imaging/output.h"
+#include "imaging/reencode.h"
+
+namespace velmora::rotate {
+
+Result<RotateOutcome> rotate_file(const RotateRequest& request) {
+  const auto start = std::chrono::steady_clock::now();
+  const bool in_place = imaging::same_file(request.input, request.output);
+  if (in_place && !request.overwrite) return fail("refusing to overwrite the source image");
+  const imaging::Rgb background = TRY(imaging::background_or_white(request.background));
+  const imaging::Bytes source = TRY(imaging::read_source_file(request.input));
+  const std::uint8_t quality = imaging::clamp_tool_quality(request.quality);
+
+  RotateOutcome o;
+  imaging::ReencodedImage encoded;
+  {
+    auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));
+    o.sourceFormat = decoded.props.format;
+    o.sourceWidth = decoded.rgba.width;
+    o.sourceHeight = decoded.rgba.height;
+    const imaging::OptionalBytes icc = std::move(decoded.icc_profile);
+    auto turned = TRY(apply_transform(std::move(decoded.rgba), request.rotate, request.flipH, request.flipV));
+    TRY(imaging::validate_format_dimensions(request.format, turned.width, turned.height));
+    imaging::add_source_warnings(o.warnings, decoded.props);
+    encoded = TRY(imaging::reencode(request.format, turned, quality, background, icc));
+    imaging::add_flatten_warning(o.warnings, encoded, background);
+    o.width = turned.width;
+    o.height = turned.height;
+  }  // the rasters are released before writing
+
+  if (in_place) {
+    TRY(replace_in_place(request.output, encoded.bytes));
+    o.output = text::to_valid_utf8(request.output);
+    o.overwritten = true;
+  } else {
+    const auto written = TRY(imaging::write_output_file(request.output, encoded.bytes, request.overwrite));
+    o.output = text::to_valid_utf8(written.native());
+  }
+  o.input = request.input;
+  o.format = request.format;
+  o.bytesIn = source.size();
+  o.bytesOut = encoded.bytes.size();
+  o.quality = encoded.quality;
+  o.lossless = encoded.lossless;
+  o.elapsedMs = imaging::elapsed_ms_since(start);
+  return o;
+}
+
+std::vector<RotateBatchItem> rotate_batch_cancellable(const std::vector<RotateRequest>& requests,
+                                                      const CancelFlag& cancel,
+                                                      const std::function<void(const RotateBatchItem&)>& emit) {
+  imaging::BatchFunctions<RotateRequest, RotateBatchItem> fns{
+      [](std::size_t index, const RotateRequest& request) {
+        RotateBatchItem item{index, request.input, std::nullopt, std::nullopt, false};
+        auto outcome = rotate_file(request);
+        if (outcome) item.outcome = std::move(*outcome);
+        else item.error = std::move(outcome).error();
+        return item;
+      },
+      [](std::size_t index, const RotateRequest& request) {
+        return RotateBatchItem{index, request.input, std::nullopt, std::nullopt, true};
+      },
+      emit};
+  return imaging::run_bounded_batch_cancellable<RotateRequest, RotateBatchItem>(
+      requests, imaging::half_cpus_capped(kWorkerLimit), cancel, fns);
+}
+
+}  // namespace velmora::rotate
