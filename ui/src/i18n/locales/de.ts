@@ -2,8 +2,10 @@
 import type { Messages } from "./en";
 import { common } from "./de/common";
 import { compress } from "./de/compress";
+import { convert } from "./de/convert";
 import { mockup } from "./de/mockup";
+import { rotate } from "./de/rotate";
 import { shell } from "./de/shell";
 
-const de: Messages = { ...shell, ...common, ...compress, ...mockup };
+const de: Messages = { ...shell, ...common, ...compress, ...convert, ...rotate, ...mockup };
 export default de;

@@ -2,10 +2,12 @@
 // carries exactly these keys.
 import { common } from "./en/common";
 import { compress } from "./en/compress";
+import { convert } from "./en/convert";
 import { mockup } from "./en/mockup";
+import { rotate } from "./en/rotate";
 import { shell } from "./en/shell";
 
-export const en = { ...shell, ...common, ...compress, ...mockup };
+export const en = { ...shell, ...common, ...compress, ...convert, ...rotate, ...mockup };
 
 export type MessageKey = keyof typeof en;
 export type Messages = Record<MessageKey, string>;

@@ -2,8 +2,10 @@
 import type { Messages } from "./en";
 import { common } from "./it/common";
 import { compress } from "./it/compress";
+import { convert } from "./it/convert";
 import { mockup } from "./it/mockup";
+import { rotate } from "./it/rotate";
 import { shell } from "./it/shell";
 
-const it: Messages = { ...shell, ...common, ...compress, ...mockup };
+const it: Messages = { ...shell, ...common, ...compress, ...convert, ...rotate, ...mockup };
 export default it;

@@ -2,8 +2,10 @@
 import type { Messages } from "./en";
 import { common } from "./ja/common";
 import { compress } from "./ja/compress";
+import { convert } from "./ja/convert";
 import { mockup } from "./ja/mockup";
+import { rotate } from "./ja/rotate";
 import { shell } from "./ja/shell";
 
-const ja: Messages = { ...shell, ...common, ...compress, ...mockup };
+const ja: Messages = { ...shell, ...common, ...compress, ...convert, ...rotate, ...mockup };
 export default ja;

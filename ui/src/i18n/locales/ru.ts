@@ -2,8 +2,10 @@
 import type { Messages } from "./en";
 import { common } from "./ru/common";
 import { compress } from "./ru/compress";
+import { convert } from "./ru/convert";
 import { mockup } from "./ru/mockup";
+import { rotate } from "./ru/rotate";
 import { shell } from "./ru/shell";
 
-const ru: Messages = { ...shell, ...common, ...compress, ...mockup };
+const ru: Messages = { ...shell, ...common, ...compress, ...convert, ...rotate, ...mockup };
 export default ru;

@@ -2,8 +2,10 @@
 import type { Messages } from "./en";
 import { common } from "./tr/common";
 import { compress } from "./tr/compress";
+import { convert } from "./tr/convert";
 import { mockup } from "./tr/mockup";
+import { rotate } from "./tr/rotate";
 import { shell } from "./tr/shell";
 
-const tr: Messages = { ...shell, ...common, ...compress, ...mockup };
+const tr: Messages = { ...shell, ...common, ...compress, ...convert, ...rotate, ...mockup };
 export default tr;

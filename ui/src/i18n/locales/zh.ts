@@ -2,8 +2,10 @@
 import type { Messages } from "./en";
 import { common } from "./zh/common";
 import { compress } from "./zh/compress";
+import { convert } from "./zh/convert";
 import { mockup } from "./zh/mockup";
+import { rotate } from "./zh/rotate";
 import { shell } from "./zh/shell";
 
-const zh: Messages = { ...shell, ...common, ...compress, ...mockup };
+const zh: Messages = { ...shell, ...common, ...compress, ...convert, ...rotate, ...mockup };
 export default zh;
