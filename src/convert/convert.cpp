@@ -46,7 +46,7 @@ Result<ConvertOutcome> convert_file(const ConvertRequest& request) {
 std::vector<ConvertBatchItem> convert_batch_cancellable(const std::vector<ConvertRequest>& requests,
                                                         const CancelFlag& cancel,
                                                         const std::function<void(const ConvertBatchItem&)>& emit) {
-  imaging::BatchFunctions<ConvertRequest, ConvertBatchItem> fns{
+  BatchFunctions<ConvertRequest, ConvertBatchItem> fns{
       [](std::size_t index, const ConvertRequest& request) {
         ConvertBatchItem item{index, request.input, std::nullopt, std::nullopt, false};
         auto outcome = convert_file(request);
@@ -58,8 +58,8 @@ std::vector<ConvertBatchItem> convert_batch_cancellable(const std::vector<Conver
         return ConvertBatchItem{index, request.input, std::nullopt, std::nullopt, true};
       },
       emit};
-  return imaging::run_bounded_batch_cancellable<ConvertRequest, ConvertBatchItem>(
-      requests, imaging::half_cpus_capped(kWorkerLimit), cancel, fns);
+  return run_bounded_batch_cancellable<ConvertRequest, ConvertBatchItem>(
+      requests, half_cpus_capped(kWorkerLimit), cancel, fns);
 }
 
 }  // namespace velmora::convert

@@ -55,7 +55,7 @@ Result<RotateOutcome> rotate_file(const RotateRequest& request) {
 std::vector<RotateBatchItem> rotate_batch_cancellable(const std::vector<RotateRequest>& requests,
                                                       const CancelFlag& cancel,
                                                       const std::function<void(const RotateBatchItem&)>& emit) {
-  imaging::BatchFunctions<RotateRequest, RotateBatchItem> fns{
+  BatchFunctions<RotateRequest, RotateBatchItem> fns{
       [](std::size_t index, const RotateRequest& request) {
         RotateBatchItem item{index, request.input, std::nullopt, std::nullopt, false};
         auto outcome = rotate_file(request);
@@ -67,8 +67,8 @@ std::vector<RotateBatchItem> rotate_batch_cancellable(const std::vector<RotateRe
         return RotateBatchItem{index, request.input, std::nullopt, std::nullopt, true};
       },
       emit};
-  return imaging::run_bounded_batch_cancellable<RotateRequest, RotateBatchItem>(
-      requests, imaging::half_cpus_capped(kWorkerLimit), cancel, fns);
+  return run_bounded_batch_cancellable<RotateRequest, RotateBatchItem>(
+      requests, half_cpus_capped(kWorkerLimit), cancel, fns);
 }
 
 }  // namespace velmora::rotate
