@@ -12,3 +12,4 @@ export { ItemCard, type ItemCardProps } from "./ItemCard";
 export { AddTile } from "./AddTile";
 export { BatchItemMenu, BatchListMenu, SizeDelta, SizeLine, StatusMark, columns } from "./parts";
 export { useElementWidth } from "./useElementWidth";
+export { SaveSection, RunFooter, type SaveModel } from "./SaveSection";
