@@ -14,6 +14,7 @@ const placeholder = (toolId: ToolId): Loader => () =>
 const LOADERS: Partial<Record<ToolId, Loader>> = {
   compress: () => import("./compress/CompressWorkspace"),
   convert: () => import("./convert/ConvertWorkspace"),
+  rotate: () => import("./rotate/RotateWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(

@@ -24,10 +24,10 @@ import {
 const unsupported = (t: TranslateFn) => t("convert.error.unsupported");
 
 // Every picked or dropped path goes to the probe in one call.
-async function probePaths(paths: readonly string[], t: TranslateFn): Promise<ConvertItem[]> {
+export async function probePaths(paths: readonly string[], t: TranslateFn, unsupportedKey = "convert.error.unsupported"): Promise<ConvertItem[]> {
   try {
     const probes = await probeImages([...paths]);
-    return probes.map((probe) => convertItemOf(probe, unsupported(t)));
+    return probes.map((probe) => convertItemOf(probe, t(unsupportedKey)));
   } catch (error) {
     notify.error(t("toast.openFailed"), { description: errorText(error) });
     return [];
@@ -54,7 +54,7 @@ export const CONVERT_TOOL: BatchTool<ConvertItem, ConvertOutcome, ConvertRequest
   namedBy: ["format", "skipSame"],
   cleared: CLEARED,
   itemOf: (source: ItemSource, t) => convertItemOf(source, unsupported(t)),
-  readPaths: probePaths,
+  readPaths: (paths, t) => probePaths(paths, t),
   listFolder: listConvertibleImages,
   request: requestFor,
   applyResult: (item, result, t) => applyResult(item, result, t("convert.error.failed")),

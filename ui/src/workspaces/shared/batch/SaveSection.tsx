@@ -23,10 +23,12 @@ export interface SaveModel {
 
 /**
  * `suffixRequired`: next to the source a suffix always applies and must not be empty (compress,
- * rotate); otherwise the switch alone decides (convert). `children` follow inside the group.
+ * rotate); otherwise the switch alone decides (convert). `lead` comes first in the group and
+ * `children` last; `hidden` leaves the save controls out (a tool writing in place).
  */
-export function SaveSection({ model, t, id, title, placeholder, suffixRequired, children }: {
-  model: SaveModel; t: TranslateFn; id: string; title: string; placeholder: string; suffixRequired: boolean; children?: ReactNode;
+export function SaveSection({ model, t, id, title, placeholder, suffixRequired, lead, hidden, children }: {
+  model: SaveModel; t: TranslateFn; id: string; title: string; placeholder: string; suffixRequired: boolean;
+  lead?: ReactNode; hidden?: boolean; children?: ReactNode;
 }) {
   const { output, running } = model;
   const original = output.saveMode === "original";
@@ -37,8 +39,10 @@ export function SaveSection({ model, t, id, title, placeholder, suffixRequired, 
   const hint = suffixMissing ? t("compress.panel.suffixHint")
     : applies && cleaned !== "" ? t("compress.panel.suffixHintOn", { suffix: cleaned })
     : t("compress.panel.suffixHintOff");
+  if (hidden) return <InspectorSection title={title}>{lead}{children}</InspectorSection>;
   return (
     <InspectorSection title={title}>
+      {lead}
       <FieldRow label={t("compress.panel.save")}>
         <SegmentedControl size="small" value={output.saveMode} disabled={running} id={`${id}-save`}
           ariaLabel={t("compress.panel.save")} onChange={model.setSaveMode}

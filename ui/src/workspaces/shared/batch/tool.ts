@@ -67,5 +67,5 @@ export interface BatchTool<I extends AnyItem, O, R, P extends object> {
   // What a reset does to the items besides throwing their results away (rotate's orientations).
   resetItems?(items: readonly I[]): I[];
   // The closing toast; by default cancelled, then failed, then done (`closingToast`).
-  closing?(counts: BatchCounts, aside: number): ClosingToast;
+  closing?(counts: BatchCounts, aside: number, params: P): ClosingToast;
 }

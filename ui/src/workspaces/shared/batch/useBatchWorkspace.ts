@@ -200,7 +200,7 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
           setItems((now) => updateItems(now, new Set([id]), (item) => tool.applyResult(item, result, t)));
         },
       });
-      const toast = tool.closing ? tool.closing(counts, aside.length) : closingToast(counts, texts.toastFailed, texts.toastDone);
+      const toast = tool.closing ? tool.closing(counts, aside.length, current) : closingToast(counts, texts.toastFailed, texts.toastDone);
       notify[toast.kind](t(toast.key, { count: toast.count, ...toast.values }));
     } finally {
       live.current.running = false;
