@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "core/batch.h"
+#include "core/paths.h"
+#include "core/source_file.h"
 #include "core/text.h"
 #include "imaging/output.h"
 #include "imaging/reencode.h"
@@ -11,9 +13,10 @@ namespace velmora::convert {
 
 Result<ConvertOutcome> convert_file(const ConvertRequest& request) {
   const auto start = std::chrono::steady_clock::now();
-  if (imaging::same_file(request.input, request.output)) return fail("refusing to overwrite the source image");
+  const ResolvedPath input = resolve_path(request.input), output = resolve_path(request.output);
+  if (same_file(input, output)) return fail("refusing to overwrite the source image");
   const imaging::Rgb background = TRY(imaging::background_or_white(request.background));
-  const imaging::Bytes source = TRY(imaging::read_source_file(request.input));
+  const SourceBytes source = TRY(read_source(input));
   const std::uint8_t quality = imaging::clamp_tool_quality(request.quality);
 
   ConvertOutcome o;
@@ -31,7 +34,7 @@ Result<ConvertOutcome> convert_file(const ConvertRequest& request) {
     o.bitDepth = decoded.props.bit_depth;
   }  // the raster is released before writing
 
-  const auto written = TRY(imaging::write_output_file(request.output, encoded.bytes, request.overwrite));
+  const auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
   o.input = request.input;
   o.output = text::to_valid_utf8(written.native());
   o.format = request.format;

@@ -7,18 +7,23 @@
 #include <filesystem>
 
 #include "convert/convert.h"
+#include "core/paths.h"
+#include "core/source_file.h"
 #include "core/text.h"
 #include "imaging/decode.h"
-#include "imaging/file_io.h"
 
 namespace velmora::convert {
 
 namespace {
 
 std::optional<imaging::SourceFormat> listed_format(const std::string& name) {
-  const auto ext = imaging::extension_of(name);
-  if (!ext || !text::is_valid_utf8(*ext)) return std::nullopt;
-  return imaging::source_format_from_extension(*ext);
+  const auto ext = extension_key(name);
+  return ext ? imaging::source_format_from_extension(*ext) : std::nullopt;
+}
+
+Result<imaging::ImageProps> probe(const std::filesystem::path& path) {
+  auto file = TRY(SourceFile::open(name_path(path.native())));
+  return imaging::probe_image_source(file);
 }
 
 ConvertibleImage describe(const std::filesystem::path& path, imaging::SourceFormat by_extension) {
@@ -28,7 +33,7 @@ ConvertibleImage describe(const std::filesystem::path& path, imaging::SourceForm
   struct stat own {};
   image.sizeBytes = ::lstat(path.c_str(), &own) == 0 ? static_cast<std::uint64_t>(own.st_size) : 0;
   image.format = by_extension;
-  if (auto props = imaging::probe_image_path(path.native())) {
+  if (auto props = probe(path)) {
     image.width = props->oriented_width;
     image.height = props->oriented_height;
     image.format = props->format;

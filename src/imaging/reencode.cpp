@@ -1,8 +1,5 @@
 #include "imaging/reencode.h"
 
-#include <cerrno>
-#include <cstring>
-#include <fstream>
 
 #include "core/text.h"
 #include "imaging/alpha.h"
@@ -36,18 +33,6 @@ Result<ReencodedImage> reencode(OutputFormat format, const RgbaImage& image, std
       break;
   }
   return out;
-}
-
-Result<Bytes> read_source_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read {}: {}", path, std::strerror(errno));
-  in.seekg(0, std::ios::end);
-  const auto size = in.tellg();
-  if (size < 0) return fail("cannot read {}: {}", path, std::strerror(errno));
-  in.seekg(0);
-  Bytes bytes(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return fail("cannot read {}: {}", path, std::strerror(errno));
-  return bytes;
 }
 
 std::uint64_t elapsed_ms_since(std::chrono::steady_clock::time_point start) {

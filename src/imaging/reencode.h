@@ -57,9 +57,6 @@ void add_flatten_warning(std::vector<Warning>& warnings, const ReencodedImage& e
   if (encoded.alpha_flattened) warnings.push_back({Code::alphaFlattened, hex_upper(background)});
 }
 
-// The whole source file in memory; "cannot read {path}: {reason}".
-Result<Bytes> read_source_file(const std::string& path);
-
 // Whole milliseconds since `start`, truncated.
 std::uint64_t elapsed_ms_since(std::chrono::steady_clock::time_point start);
 

@@ -63,9 +63,9 @@ Status create_temp(const fs::path& dir, const std::string& shown_output, TempSib
 
 }  // namespace
 
-Status replace_in_place(const fs::path& output, imaging::ByteView bytes) {
-  const std::string shown = text::to_valid_utf8(output.native());
-  const fs::path target = real_target(output);
+Status replace_in_place(const ResolvedPath& output, imaging::ByteView bytes) {
+  const std::string& shown = output.display;
+  const fs::path target = real_target(output.path);
   fs::path dir = target.parent_path();
   if (dir.empty()) dir = ".";
   std::error_code ec;

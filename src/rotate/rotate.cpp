@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "core/batch.h"
+#include "core/paths.h"
+#include "core/source_file.h"
 #include "core/text.h"
 #include "imaging/output.h"
 #include "imaging/reencode.h"
@@ -11,10 +13,11 @@ namespace velmora::rotate {
 
 Result<RotateOutcome> rotate_file(const RotateRequest& request) {
   const auto start = std::chrono::steady_clock::now();
-  const bool in_place = imaging::same_file(request.input, request.output);
+  const ResolvedPath input = resolve_path(request.input), output = resolve_path(request.output);
+  const bool in_place = same_file(input, output);
   if (in_place && !request.overwrite) return fail("refusing to overwrite the source image");
   const imaging::Rgb background = TRY(imaging::background_or_white(request.background));
-  const imaging::Bytes source = TRY(imaging::read_source_file(request.input));
+  const SourceBytes source = TRY(read_source(input));
   const std::uint8_t quality = imaging::clamp_tool_quality(request.quality);
 
   RotateOutcome o;
@@ -35,11 +38,11 @@ Result<RotateOutcome> rotate_file(const RotateRequest& request) {
   }  // the rasters are released before writing
 
   if (in_place) {
-    TRY(replace_in_place(request.output, encoded.bytes));
-    o.output = text::to_valid_utf8(request.output);
+    TRY(replace_in_place(output, encoded.bytes));
+    o.output = output.display;
     o.overwritten = true;
   } else {
-    const auto written = TRY(imaging::write_output_file(request.output, encoded.bytes, request.overwrite));
+    const auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
     o.output = text::to_valid_utf8(written.native());
   }
   o.input = request.input;

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/cancel.h"
+#include "core/paths.h"
 #include "core/result.h"
 #include "imaging/image.h"
 #include "rotate/request.h"
@@ -36,6 +37,6 @@ std::vector<RotateBatchItem> rotate_batch_cancellable(const std::vector<RotateRe
 // one replaced), keeping its permission bits and, where allowed, its owner. The file is whole
 // and on the storage device before the rename; on any failure the old file stays and no
 // temporary file is left.
-Status replace_in_place(const std::filesystem::path& output, imaging::ByteView bytes);
+Status replace_in_place(const ResolvedPath& output, imaging::ByteView bytes);
 
 }  // namespace velmora::rotate
