@@ -8,15 +8,12 @@ namespace velmora::convert::commands {
 
 Result<OJson> list_convertible_images(Call& call) {
   auto dir = TRY(call.arg<std::string>("dir"));
-  auto images = TRY(convert::list_convertible_images(dir));
-  OJson answer = OJson::array();
-  for (const auto& image : images) answer.push_back(to_json(image));
-  return answer;
+  return json::write(TRY(convert::list_convertible_images(dir)));
 }
 
 Result<OJson> convert_image(Call& call) {
   auto request = TRY(call.arg<ConvertRequest>("request"));
-  return to_json(TRY(convert_file(request)));
+  return json::write(TRY(convert_file(request)));
 }
 
 Result<OJson> convert_images(Call& call) {
@@ -25,10 +22,8 @@ Result<OJson> convert_images(Call& call) {
   // Registered before any work starts, so a cancel at any moment reaches this batch.
   auto run = app.manager<BatchCancelManager>().begin(cancel_keys::convert);
   auto items = convert_batch_cancellable(
-      requests, run.flag, [&app](const ConvertBatchItem& item) { app.emit(kProgressEvent, to_json(item)); });
-  OJson answer = OJson::array();
-  for (const auto& item : items) answer.push_back(to_json(item));
-  return answer;
+      requests, run.flag, [&app](const ConvertBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
+  return json::write(items);
 }
 
 Result<OJson> cancel_convert(Call& call) {

@@ -27,22 +27,22 @@ Result<ConvertOutcome> convert_file(const ConvertRequest& request) {
     imaging::add_source_warnings(o.warnings, decoded.props);
     encoded = TRY(imaging::reencode(request.format, decoded.rgba, quality, background, decoded.icc_profile));
     imaging::add_flatten_warning(o.warnings, encoded, background);
-    o.sourceFormat = decoded.props.format;
+    o.source_format = decoded.props.format;
     o.width = decoded.rgba.width;
     o.height = decoded.rgba.height;
     o.pages = decoded.props.frame_count;
-    o.bitDepth = decoded.props.bit_depth;
+    o.bit_depth = decoded.props.bit_depth;
   }  // the raster is released before writing
 
   const auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
   o.input = request.input;
   o.output = text::to_valid_utf8(written.native());
   o.format = request.format;
-  o.bytesIn = source.size();
-  o.bytesOut = encoded.bytes.size();
+  o.bytes_in = source.size();
+  o.bytes_out = encoded.bytes.size();
   o.quality = encoded.quality;
   o.lossless = encoded.lossless;
-  o.elapsedMs = imaging::elapsed_ms_since(start);
+  o.elapsed_ms = imaging::elapsed_ms_since(start);
   return o;
 }
 

@@ -31,15 +31,15 @@ ConvertibleImage describe(const std::filesystem::path& path, imaging::SourceForm
   image.path = text::to_valid_utf8(path.native());
   image.name = text::to_valid_utf8(path.filename().native());
   struct stat own {};
-  image.sizeBytes = ::lstat(path.c_str(), &own) == 0 ? static_cast<std::uint64_t>(own.st_size) : 0;
+  image.size_bytes = ::lstat(path.c_str(), &own) == 0 ? static_cast<std::uint64_t>(own.st_size) : 0;
   image.format = by_extension;
   if (auto props = probe(path)) {
     image.width = props->oriented_width;
     image.height = props->oriented_height;
     image.format = props->format;
     image.pages = props->frame_count;
-    image.bitDepth = props->bit_depth;
-    image.hasAlpha = props->has_alpha;
+    image.bit_depth = props->bit_depth;
+    image.has_alpha = props->has_alpha;
   }
   return image;
 }

@@ -7,42 +7,39 @@
 #include <string>
 #include <vector>
 
-#include "core/json_read.h"
+#include "core/json_write.h"
 #include "imaging/output_format.h"
 #include "imaging/source_format.h"
+#include "imaging/warning.h"
 
 namespace velmora::convert {
 
 struct ConvertRequest {
   std::string input;
   std::string output;
-  imaging::OutputFormat format = imaging::OutputFormat::jpeg;
+  imaging::OutputFormat format = imaging::OutputFormat::Jpeg;
   std::uint8_t quality = 90;  // as sent; clamped to 10..100 before use
   std::optional<std::string> background;
   bool overwrite = false;
 };
 
-enum class ConvertWarningCode { alphaFlattened, multiPage, bitDepth };
-
-struct ConvertWarning {
-  ConvertWarningCode code = ConvertWarningCode::alphaFlattened;
-  std::optional<std::string> detail;
-};
+enum class ConvertWarningCode { AlphaFlattened, MultiPage, BitDepth };
+using ConvertWarning = imaging::ToolWarning<ConvertWarningCode>;
 
 struct ConvertOutcome {
   std::string input;
   std::string output;
-  imaging::SourceFormat sourceFormat = imaging::SourceFormat::jpeg;
-  imaging::OutputFormat format = imaging::OutputFormat::jpeg;
-  std::uint64_t bytesIn = 0;
-  std::uint64_t bytesOut = 0;
+  imaging::SourceFormat source_format = imaging::SourceFormat::Jpeg;
+  imaging::OutputFormat format = imaging::OutputFormat::Jpeg;
+  std::uint64_t bytes_in = 0;
+  std::uint64_t bytes_out = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::optional<std::uint8_t> quality;
   bool lossless = false;
   std::uint32_t pages = 1;
-  std::uint8_t bitDepth = 8;
-  std::uint64_t elapsedMs = 0;
+  std::uint8_t bit_depth = 8;
+  std::uint64_t elapsed_ms = 0;
   std::vector<ConvertWarning> warnings;
 };
 
@@ -58,19 +55,14 @@ struct ConvertBatchItem {
 struct ConvertibleImage {
   std::string path;
   std::string name;
-  std::uint64_t sizeBytes = 0;
+  std::uint64_t size_bytes = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  imaging::SourceFormat format = imaging::SourceFormat::jpeg;
+  imaging::SourceFormat format = imaging::SourceFormat::Jpeg;
   std::uint32_t pages = 1;
-  std::uint8_t bitDepth = 8;
-  bool hasAlpha = false;
+  std::uint8_t bit_depth = 8;
+  bool has_alpha = false;
 };
-
-OJson to_json(const ConvertWarning& warning);
-OJson to_json(const ConvertOutcome& outcome);
-OJson to_json(const ConvertBatchItem& item);
-OJson to_json(const ConvertibleImage& image);
 
 }  // namespace velmora::convert
 
@@ -86,5 +78,30 @@ struct Record<convert::ConvertRequest> {
   static constexpr auto fields = std::tuple{req("input", &R::input),     req("output", &R::output),
                                             req("format", &R::format),   opt("quality", &R::quality),
                                             opt("background", &R::background), opt("overwrite", &R::overwrite)};
+};
+template <>
+struct Record<convert::ConvertOutcome> {
+  using O = convert::ConvertOutcome;
+  static constexpr auto fields = std::tuple{
+      field("input", &O::input),       field("output", &O::output),     field("sourceFormat", &O::source_format),
+      field("format", &O::format),     field("bytesIn", &O::bytes_in),  field("bytesOut", &O::bytes_out),
+      field("width", &O::width),       field("height", &O::height),     field("quality", &O::quality),
+      field("lossless", &O::lossless), field("pages", &O::pages),       field("bitDepth", &O::bit_depth),
+      field("elapsedMs", &O::elapsed_ms), field("warnings", &O::warnings)};
+};
+template <>
+struct Record<convert::ConvertBatchItem> {
+  using B = convert::ConvertBatchItem;
+  static constexpr auto fields = std::tuple{field("index", &B::index), field("input", &B::input),
+                                            field("outcome", &B::outcome), field("error", &B::error),
+                                            field("cancelled", &B::cancelled)};
+};
+template <>
+struct Record<convert::ConvertibleImage> {
+  using F = convert::ConvertibleImage;
+  static constexpr auto fields =
+      std::tuple{field("path", &F::path),     field("name", &F::name),         field("sizeBytes", &F::size_bytes),
+                 field("width", &F::width),   field("height", &F::height),     field("format", &F::format),
+                 field("pages", &F::pages),   field("bitDepth", &F::bit_depth), field("hasAlpha", &F::has_alpha)};
 };
 }  // namespace velmora::json

@@ -18,16 +18,16 @@ Result<ReencodedImage> reencode(OutputFormat format, const RgbaImage& image, std
                                 const OptionalBytes& icc_profile) {
   ReencodedImage out;
   switch (format) {
-    case OutputFormat::jpeg:
+    case OutputFormat::Jpeg:
       out.alpha_flattened = has_transparency(image);
       out.bytes = TRY(encode_jpeg_bytes(flatten_alpha_onto(image, background), quality, icc_profile));
       out.quality = quality;
       break;
-    case OutputFormat::png:
+    case OutputFormat::Png:
       out.bytes = TRY(encode_png_bytes(image, icc_profile));
       out.lossless = true;
       break;
-    case OutputFormat::webp:
+    case OutputFormat::Webp:
       out.bytes = TRY(encode_webp_bytes(image, quality, icc_profile));
       out.quality = quality;
       break;

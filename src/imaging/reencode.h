@@ -47,14 +47,14 @@ Result<ReencodedImage> reencode(OutputFormat format, const RgbaImage& image, std
 template <class Warning>
 void add_source_warnings(std::vector<Warning>& warnings, const ImageProps& props, std::uint8_t deep_bits = 16) {
   using Code = decltype(Warning::code);
-  if (props.frame_count >= 2) warnings.push_back({Code::multiPage, std::to_string(props.frame_count)});
-  if (props.bit_depth >= deep_bits) warnings.push_back({Code::bitDepth, std::to_string(props.bit_depth)});
+  if (props.frame_count >= 2) warnings.push_back({Code::MultiPage, std::to_string(props.frame_count)});
+  if (props.bit_depth >= deep_bits) warnings.push_back({Code::BitDepth, std::to_string(props.bit_depth)});
 }
 
 template <class Warning>
 void add_flatten_warning(std::vector<Warning>& warnings, const ReencodedImage& encoded, Rgb background) {
   using Code = decltype(Warning::code);
-  if (encoded.alpha_flattened) warnings.push_back({Code::alphaFlattened, hex_upper(background)});
+  if (encoded.alpha_flattened) warnings.push_back({Code::AlphaFlattened, hex_upper(background)});
 }
 
 // Whole milliseconds since `start`, truncated.

@@ -8,7 +8,7 @@ namespace velmora::rotate::commands {
 
 Result<OJson> rotate_image(Call& call) {
   auto request = TRY(call.arg<RotateRequest>("request"));
-  return to_json(TRY(rotate_file(request)));
+  return json::write(TRY(rotate_file(request)));
 }
 
 Result<OJson> rotate_images(Call& call) {
@@ -17,10 +17,8 @@ Result<OJson> rotate_images(Call& call) {
   // Registered before any work starts, so a cancel at any moment reaches this batch.
   auto run = app.manager<BatchCancelManager>().begin(cancel_keys::rotate);
   auto items = rotate_batch_cancellable(
-      requests, run.flag, [&app](const RotateBatchItem& item) { app.emit(kProgressEvent, to_json(item)); });
-  OJson answer = OJson::array();
-  for (const auto& item : items) answer.push_back(to_json(item));
-  return answer;
+      requests, run.flag, [&app](const RotateBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
+  return json::write(items);
 }
 
 Result<OJson> cancel_rotate(Call& call) {

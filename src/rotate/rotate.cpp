@@ -24,11 +24,11 @@ Result<RotateOutcome> rotate_file(const RotateRequest& request) {
   imaging::ReencodedImage encoded;
   {
     auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));
-    o.sourceFormat = decoded.props.format;
-    o.sourceWidth = decoded.rgba.width;
-    o.sourceHeight = decoded.rgba.height;
+    o.source_format = decoded.props.format;
+    o.source_width = decoded.rgba.width;
+    o.source_height = decoded.rgba.height;
     const imaging::OptionalBytes icc = std::move(decoded.icc_profile);
-    auto turned = TRY(apply_transform(std::move(decoded.rgba), request.rotate, request.flipH, request.flipV));
+    auto turned = TRY(apply_transform(std::move(decoded.rgba), request.rotate, request.flip_h, request.flip_v));
     TRY(imaging::validate_format_dimensions(request.format, turned.width, turned.height));
     imaging::add_source_warnings(o.warnings, decoded.props);
     encoded = TRY(imaging::reencode(request.format, turned, quality, background, icc));
@@ -47,11 +47,11 @@ Result<RotateOutcome> rotate_file(const RotateRequest& request) {
   }
   o.input = request.input;
   o.format = request.format;
-  o.bytesIn = source.size();
-  o.bytesOut = encoded.bytes.size();
+  o.bytes_in = source.size();
+  o.bytes_out = encoded.bytes.size();
   o.quality = encoded.quality;
   o.lossless = encoded.lossless;
-  o.elapsedMs = imaging::elapsed_ms_since(start);
+  o.elapsed_ms = imaging::elapsed_ms_since(start);
   return o;
 }
 

@@ -52,7 +52,7 @@ rotate::RotateRequest quarter_turn(const fs::path& in, const fs::path& out, bool
   r.input = in.string();
   r.output = out.string();
   r.rotate = 90;
-  r.format = imaging::OutputFormat::png;
+  r.format = imaging::OutputFormat::Png;
   r.overwrite = overwrite;
   return r;
 }

@@ -3,10 +3,9 @@ import { ArrowRightLeft, Grid2x2, List } from "lucide-react";
 import { useMemo } from "react";
 import { useI18n } from "../../i18n/I18nProvider";
 import type { WorkspaceProps } from "../contract";
-import { BatchScreen, type ScreenTexts } from "../shared/batch";
+import { BatchScreen, SummaryBar, type ScreenTexts } from "../shared/batch";
 import { ConvertInspector } from "./ConvertInspector";
-import { SummaryBar } from "./SummaryBar";
-import { LAYOUTS, LAYOUT_KEY, summarize } from "./state";
+import { LAYOUTS, LAYOUT_KEY, summarizeConvert } from "./state";
 import { CONVERT_VIEW, ConvertTarget, useConvert } from "./tool";
 
 const TEXTS: ScreenTexts = {
@@ -30,12 +29,16 @@ const ICONS = { grid: <Grid2x2 size={14} />, list: <List size={14} /> };
 export default function ConvertWorkspace({ active }: WorkspaceProps) {
   const { t } = useI18n();
   const model = useConvert(t);
-  const summary = useMemo(() => summarize(model.items), [model.items]);
+  const summary = useMemo(() => summarizeConvert(model.items), [model.items]);
   return (
     <ConvertTarget.Provider value={model.params.format}>
       <BatchScreen toolId="convert" icon={ArrowRightLeft} active={active} t={t} model={model} view={CONVERT_VIEW} texts={TEXTS}
         layouts={LAYOUTS} layoutKey={LAYOUT_KEY} layoutIcons={ICONS} totalBytes={summary.totalBytes}
-        summary={<SummaryBar summary={summary} t={t} />} inspector={<ConvertInspector model={model} t={t} />} />
+        summary={(
+          <SummaryBar summary={summary} t={t}>
+            {summary.skipped > 0 && <span className="badge" data-testid="summary-skipped">{t("convert.summary.skipped", { count: summary.skipped })}</span>}
+          </SummaryBar>
+        )} inspector={<ConvertInspector model={model} t={t} />} />
     </ConvertTarget.Provider>
   );
 }

@@ -3,7 +3,7 @@
 import type { ConvertOutcome, ConvertRequest, ImageProbe, OutputWarning } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { joinPath, splitFileName } from "../../lib/paths";
-import { sizeChangeLabel, type SizeChange } from "../../lib/format";
+import { summarize } from "../shared/batch/summary";
 import type { BatchCounts, ClosingToast, ItemResult } from "../shared/batchRun";
 import { DEFAULT_BACKGROUND, OUTPUT_EXTENSIONS, sourceFormatOf, type OutputFormat, type SourceFormat } from "../shared/formats";
 import { isRunnable, makeItem, outputSrcOf, type ImageItem, type ItemSource } from "../shared/items";
@@ -124,33 +124,10 @@ export function warningsText(warnings: readonly Warning[], t: TranslateFn): stri
   }).join(" · ");
 }
 
-export interface Summary {
-  count: number;
-  finished: number; // done, skipped and failed
-  done: number;
-  skipped: number;
-  totalBytes: number;
-  doneBytesIn: number;
-  doneBytesOut: number;
-  change: SizeChange | null;
-}
-
-export function summarize(items: readonly ConvertItem[]): Summary {
-  let done = 0, skipped = 0, failed = 0, totalBytes = 0, doneBytesIn = 0, doneBytesOut = 0;
-  for (const item of items) {
-    totalBytes += item.sizeBytes;
-    if (item.status === "error") failed += 1;
-    if (item.status === "skipped") skipped += 1;
-    if (item.status !== "done") continue;
-    done += 1;
-    doneBytesIn += item.sizeBytes;
-    doneBytesOut += item.bytesOut ?? 0;
-  }
-  return {
-    count: items.length, finished: done + skipped + failed, done, skipped, totalBytes, doneBytesIn, doneBytesOut,
-    change: done > 0 ? sizeChangeLabel(doneBytesIn, doneBytesOut) : null,
-  };
-}
+// Skipped items count as finished.
+export const summarizeConvert = (items: readonly ConvertItem[]) => ({
+  ...summarize(items, ["skipped"]), skipped: items.filter((item) => item.status === "skipped").length,
+});
 
 export function actionLabelKey(items: readonly ConvertItem[]): "tool.convert.action" | "convert.rerun" {
   const runnable = items.filter(isRunnable);

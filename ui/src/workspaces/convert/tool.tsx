@@ -138,7 +138,7 @@ export const CONVERT_VIEW: BatchView<ConvertItem> = {
   CardMeta: ({ item }) => (
     <><span>{item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : "—"}</span><FormatChange item={item} /></>
   ),
-  NameMark: ({ item, t }) => <WarningMark text={warningsText(item.warnings, t)} />,
+  nameMark: (item, t) => <WarningMark text={warningsText(item.warnings, t)} />,
   columns: [
     columns.dims("compress.col.dims"),
     { id: "format", header: "compress.col.format", width: "1.2fr", cell: (item) => <FormatChange item={item} /> },

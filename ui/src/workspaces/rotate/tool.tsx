@@ -141,7 +141,7 @@ export const ROTATE_VIEW: BatchView<RotateItem> = {
   },
   SizeLine,
   CardMeta,
-  NameMark: ({ item, t }) => <WarningMark text={warningsText(item.warnings, t)} />,
+  nameMark: (item, t) => <WarningMark text={warningsText(item.warnings, t)} />,
   ThumbOverlay: ({ item, t }) => (isChanged(item)
     ? <span className="rotate-badge" data-testid="transform-badge">{badgeOf(item.transform, t)}</span> : null),
   CardExtras: CardButtons,

@@ -31,7 +31,7 @@ function DefaultMeta({ item }: { item: AnyItem }) {
 
 function Card<I extends AnyItem>({ item, view, t, variant, selected, running, deferThumb, onSelect, onRemove }: ItemCardProps<I>) {
   noteRender(item.id);
-  const { texts, SizeLine, CardMeta, ThumbOverlay, NameMark, CardExtras } = view;
+  const { texts, SizeLine, CardMeta, ThumbOverlay, CardExtras } = view;
   return (
     <div className={clsx("item-card", `item-card-${variant}`, selected && "is-selected", `is-${item.status}`, view.cardClass?.(item))}
       data-item-id={item.id} data-status={item.status} data-name={item.name}
@@ -44,7 +44,8 @@ function Card<I extends AnyItem>({ item, view, t, variant, selected, running, de
         }
       } : undefined}>
       <div className="item-card-thumb">
-        <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} defer={deferThumb} imageStyle={view.thumbStyle?.(item)} />
+        <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} defer={deferThumb} fallback={view.thumbFallback?.(item)}
+          imageStyle={view.thumbStyle?.(item)} />
         <ViewStatusMark item={item} view={view} t={t} />
         {ThumbOverlay && <ThumbOverlay item={item} t={t} />}
         {item.status === "running" && <span className="processing-overlay" aria-hidden="true" />}
@@ -54,7 +55,7 @@ function Card<I extends AnyItem>({ item, view, t, variant, selected, running, de
       <div className="item-card-info">
         <span className="item-card-title">
           <Tip lazy label={item.name}><span className="item-card-name">{item.name}</span></Tip>
-          {NameMark && <NameMark item={item} t={t} />}
+          {view.nameMark?.(item, t)}
         </span>
         {variant === "grid" && (
           <span className="item-card-meta">{CardMeta ? <CardMeta item={item} t={t} /> : <DefaultMeta item={item} />}</span>

@@ -27,7 +27,9 @@ export interface ListColumn<I extends AnyItem> {
 /**
  * How one tool's items are drawn, given once at module level (the layouts' cards are memoised on
  * it). `SizeLine` is the card's last line (sizes, saving or status); `CardMeta`, the grid card's
- * middle line, defaults to the pixel size and the format badge; `thumbSrc` to the source.
+ * middle line, defaults to the pixel size and the format badge. The thumbnail shows
+ * `thumbSrc` (default: the source), or `thumbFallback` where the web view cannot draw it;
+ * `nameMark` stands after the name on cards and rows (a warning mark).
  */
 export interface BatchView<I extends AnyItem> {
   texts: ViewTexts;
@@ -36,12 +38,12 @@ export interface BatchView<I extends AnyItem> {
   columns: readonly ListColumn<I>[];
   menuFiles: (item: I, t: TranslateFn) => MenuFile[];
   thumbSrc?: (item: I) => string;
+  thumbFallback?: (item: I) => ReactNode;
+  nameMark?: (item: I, t: TranslateFn) => ReactNode;
   // How the picture is drawn in its box (a preview of a turn before it is written).
   thumbStyle?: (item: I) => CSSProperties | undefined;
   // Over the picture, beside the status mark (a badge of pending changes).
   ThumbOverlay?: (props: { item: I; t: TranslateFn }) => ReactNode;
-  // Beside the name on cards and rows (the warnings of the last run).
-  NameMark?: (props: { item: I; t: TranslateFn }) => ReactNode;
   // Below the grid card's size line (the card's own buttons).
   CardExtras?: (props: { item: I; t: TranslateFn; running: boolean }) => ReactNode;
   cardClass?: (item: I) => string | undefined;
