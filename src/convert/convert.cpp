@@ -35,34 +35,15 @@ Result<ConvertOutcome> convert_file(const ConvertRequest& request) {
   }  // the raster is released before writing
 
   const auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
-  o.input = request.input;
   o.output = text::to_valid_utf8(written.native());
-  o.format = request.format;
-  o.bytes_in = source.size();
-  o.bytes_out = encoded.bytes.size();
-  o.quality = encoded.quality;
-  o.lossless = encoded.lossless;
-  o.elapsed_ms = imaging::elapsed_ms_since(start);
+  imaging::fill_encoded_outcome(o, request, source.size(), encoded, start);
   return o;
 }
 
 std::vector<ConvertBatchItem> convert_batch_cancellable(const std::vector<ConvertRequest>& requests,
                                                         const CancelFlag& cancel,
                                                         const std::function<void(const ConvertBatchItem&)>& emit) {
-  BatchFunctions<ConvertRequest, ConvertBatchItem> fns{
-      [](std::size_t index, const ConvertRequest& request) {
-        ConvertBatchItem item{index, request.input, std::nullopt, std::nullopt, false};
-        auto outcome = convert_file(request);
-        if (outcome) item.outcome = std::move(*outcome);
-        else item.error = std::move(outcome).error();
-        return item;
-      },
-      [](std::size_t index, const ConvertRequest& request) {
-        return ConvertBatchItem{index, request.input, std::nullopt, std::nullopt, true};
-      },
-      emit};
-  return run_bounded_batch_cancellable<ConvertRequest, ConvertBatchItem>(
-      requests, half_cpus_capped(kWorkerLimit), cancel, fns);
+  return run_file_batch<ConvertRequest, ConvertBatchItem>(requests, half_cpus_capped(kWorkerLimit), cancel, convert_file, emit);
 }
 
 }  // namespace velmora::convert

@@ -60,4 +60,17 @@ void add_flatten_warning(std::vector<Warning>& warnings, const ReencodedImage& e
 // Whole milliseconds since `start`, truncated.
 std::uint64_t elapsed_ms_since(std::chrono::steady_clock::time_point start);
 
+// The fields every re-encoding tool's outcome shares, filled once the output is written.
+template <class Outcome, class Request>
+void fill_encoded_outcome(Outcome& o, const Request& request, std::uint64_t bytes_in, const ReencodedImage& encoded,
+                          std::chrono::steady_clock::time_point start) {
+  o.input = request.input;
+  o.format = request.format;
+  o.bytes_in = bytes_in;
+  o.bytes_out = encoded.bytes.size();
+  o.quality = encoded.quality;
+  o.lossless = encoded.lossless;
+  o.elapsed_ms = elapsed_ms_since(start);
+}
+
 }  // namespace velmora::imaging

@@ -45,33 +45,14 @@ Result<RotateOutcome> rotate_file(const RotateRequest& request) {
     const auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
     o.output = text::to_valid_utf8(written.native());
   }
-  o.input = request.input;
-  o.format = request.format;
-  o.bytes_in = source.size();
-  o.bytes_out = encoded.bytes.size();
-  o.quality = encoded.quality;
-  o.lossless = encoded.lossless;
-  o.elapsed_ms = imaging::elapsed_ms_since(start);
+  imaging::fill_encoded_outcome(o, request, source.size(), encoded, start);
   return o;
 }
 
 std::vector<RotateBatchItem> rotate_batch_cancellable(const std::vector<RotateRequest>& requests,
                                                       const CancelFlag& cancel,
                                                       const std::function<void(const RotateBatchItem&)>& emit) {
-  BatchFunctions<RotateRequest, RotateBatchItem> fns{
-      [](std::size_t index, const RotateRequest& request) {
-        RotateBatchItem item{index, request.input, std::nullopt, std::nullopt, false};
-        auto outcome = rotate_file(request);
-        if (outcome) item.outcome = std::move(*outcome);
-        else item.error = std::move(outcome).error();
-        return item;
-      },
-      [](std::size_t index, const RotateRequest& request) {
-        return RotateBatchItem{index, request.input, std::nullopt, std::nullopt, true};
-      },
-      emit};
-  return run_bounded_batch_cancellable<RotateRequest, RotateBatchItem>(
-      requests, half_cpus_capped(kWorkerLimit), cancel, fns);
+  return run_file_batch<RotateRequest, RotateBatchItem>(requests, half_cpus_capped(kWorkerLimit), cancel, rotate_file, emit);
 }
 
 }  // namespace velmora::rotate
