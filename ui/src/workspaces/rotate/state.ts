@@ -134,7 +134,8 @@ export function applyResult(item: RotateItem, result: ItemResult<RotateOutcome>,
       return { ...item, ...outputs, overwritten: false };
     }
     case "cancelled":
-      return { ...item, status: "pending", error: null };
+      return { ...item, status: "pending", error: null, bytesOut: null, outputSrc: null, elapsedMs: null, outputFormat: null,
+        warnings: [], outputWidth: null, outputHeight: null, overwritten: false };
     case "error":
       return { ...item, status: "error", error: result.error || failedText };
   }
