@@ -12,7 +12,7 @@ import { formatBytes, formatDimensions, formatElapsed, sizeChangeLabel } from ".
 import { notify } from "../../shell/toast";
 import { columns, useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
 import { FormatBadge } from "../shared/controls";
-import type { OutputFormat } from "../shared/formats";
+import { formatLabel, type OutputFormat } from "../shared/formats";
 import type { ItemSource } from "../shared/items";
 import type { MenuFile } from "../shared/ItemMenu";
 import { WarningMark } from "../shared/WarningMark";
@@ -149,6 +149,7 @@ export const CONVERT_VIEW: BatchView<ConvertItem> = {
     { id: "time", header: "compress.col.elapsed", width: "0.8fr", mono: true,
       cell: (item) => (done(item) && item.elapsedMs !== null ? formatElapsed(item.elapsedMs) : item.status === "running" ? "…" : "—") },
   ],
+  thumbFallback: (item) => <span className="thumb-fallback">{formatLabel(item.format)}</span>,
   menuFiles: convertMenuFiles,
   thumbSrc: (item) => item.outputSrc ?? item.src,
   minColumn: 156,

@@ -10,6 +10,7 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../lib/format";
 import { useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
 import { FormatBadge } from "../shared/controls";
+import { formatLabel } from "../shared/formats";
 import type { MenuFile } from "../shared/ItemMenu";
 import { WarningMark } from "../shared/WarningMark";
 import { BROWSER_ACCEPT, CONVERT_EXTENSIONS, warningsText } from "../convert/state";
@@ -149,6 +150,7 @@ export const ROTATE_VIEW: BatchView<RotateItem> = {
   doneTitle: (item, t) => t(item.overwritten ? "rotate.status.overwritten" : "rotate.status.done"),
   thumbStyle: previewStyle,
   columns: [],
+  thumbFallback: (item) => <span className="thumb-fallback">{formatLabel(item.format)}</span>,
   menuFiles: rotateMenuFiles,
   minColumn: 196,
   extrasHeight: 30,
