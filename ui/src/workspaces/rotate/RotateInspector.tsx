@@ -36,14 +36,14 @@ export function RotateInspector({ model, t }: { model: RotateModel; t: Translate
         <InspectorSection title={t("rotate.group.batch")}>
           <FieldRow label={t("rotate.panel.rotateAll")}
             value={t("rotate.panel.modifiedRatio", { modified: changed, total: runnable.length })}>
-            <div className="button-row is-stretched">
+            <div className="rotate-steps">
               {step(t("rotate.btn.left90"), "rotate-all-left", (tr) => turned(tr, -90))}
               {step(t("rotate.btn.right90"), "rotate-all-right", (tr) => turned(tr, 90))}
               {step(t("rotate.btn.half"), "rotate-all-half", (tr) => turned(tr, 180))}
             </div>
           </FieldRow>
           <FieldRow label={t("rotate.panel.flipAll")}>
-            <div className="button-row is-stretched">
+            <div className="rotate-steps">
               {step(t("rotate.btn.flipH"), "flip-all-h", (tr) => flipped(tr, "h"))}
               {step(t("rotate.btn.flipV"), "flip-all-v", (tr) => flipped(tr, "v"))}
             </div>
