@@ -8,12 +8,12 @@
 namespace velmora::commands {
 
 Result<OJson> probe_images(Call& call) {
-  const auto paths = TRY(call.arg<std::vector<std::string>>("paths"));
-  return json::write(imaging::probe_image_files(paths));
+  const auto paths = TRY(call.arg<std::vector<PathString>>("paths"));
+  return json::write(imaging::probe_image_files({paths.begin(), paths.end()}));
 }
 
 Result<OJson> get_thumbnail(Call& call) {
-  const auto path = TRY(call.arg<std::string>("path"));
+  const auto path = TRY(call.arg<PathString>("path"));
   const auto max_edge = TRY(call.optional_arg<std::uint32_t>("maxEdge")).value_or(imaging::kThumbnailDefaultEdge);
   auto cache = call.app().dirs().cache_dir();
   if (!cache) return fail("cannot resolve app cache dir: {}", cache.error());

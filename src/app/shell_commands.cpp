@@ -131,18 +131,18 @@ namespace velmora::commands {
 Result<OJson> app_info(Call&) { return shell::app_info(); }
 
 Result<OJson> file_meta(Call& call) {
-  auto path = TRY(call.arg<std::string>("path"));
+  auto path = TRY(call.arg<PathString>("path"));
   return shell::file_meta(path);
 }
 
 Result<OJson> copy_image(Call& call) {
-  auto path = TRY(call.arg<std::string>("path"));
+  auto path = TRY(call.arg<PathString>("path"));
   TRY(shell::copy_image(call.app(), path));
   return nullptr;
 }
 
 Result<OJson> reveal_in_finder(Call& call) {
-  auto path = TRY(call.arg<std::string>("path"));
+  auto path = TRY(call.arg<PathString>("path"));
   TRY(shell::reveal_in_file_manager(call.app(), path));
   return nullptr;
 }

@@ -7,7 +7,7 @@
 namespace velmora::compress::commands {
 
 Result<OJson> list_images(Call& call) {
-  auto dir = TRY(call.arg<std::string>("dir"));
+  auto dir = TRY(call.arg<PathString>("dir"));
   return json::write(TRY(compress::list_images(dir)));
 }
 
