@@ -7,7 +7,7 @@
 namespace velmora::convert::commands {
 
 Result<OJson> list_convertible_images(Call& call) {
-  auto dir = TRY(call.arg<std::string>("dir"));
+  auto dir = TRY(call.arg<PathString>("dir"));
   return json::write(TRY(convert::list_convertible_images(dir)));
 }
 

@@ -15,8 +15,8 @@
 namespace velmora::convert {
 
 struct ConvertRequest {
-  std::string input;
-  std::string output;
+  PathString input;
+  PathString output;
   imaging::OutputFormat format = imaging::OutputFormat::Jpeg;
   std::uint8_t quality = 90;  // as sent; clamped to 10..100 before use
   std::optional<std::string> background;

@@ -15,8 +15,8 @@
 namespace velmora::rotate {
 
 struct RotateRequest {
-  std::string input;
-  std::string output;
+  PathString input;
+  PathString output;
   std::uint16_t rotate = 0;  // clockwise degrees; a multiple of 90 once taken modulo 360
   bool flip_h = false;       // after the rotation
   bool flip_v = false;       // after the rotation and the horizontal mirror
