@@ -26,7 +26,7 @@ Result<OJson> convert_images(Call& call) {
   return json::write(items);
 }
 
-Result<OJson> cancel_convert(Call& call) {
+Result<OJson> cancel_convert(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::convert));
 }
 

@@ -21,7 +21,7 @@ Result<OJson> rotate_images(Call& call) {
   return json::write(items);
 }
 
-Result<OJson> cancel_rotate(Call& call) {
+Result<OJson> cancel_rotate(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::rotate));
 }
 

@@ -9,7 +9,7 @@ Result<OJson> watermark_image(Call& call) { return unavailable(call); }
 
 Result<OJson> watermark_images(Call& call) { return unavailable(call); }
 
-Result<OJson> cancel_watermark(Call& call) {
+Result<OJson> cancel_watermark(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::watermark));
 }
 
