@@ -6,19 +6,17 @@
 
 namespace velmora::convert::commands {
 
-Result<OJson> list_convertible_images(Call& call) {
-  auto dir = TRY(call.arg<PathString>("dir"));
-  return json::write(TRY(convert::list_convertible_images(dir)));
+Result<OJson> list_convertible_images(Call&, const ListConvertibleArgs& args) {
+  return json::write(TRY(convert::list_convertible_images(args.dir)));
 }
 
-Result<OJson> convert_image(Call& call) {
-  auto request = TRY(call.arg<ConvertRequest>("request"));
-  return json::write(TRY(convert_file(request)));
+Result<OJson> convert_image(Call&, const ConvertImageArgs& args) {
+  return json::write(TRY(convert_file(args.request)));
 }
 
-Result<OJson> convert_images(Call& call) {
+Result<OJson> convert_images(Call& call, const ConvertImagesArgs& args) {
   App& app = call.app();
-  auto requests = TRY(call.arg<std::vector<ConvertRequest>>("requests"));
+  const auto& requests = args.requests;
   // Registered before any work starts, so a cancel at any moment reaches this batch.
   auto run = app.manager<BatchCancelManager>().begin(cancel_keys::convert);
   auto items = convert_batch_cancellable(

@@ -6,14 +6,13 @@
 
 namespace velmora::rotate::commands {
 
-Result<OJson> rotate_image(Call& call) {
-  auto request = TRY(call.arg<RotateRequest>("request"));
-  return json::write(TRY(rotate_file(request)));
+Result<OJson> rotate_image(Call&, const RotateImageArgs& args) {
+  return json::write(TRY(rotate_file(args.request)));
 }
 
-Result<OJson> rotate_images(Call& call) {
+Result<OJson> rotate_images(Call& call, const RotateImagesArgs& args) {
   App& app = call.app();
-  auto requests = TRY(call.arg<std::vector<RotateRequest>>("requests"));
+  const auto& requests = args.requests;
   // Registered before any work starts, so a cancel at any moment reaches this batch.
   auto run = app.manager<BatchCancelManager>().begin(cancel_keys::rotate);
   auto items = rotate_batch_cancellable(
