@@ -15,6 +15,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   compress: () => import("./compress/CompressWorkspace"),
   convert: () => import("./convert/ConvertWorkspace"),
   rotate: () => import("./rotate/RotateWorkspace"),
+  exif: () => import("./exif/ExifWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(

@@ -3,11 +3,12 @@
 import { common } from "./en/common";
 import { compress } from "./en/compress";
 import { convert } from "./en/convert";
+import { exif } from "./en/exif";
 import { mockup } from "./en/mockup";
 import { rotate } from "./en/rotate";
 import { shell } from "./en/shell";
 
-export const en = { ...shell, ...common, ...compress, ...convert, ...rotate, ...mockup };
+export const en = { ...shell, ...common, ...compress, ...convert, ...exif, ...rotate, ...mockup };
 
 export type MessageKey = keyof typeof en;
 export type Messages = Record<MessageKey, string>;
