@@ -14,6 +14,8 @@ const placeholder = (toolId: ToolId): Loader => () =>
 const LOADERS: Partial<Record<ToolId, Loader>> = {
   compress: () => import("./compress/CompressWorkspace"),
   rename: () => import("./rename/RenameWorkspace"),
+  convert: () => import("./convert/ConvertWorkspace"),
+  rotate: () => import("./rotate/RotateWorkspace"),
   exif: () => import("./exif/ExifWorkspace"),
   crop: () => import("./crop/CropResizeWorkspace"),
 };

@@ -2,11 +2,13 @@
 import type { Messages } from "./en";
 import { common } from "./de/common";
 import { compress } from "./de/compress";
+import { convert } from "./de/convert";
 import { exif } from "./de/exif";
 import { crop } from "./de/crop";
 import { mockup } from "./de/mockup";
 import { rename } from "./de/rename";
 import { shell } from "./de/shell";
 
-const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop };
+const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+import { rotate } from "./de/rotate";
 export default de;

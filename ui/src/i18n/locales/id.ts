@@ -2,11 +2,13 @@
 import type { Messages } from "./en";
 import { common } from "./id/common";
 import { compress } from "./id/compress";
+import { convert } from "./id/convert";
 import { exif } from "./id/exif";
 import { crop } from "./id/crop";
 import { mockup } from "./id/mockup";
 import { rename } from "./id/rename";
 import { shell } from "./id/shell";
 
-const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop };
+const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+import { rotate } from "./id/rotate";
 export default id;

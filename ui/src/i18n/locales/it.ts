@@ -2,11 +2,13 @@
 import type { Messages } from "./en";
 import { common } from "./it/common";
 import { compress } from "./it/compress";
+import { convert } from "./it/convert";
 import { exif } from "./it/exif";
 import { crop } from "./it/crop";
 import { mockup } from "./it/mockup";
 import { rename } from "./it/rename";
 import { shell } from "./it/shell";
 
-const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop };
+const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+import { rotate } from "./it/rotate";
 export default it;

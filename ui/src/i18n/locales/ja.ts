@@ -2,11 +2,13 @@
 import type { Messages } from "./en";
 import { common } from "./ja/common";
 import { compress } from "./ja/compress";
+import { convert } from "./ja/convert";
 import { exif } from "./ja/exif";
 import { crop } from "./ja/crop";
 import { mockup } from "./ja/mockup";
 import { rename } from "./ja/rename";
 import { shell } from "./ja/shell";
 
-const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop };
+const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+import { rotate } from "./ja/rotate";
 export default ja;

@@ -2,11 +2,13 @@
 import type { Messages } from "./en";
 import { common } from "./pl/common";
 import { compress } from "./pl/compress";
+import { convert } from "./pl/convert";
 import { exif } from "./pl/exif";
 import { crop } from "./pl/crop";
 import { mockup } from "./pl/mockup";
 import { rename } from "./pl/rename";
 import { shell } from "./pl/shell";
 
-const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop };
+const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+import { rotate } from "./pl/rotate";
 export default pl;

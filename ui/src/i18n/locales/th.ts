@@ -2,11 +2,13 @@
 import type { Messages } from "./en";
 import { common } from "./th/common";
 import { compress } from "./th/compress";
+import { convert } from "./th/convert";
 import { exif } from "./th/exif";
 import { crop } from "./th/crop";
 import { mockup } from "./th/mockup";
 import { rename } from "./th/rename";
 import { shell } from "./th/shell";
 
-const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop };
+const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+import { rotate } from "./th/rotate";
 export default th;

@@ -2,11 +2,13 @@
 import type { Messages } from "./en";
 import { common } from "./tr/common";
 import { compress } from "./tr/compress";
+import { convert } from "./tr/convert";
 import { exif } from "./tr/exif";
 import { crop } from "./tr/crop";
 import { mockup } from "./tr/mockup";
 import { rename } from "./tr/rename";
 import { shell } from "./tr/shell";
 
-const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop };
+const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+import { rotate } from "./tr/rotate";
 export default tr;

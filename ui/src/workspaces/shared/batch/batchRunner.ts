@@ -31,6 +31,7 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
     }
     if (toRun.length === 0) {
       if (aside.length > 0 && texts.allAside) notify.info(t(texts.allAside, { count: aside.length }));
+      else if (aside.length === 0 && texts.nothingToRun) notify.info(t(texts.nothingToRun));
       return;
     }
     live.current.running = true;
@@ -53,7 +54,7 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
           setItems((now) => updateItems(now, new Set([id]), (item) => tool.applyResult(item, result, t)));
         },
       });
-      const toast = tool.closing ? tool.closing(counts, aside.length) : closingToast(counts, texts.toastFailed, texts.toastDone);
+      const toast = tool.closing ? tool.closing(counts, aside.length, current) : closingToast(counts, texts.toastFailed, texts.toastDone);
       notify[toast.kind](t(toast.key, { count: toast.count, ...toast.values }));
     } finally {
       live.current.running = false;

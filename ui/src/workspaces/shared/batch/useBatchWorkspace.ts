@@ -88,9 +88,12 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
     live.current.params = tool.defaults;
     setParamsState(tool.defaults);
     setOutput((current) => ({ ...tool.defaultOutput, outputDir: current.outputDir }));
-    setItems((list) => throwAway(list, false));
+    setItems((list) => throwAway(tool.resetItems ? tool.resetItems(list) : list, false));
     notify.success(t("toast.reset"), { description: t(texts.label), duration: ADDED_TOAST_MS });
   }), [t, texts, throwAway, tool]);
+
+  // A tool's own change of some items (rotate's per-card orientation), refused while running.
+  const edit = useMemo(() => guarded((change: (items: readonly I[]) => I[]) => setItems((list) => change(list))), []);
 
   const remove = useMemo(() => guarded((id: string) => setItems((list) => list.filter((item) => item.id !== id))), []);
   const clear = useMemo(() => guarded(() => setItems([])), []);
@@ -98,7 +101,7 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
   return {
     items, params, output, running, cancelling, loading, busy,
     addPaths: intake.addPaths, addBrowserFiles: intake.addBrowserFiles, pickFiles: intake.pickFiles, addFolder: intake.addFolder,
-    setParams, setSaveMode, setSuffix, setSuffixEnabled, chooseOutputDir, reset, remove, clear, run, cancel,
+    setParams, setSaveMode, setSuffix, setSuffixEnabled, chooseOutputDir, reset, edit, remove, clear, run, cancel,
   };
 }
 
