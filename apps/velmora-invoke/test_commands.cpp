@@ -56,7 +56,7 @@ Result<OJson> test_batch(Call& call) {
   auto workers = TRY(call.optional_arg<std::uint32_t>("workers")).value_or(2);
   App& app = call.app();
   auto run = app.manager<BatchCancelManager>().begin(cancel_keys::compress);
-  imaging::BatchFunctions<TestBatchRequest, OJson> fns{
+  BatchFunctions<TestBatchRequest, OJson> fns{
       [](std::size_t i, const TestBatchRequest& r) {
         std::this_thread::sleep_for(std::chrono::milliseconds(r.sleepMs));
         if (r.fail) return item_json(i, r, std::nullopt, "failed on purpose", false);
@@ -66,7 +66,7 @@ Result<OJson> test_batch(Call& call) {
       },
       [](std::size_t i, const TestBatchRequest& r) { return item_json(i, r, std::nullopt, std::nullopt, true); },
       [&app](const OJson& item) { app.emit("velmora://test-progress", item); }};
-  auto items = imaging::run_bounded_batch_cancellable<TestBatchRequest, OJson>(requests, workers, run.flag, fns);
+  auto items = run_bounded_batch_cancellable<TestBatchRequest, OJson>(requests, workers, run.flag, fns);
   OJson answer = OJson::array();
   for (auto& item : items) answer.push_back(std::move(item));
   return answer;

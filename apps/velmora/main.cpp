@@ -14,8 +14,8 @@
 
 #include "app/startup.h"
 #include "apps/velmora/ui_assets.h"
-#include "platform/gtk/main_thread.h"
-#include "platform/gtk/shell.h"
+#include "apps/velmora/gtk/main_thread.h"
+#include "apps/velmora/gtk/shell.h"
 
 namespace {
 

@@ -17,10 +17,10 @@ namespace velmora {
 void evict_idle_sessions(App& app, std::chrono::steady_clock::duration limit) {
   // One manager at a time, so no two managers' locks are ever held together.
   app.manager<upscale::UpscaleManager>().evict_if_idle(limit);
-  app.manager<remove_bg::RemoveBgManager>().evict_if_idle(limit);
+  app.manager<removebg::RemoveBgManager>().evict_if_idle(limit);
   app.manager<cutout::CutoutManager>().evict_if_idle(limit);
   app.manager<eraser::EraserManager>().evict_if_idle(limit);
-  app.manager<face_mosaic::FaceMosaicManager>().evict_if_idle(limit);
+  app.manager<mosaic::FaceMosaicManager>().evict_if_idle(limit);
 }
 
 void start_maintenance(App& app) {

@@ -126,7 +126,7 @@ Status copy_image(App& app, const std::string& path) {
 
 }  // namespace velmora::shell
 
-namespace velmora::shell::commands {
+namespace velmora::commands {
 
 Result<OJson> app_info(Call&) { return shell::app_info(); }
 
@@ -143,13 +143,13 @@ Result<OJson> copy_image(Call& call) {
 
 Result<OJson> reveal_in_finder(Call& call) {
   auto path = TRY(call.arg<std::string>("path"));
-  TRY(reveal_in_file_manager(call.app(), path));
+  TRY(shell::reveal_in_file_manager(call.app(), path));
   return nullptr;
 }
 
 Result<OJson> open_external_url(Call& call) {
   auto url = TRY(call.arg<std::string>("url"));
-  TRY(open_url(url));
+  TRY(shell::open_url(url));
   return nullptr;
 }
 
@@ -162,4 +162,4 @@ Result<OJson> set_window_theme(Call& call) {
   return nullptr;
 }
 
-}  // namespace velmora::shell::commands
+}  // namespace velmora::commands

@@ -36,7 +36,7 @@ Status copy_image(App& app, const std::string& path);
 
 }  // namespace velmora::shell
 
-namespace velmora::shell::commands {
+namespace velmora::commands {
 
 Result<OJson> app_info(Call& call);
 Result<OJson> file_meta(Call& call);
@@ -45,4 +45,4 @@ Result<OJson> reveal_in_finder(Call& call);
 Result<OJson> open_external_url(Call& call);
 Result<OJson> set_window_theme(Call& call);
 
-}  // namespace velmora::shell::commands
+}  // namespace velmora::commands

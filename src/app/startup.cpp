@@ -43,14 +43,14 @@ void register_managers(StateRegistry& state) {
   add.template operator()<subject::SubjectDetectManager>();
   add.template operator()<models::ModelManager>();
   add.template operator()<upscale::UpscaleManager>();
-  add.template operator()<remove_bg::RemoveBgManager>();
+  add.template operator()<removebg::RemoveBgManager>();
   add.template operator()<cutout::CutoutManager>();
   add.template operator()<eraser::EraserManager>();
-  add.template operator()<face_mosaic::FaceMosaicManager>();
+  add.template operator()<mosaic::FaceMosaicManager>();
   add.template operator()<vectorize::VectorizeManager>();
   add.template operator()<gif::GifManager>();
   add.template operator()<rename::RenameManager>();
-  add.template operator()<white_bg::WhiteBgManager>();
+  add.template operator()<whitebg::WhiteBgManager>();
   add.template operator()<outline::OutlineManager>();
   add.template operator()<mockup::MockupManager>();
   add.template operator()<pipeline::PipelineManager>();

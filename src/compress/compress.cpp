@@ -167,7 +167,7 @@ Result<CompressOutcome> compress_file_cancellable(const CompressRequest& request
 std::vector<BatchItem> compress_batch_cancellable(const std::vector<CompressRequest>& requests,
                                                   const CancelFlag& cancel,
                                                   const std::function<void(const BatchItem&)>& emit) {
-  imaging::BatchFunctions<CompressRequest, BatchItem> fns{
+  BatchFunctions<CompressRequest, BatchItem> fns{
       [&](std::size_t index, const CompressRequest& request) {
         BatchItem item{index, request.input, std::nullopt, std::nullopt, false};
         auto outcome = compress_file_cancellable(request, cancel);
@@ -184,8 +184,8 @@ std::vector<BatchItem> compress_batch_cancellable(const std::vector<CompressRequ
         return BatchItem{index, request.input, std::nullopt, std::nullopt, true};
       },
       emit};
-  return imaging::run_bounded_batch_cancellable<CompressRequest, BatchItem>(
-      requests, imaging::half_cpus_capped(kWorkerLimit), cancel, fns);
+  return run_bounded_batch_cancellable<CompressRequest, BatchItem>(
+      requests, half_cpus_capped(kWorkerLimit), cancel, fns);
 }
 
 }  // namespace velmora::compress

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <thread>
 
-namespace velmora::imaging {
+namespace velmora {
 
 std::size_t half_cpus_capped(std::size_t limit, unsigned processor_count) {
   if (processor_count == 0) return 2;
@@ -14,4 +14,4 @@ std::size_t half_cpus_capped(std::size_t limit) {
   return half_cpus_capped(limit, std::thread::hardware_concurrency());
 }
 
-}  // namespace velmora::imaging
+}  // namespace velmora

@@ -16,7 +16,7 @@
 
 #include "core/cancel.h"
 
-namespace velmora::imaging {
+namespace velmora {
 
 // Half the processor count, at least 1 and at most `limit`; 2 when the count cannot be read.
 std::size_t half_cpus_capped(std::size_t limit);
@@ -85,4 +85,4 @@ std::vector<Item> run_bounded_batch_cancellable(std::span<const Request> request
   return items;
 }
 
-}  // namespace velmora::imaging
+}  // namespace velmora

@@ -3,7 +3,7 @@
 #include "core/cancel.h"
 #include "app/app.h"
 
-namespace velmora::exif_cleaner::commands {
+namespace velmora::metadata::commands {
 
 Result<OJson> exif_inspect_image(Call& call) { return unavailable(call); }
 
@@ -21,4 +21,4 @@ Result<OJson> cancel_exif_clean(Call& call) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::exif_clean));
 }
 
-}  // namespace velmora::exif_cleaner::commands
+}  // namespace velmora::metadata::commands

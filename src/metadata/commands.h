@@ -3,7 +3,7 @@
 
 #include "app/call.h"
 
-namespace velmora::exif_cleaner::commands {
+namespace velmora::metadata::commands {
 
 Result<OJson> exif_inspect_image(Call& call);
 Result<OJson> exif_inspect_images(Call& call);
@@ -12,4 +12,4 @@ Result<OJson> exif_clean_image(Call& call);
 Result<OJson> exif_clean_images(Call& call);
 Result<OJson> cancel_exif_clean(Call& call);
 
-}  // namespace velmora::exif_cleaner::commands
+}  // namespace velmora::metadata::commands

@@ -12,7 +12,7 @@
 
 #include "app/app.h"
 #include "core/text.h"
-#include "models/blocking.h"
+#include "core/blocking.h"
 #include "models/digest.h"
 #include "platform/http_client.h"
 #include "models/part_file.h"

@@ -54,10 +54,10 @@ Result<ModelStatus> delete_model(App& app, const ModelManager& manager, std::str
 
 void drop_tool_model_caches(App& app) {
   app.manager<upscale::UpscaleManager>().invalidate_session();
-  app.manager<remove_bg::RemoveBgManager>().invalidate_session();
+  app.manager<removebg::RemoveBgManager>().invalidate_session();
   app.manager<cutout::CutoutManager>().invalidate_sessions();
   app.manager<eraser::EraserManager>().invalidate_session();
-  app.manager<white_bg::WhiteBgManager>().invalidate_cache();
+  app.manager<whitebg::WhiteBgManager>().invalidate_cache();
   app.manager<outline::OutlineManager>().invalidate_auto_cutout_cache();
   app.manager<subject::SubjectDetectManager>().invalidate_cache();
 }

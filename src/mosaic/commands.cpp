@@ -3,7 +3,7 @@
 #include "core/cancel.h"
 #include "app/app.h"
 
-namespace velmora::face_mosaic::commands {
+namespace velmora::mosaic::commands {
 
 Result<OJson> face_detect_image(Call& call) { return unavailable(call); }
 
@@ -19,4 +19,4 @@ Result<OJson> cancel_face_mosaic(Call& call) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::face_mosaic));
 }
 
-}  // namespace velmora::face_mosaic::commands
+}  // namespace velmora::mosaic::commands

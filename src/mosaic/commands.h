@@ -3,7 +3,7 @@
 
 #include "app/call.h"
 
-namespace velmora::face_mosaic::commands {
+namespace velmora::mosaic::commands {
 
 Result<OJson> face_detect_image(Call& call);
 Result<OJson> face_detect_batch(Call& call);
@@ -12,4 +12,4 @@ Result<OJson> face_mosaic_images(Call& call);
 Result<OJson> face_mosaic_copy(Call& call);
 Result<OJson> cancel_face_mosaic(Call& call);
 
-}  // namespace velmora::face_mosaic::commands
+}  // namespace velmora::mosaic::commands

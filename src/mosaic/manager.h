@@ -3,7 +3,7 @@
 
 #include <chrono>
 
-namespace velmora::face_mosaic {
+namespace velmora::mosaic {
 
 class FaceMosaicManager {
  public:
@@ -11,4 +11,4 @@ class FaceMosaicManager {
   bool evict_if_idle(std::chrono::steady_clock::duration limit) { (void)limit; return false; }
 };
 
-}  // namespace velmora::face_mosaic
+}  // namespace velmora::mosaic

@@ -2,10 +2,10 @@
 
 #include "app/app.h"
 
-namespace velmora::remove_bg::commands {
+namespace velmora::removebg::commands {
 
 Result<OJson> remove_bg_images(Call& call) { return unavailable(call); }
 
 Result<OJson> cancel_remove_bg(Call& call) { return unavailable(call); }
 
-}  // namespace velmora::remove_bg::commands
+}  // namespace velmora::removebg::commands

@@ -3,9 +3,9 @@
 
 #include "app/call.h"
 
-namespace velmora::remove_bg::commands {
+namespace velmora::removebg::commands {
 
 Result<OJson> remove_bg_images(Call& call);
 Result<OJson> cancel_remove_bg(Call& call);
 
-}  // namespace velmora::remove_bg::commands
+}  // namespace velmora::removebg::commands

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <functional>
 
-namespace velmora::remove_bg {
+namespace velmora::removebg {
 
 class RemoveBgManager {
  public:
@@ -20,4 +20,4 @@ class RemoveBgManager {
   bool evict_if_idle(std::chrono::steady_clock::duration limit) { (void)limit; return false; }
 };
 
-}  // namespace velmora::remove_bg
+}  // namespace velmora::removebg

@@ -2,7 +2,7 @@
 
 #include "app/app.h"
 
-namespace velmora::white_bg::commands {
+namespace velmora::whitebg::commands {
 
 Result<OJson> white_bg_prepare(Call& call) { return unavailable(call); }
 
@@ -12,4 +12,4 @@ Result<OJson> cancel_white_bg(Call& call) { return unavailable(call); }
 
 Result<OJson> white_bg_clear_preview(Call& call) { return unavailable(call); }
 
-}  // namespace velmora::white_bg::commands
+}  // namespace velmora::whitebg::commands

@@ -3,11 +3,11 @@
 
 #include "app/call.h"
 
-namespace velmora::white_bg::commands {
+namespace velmora::whitebg::commands {
 
 Result<OJson> white_bg_prepare(Call& call);
 Result<OJson> white_bg_images(Call& call);
 Result<OJson> cancel_white_bg(Call& call);
 Result<OJson> white_bg_clear_preview(Call& call);
 
-}  // namespace velmora::white_bg::commands
+}  // namespace velmora::whitebg::commands

@@ -3,7 +3,7 @@
 
 #include <functional>
 
-namespace velmora::white_bg {
+namespace velmora::whitebg {
 
 class WhiteBgManager {
  public:
@@ -16,4 +16,4 @@ class WhiteBgManager {
   std::function<void()> on_invalidated;
 };
 
-}  // namespace velmora::white_bg
+}  // namespace velmora::whitebg

@@ -30,9 +30,9 @@ TEST(Startup, RegistersTheFifteenManagersInOrder) {
   register_managers(state);
   const std::vector<std::type_index> expected = {
       typeid(BatchCancelManager),          typeid(subject::SubjectDetectManager), typeid(models::ModelManager),
-      typeid(upscale::UpscaleManager),     typeid(remove_bg::RemoveBgManager),    typeid(cutout::CutoutManager),
-      typeid(eraser::EraserManager),       typeid(face_mosaic::FaceMosaicManager), typeid(vectorize::VectorizeManager),
-      typeid(gif::GifManager),             typeid(rename::RenameManager),          typeid(white_bg::WhiteBgManager),
+      typeid(upscale::UpscaleManager),     typeid(removebg::RemoveBgManager),    typeid(cutout::CutoutManager),
+      typeid(eraser::EraserManager),       typeid(mosaic::FaceMosaicManager), typeid(vectorize::VectorizeManager),
+      typeid(gif::GifManager),             typeid(rename::RenameManager),          typeid(whitebg::WhiteBgManager),
       typeid(outline::OutlineManager),     typeid(mockup::MockupManager),          typeid(pipeline::PipelineManager)};
   EXPECT_EQ(state.registration_order(), expected);
   EXPECT_FALSE(state.manage<BatchCancelManager>()) << "a type is registered once";

@@ -48,7 +48,7 @@ struct Item {
   std::string error;
 };
 
-imaging::BatchFunctions<int, Item> functions(std::vector<std::size_t>& events, std::mutex& m,
+BatchFunctions<int, Item> functions(std::vector<std::size_t>& events, std::mutex& m,
                                              std::function<void(std::size_t)> work = {}) {
   return {[work](std::size_t i, const int& request) {
             if (work) work(i);
@@ -67,7 +67,7 @@ TEST(BatchDriver, AnswersInInputOrderWithOneEventPerItem) {
   const std::vector<int> requests = {0, 1, -1, 3};
   // item 0 is slow so item 1 finishes first on two workers
   auto fns = functions(events, m, [](std::size_t i) { std::this_thread::sleep_for(i == 0 ? 80ms : 1ms); });
-  auto items = imaging::run_bounded_batch_cancellable<int, Item>(requests, 2, nullptr, fns);
+  auto items = run_bounded_batch_cancellable<int, Item>(requests, 2, nullptr, fns);
   ASSERT_EQ(items.size(), 4u);
   for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(items[i].index, i);
   EXPECT_EQ(items[2].error, "failed");
@@ -78,7 +78,7 @@ TEST(BatchDriver, AnswersInInputOrderWithOneEventPerItem) {
 TEST(BatchDriver, EmptyListStartsNothing) {
   std::vector<std::size_t> events;
   std::mutex m;
-  auto items = imaging::run_bounded_batch_cancellable<int, Item>({}, 4, nullptr, functions(events, m));
+  auto items = run_bounded_batch_cancellable<int, Item>({}, 4, nullptr, functions(events, m));
   EXPECT_TRUE(items.empty());
   EXPECT_TRUE(events.empty());
 }
@@ -91,7 +91,7 @@ TEST(BatchDriver, CancelMidBatchReportsTheRestCancelled) {
   auto fns = functions(events, m, [&](std::size_t i) {
     if (i == 0) flag->store(true);  // the user cancels while item 0 runs
   });
-  auto items = imaging::run_bounded_batch_cancellable<int, Item>(requests, 1, flag, fns);
+  auto items = run_bounded_batch_cancellable<int, Item>(requests, 1, flag, fns);
   ASSERT_EQ(items.size(), 5u);
   EXPECT_FALSE(items[0].cancelled);
   for (std::size_t i = 1; i < 5; ++i) EXPECT_TRUE(items[i].cancelled) << i;
@@ -109,10 +109,10 @@ TEST(BatchDriver, WorkerCountIsBoundedByCapAndItems) {
     std::this_thread::sleep_for(20ms);
     --running;
   });
-  imaging::run_bounded_batch_cancellable<int, Item>(std::vector<int>(3, 0), 8, nullptr, fns);
+  run_bounded_batch_cancellable<int, Item>(std::vector<int>(3, 0), 8, nullptr, fns);
   EXPECT_LE(peak.load(), 3);
   peak = 0;
-  imaging::run_bounded_batch_cancellable<int, Item>(std::vector<int>(6, 0), 0, nullptr, fns);
+  run_bounded_batch_cancellable<int, Item>(std::vector<int>(6, 0), 0, nullptr, fns);
   EXPECT_EQ(peak.load(), 1) << "a cap of 0 runs one worker";
 }
 
@@ -123,7 +123,7 @@ TEST(BatchDriver, AFailingWorkerFailsTheWholeBatchAfterTheRestFinish) {
     if (i == 1) throw std::runtime_error("worker fault");
   });
   const std::vector<int> requests(6, 0);
-  EXPECT_THROW((imaging::run_bounded_batch_cancellable<int, Item>(requests, 2, nullptr, fns)), std::runtime_error);
+  EXPECT_THROW((run_bounded_batch_cancellable<int, Item>(requests, 2, nullptr, fns)), std::runtime_error);
   EXPECT_EQ(events.size(), 5u) << "every other item still ran and was reported";
 }
 
@@ -135,7 +135,7 @@ TEST(WorkerCap, HalfTheProcessorsWithinLimits) {
   };
   for (const auto& c : std::vector<Case>{{1, 4, 1}, {3, 4, 1}, {4, 4, 2}, {7, 4, 3}, {8, 4, 4}, {64, 4, 4},
                                          {6, 3, 3}, {16, 3, 3}, {0, 4, 2}})
-    EXPECT_EQ(imaging::half_cpus_capped(c.limit, c.processors), c.expected) << c.processors << "/" << c.limit;
+    EXPECT_EQ(half_cpus_capped(c.limit, c.processors), c.expected) << c.processors << "/" << c.limit;
 }
 
 }  // namespace

@@ -30,10 +30,10 @@ std::shared_ptr<std::vector<std::string>> watch_invalidations(App& app) {
   auto order = std::make_shared<std::vector<std::string>>();
   auto note = [order](std::string name) { return [order, name] { order->push_back(name); }; };
   app.manager<upscale::UpscaleManager>().on_invalidated = note("upscale");
-  app.manager<remove_bg::RemoveBgManager>().on_invalidated = note("remove-bg");
+  app.manager<removebg::RemoveBgManager>().on_invalidated = note("remove-bg");
   app.manager<cutout::CutoutManager>().on_invalidated = note("cutout");
   app.manager<eraser::EraserManager>().on_invalidated = note("eraser");
-  app.manager<white_bg::WhiteBgManager>().on_invalidated = note("white-bg");
+  app.manager<whitebg::WhiteBgManager>().on_invalidated = note("white-bg");
   app.manager<outline::OutlineManager>().on_invalidated = note("outline");
   app.manager<subject::SubjectDetectManager>().on_invalidated = note("subject");
   return order;

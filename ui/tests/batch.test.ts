@@ -177,14 +177,14 @@ describe("compress naming and list rules", () => {
   });
 
   test("what a press runs, and what the button says", async () => {
-    const { state } = await load();
+    const { state, items } = await load();
     const a = state.compressItemOf(source, "");
     const b = state.compressItemOf({ ...source, path: "/p/b.png", name: "b.png" }, "");
     const tif = state.compressItemOf({ ...source, path: "/p/c.tif", name: "c.tif" }, "Unsupported format");
     expect(tif).toMatchObject({ format: null, error: "Unsupported format", status: "pending" });
     const doneA = { ...a, status: "done" as const };
-    expect(state.itemsToRun([doneA, b, tif]).map((i) => i.path)).toEqual(["/p/b.png"]);
-    expect(state.itemsToRun([doneA, { ...b, status: "done" as const }, tif]).map((i) => i.path)).toEqual(["/p/photo.jpg", "/p/b.png"]);
+    expect(items.defaultCandidates([doneA, b, tif]).map((i) => i.path)).toEqual(["/p/b.png"]);
+    expect(items.defaultCandidates([doneA, { ...b, status: "done" as const }, tif]).map((i) => i.path)).toEqual(["/p/photo.jpg", "/p/b.png"]);
     expect(state.actionLabelKey([doneA, b])).toBe("tool.compress.action");
     expect(state.actionLabelKey([doneA, tif])).toBe("compress.rerun");
     expect(state.actionLabelKey([tif])).toBe("tool.compress.action");

@@ -1,5 +1,5 @@
 // Typed access to the desktop shell's bridge. The shell injects `window.__VELMORA__` into pages
-// of the application's own scheme only (see src/platform/gtk/bridge.js); outside the desktop
+// of the application's own scheme only (see apps/velmora/gtk/bridge.js); outside the desktop
 // application (a plain browser) it is absent and `desktop` is false.
 
 export type Unlisten = () => void;

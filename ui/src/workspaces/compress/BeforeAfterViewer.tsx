@@ -5,8 +5,9 @@ import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } fr
 import { Tip } from "../../components/Tip";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { clamp, formatBytes } from "../../lib/format";
-import { CompressItemMenu, SizeDelta } from "./parts";
+import { BatchItemMenu, SizeDelta } from "../shared/batch";
 import type { CompressItem } from "./state";
+import { COMPRESS_VIEW } from "./tool";
 
 export function BeforeAfterViewer({ item, t }: { item: CompressItem; t: TranslateFn }) {
   const reduced = useReducedMotion();
@@ -30,7 +31,7 @@ export function BeforeAfterViewer({ item, t }: { item: CompressItem; t: Translat
   };
 
   return (
-    <CompressItemMenu item={item} t={t}>
+    <BatchItemMenu item={item} view={COMPRESS_VIEW} t={t}>
       <div className="compare-viewer" data-testid="compare-viewer">
         <div ref={stage} className="compare-stage checkerboard"
           onPointerDown={output ? (event) => {
@@ -71,6 +72,6 @@ export function BeforeAfterViewer({ item, t }: { item: CompressItem; t: Translat
             : t("compress.compare.pendingHint")}
         </div>
       </div>
-    </CompressItemMenu>
+    </BatchItemMenu>
   );
 }

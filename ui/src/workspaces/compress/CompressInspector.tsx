@@ -14,7 +14,7 @@ import { COMPRESS_PRESETS, presetOfQuality } from "../shared/formats";
 import { isRunnable } from "../shared/items";
 import { outputProblem, suffixApplies } from "../shared/naming";
 import { QUALITY_RANGE, actionLabelKey } from "./state";
-import type { CompressModel } from "./useCompress";
+import type { CompressModel } from "./tool";
 
 export function CompressInspector({ model, t }: { model: CompressModel; t: TranslateFn }) {
   const platform = usePlatform();
@@ -33,12 +33,12 @@ export function CompressInspector({ model, t }: { model: CompressModel; t: Trans
         onReset={model.reset} disabled={running} />
       <div className="inspector-body">
         <InspectorSection title={t("compress.group.quality")}>
-          <SegmentedControl size="small" value={presetOfQuality(model.quality)} disabled={running} id="compress-presets"
-            ariaLabel={t("compress.group.quality")} onChange={(id) => model.setQuality(COMPRESS_PRESETS.find((p) => p.id === id)!.quality)}
+          <SegmentedControl size="small" value={presetOfQuality(model.params.quality)} disabled={running} id="compress-presets"
+            ariaLabel={t("compress.group.quality")} onChange={(id) => model.setParams({ quality: COMPRESS_PRESETS.find((p) => p.id === id)!.quality })}
             options={COMPRESS_PRESETS.map((preset) => ({ value: preset.id, label: t(`compress.quality.${preset.id}`) }))} />
-          <FieldRow label={t("compress.panel.quality")} value={`${model.quality}%`} htmlFor="compress-quality">
-            <Slider id="compress-quality" label={t("compress.panel.quality")} value={model.quality} min={QUALITY_RANGE.min}
-              max={QUALITY_RANGE.max} step={1} disabled={running} onChange={model.setQuality} />
+          <FieldRow label={t("compress.panel.quality")} value={`${model.params.quality}%`} htmlFor="compress-quality">
+            <Slider id="compress-quality" label={t("compress.panel.quality")} value={model.params.quality} min={QUALITY_RANGE.min}
+              max={QUALITY_RANGE.max} step={1} disabled={running} onChange={(quality) => model.setParams({ quality })} />
           </FieldRow>
           <p className="field-hint">{t("compress.panel.qualityHint")}</p>
         </InspectorSection>

@@ -1,7 +1,6 @@
 // The compress screen's records and the pure steps of its list: what a parameter change does to
 // finished items, how a run's report lands on its item, and the summary of the list.
 import type { CompressOutcome, CompressRequest } from "../../commands/types";
-import { readChoice, writeStored } from "../../lib/storage";
 import { sizeChangeLabel, type SizeChange } from "../../lib/format";
 import type { ItemResult } from "../shared/batchRun";
 import { compressFormatOf, type CompressFormat } from "../shared/formats";
@@ -20,10 +19,12 @@ export const DEFAULT_OUTPUT: Omit<OutputSettings, "outputDir"> = {
 };
 
 export const LAYOUTS = ["compare", "grid", "list"] as const;
-export type Layout = (typeof LAYOUTS)[number];
-const LAYOUT_KEY = "velmora-compress-layout";
-export const readLayout = (): Layout => readChoice(LAYOUT_KEY, LAYOUTS, "compare");
-export const writeLayout = (layout: Layout): void => writeStored(LAYOUT_KEY, layout);
+export const LAYOUT_KEY = "velmora-compress-layout";
+
+// The compress parameters beside the shared output settings.
+export interface CompressParams {
+  quality: number;
+}
 
 // A file the screen cannot compress is listed with its reason and never sent.
 export function compressItemOf(source: ItemSource, unsupportedText: string): CompressItem {
@@ -33,13 +34,6 @@ export function compressItemOf(source: ItemSource, unsupportedText: string): Com
 
 export function requestFor(item: CompressItem, settings: OutputSettings, quality: number): CompressRequest {
   return { input: item.path, ...outputTarget(item, outputPathOf(item, settings)), format: item.format!, quality };
-}
-
-// The items a press of the button runs: the runnable ones not done yet, or all of them again.
-export function itemsToRun(items: readonly CompressItem[]): CompressItem[] {
-  const runnable = items.filter(isRunnable);
-  const open = runnable.filter((item) => item.status !== "done");
-  return open.length > 0 ? open : runnable;
 }
 
 export function applyResult(item: CompressItem, result: ItemResult<CompressOutcome>, failedText: string): CompressItem {

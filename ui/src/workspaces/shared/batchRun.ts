@@ -55,7 +55,8 @@ export async function runBatch<R, O, K>(run: BatchRun<R, O, K>): Promise<BatchCo
   return counts;
 }
 
-export type ClosingToast = { kind: "info" | "error" | "success"; key: string; count: number };
+// `values` adds to the count for texts that name more ("… ({skipped} skipped)").
+export type ClosingToast = { kind: "info" | "error" | "success"; key: string; count: number; values?: Record<string, string | number> };
 
 // The one toast that closes a run: a cancel outweighs failures, failures outweigh success.
 export function closingToast(counts: BatchCounts, failedKey: string, doneKey: string): ClosingToast {

@@ -5,7 +5,8 @@ import { dirName } from "../../lib/paths";
 
 export type ItemStatus = "pending" | "running" | "done" | "error";
 
-export interface ImageItem<F extends string = string> {
+// `X` names the statuses a tool adds to the four (convert's "skipped").
+export interface ImageItem<F extends string = string, X extends string = never> {
   id: string;
   path: string; // empty for a file of the browser preview's own file input
   name: string;
@@ -15,13 +16,16 @@ export interface ImageItem<F extends string = string> {
   height: number;
   src: string;
   format: F | null; // null: the tool cannot read it
-  status: ItemStatus;
+  status: ItemStatus | X;
   error: string | null;
   bytesOut: number | null;
   outputPath: string | null;
   outputSrc: string | null;
   elapsedMs: number | null;
 }
+
+// Any tool's item: what the shared list, run and layouts need of it.
+export type AnyItem = ImageItem<string, string>;
 
 export interface ItemSource {
   path: string;
@@ -71,12 +75,20 @@ export function mergeItems<T extends { path: string }>(list: readonly T[], incom
 // again rather than served from the web view's cache.
 export const outputSrcOf = (path: string): string => `${assetUrl(path)}?v=${Date.now()}`;
 
-export const isRunnable = (item: ImageItem): boolean => item.format !== null && item.path !== "";
+export const isRunnable = (item: AnyItem): boolean => item.format !== null && item.path !== "";
+
+// The items a press of the run button takes: the runnable ones not done yet, or all of them
+// again when every one is done.
+export function defaultCandidates<I extends AnyItem>(items: readonly I[]): I[] {
+  const runnable = items.filter(isRunnable);
+  const open = runnable.filter((item) => item.status !== "done");
+  return open.length > 0 ? open : runnable;
+}
 
 // A parameter changed: every item that is not pending goes back to pending without its results;
 // the remembered output path stays only when the output names stay as they were. Pending items
 // keep their identity, so nothing redraws them.
-export function throwAwayResults<T extends ImageItem>(items: readonly T[], keepOutputPath: boolean, extra?: Partial<T>): T[] {
+export function throwAwayResults<T extends AnyItem>(items: readonly T[], keepOutputPath: boolean, extra?: Partial<T>): T[] {
   let changed = false;
   const next = items.map((item) => {
     if (item.status === "pending" && (keepOutputPath || item.outputPath === null)) return item;

@@ -9,7 +9,7 @@
 #include "core/result.h"
 #include "core/runtime.h"
 
-namespace velmora::models {
+namespace velmora {
 
 // Starts fn on the pool; its answer arrives on the future.
 template <class T, class Fn>
@@ -22,4 +22,4 @@ std::future<Result<T>> spawn_blocking(Runtime& runtime, Fn fn) {
   return answer;
 }
 
-}  // namespace velmora::models
+}  // namespace velmora

@@ -6,8 +6,8 @@
 
 #include "app/bridge_protocol.h"
 #include "core/text.h"
-#include "platform/gtk/main_thread.h"
-#include "platform/gtk/shell.h"
+#include "apps/velmora/gtk/main_thread.h"
+#include "apps/velmora/gtk/shell.h"
 #include "platform/uri_list.h"
 
 extern char** environ;

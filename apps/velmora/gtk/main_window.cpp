@@ -1,7 +1,7 @@
 #include <fmt/format.h>
 
 #include "app/theme.h"
-#include "platform/gtk/shell.h"
+#include "apps/velmora/gtk/shell.h"
 #include "shell_settings.h"
 
 namespace velmora::gtk {

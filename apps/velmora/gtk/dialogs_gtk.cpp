@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "core/json_read.h"
-#include "platform/gtk/shell.h"
+#include "apps/velmora/gtk/shell.h"
 
 namespace velmora::gtk {
 

@@ -2,12 +2,13 @@
 // the cards in view and scrolls by pages with its end buttons.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { ChevronLeft, ChevronRight } from "lucide-react";
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useRef, useState, type ReactNode } from "react";
+import type { TranslateFn } from "../../../i18n/I18nProvider";
+import type { AnyItem } from "../items";
 import { AddTile } from "./AddTile";
-import { BeforeAfterViewer } from "./BeforeAfterViewer";
-import type { LayoutProps } from "./GridLayout";
 import { ItemCard } from "./ItemCard";
-import { CompressListMenu } from "./parts";
+import { BatchListMenu } from "./parts";
+import type { LayoutProps } from "./view";
 
 const CARD_WIDTH = 148;
 const GAP = 10;
@@ -15,8 +16,13 @@ const EDGE_SLACK = 2;
 const MIN_PAGE = 168;
 const PAGE_SHARE = 0.72;
 
-export function CompareLayout({ items, t, running, onRemove, onAdd, deferThumbs, selectedId, onSelect }: LayoutProps & {
+/**
+ * The compare layout of any batch tool: the rail of cards, then `Viewer` for the selected item
+ * (the first when none is selected or the selected one was removed).
+ */
+export function CompareLayout<I extends AnyItem>({ items, view, t, running, onRemove, onAdd, deferThumbs, selectedId, onSelect, Viewer }: LayoutProps<I> & {
   deferThumbs: boolean; selectedId: string | null; onSelect: (id: string) => void;
+  Viewer: (props: { item: I; t: TranslateFn }) => ReactNode;
 }) {
   const rail = useRef<HTMLDivElement>(null);
   const [ends, setEnds] = useState({ left: false, right: false });
@@ -68,27 +74,27 @@ export function CompareLayout({ items, t, running, onRemove, onAdd, deferThumbs,
         {ends.left && (
           <button type="button" className="rail-scroll is-left" aria-hidden="true" tabIndex={-1} onClick={() => page(-1)}><ChevronLeft size={16} /></button>
         )}
-        <CompressListMenu items={items} t={t}>
+        <BatchListMenu items={items} view={view} t={t}>
           <div ref={rail} className="compare-rail" onScroll={updateEnds} data-testid="compare-rail">
             <div className="compare-rail-space" style={{ width: virtualizer.getTotalSize() }}>
               {virtualizer.getVirtualItems().map((cell) => (
                 <div key={cell.key} className="compare-rail-cell" style={{ transform: `translateX(${cell.start}px)`, width: CARD_WIDTH }}>
                   {cell.index < items.length ? (
-                    <ItemCard item={items[cell.index]} t={t} variant="rail" running={running} deferThumb={deferThumbs}
+                    <ItemCard item={items[cell.index]} view={view} t={t} variant="rail" running={running} deferThumb={deferThumbs}
                       selected={cell.index === selectedIndex} onSelect={select} onRemove={onRemove} />
                   ) : (
-                    <AddTile label={t("compress.add")} disabled={running} onAdd={onAdd} className="add-tile-rail" />
+                    <AddTile label={t(view.texts.add)} disabled={running} onAdd={onAdd} className="add-tile-rail" />
                   )}
                 </div>
               ))}
             </div>
           </div>
-        </CompressListMenu>
+        </BatchListMenu>
         {ends.right && (
           <button type="button" className="rail-scroll is-right" aria-hidden="true" tabIndex={-1} onClick={() => page(1)}><ChevronRight size={16} /></button>
         )}
       </div>
-      {selected && <BeforeAfterViewer item={selected} t={t} />}
+      {selected && <Viewer item={selected} t={t} />}
     </div>
   );
 }

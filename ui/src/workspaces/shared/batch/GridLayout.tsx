@@ -2,11 +2,11 @@
 // folder of thousands of images scrolls as lightly as a dozen.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { useEffect, useRef, useState } from "react";
-import type { TranslateFn } from "../../i18n/I18nProvider";
+import type { AnyItem } from "../items";
 import { AddTile } from "./AddTile";
 import { ItemCard } from "./ItemCard";
-import { CompressListMenu } from "./parts";
-import type { CompressItem } from "./state";
+import { BatchListMenu } from "./parts";
+import type { LayoutProps } from "./view";
 
 const MIN_COLUMN = 152;
 const GAP = 12;
@@ -14,17 +14,12 @@ const PADDING = 16;
 const INFO_HEIGHT = 64;
 const ROWS_PER_FRAME = 2;
 
-export interface LayoutProps {
-  items: readonly CompressItem[];
-  t: TranslateFn;
-  running: boolean;
-  onRemove: (id: string) => void;
-  onAdd: () => void;
-}
-
-// `width` is the layout area's, known before the grid mounts, so its first draw already has
-// its columns and nothing is drawn twice.
-export function GridLayout({ items, t, running, onRemove, onAdd, deferThumbs, width: areaWidth }: LayoutProps & {
+/**
+ * The thumbnail grid of any batch tool, ending in the add tile. `width` is the layout area's,
+ * known before the grid mounts, so its first draw already has its columns and nothing is drawn
+ * twice; `deferThumbs` holds the thumbnails back a moment after a layout switch.
+ */
+export function GridLayout<I extends AnyItem>({ items, view, t, running, onRemove, onAdd, deferThumbs, width: areaWidth }: LayoutProps<I> & {
   deferThumbs: boolean; width: number;
 }) {
   const scroller = useRef<HTMLDivElement>(null);
@@ -59,7 +54,7 @@ export function GridLayout({ items, t, running, onRemove, onAdd, deferThumbs, wi
   }, [filling, rows.length]);
 
   return (
-    <CompressListMenu items={items} t={t}>
+    <BatchListMenu items={items} view={view} t={t}>
       <div ref={scroller} className="batch-grid-scroll" data-testid="grid-scroll">
         <div className="batch-grid-space" style={{ height: virtualizer.getTotalSize() }}>
           {rows.map((row, shown) => (
@@ -71,17 +66,17 @@ export function GridLayout({ items, t, running, onRemove, onAdd, deferThumbs, wi
                 const index = row.index * columns + column;
                 if (index < items.length) {
                   const item = items[index];
-                  return <ItemCard key={item.id} item={item} t={t} variant="grid" running={running} deferThumb={deferThumbs}
+                  return <ItemCard key={item.id} item={item} view={view} t={t} variant="grid" running={running} deferThumb={deferThumbs}
                     onRemove={onRemove} />;
                 }
                 return index === items.length
-                  ? <AddTile key="add" label={t("compress.add")} disabled={running} onAdd={onAdd} />
+                  ? <AddTile key="add" label={t(view.texts.add)} disabled={running} onAdd={onAdd} />
                   : null;
               })}
             </div>
           ))}
         </div>
       </div>
-    </CompressListMenu>
+    </BatchListMenu>
   );
 }

@@ -4,7 +4,7 @@
 // "velmora://drag-drop" {paths, position} and "velmora://drag-leave" null. Other drags (text or
 // elements within the page) stay WebKit's.
 
-#include "platform/gtk/shell.h"
+#include "apps/velmora/gtk/shell.h"
 #include "platform/uri_list.h"
 
 namespace velmora::gtk {

@@ -5,7 +5,7 @@
 #include <gio/gunixinputstream.h>
 #include <libsoup/soup.h>
 
-#include "platform/gtk/shell.h"
+#include "apps/velmora/gtk/shell.h"
 
 namespace velmora::gtk {
 

@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "platform/gtk/shell.h"
+#include "apps/velmora/gtk/shell.h"
 
 namespace velmora::gtk {
 

@@ -7,8 +7,8 @@
 #include "app/shell_paths.h"
 #include "app/theme.h"
 #include "core/json_read.h"
-#include "platform/gtk/main_thread.h"
-#include "platform/gtk/shell.h"
+#include "apps/velmora/gtk/main_thread.h"
+#include "apps/velmora/gtk/shell.h"
 #include "platform/uri_list.h"
 
 #ifndef VELMORA_WEBVIEW_VERSION

@@ -3,9 +3,9 @@
 
 #include "app/call.h"
 
-namespace velmora::imaging::commands {
+namespace velmora::commands {
 
 Result<OJson> probe_images(Call& call);
 Result<OJson> get_thumbnail(Call& call);
 
-}  // namespace velmora::imaging::commands
+}  // namespace velmora::commands

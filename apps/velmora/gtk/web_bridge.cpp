@@ -6,8 +6,8 @@
 #include "app/bridge_protocol.h"
 #include "app/capability.h"
 #include "embedded/page_bridge.h"
-#include "platform/gtk/main_thread.h"
-#include "platform/gtk/shell.h"
+#include "apps/velmora/gtk/main_thread.h"
+#include "apps/velmora/gtk/shell.h"
 #include "shell_settings.h"
 
 namespace velmora::gtk {

@@ -1,4 +1,4 @@
-#include "platform/gtk/main_thread.h"
+#include "apps/velmora/gtk/main_thread.h"
 
 #include <glib.h>
 

@@ -1,0 +1,69 @@
+// The compress tool as the shared batch machinery sees it: its commands, texts, request and
+// result, and how its items are drawn on cards and in the list.
+import type { CompressOutcome, CompressRequest } from "../../commands/types";
+import { cancelCompress, compressImages, desktop, onCompressProgress } from "../../commands";
+import type { TranslateFn } from "../../i18n/I18nProvider";
+import { columns, SizeLine, useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
+import type { MenuFile } from "../shared/ItemMenu";
+import {
+  COMPRESS_EXTENSIONS, DEFAULT_OUTPUT, DEFAULT_QUALITY, applyResult, compressItemOf, requestFor,
+  type CompressItem, type CompressParams,
+} from "./state";
+
+export const COMPRESS_TOOL: BatchTool<CompressItem, CompressOutcome, CompressRequest, CompressParams> = {
+  texts: {
+    label: "tool.compress.label",
+    added: "compress.toast.added",
+    emptyFolder: "compress.toast.emptyFolder",
+    desktopOnly: "compress.error.desktop",
+    itemFailed: "compress.error.failed",
+    toastFailed: "compress.toast.failed",
+    toastDone: "compress.toast.done",
+    noFolder: "compress.panel.noFolder",
+    suffixRequired: "compress.panel.suffixHint",
+  },
+  extensions: COMPRESS_EXTENSIONS,
+  browserAccept: "image/jpeg,image/png,image/webp,image/gif",
+  defaults: { quality: DEFAULT_QUALITY },
+  defaultOutput: DEFAULT_OUTPUT,
+  itemOf: (source, t) => compressItemOf(source, t("compress.error.unsupported")),
+  request: (item, params, output) => requestFor(item, output, params.quality),
+  applyResult: (item, result, t) => applyResult(item, result, t("compress.error.failed")),
+  send: compressImages,
+  subscribe: onCompressProgress,
+  cancel: cancelCompress,
+  cancelCommand: "cancel_compress",
+  matchBy: "input",
+};
+
+export const useCompress = (t: TranslateFn) => useBatchWorkspace(COMPRESS_TOOL, t);
+export type CompressModel = ReturnType<typeof useCompress>;
+
+// The source and, once done, the output of an item.
+export function compressMenuFiles(item: CompressItem, t: TranslateFn): MenuFile[] {
+  return [
+    { revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: desktop && item.path ? item.path : null },
+    { revealLabel: t("compress.menu.revealCompressed"), copyLabel: t("compress.menu.copyCompressed"),
+      path: item.status === "done" ? item.outputPath : null },
+  ];
+}
+
+export const COMPRESS_VIEW: BatchView<CompressItem> = {
+  texts: {
+    add: "compress.add",
+    removeFromList: "compress.removeFromList",
+    removeTooltip: "compress.removeTooltip",
+    done: "compress.status.done",
+    nameColumn: "compress.col.name",
+  },
+  SizeLine: ({ item, t }) => <SizeLine item={item} t={t} runningText="compress.status.running" errorText="compress.status.error" />,
+  columns: [
+    columns.dims("compress.col.dims"),
+    columns.format("compress.col.format"),
+    columns.original("compress.col.original"),
+    columns.output("compressed", "compress.col.compressed", "compress.status.error"),
+    columns.saved("compress.col.saved"),
+    columns.time("compress.col.elapsed"),
+  ],
+  menuFiles: compressMenuFiles,
+};

@@ -1,0 +1,132 @@
+// The frame of every batch workspace: the header with the count, the layout switcher and the
+// list buttons; the intake panel or the chosen layout above the tool's summary; the drop
+// overlay; the tool's inspector at the right. Window drops and keys count while it is active.
+import { FolderPlus, ImagePlus, Trash2, type LucideIcon } from "lucide-react";
+import { useMemo, useState, type ReactNode } from "react";
+import { SegmentedControl } from "../../../components/SegmentedControl";
+import { Spinner } from "../../../components/Spinner";
+import type { TranslateFn } from "../../../i18n/I18nProvider";
+import { formatBytes } from "../../../lib/format";
+import { DropOverlay } from "../DropOverlay";
+import { useImageDrops, usePageDrops, useWorkspaceKeys } from "../hooks";
+import { IntakePanel } from "../IntakePanel";
+import type { AnyItem } from "../items";
+import { CompareLayout } from "./CompareLayout";
+import { GridLayout } from "./GridLayout";
+import { ListLayout } from "./ListLayout";
+import { useElementWidth } from "./useElementWidth";
+import { useLayoutSwitch, type BatchLayout } from "./useLayoutSwitch";
+import type { BatchModel } from "./useBatchWorkspace";
+import type { BatchView } from "./view";
+
+/** Message keys of the frame's texts. */
+export interface ScreenTexts {
+  title: string; // "tool.compress.label"
+  hint: string; // the intake panel's line under the title
+  count: string; // "{count} images"
+  add: string; // "Add images"
+  addFolder?: string; // "Add folder"; without it the tool takes no folders
+  clearList: string;
+  pickFiles: string; // the intake panel's buttons
+  pickFolder?: string;
+  formats: string; // the supported formats, under the intake panel and on the drop overlay
+  desktopOnly: string; // after the formats in the browser preview
+  layouts: Partial<Record<BatchLayout, string>>; // the switcher's labels (or tooltips with icons)
+}
+
+export interface BatchScreenProps<I extends AnyItem, P extends object> {
+  toolId: string;
+  icon: LucideIcon;
+  active: boolean;
+  t: TranslateFn;
+  model: BatchModel<I, P>;
+  view: BatchView<I>;
+  texts: ScreenTexts;
+  layouts: readonly BatchLayout[]; // the first is the default
+  layoutKey: string; // local-storage key of the chosen layout
+  layoutIcons?: Partial<Record<BatchLayout, ReactNode>>; // icon-only segments
+  Viewer?: (props: { item: I; t: TranslateFn }) => ReactNode; // the compare layout's view of the selected item
+  totalBytes?: number; // the header's total, when the tool has summed its list already
+  summary?: ReactNode; // below the layout
+  inspector: ReactNode;
+}
+
+/**
+ * A batch workspace's whole screen around the tool's inspector and summary; the tool's own
+ * parts come through `view`, `Viewer`, `summary` and `inspector`.
+ */
+export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScreenProps<I, P>) {
+  const { toolId, icon: Icon, active, t, model, view, texts, layouts, summary, inspector } = props;
+  const layout = useLayoutSwitch(props.layoutKey, layouts);
+  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [layoutArea, areaWidth] = useElementWidth<HTMLDivElement>();
+  const desktopDragging = useImageDrops(active, model.running, (paths) => void model.addPaths(paths));
+  const page = usePageDrops(model.running, (files) => void model.addBrowserFiles(files));
+  const dragging = desktopDragging || page.dragging;
+  useWorkspaceKeys(active, { onOpen: () => void model.pickFiles(), onRun: () => void model.run() });
+
+  const { items } = model;
+  const counted = useMemo(() => (props.totalBytes === undefined ? items.reduce((sum, item) => sum + item.sizeBytes, 0) : 0),
+    [items, props.totalBytes]);
+  const totalBytes = props.totalBytes ?? counted;
+  const layoutProps = { items, view, t, running: model.running, onRemove: model.remove, onAdd: model.pickFiles };
+  const segments = layouts.map((value) => {
+    const label = t(texts.layouts[value] ?? value);
+    const icon = props.layoutIcons?.[value];
+    return icon ? { value, ariaLabel: label, icon } : { value, label };
+  });
+
+  return (
+    <section className="workspace workspace-batch" data-tool={toolId} hidden={!active} {...page.handlers}>
+      <header className="view-header">
+        <Icon size={16} className="view-header-icon" />
+        <h1 className="view-header-title">{t(texts.title)}</h1>
+        <span className="view-header-meta" data-testid="list-count">
+          {t(texts.count, { count: items.length })}
+          {model.loading && <Spinner className="view-header-spinner" />}
+          {items.length > 0 && ` · ${formatBytes(totalBytes)}`}
+        </span>
+        {items.length > 0 && (
+          <div className="view-header-actions">
+            {layouts.length > 1 && (
+              <SegmentedControl size="small" ariaLabel={t(texts.layouts[layouts[0]] ?? layouts[0])} value={layout.chosen}
+                onChange={layout.choose} options={segments} />
+            )}
+            <button type="button" className="button is-small" disabled={model.busy} onClick={() => void model.pickFiles()}
+              data-action="add-files"><ImagePlus size={14} />{t(texts.add)}</button>
+            {texts.addFolder && (
+              <button type="button" className="button is-small" disabled={model.busy} onClick={() => void model.addFolder()}
+                data-action="add-folder"><FolderPlus size={14} />{t(texts.addFolder)}</button>
+            )}
+            <button type="button" className="button is-small" disabled={model.busy} onClick={model.clear}
+              data-action="clear"><Trash2 size={14} />{t(texts.clearList)}</button>
+          </div>
+        )}
+      </header>
+      <div className="workspace-batch-main">
+        <div className="workspace-batch-body">
+          {items.length === 0 ? (
+            <IntakePanel icon={Icon} title={t(texts.title)} hint={t(texts.hint)} filesLabel={t(texts.pickFiles)}
+              folderLabel={texts.pickFolder && t(texts.pickFolder)} formats={t(texts.formats)} desktopHint={t(texts.desktopOnly)}
+              busy={model.loading} onFiles={() => void model.pickFiles()}
+              onFolder={texts.pickFolder ? () => void model.addFolder() : undefined} />
+          ) : (
+            <>
+              <div ref={layoutArea} className="batch-layout" data-layout={layout.shown ?? undefined}>
+                {layout.shown === "compare" && props.Viewer && (
+                  <CompareLayout {...layoutProps} deferThumbs={layout.deferThumbs} selectedId={selectedId}
+                    onSelect={setSelectedId} Viewer={props.Viewer} />
+                )}
+                {layout.shown === "grid" && <GridLayout {...layoutProps} deferThumbs={layout.deferThumbs} width={areaWidth} />}
+                {layout.shown === "list" && <ListLayout {...layoutProps} />}
+              </div>
+              {summary}
+            </>
+          )}
+          <DropOverlay visible={dragging} title={t("drop.release")} formats={t(texts.formats)} />
+        </div>
+        {items.length > 0 && inspector}
+      </div>
+    </section>
+  );
+}

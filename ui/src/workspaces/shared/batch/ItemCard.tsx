@@ -1,0 +1,65 @@
+// One card of the compare rail or the thumbnail grid, for any batch tool's item; memoised, so a
+// report on one item redraws that card alone.
+import clsx from "clsx";
+import { memo } from "react";
+import { Tip } from "../../../components/Tip";
+import type { TranslateFn } from "../../../i18n/I18nProvider";
+import { formatDimensions } from "../../../lib/format";
+import { FormatBadge, RemoveButton } from "../controls";
+import type { AnyItem } from "../items";
+import { noteRender } from "../probes";
+import { Thumbnail } from "../Thumbnail";
+import { StatusMark } from "./parts";
+import type { BatchView } from "./view";
+
+export interface ItemCardProps<I extends AnyItem> {
+  item: I;
+  view: BatchView<I>;
+  t: TranslateFn;
+  variant: "rail" | "grid";
+  selected?: boolean;
+  running: boolean;
+  deferThumb: boolean;
+  onSelect?: (id: string) => void;
+  onRemove: (id: string) => void;
+}
+
+function DefaultMeta({ item }: { item: AnyItem }) {
+  const dims = item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : "—";
+  return <><span>{dims}</span><FormatBadge format={item.format} /></>;
+}
+
+function Card<I extends AnyItem>({ item, view, t, variant, selected, running, deferThumb, onSelect, onRemove }: ItemCardProps<I>) {
+  noteRender(item.id);
+  const { texts, SizeLine, CardMeta } = view;
+  return (
+    <div className={clsx("item-card", `item-card-${variant}`, selected && "is-selected", `is-${item.status}`)}
+      data-item-id={item.id} data-status={item.status} data-name={item.name}
+      onClick={onSelect ? () => onSelect(item.id) : undefined}
+      role={onSelect ? "button" : undefined} tabIndex={onSelect ? 0 : undefined} aria-pressed={onSelect ? !!selected : undefined}
+      onKeyDown={onSelect ? (event) => {
+        if (event.key === "Enter" || event.key === " ") {
+          event.preventDefault();
+          onSelect(item.id);
+        }
+      } : undefined}>
+      <div className="item-card-thumb">
+        <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} defer={deferThumb} />
+        <StatusMark item={item} doneTitle={t(texts.done)} />
+        {item.status === "running" && <span className="processing-overlay" aria-hidden="true" />}
+        <RemoveButton label={t(texts.removeFromList, { name: item.name })} tooltip={t(texts.removeTooltip)}
+          disabled={running} onRemove={() => onRemove(item.id)} />
+      </div>
+      <div className="item-card-info">
+        <Tip lazy label={item.name}><span className="item-card-name">{item.name}</span></Tip>
+        {variant === "grid" && (
+          <span className="item-card-meta">{CardMeta ? <CardMeta item={item} t={t} /> : <DefaultMeta item={item} />}</span>
+        )}
+        <SizeLine item={item} t={t} />
+      </div>
+    </div>
+  );
+}
+
+/** A card with the item's thumbnail, status mark, remove button, name and the tool's own lines. */
+export const ItemCard = memo(Card) as typeof Card;

@@ -1,0 +1,68 @@
+// What a batch tool tells the shared list, intake and run machinery about itself: its item,
+// its parameters, its request and outcome, its commands and the keys of its texts.
+import type { Unlisten } from "../../../commands/bridge";
+import type { BatchItem } from "../../../commands/types";
+import type { TranslateFn } from "../../../i18n/I18nProvider";
+import type { BatchCounts, ClosingToast, ItemResult } from "../batchRun";
+import type { AnyItem, ItemSource } from "../items";
+import type { OutputProblem, OutputSettings } from "../naming";
+
+/** Message keys of the texts the shared machinery shows on a tool's behalf. */
+export interface BatchTexts {
+  label: string; // the tool's name, the reset toast's description ("tool.compress.label")
+  added: string; // "Added {count} images"
+  emptyFolder: string; // a chosen folder holds nothing the tool reads
+  desktopOnly: string; // folder picking in the browser preview
+  itemFailed: string; // an item failed without a text of its own
+  toastFailed: string; // closing toast: "{count} files failed"
+  toastDone: string; // closing toast: "Compressed {count} images"
+  noFolder: string; // custom save mode without a chosen folder
+  suffixRequired: string; // saving next to the source without a suffix
+  allAside?: string; // `prepare` set every candidate aside: "All {count} images are …"
+}
+
+/**
+ * One batch tool, given once at module level to `useBatchWorkspace`.
+ * I: the tool's item (an `ImageItem` with its own fields); O: the outcome of one item in the
+ * command's answer; R: one request of the batch command; P: the tool's own parameters.
+ */
+export interface BatchTool<I extends AnyItem, O, R, P extends object> {
+  texts: BatchTexts;
+  extensions: readonly string[]; // the file picker's filter
+  browserAccept: string; // the browser preview's file input
+  defaults: P; // the parameters at start and after a reset
+  defaultOutput: Omit<OutputSettings, "outputDir">;
+  // Parameters the output names depend on (a target format): changing one forgets the
+  // remembered output paths, so the next run writes new files. Others rewrite the same files.
+  namedBy?: readonly (keyof P)[];
+  // Fields of the tool's own results, cleared with the shared ones when results are thrown away.
+  cleared?: Partial<I>;
+
+  // Intake. `itemOf` makes an item of a read file or a folder entry (with the tool's format word,
+  // and its own "unsupported" error when it cannot read it).
+  itemOf(source: ItemSource, t: TranslateFn): I;
+  // Picked and dropped paths; by default read one after another by the shared reader.
+  readPaths?(paths: readonly string[], t: TranslateFn): Promise<I[]>;
+  // A chosen folder's images; by default `list_images`.
+  listFolder?(dir: string): Promise<ItemSource[]>;
+
+  // The run. Reports are matched to items by `input` or by `index` in the list sent.
+  request(item: I, params: P, output: OutputSettings): R;
+  applyResult(item: I, result: ItemResult<O>, t: TranslateFn): I;
+  send(requests: R[]): Promise<BatchItem<O>[]>;
+  subscribe(handler: (report: BatchItem<O>) => void): Unlisten;
+  cancel(): Promise<unknown>;
+  cancelCommand: string; // named in the log when cancelling fails
+  matchBy: "input" | "index";
+  // The items a press of the run button takes; by default the runnable ones not done, else all.
+  candidates?(items: readonly I[]): I[];
+  // Sets some candidates aside before sending (convert skips same-format images): `aside` are
+  // the changed items, put into the list as they are; the others in `run` are sent.
+  prepare?(candidates: I[], params: P, t: TranslateFn): { run: I[]; aside: I[] };
+  // An item as it is marked running; by default status "running" with its error cleared.
+  started?(item: I): I;
+  // Why these settings cannot run; by default the shared rule (folder chosen, suffix present).
+  problem?(output: OutputSettings, params: P): OutputProblem | null;
+  // The closing toast; by default cancelled, then failed, then done (`closingToast`).
+  closing?(counts: BatchCounts, aside: number): ClosingToast;
+}

@@ -1,0 +1,48 @@
+// What a batch tool tells the shared layouts about showing its item: the card's lines, the list's
+// columns, the item menu's files and the keys of the texts they show.
+import type { ReactNode } from "react";
+import type { TranslateFn } from "../../../i18n/I18nProvider";
+import type { MenuFile } from "../ItemMenu";
+import type { AnyItem } from "../items";
+
+/** Message keys of the texts on cards, rows and tiles. */
+export interface ViewTexts {
+  add: string; // the add tile: "Add images"
+  removeFromList: string; // the remove button's label, with {name}
+  removeTooltip: string; // and its tooltip
+  done: string; // the done mark's title
+  nameColumn: string; // the list's first column
+}
+
+/** One column of the list layout after the name (with the thumbnail) and before the remove button. */
+export interface ListColumn<I extends AnyItem> {
+  id: string; // the cell's data-cell
+  header: string; // message key
+  width: string; // its share of the row, a CSS grid track ("1fr", "80px")
+  mono?: boolean; // figures in the monospaced font
+  cell: (item: I, t: TranslateFn) => ReactNode;
+}
+
+/**
+ * How one tool's items are drawn, given once at module level (the layouts' cards are memoised on
+ * it). `SizeLine` is the card's last line (sizes, saving or status); `CardMeta`, the grid card's
+ * middle line, defaults to the pixel size and the format badge; `thumbSrc` to the source.
+ */
+export interface BatchView<I extends AnyItem> {
+  texts: ViewTexts;
+  SizeLine: (props: { item: I; t: TranslateFn }) => ReactNode;
+  CardMeta?: (props: { item: I; t: TranslateFn }) => ReactNode;
+  columns: readonly ListColumn<I>[];
+  menuFiles: (item: I, t: TranslateFn) => MenuFile[];
+  thumbSrc?: (item: I) => string;
+}
+
+/** The props every shared layout takes. */
+export interface LayoutProps<I extends AnyItem> {
+  items: readonly I[];
+  view: BatchView<I>;
+  t: TranslateFn;
+  running: boolean;
+  onRemove: (id: string) => void;
+  onAdd: () => void;
+}
