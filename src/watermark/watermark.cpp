@@ -105,7 +105,7 @@ std::vector<WatermarkBatchItem> watermark_batch_cancellable(
     const std::vector<WatermarkRequest>& requests, const CancelFlag& cancel,
     const std::function<void(const WatermarkBatchItem&)>& emit) {
   const SharedWatermarkImage shared = shared_watermark_image(requests);
-  imaging::BatchFunctions<WatermarkRequest, WatermarkBatchItem> fns{
+  BatchFunctions<WatermarkRequest, WatermarkBatchItem> fns{
       [&](std::size_t index, const WatermarkRequest& request) {
         WatermarkBatchItem item{index, request.input, std::nullopt, std::nullopt, false};
         auto outcome = watermark_file_with_prepared(request, shared.get());
@@ -120,8 +120,8 @@ std::vector<WatermarkBatchItem> watermark_batch_cancellable(
         return WatermarkBatchItem{index, request.input, std::nullopt, std::nullopt, true};
       },
       emit};
-  return imaging::run_bounded_batch_cancellable<WatermarkRequest, WatermarkBatchItem>(
-      requests, imaging::half_cpus_capped(kWorkerLimit), cancel, fns);
+  return run_bounded_batch_cancellable<WatermarkRequest, WatermarkBatchItem>(
+      requests, half_cpus_capped(kWorkerLimit), cancel, fns);
 }
 
 }  // namespace velmora::watermark
