@@ -13,6 +13,7 @@ const placeholder = (toolId: ToolId): Loader => () =>
 
 const LOADERS: Partial<Record<ToolId, Loader>> = {
   compress: () => import("./compress/CompressWorkspace"),
+  watermark: () => import("./watermark/WatermarkWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(

@@ -4,6 +4,7 @@ import { common } from "./de/common";
 import { compress } from "./de/compress";
 import { mockup } from "./de/mockup";
 import { shell } from "./de/shell";
+import { watermark } from "./de/watermark";
 
-const de: Messages = { ...shell, ...common, ...compress, ...mockup };
+const de: Messages = { ...shell, ...common, ...compress, ...mockup, ...watermark };
 export default de;

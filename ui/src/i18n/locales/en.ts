@@ -4,8 +4,9 @@ import { common } from "./en/common";
 import { compress } from "./en/compress";
 import { mockup } from "./en/mockup";
 import { shell } from "./en/shell";
+import { watermark } from "./en/watermark";
 
-export const en = { ...shell, ...common, ...compress, ...mockup };
+export const en = { ...shell, ...common, ...compress, ...mockup, ...watermark };
 
 export type MessageKey = keyof typeof en;
 export type Messages = Record<MessageKey, string>;

@@ -4,6 +4,7 @@ import { common } from "./es/common";
 import { compress } from "./es/compress";
 import { mockup } from "./es/mockup";
 import { shell } from "./es/shell";
+import { watermark } from "./es/watermark";
 
-const es: Messages = { ...shell, ...common, ...compress, ...mockup };
+const es: Messages = { ...shell, ...common, ...compress, ...mockup, ...watermark };
 export default es;

@@ -4,6 +4,7 @@ import { common } from "./fr/common";
 import { compress } from "./fr/compress";
 import { mockup } from "./fr/mockup";
 import { shell } from "./fr/shell";
+import { watermark } from "./fr/watermark";
 
-const fr: Messages = { ...shell, ...common, ...compress, ...mockup };
+const fr: Messages = { ...shell, ...common, ...compress, ...mockup, ...watermark };
 export default fr;

@@ -4,6 +4,7 @@ import { common } from "./id/common";
 import { compress } from "./id/compress";
 import { mockup } from "./id/mockup";
 import { shell } from "./id/shell";
+import { watermark } from "./id/watermark";
 
-const id: Messages = { ...shell, ...common, ...compress, ...mockup };
+const id: Messages = { ...shell, ...common, ...compress, ...mockup, ...watermark };
 export default id;

@@ -4,6 +4,7 @@ import { common } from "./ko/common";
 import { compress } from "./ko/compress";
 import { mockup } from "./ko/mockup";
 import { shell } from "./ko/shell";
+import { watermark } from "./ko/watermark";
 
-const ko: Messages = { ...shell, ...common, ...compress, ...mockup };
+const ko: Messages = { ...shell, ...common, ...compress, ...mockup, ...watermark };
 export default ko;

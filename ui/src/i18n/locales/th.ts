@@ -4,6 +4,7 @@ import { common } from "./th/common";
 import { compress } from "./th/compress";
 import { mockup } from "./th/mockup";
 import { shell } from "./th/shell";
+import { watermark } from "./th/watermark";
 
-const th: Messages = { ...shell, ...common, ...compress, ...mockup };
+const th: Messages = { ...shell, ...common, ...compress, ...mockup, ...watermark };
 export default th;

@@ -4,6 +4,7 @@ import { common } from "./tr/common";
 import { compress } from "./tr/compress";
 import { mockup } from "./tr/mockup";
 import { shell } from "./tr/shell";
+import { watermark } from "./tr/watermark";
 
-const tr: Messages = { ...shell, ...common, ...compress, ...mockup };
+const tr: Messages = { ...shell, ...common, ...compress, ...mockup, ...watermark };
 export default tr;

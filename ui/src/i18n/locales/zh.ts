@@ -4,6 +4,7 @@ import { common } from "./zh/common";
 import { compress } from "./zh/compress";
 import { mockup } from "./zh/mockup";
 import { shell } from "./zh/shell";
+import { watermark } from "./zh/watermark";
 
-const zh: Messages = { ...shell, ...common, ...compress, ...mockup };
+const zh: Messages = { ...shell, ...common, ...compress, ...mockup, ...watermark };
 export default zh;
