@@ -19,10 +19,10 @@
 #include <thread>
 #include <vector>
 
+#include "core/source_file.h"
 #include "imaging/alpha.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
-#include "imaging/file_io.h"
 #include "imaging/probe.h"
 #include "imaging/thumbnail.h"
 
@@ -71,15 +71,12 @@ int thumbs(const fs::path& cache, std::uint32_t edge, unsigned workers, const st
 
 int phases(std::uint32_t edge, const std::string& file) {
   auto t = std::chrono::steady_clock::now();
-  Bytes bytes;
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  struct stat st {};
-  int error = 0;
-  if (fd < 0 || ::fstat(fd, &st) != 0 || !read_at(fd, 0, static_cast<std::uint64_t>(st.st_size), bytes, error)) {
+  auto read = velmora::read_source(velmora::name_path(file));
+  if (!read) {
     std::printf("{\"file\":\"%s\",\"error\":\"cannot read\"}\n", file.c_str());
     return 1;
   }
-  ::close(fd);
+  const Bytes bytes = std::move(*read);
   const double read_ms = ms_since(t);
   t = std::chrono::steady_clock::now();
   auto reduced = decode_image_reduced(bytes, edge);

@@ -9,7 +9,7 @@ import { copyFileSync, mkdirSync, rmSync } from "node:fs";
 import { join } from "node:path";
 import { startApp } from "../tests/ui/harness.mjs";
 import { writeImages } from "../tests/ui/images.mjs";
-import { watchLongTasks } from "../tests/ui/longtasks.mjs";
+import { watchLongTasks } from "./longtasks.mjs";
 
 const COUNT = Number(process.argv[2] ?? 2000);
 const INVOKE = join(import.meta.dirname, "../build/bin/velmora-invoke");
@@ -24,6 +24,22 @@ try {
   for (let i = 1; i < COUNT; i += 1) copyFileSync(join(many, "img-0000.jpg"), join(many, `img-${String(i).padStart(4, "0")}.jpg`));
   await app.click(`.tool-card[data-tool="compress"] .tool-card-open`);
   await app.until(`return document.querySelector(${js(`${WS}:not([hidden]) [data-action="pick-folder"]`)})`);
+
+  // The first screenful ever shown in each layout pays once for the code and styles of the
+  // workspace, whatever the list's length: a screenful first, then the measured run, whose cost
+  // should not grow with the list (the page's longest task was held under 100 ms on a quiet machine).
+  const screenful = join(app.home, "Pictures/screenful");
+  mkdirSync(screenful, { recursive: true });
+  for (let i = 0; i < 60; i += 1) copyFileSync(join(many, "img-0000.jpg"), join(screenful, `first-${i}.jpg`));
+  await app.shell("test.queue_dialog", { answer: screenful });
+  await app.eval(`document.querySelector(${js(`${WS} [data-action="pick-folder"]`)}).click()`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="list-count"]`)}).textContent.startsWith("60 images")`);
+  for (const layout of ["grid", "list", "compare"]) {
+    await app.eval(`document.querySelector(${js(`${WS} .view-header-actions .segment[data-value="${layout}"]`)}).click();
+      await new Promise((r) => setTimeout(r, 1200));`);
+  }
+  await app.eval(`document.querySelector(${js(`${WS} [data-action="clear"]`)}).click()`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-action="pick-folder"]`)})`);
 
   const watch = await watchLongTasks(app);
   await app.shell("test.queue_dialog", { answer: many });
@@ -75,7 +91,8 @@ try {
   console.log(`compress workspace, ${COUNT} images of 640 x 480`);
   console.log(`  add the folder, to drawn:     ${f(times.add)}`);
   for (const layout of ["grid", "list", "compare"]) console.log(`  switch to ${layout.padEnd(8)} to drawn: ${list(times[layout])}`);
-  console.log(`  longest task, add and switches: ${f(idle.longest)}   (graphics waits: ${idle.stalls.length})`);
+  const tasks = idle.tasks.map((task) => f(task.ms)).join(", ") || "none over 50 ms";
+  console.log(`  longest task, add and switches: ${f(idle.longest)}   (tasks over 50 ms: ${tasks}; graphics waits: ${idle.stalls.length})`);
   console.log(`  run of the whole list:        ${f(runMs)}   longest task during it: ${f(during.longest)}`);
   console.log(`  same batch, velmora-invoke:   ${f(directMs)}   ratio page / back end alone: ${(runMs / directMs).toFixed(2)}`);
 } finally {

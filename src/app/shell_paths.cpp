@@ -5,6 +5,7 @@
 
 #include "app/app.h"
 #include "core/json_read.h"
+#include "core/paths.h"
 
 namespace velmora {
 
@@ -69,8 +70,8 @@ bool run_path_command(const App& app, std::string_view command, const Json& args
     });
   } else if (command == "path.extname") {
     on_path([](std::string p) {
-      const std::string ext = fs::path(without_trailing_slashes(std::move(p))).extension().string();
-      return OJson(ext.size() > 1 ? ext.substr(1) : std::string());
+      const auto name = file_name_of(without_trailing_slashes(std::move(p)));
+      return OJson(name ? std::string(extension_of(*name).value_or("")) : std::string());
     });
   } else if (command == "path.is_absolute") {
     on_path([](std::string p) { return OJson(fs::path(p).is_absolute()); });

@@ -16,7 +16,7 @@ Result<OJson> list_images(Call& call) {
 
 Result<OJson> compress_image(Call& call) {
   auto request = TRY(call.arg<CompressRequest>("request"));
-  return to_json(TRY(compress_file_cancellable(request, nullptr)));
+  return to_json(TRY(as_result(compress_file_cancellable(request, nullptr))));
 }
 
 Result<OJson> compress_images(Call& call) {

@@ -1,15 +1,12 @@
 #include "compress/compress.h"
 
-#include <sys/stat.h>
-
-#include <cerrno>
 #include <chrono>
-#include <cstring>
-#include <fstream>
 
 #include "compress/png_quantize.h"
 #include "compress/target_search.h"
 #include "core/batch.h"
+#include "core/paths.h"
+#include "core/source_file.h"
 #include "core/text.h"
 #include "gif/compress.h"
 #include "imaging/alpha.h"
@@ -23,18 +20,6 @@ namespace velmora::compress {
 namespace {
 
 constexpr std::string_view kKeptSourceWarning = "compressed output was not smaller than the source; kept original bytes";
-
-Result<imaging::Bytes> read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail("cannot read {}: {}", path, std::strerror(errno));
-  in.seekg(0, std::ios::end);
-  const auto size = in.tellg();
-  if (size < 0) return fail("cannot read {}: {}", path, std::strerror(errno));
-  in.seekg(0);
-  imaging::Bytes bytes(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return fail("cannot read {}: {}", path, std::strerror(errno));
-  return bytes;
-}
 
 std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
   return static_cast<std::uint64_t>(
@@ -125,23 +110,42 @@ CompressOutcome outcome_of(const CompressRequest& request, const std::filesystem
   return o;
 }
 
-Result<CompressOutcome> compress_gif_file(const CompressRequest& request, const CancelFlag& cancel,
-                                          std::chrono::steady_clock::time_point start) {
-  struct stat st {};
-  if (::stat(request.input.c_str(), &st) != 0) return fail("cannot read {}: {}", request.input, std::strerror(errno));
-  auto image = TRY(gif::compress_gif(request.input, request.quality, request.targetBytes, cancel));
-  auto written = TRY(imaging::write_output_file(request.output, image.bytes, request.overwrite));
-  return outcome_of(request, written, static_cast<std::uint64_t>(st.st_size), std::move(image), start);
+// The paths of one request, resolved once for every step.
+struct RequestPaths {
+  ResolvedPath input;
+  ResolvedPath output;
+};
+
+CompressedImage from_gif(gif::RecompressedGif&& gif) {
+  CompressedImage image;
+  image.bytes = std::move(gif.bytes);
+  image.warnings = std::move(gif.warnings);
+  image.palette_size = gif.palette_size;
+  image.width = gif.width;
+  image.height = gif.height;
+  image.quality = gif.quality;
+  image.lossless = gif.lossless;
+  return image;
+}
+
+Cancellable<CompressOutcome> compress_gif_file(const CompressRequest& request, const RequestPaths& paths,
+                                               const CancelFlag& cancel, std::chrono::steady_clock::time_point start) {
+  const std::uint64_t bytes_in = TRY(SourceFile::open(paths.input)).size();
+  auto gif = gif::compress_gif(request.input, request.quality, request.targetBytes, cancel);
+  if (!gif) return std::unexpected(std::move(gif.error()));
+  auto written = TRY(imaging::write_output_file(paths.output, gif->bytes, request.overwrite));
+  return outcome_of(request, written, bytes_in, from_gif(std::move(*gif)), start);
 }
 
 }  // namespace
 
-Result<CompressOutcome> compress_file_cancellable(const CompressRequest& request, const CancelFlag& cancel) {
+Cancellable<CompressOutcome> compress_file_cancellable(const CompressRequest& request, const CancelFlag& cancel) {
   const auto start = std::chrono::steady_clock::now();
-  if (imaging::same_file(request.input, request.output)) return fail("refusing to overwrite the source image");
-  if (request.format == CompressFormat::Gif) return compress_gif_file(request, cancel, start);
+  const RequestPaths paths{resolve_path(request.input), resolve_path(request.output)};
+  if (same_file(paths.input, paths.output)) return fail("refusing to overwrite the source image");
+  if (request.format == CompressFormat::Gif) return compress_gif_file(request, paths, cancel, start);
 
-  const imaging::Bytes source = TRY(read_whole_file(request.input));
+  const SourceBytes source = TRY(read_source(paths.input));
   CompressedImage image;
   {
     auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));
@@ -160,7 +164,7 @@ Result<CompressOutcome> compress_file_cancellable(const CompressRequest& request
     }
   }  // the raster is released before writing
 
-  auto written = TRY(imaging::write_output_file(request.output, image.bytes, request.overwrite));
+  auto written = TRY(imaging::write_output_file(paths.output, image.bytes, request.overwrite));
   return outcome_of(request, written, source.size(), std::move(image), start);
 }
 
@@ -170,14 +174,7 @@ std::vector<BatchItem> compress_batch_cancellable(const std::vector<CompressRequ
   BatchFunctions<CompressRequest, BatchItem> fns{
       [&](std::size_t index, const CompressRequest& request) {
         BatchItem item{index, request.input, std::nullopt, std::nullopt, false};
-        auto outcome = compress_file_cancellable(request, cancel);
-        if (outcome) {
-          item.outcome = std::move(*outcome);
-        } else if (outcome.error() == "cancelled" && is_cancelled(cancel)) {
-          item.cancelled = true;  // a GIF item stopped by the user's cancel
-        } else {
-          item.error = std::move(outcome).error();
-        }
+        settle(compress_file_cancellable(request, cancel), item.outcome, item.error, item.cancelled);
         return item;
       },
       [](std::size_t index, const CompressRequest& request) {

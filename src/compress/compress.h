@@ -13,8 +13,8 @@ namespace velmora::compress {
 inline constexpr std::string_view kProgressEvent = "velmora://compress-progress";
 inline constexpr std::size_t kWorkerLimit = 4;
 
-// Compresses one file; only the GIF path looks at the cancel flag.
-Result<CompressOutcome> compress_file_cancellable(const CompressRequest& request, const CancelFlag& cancel);
+// Compresses one file; only the GIF path looks at the cancel flag (and may end Cancelled).
+Cancellable<CompressOutcome> compress_file_cancellable(const CompressRequest& request, const CancelFlag& cancel);
 
 // Runs the requests on the batch driver; emit is called with each finished item.
 std::vector<BatchItem> compress_batch_cancellable(const std::vector<CompressRequest>& requests,

@@ -8,6 +8,8 @@
 #include <filesystem>
 
 #include "compress/compress.h"
+#include "core/paths.h"
+#include "core/source_file.h"
 #include "core/text.h"
 #include "gif/dimensions.h"
 #include "imaging/decode.h"
@@ -16,28 +18,26 @@ namespace velmora::compress {
 
 namespace {
 
-// The part after the last dot; a name whose only dot is its first character has none.
 std::optional<CompressFormat> listed_format(const std::string& name) {
-  const auto dot = name.rfind('.');
-  if (dot == std::string::npos || dot == 0) return std::nullopt;
-  const std::string_view ext(name.data() + dot + 1, name.size() - dot - 1);
-  if (!text::is_valid_utf8(ext)) return std::nullopt;
-  const std::string lower = text::ascii_lower(ext);
-  if (lower == "jpg" || lower == "jpeg") return CompressFormat::Jpeg;
-  if (lower == "png") return CompressFormat::Png;
-  if (lower == "webp") return CompressFormat::Webp;
-  if (lower == "gif") return CompressFormat::Gif;
+  const auto ext = extension_key(name);
+  if (!ext) return std::nullopt;
+  if (*ext == "jpg" || *ext == "jpeg") return CompressFormat::Jpeg;
+  if (*ext == "png") return CompressFormat::Png;
+  if (*ext == "webp") return CompressFormat::Webp;
+  if (*ext == "gif") return CompressFormat::Gif;
   return std::nullopt;
 }
 
 std::pair<std::uint32_t, std::uint32_t> stored_size(const std::string& path, CompressFormat format) {
+  auto file = SourceFile::open(name_path(path));
+  if (!file) return {0, 0};
   if (format == CompressFormat::Gif) {
-    if (auto d = gif::read_gif_dimensions(path)) return {d->first, d->second};
+    if (auto d = gif::read_gif_dimensions(*file)) return {d->first, d->second};
     return {0, 0};
   }
   // The content decides the format when its first bytes show one (a PNG named .jpg still
   // reports its size); the size is the stored one, before any orientation.
-  if (auto props = imaging::probe_image_path(path)) return {props->width, props->height};
+  if (auto props = imaging::probe_image_source(*file)) return {props->width, props->height};
   return {0, 0};
 }
 

@@ -2,12 +2,17 @@
 // Cancel flags and the registry through which the cancel commands reach a running batch.
 
 #include <atomic>
+#include <expected>
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
+#include <variant>
+
+#include "core/result.h"
 
 namespace velmora {
 
@@ -19,6 +24,39 @@ inline CancelFlag make_cancel_flag() { return std::make_shared<std::atomic<bool>
 
 inline bool is_cancelled(const CancelFlag& flag) {
   return flag && flag->load(std::memory_order_relaxed);
+}
+
+// A step stopped by its cancel flag. No failure: a batch reports the item as cancelled; a single
+// command, which has no flag, never sees one (as_result answers "cancelled" if it did).
+struct Cancelled {};
+
+// Why a cancellable step has no value: its error text, or Cancelled.
+using Stop = std::variant<std::string, Cancelled>;
+
+// What a step that watches a cancel flag ends with. `return fail("...")` and TRY of a Result work
+// in a function answering it; `return stopped();` ends it as cancelled.
+template <class T>
+using Cancellable = std::expected<T, Stop>;
+
+inline std::unexpected<Stop> stopped() { return std::unexpected<Stop>(Cancelled{}); }
+inline bool was_cancelled(const Stop& stop) { return std::holds_alternative<Cancelled>(stop); }
+// The error text, or "cancelled".
+inline std::string stop_text(const Stop& stop) {
+  return was_cancelled(stop) ? std::string("cancelled") : std::get<std::string>(stop);
+}
+
+template <class T>
+Result<T> as_result(Cancellable<T>&& end) {
+  if (end) return std::move(*end);
+  return fail(stop_text(end.error()));
+}
+
+// A batch item's three fields from its step's end: the outcome, the error text, or cancelled.
+template <class T>
+void settle(Cancellable<T>&& end, std::optional<T>& outcome, std::optional<std::string>& error, bool& cancelled) {
+  if (end) outcome = std::move(*end);
+  else if (was_cancelled(end.error())) cancelled = true;
+  else error = std::get<std::string>(std::move(end.error()));
 }
 
 class BatchCancelManager;

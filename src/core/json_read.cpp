@@ -102,7 +102,33 @@ Result<std::size_t> read_tag(const Json& tag, std::span<const std::string_view> 
   return fail(invalid_type(tag, "variant identifier"));
 }
 
+namespace {
+
+// Parsing is iterative, but copying, comparing and writing a value recurse once per level: a
+// line of a few hundred thousand brackets would overflow the stack long after it was accepted.
+std::optional<std::string> too_deep(std::string_view text) {
+  std::size_t depth = 0;
+  bool in_string = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (in_string) {
+      if (c == '\\') ++i;
+      else if (c == '"') in_string = false;
+    } else if (c == '"') {
+      in_string = true;
+    } else if (c == '[' || c == '{') {
+      if (++depth > kMaxDepth) return fmt::format("nesting deeper than {} levels", kMaxDepth);
+    } else if ((c == ']' || c == '}') && depth > 0) {
+      --depth;
+    }
+  }
+  return std::nullopt;
+}
+
+}  // namespace
+
 Result<Json> parse(std::string_view text) {
+  if (auto deep = too_deep(text)) return fail(std::move(*deep));
   try {
     return Json::parse(text.begin(), text.end());
   } catch (const Json::exception& e) {
@@ -111,6 +137,7 @@ Result<Json> parse(std::string_view text) {
 }
 
 Result<Json> parse_document(std::string_view text) {
+  if (auto deep = too_deep(text)) return fail(std::move(*deep));
   std::vector<std::set<std::string>> open_objects;
   std::optional<std::string> duplicate;
   auto watch = [&](int, Json::parse_event_t event, Json& parsed) {

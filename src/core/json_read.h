@@ -55,7 +55,11 @@ std::string with_elements(std::string_view expecting, std::size_t count);
 
 // ---- Parsing -------------------------------------------------------------------------------
 
+// The deepest nesting of arrays and objects that parsing accepts.
+inline constexpr std::size_t kMaxDepth = 512;
+
 // Parses text as the interface's arguments are parsed: a repeated key keeps its last value.
+// Nesting deeper than kMaxDepth is refused.
 Result<Json> parse(std::string_view text);
 // Parses a stored document (catalog, manifest): a key given twice in one object fails with
 // "duplicate field `{}`".

@@ -3,8 +3,8 @@
 namespace velmora::gif {
 
 // GIF recompression runs through the GIF editor's pipeline, which this build does not have yet.
-Result<compress::CompressedImage> compress_gif(const std::string&, std::uint8_t, std::optional<std::uint64_t>,
-                                               const CancelFlag&) {
+Cancellable<RecompressedGif> compress_gif(const std::string&, std::uint8_t, std::optional<std::uint64_t>,
+                                          const CancelFlag&) {
   return fail("GIF recompression is not available in this build");
 }
 

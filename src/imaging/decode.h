@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/result.h"
+#include "core/source_file.h"
 #include "imaging/image.h"
 #include "imaging/source_format.h"
 
@@ -36,6 +37,11 @@ struct DecodedImage {
   ImageProps props;                 // read before decoding; the raster's own size is authoritative
 };
 
+// A source file as the decoders open it: through SourceFile (never waiting on a FIFO, only a
+// regular file), failing with "cannot open image: {path}", or "invalid file path: {path}" for an
+// empty path or one holding a NUL. The *_path entry points below open through it.
+Result<SourceFile> open_image_source(const ResolvedPath& path);
+
 // Decodes the first image of a whole file in memory.
 Result<DecodedImage> decode_image_bytes(ByteView bytes, bool keep_wide_gamut);
 
@@ -48,12 +54,14 @@ Result<DecodedImage> decode_image_reduced(ByteView bytes, std::uint32_t max_edge
 // The same for a file: JPEG is streamed and TIFF read where its strips and tiles lie, neither
 // held whole; other formats are read into memory first (their compressed bytes, not pixels).
 Result<DecodedImage> decode_image_path_reduced(const std::string& path, std::uint32_t max_edge);
+Result<DecodedImage> decode_image_source_reduced(const SourceFile& file, std::uint32_t max_edge);
 
 // Properties from the headers alone: no pixel is decoded.
 Result<ImageProps> probe_image_bytes(ByteView bytes);
 // The same for a file; it reads only as much of the file as the headers need (whole files only
 // for formats whose metadata may sit anywhere, such as TIFF and HEIF).
 Result<ImageProps> probe_image_path(const std::string& path);
+Result<ImageProps> probe_image_source(const SourceFile& file);
 
 // The first frame of a GIF, composed on its logical screen: sRGB, no orientation, no properties.
 Result<RgbaImage> decode_gif_frame_bytes(ByteView bytes);

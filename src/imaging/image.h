@@ -3,6 +3,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <new>
 #include <memory>
 #include <span>
 #include <utility>
@@ -10,10 +12,12 @@
 
 namespace velmora::imaging {
 
-// Leaves new elements uninitialised: a decoder writes every byte of the raster it allocates, so
-// zero-filling a 100 MB buffer first would only cost time.
+// Pixel memory comes zeroed from calloc, and new elements are not written again: a large buffer
+// arrives as fresh zero pages at no cost, and a codec that leaves part of a damaged image
+// unwritten cannot carry earlier memory contents into an output.
 template <class T>
-struct UninitAllocator : std::allocator<T> {
+struct UninitAllocator {
+  using value_type = T;
   template <class U>
   struct rebind {
     using other = UninitAllocator<U>;
@@ -21,6 +25,17 @@ struct UninitAllocator : std::allocator<T> {
   UninitAllocator() = default;
   template <class U>
   UninitAllocator(const UninitAllocator<U>&) noexcept {}
+  T* allocate(std::size_t n) {
+    if (n == 0) n = 1;
+    void* p = std::calloc(n, sizeof(T));
+    if (!p) throw std::bad_alloc();
+    return static_cast<T*>(p);
+  }
+  void deallocate(T* p, std::size_t) noexcept { std::free(p); }
+  template <class U>
+  bool operator==(const UninitAllocator<U>&) const noexcept {
+    return true;
+  }
   template <class U>
   void construct(U* p) noexcept {
     ::new (static_cast<void*>(p)) U;

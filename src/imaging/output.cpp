@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/text.h"
+#include "core/paths.h"
 #include "imaging/file_io.h"
 
 namespace velmora::imaging {
@@ -21,14 +22,6 @@ namespace {
 
 std::string shown(const fs::path& p) { return text::to_valid_utf8(p.native()); }
 std::string system_text(int error) { return std::strerror(error); }
-
-std::optional<std::string> canonical_text(const fs::path& p) {
-  char* resolved = ::realpath(p.c_str(), nullptr);
-  if (!resolved) return std::nullopt;
-  std::string out(resolved);
-  std::free(resolved);
-  return out;
-}
 
 // A uniquely named, exclusively created temporary file beside the target (same folder, so the
 // final move is a rename within one file system).
@@ -83,36 +76,23 @@ int move_exclusive(const fs::path& from, const fs::path& target) {
 
 }  // namespace
 
-bool same_file(const fs::path& a, const fs::path& b) {
-  if (path_components(a.native()) == path_components(b.native())) return true;
-  if (normalized_path_string(a) == normalized_path_string(b)) return true;
-  struct stat sa {}, sb {};
-  return ::stat(a.c_str(), &sa) == 0 && ::stat(b.c_str(), &sb) == 0 && sa.st_dev == sb.st_dev && sa.st_ino == sb.st_ino;
-}
-
-std::string normalized_path_string(const fs::path& p) {
-  if (auto canonical = canonical_text(p)) return text::to_valid_utf8(*canonical);
-  const fs::path parent = p.parent_path();
-  const auto name = file_name_of(p);
-  if (!parent.empty() && name) {
-    if (auto canonical = canonical_text(parent)) return text::to_valid_utf8((fs::path(*canonical) / *name).native());
-  }
-  return shown(p);
-}
-
 fs::path numbered_sibling(const fs::path& path, unsigned n) {
-  const std::string name = file_name_of(path).value_or("");
-  const std::size_t dot = name.rfind('.');
-  const bool has_extension = dot != std::string::npos && dot != 0;
-  const std::string stem = text::to_valid_utf8(has_extension ? name.substr(0, dot) : name);
-  const std::string numbered = has_extension
-                                   ? fmt::format("{}-{}.{}", stem, n, text::to_valid_utf8(name.substr(dot + 1)))
+  const auto name = file_name_of(path);
+  const NameParts parts = split_file_name(name ? std::string_view(*name) : std::string_view());
+  const std::string stem = text::to_valid_utf8(parts.stem);
+  const std::string numbered = parts.extension
+                                   ? fmt::format("{}-{}.{}", stem, n, text::to_valid_utf8(*parts.extension))
                                    : fmt::format("{}-{}", stem, n);
-  const fs::path parent = file_name_of(path) ? path.parent_path() : path;
+  const fs::path parent = name ? path.parent_path() : path;
   return parent / numbered;
 }
 
 Result<fs::path> write_output_file(const fs::path& path, ByteView bytes, bool overwrite) {
+  return write_output_file(name_path(path.native()), bytes, overwrite);
+}
+
+Result<fs::path> write_output_file(const ResolvedPath& output, ByteView bytes, bool overwrite) {
+  const fs::path& path = output.path;
   const fs::path parent = path.parent_path();
   if (!parent.empty()) {
     std::error_code ec;
@@ -121,9 +101,9 @@ Result<fs::path> write_output_file(const fs::path& path, ByteView bytes, bool ov
   }
   TempFile temp;
   if (auto made = create_temp(parent.empty() ? fs::path(".") : parent, temp); !made)
-    return fail("cannot write {}: {}", shown(path), made.error());
+    return fail("cannot write {}: {}", output.display, made.error());
   int error = 0;
-  if (!write_all(temp.fd, bytes, error)) return fail("cannot write {}: {}", shown(path), system_text(error));
+  if (!write_all(temp.fd, bytes, error)) return fail("cannot write {}: {}", output.display, system_text(error));
 
   if (overwrite) {
     // Replacing a file: keep its permission bits, and make the new content durable before the
@@ -131,21 +111,21 @@ Result<fs::path> write_output_file(const fs::path& path, ByteView bytes, bool ov
     struct stat existing {};
     if (::stat(path.c_str(), &existing) == 0 && S_ISREG(existing.st_mode)) {
       ::fchmod(temp.fd, existing.st_mode & 07777);
-      if (::fsync(temp.fd) != 0) return fail("cannot write {}: {}", shown(path), system_text(errno));
+      if (::fsync(temp.fd) != 0) return fail("cannot write {}: {}", output.display, system_text(errno));
     }
     if (::close(temp.fd) != 0) {
       temp.fd = -1;
-      return fail("cannot write {}: {}", shown(path), system_text(errno));
+      return fail("cannot write {}: {}", output.display, system_text(errno));
     }
     temp.fd = -1;
-    if (::rename(temp.path.c_str(), path.c_str()) != 0) return fail("cannot write {}: {}", shown(path), system_text(errno));
+    if (::rename(temp.path.c_str(), path.c_str()) != 0) return fail("cannot write {}: {}", output.display, system_text(errno));
     temp.keep = true;
     return path;
   }
 
   const int closed = ::close(temp.fd);
   temp.fd = -1;
-  if (closed != 0) return fail("cannot write {}: {}", shown(path), system_text(errno));
+  if (closed != 0) return fail("cannot write {}: {}", output.display, system_text(errno));
   for (unsigned n = 1; n <= kMaxNumberedName; ++n) {
     const fs::path candidate = n == 1 ? path : numbered_sibling(path, n);
     const int moved = move_exclusive(temp.path, candidate);
@@ -155,7 +135,7 @@ Result<fs::path> write_output_file(const fs::path& path, ByteView bytes, bool ov
     }
     if (moved != EEXIST) return fail("cannot write {}: {}", shown(candidate), system_text(moved));
   }
-  return fail("cannot find an available output filename for {}", shown(path));
+  return fail("cannot find an available output filename for {}", output.display);
 }
 
 }  // namespace velmora::imaging

@@ -5,30 +5,28 @@
 #include <cerrno>
 #include <cstring>
 
-#include "core/text.h"
+#include "core/paths.h"
+#include "core/source_file.h"
 #include "imaging/decode.h"
-#include "imaging/file_io.h"
 
 namespace velmora::imaging {
 
 ImageProbe probe_image_file(const std::string& path) {
   ImageProbe probe;
   probe.path = path;
-  const auto name = file_name_of(path);
-  probe.name = text::to_valid_utf8(name.value_or(path));
+  const ResolvedPath resolved = name_path(path);
+  probe.name = resolved.name;
   struct stat st {};
   if (::stat(path.c_str(), &st) != 0) {
-    probe.error = fmt::format("cannot read {}: {}", text::to_valid_utf8(path), std::strerror(errno));
+    probe.error = cannot_read(resolved.display, std::strerror(errno));
     return probe;
   }
   probe.size_bytes = static_cast<std::uint64_t>(st.st_size);
-  auto props = probe_image_path(path);
+  auto file = open_image_source(resolved);
+  auto props = file ? probe_image_source(*file) : fail(std::move(file).error());
   if (!props) {
     probe.error = std::move(props).error();
-    if (name) {
-      const auto ext = extension_of(*name);
-      if (ext && text::is_valid_utf8(*ext)) probe.format = source_format_from_extension(*ext);
-    }
+    if (resolved.extension) probe.format = source_format_from_extension(*resolved.extension);
     return probe;
   }
   probe.width = props->oriented_width;

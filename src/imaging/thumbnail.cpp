@@ -11,7 +11,7 @@
 #include <chrono>
 #include <cstring>
 
-#include "core/text.h"
+#include "core/paths.h"
 #include "imaging/alpha.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
@@ -42,12 +42,6 @@ std::uint64_t now_nanos() {
 bool cached(const fs::path& p) {
   struct stat st {};
   return ::stat(p.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0;
-}
-
-bool is_gif_name(const std::string& path) {
-  const auto name = file_name_of(path);
-  const auto ext = name ? extension_of(*name) : std::nullopt;
-  return ext && text::ascii_lower(*ext) == "gif";
 }
 
 // Small upright JPEG, PNG and WebP files are shown as they are.
@@ -112,22 +106,24 @@ namespace velmora::imaging::imageio {
 
 Result<fs::path> generate_thumbnail(const std::string& path, const fs::path& dir, std::uint32_t max_edge) {
   const std::uint32_t edge = clamp_thumbnail_edge(max_edge);
-  const std::string shown = text::to_valid_utf8(path);
+  const ResolvedPath source = name_path(path);
   struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return fail("cannot stat {}: {}", shown, std::strerror(errno));
-  if (!S_ISREG(st.st_mode)) return fail("not a file: {}", shown);
-  if (is_gif_name(path)) return fs::path(path);
+  if (::stat(path.c_str(), &st) != 0) return fail("cannot stat {}: {}", source.display, std::strerror(errno));
+  if (!S_ISREG(st.st_mode)) return fail("not a file: {}", source.display);
+  if (source.extension == "gif") return fs::path(path);
 
   const std::string key = thumbnail_key(path, static_cast<std::uint64_t>(st.st_size), nanos_since_epoch(st.st_mtim), edge);
   const fs::path jpeg_target = dir / (key + ".jpg"), png_target = dir / (key + ".png");
   if (cached(jpeg_target)) return jpeg_target;
   if (cached(png_target)) return png_target;
 
-  const ImageProps props = TRY(probe_image_path(path));
+  // One descriptor for the probe and the decode: the file checked is the file read.
+  const SourceFile file = TRY(open_image_source(source));
+  const ImageProps props = TRY(probe_image_source(file));
   if (is_own_thumbnail(props, edge)) return fs::path(path);
 
-  auto thumbnail = decode_image_path_reduced(path, edge);
-  if (!thumbnail) return fail("cannot generate thumbnail for {}", shown);
+  auto thumbnail = decode_image_source_reduced(file, edge);
+  if (!thumbnail) return fail("cannot generate thumbnail for {}", source.display);
   if (thumbnail->rgba.width == 0 || thumbnail->rgba.height == 0) return fail("thumbnail has zero dimensions");
 
   std::error_code ec;

@@ -46,6 +46,12 @@ struct Failed {
   std::string text;
   bool keep_part = false;
 };
+// How far a body may run past the catalog's size before the transfer stops: servers may add a
+// little (a rebuilt file), never megabytes.
+constexpr std::uint64_t size_limit(std::uint64_t catalog_size) {
+  return catalog_size + catalog_size / 64 + (1u << 16);
+}
+
 struct NextPass {};  // a retry or a fresh start: the attempt loop goes on
 using Ending = std::variant<Done, Cancelled, Failed, NextPass>;
 
@@ -153,6 +159,11 @@ class Transfer {
     handlers.on_body = [&](std::string_view chunk) {
       if (cancelled()) {
         stopped_by_cancel = true;
+        return false;
+      }
+      if (spec_.sizeBytes != 0 && downloaded_ + chunk.size() > size_limit(spec_.sizeBytes)) {
+        // A body this far past the catalog's size cannot verify; an endless one would fill the disk.
+        failure = Failed{fmt::format("download is larger than the expected {} bytes", spec_.sizeBytes)};
         return false;
       }
       if (auto written = file->write(chunk); !written) {

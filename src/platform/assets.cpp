@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <array>
 
+#include "core/paths.h"
+
 namespace velmora::platform {
 
 const AssetEntry* AssetTable::find(std::string_view path) const {
@@ -36,10 +38,8 @@ Result<std::string> brotli_decompress(std::string_view stream) {
 
 std::string_view content_type_for(std::string_view path) {
   const auto slash = path.rfind('/');
-  const auto dot = path.rfind('.');
-  if (dot == std::string_view::npos || (slash != std::string_view::npos && dot < slash)) return "application/octet-stream";
-  std::string ext(path.substr(dot + 1));
-  for (auto& c : ext) c = static_cast<char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c);
+  const auto ext = extension_key(slash == std::string_view::npos ? path : path.substr(slash + 1));
+  if (!ext) return "application/octet-stream";
   static constexpr std::pair<std::string_view, std::string_view> kTypes[] = {
       {"html", "text/html"},         {"css", "text/css"},         {"js", "text/javascript"},
       {"mjs", "text/javascript"},    {"json", "application/json"}, {"svg", "image/svg+xml"},
@@ -49,7 +49,7 @@ std::string_view content_type_for(std::string_view path) {
       {"txt", "text/plain"},
   };
   for (const auto& [e, type] : kTypes)
-    if (e == ext) return type;
+    if (e == *ext) return type;
   return "application/octet-stream";
 }
 

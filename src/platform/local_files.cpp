@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "core/app_dirs.h"
+#include "core/paths.h"
 #include "core/text.h"
 #include "platform/assets.h"
 
@@ -22,6 +23,19 @@ std::optional<std::filesystem::path> real_path(const std::filesystem::path& p) {
   char buffer[PATH_MAX];
   if (!::realpath(p.c_str(), buffer)) return std::nullopt;
   return std::filesystem::path(buffer);
+}
+
+// The real form a folder has, or will have once made: its nearest existing ancestor resolved,
+// then the missing components as written. So a cache folder made after start-up is in scope.
+std::optional<std::filesystem::path> real_or_future_path(const std::filesystem::path& p) {
+  if (!p.is_absolute()) return std::nullopt;
+  const std::filesystem::path normal = p.lexically_normal();
+  std::filesystem::path missing;
+  for (std::filesystem::path at = normal;; at = at.parent_path()) {
+    if (auto real = real_path(at)) return missing.empty() ? *real : (*real / missing).lexically_normal();
+    if (at == at.parent_path()) return std::nullopt;
+    missing = missing.empty() ? at.filename() : at.filename() / missing;
+  }
 }
 
 }  // namespace
@@ -44,7 +58,7 @@ FileScope default_file_scope(const AppDirs& dirs) {
   if (auto cache = dirs.cache_dir()) candidates.push_back(*cache);
   FileScope scope;
   for (const auto& c : candidates)
-    if (auto real = real_path(c); real && *real != "/") scope.roots.push_back(*real);
+    if (auto real = real_or_future_path(c); real && *real != "/") scope.roots.push_back(*real);
   return scope;
 }
 
@@ -75,25 +89,33 @@ Result<std::string> path_from_file_url(std::string_view url) {
   return path;
 }
 
+namespace {
+
+std::optional<std::string> real_extension(const std::filesystem::path& real) {
+  const auto name = file_name_of(real);
+  return name ? extension_key(*name) : std::nullopt;
+}
+
+}  // namespace
+
 bool is_servable_image(const std::filesystem::path& real) {
   static constexpr std::string_view kTypes[] = {"png", "jpg", "jpeg", "webp", "gif", "bmp", "tif",
                                                 "tiff", "heic", "heif", "avif", "svg", "ico"};
-  std::string ext = real.extension().string();
-  if (ext.size() < 2) return false;
-  ext = text::ascii_lower(ext.substr(1));
+  const auto ext = real_extension(real);
+  if (!ext) return false;
   for (auto t : kTypes)
-    if (t == ext) return true;
+    if (t == *ext) return true;
   return false;
 }
 
 namespace {
 
 std::string_view image_content_type(const std::filesystem::path& real) {
-  const std::string ext = text::ascii_lower(real.extension().string());
-  if (ext == ".bmp") return "image/bmp";
-  if (ext == ".tif" || ext == ".tiff") return "image/tiff";
-  if (ext == ".heic" || ext == ".heif") return "image/heif";
-  if (ext == ".avif") return "image/avif";
+  const std::string ext = real_extension(real).value_or("");
+  if (ext == "bmp") return "image/bmp";
+  if (ext == "tif" || ext == "tiff") return "image/tiff";
+  if (ext == "heic" || ext == "heif") return "image/heif";
+  if (ext == "avif") return "image/avif";
   return content_type_for(real.string());
 }
 

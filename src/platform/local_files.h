@@ -26,7 +26,9 @@ struct FileScope {
 };
 
 // "$HOME/**", "/Volumes/**", Linux's mount roots "/media/**" and "/run/media/**", and the
-// application's cache folder (its thumbnails and previews) wherever XDG puts it.
+// application's cache folder (its thumbnails and previews) wherever XDG puts it. A folder that
+// does not exist yet keeps its place: its nearest existing ancestor is resolved and the rest
+// follows as written, so the application's own folders are in scope whenever they are made.
 FileScope default_file_scope(const AppDirs& dirs);
 
 // The path a scheme URL names, percent-decoded; one of two leading slashes removed.

@@ -7,6 +7,7 @@
 #include "imaging/encode.h"
 #include "platform/process.h"
 #include "support/test_app.h"
+#include "support/unreadable_sources.h"
 
 namespace velmora::test {
 namespace {
@@ -31,10 +32,34 @@ TEST(CompressFile, AWideGamutSourceKeepsItsProfileWithoutCarryingExif) {
     request.input = src.string();
     request.output = (dir.path() / (std::string("out.") + format)).string();
     request.format = *json::enum_from_name<compress::CompressFormat>(format);
-    auto outcome = compress::compress_file_cancellable(request, nullptr);
+    auto outcome = as_result(compress::compress_file_cancellable(request, nullptr));
     ASSERT_TRUE(outcome) << outcome.error();
     EXPECT_NE(exiftool(outcome->output, "ICC_Profile:ProfileDescription"), "") << format << ": exiftool finds the profile";
     EXPECT_EQ(exiftool(outcome->output, "ExifByteOrder"), "") << format << ": no EXIF block";
+  }
+}
+
+TEST(CompressFile, SourcesThatAreNoRegularFileAnswerAtOnce) {
+  TempDir dir;
+  const auto cases = make_unreadable_sources(dir.path());
+  std::vector<std::string> fifos;
+  for (const auto& c : cases) fifos.push_back(c.path);
+  for (const char* format : {"jpeg", "gif"}) {
+    for (const auto& c : cases) {
+      compress::CompressRequest request;
+      request.input = c.path;
+      request.output = (dir.path() / (c.label + "-out." + format)).string();
+      request.format = *json::enum_from_name<compress::CompressFormat>(format);
+      Result<compress::CompressOutcome> outcome;
+      ASSERT_TRUE(answers_within_a_second<Result<compress::CompressOutcome>>(
+          [&] { return as_result(compress::compress_file_cancellable(request, nullptr)); }, outcome, fifos))
+          << c.label << " as " << format;
+      ASSERT_FALSE(outcome) << c.label;
+      // The GIF path reads whole files by its own bound; it opens the source through the same checks.
+      if (c.label != "over-size" || request.format != compress::CompressFormat::Gif)
+        EXPECT_EQ(outcome.error(), "cannot read " + c.path + ": " + c.reason) << c.label << " as " << format;
+      EXPECT_FALSE(std::filesystem::exists(request.output));
+    }
   }
 }
 

@@ -138,5 +138,24 @@ TEST(WorkerCap, HalfTheProcessorsWithinLimits) {
     EXPECT_EQ(half_cpus_capped(c.limit, c.processors), c.expected) << c.processors << "/" << c.limit;
 }
 
+TEST(Cancellable, AStoppedStepIsCancelledNotAnErrorWhateverItsText) {
+  auto step = [](int mode) -> Cancellable<int> {
+    if (mode == 1) return fail("cancelled");  // an error that happens to read so stays an error
+    if (mode == 2) return stopped();
+    return 7;
+  };
+  for (int mode : {0, 1, 2}) {
+    std::optional<int> outcome;
+    std::optional<std::string> error;
+    bool cancelled = false;
+    settle(step(mode), outcome, error, cancelled);
+    EXPECT_EQ(outcome, mode == 0 ? std::optional(7) : std::nullopt) << mode;
+    EXPECT_EQ(error, mode == 1 ? std::optional<std::string>("cancelled") : std::nullopt) << mode;
+    EXPECT_EQ(cancelled, mode == 2) << mode;
+  }
+  EXPECT_EQ(as_result(step(2)).error(), "cancelled");
+  EXPECT_EQ(as_result(step(0)).value(), 7);
+}
+
 }  // namespace
 }  // namespace velmora::test

@@ -188,6 +188,14 @@ TEST(JsonReader, DocumentsRefuseRepeatedKeys) {
   EXPECT_FALSE(json::parse("{\"a\":"));
 }
 
+TEST(JsonReader, NestingPastTheLimitIsRefused) {
+  const auto nested = [](std::size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+  EXPECT_TRUE(json::parse(nested(json::kMaxDepth)));
+  EXPECT_EQ(json::parse(nested(json::kMaxDepth + 1)).error(), "nesting deeper than 512 levels");
+  EXPECT_EQ(json::parse_document(nested(200'000)).error(), "nesting deeper than 512 levels");
+  EXPECT_TRUE(json::parse("[\"[[[[\\\"[[\", {\"a\": [1]}]")) << "brackets inside strings do not count";
+}
+
 TEST(JsonReader, OptionalNullAndNumbers) {
   EXPECT_FALSE(*json::read<std::optional<std::uint32_t>>(Json(nullptr)));
   EXPECT_EQ(json::read<std::uint32_t>(Json::parse("4294967296")).error(),

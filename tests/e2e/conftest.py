@@ -46,3 +46,19 @@ class Invoke:
 @pytest.fixture
 def invoke(invoke_bin, env):
     return Invoke(invoke_bin, env)
+
+
+@pytest.fixture
+def unreadable_sources(tmp_path):
+    """A folder, a FIFO without a writer, a character device and a sparse file one byte over the
+    1 GiB read bound, each named like an image: (label, path, reason of "cannot read {path}: {reason}")."""
+    folder = tmp_path / "folder.jpg"
+    folder.mkdir()
+    fifo = tmp_path / "pipe.jpg"
+    os.mkfifo(fifo)
+    big = tmp_path / "big.tif"
+    with open(big, "wb") as f:
+        f.write(b"II*\x00\xf0\xff\xff\x3f")  # the first directory far past any header read
+        f.truncate((1 << 30) + 1)
+    return [("directory", str(folder), "Is a directory"), ("FIFO", str(fifo), "not a regular file"),
+            ("device", "/dev/zero", "not a regular file"), ("over-size", str(big), "the file is larger than 1 GiB")]

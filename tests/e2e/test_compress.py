@@ -208,3 +208,22 @@ def test_cancel_mid_batch(invoke, tmp_path):
     events = [l for l in rest if l.get("event") == "velmora://compress-progress"]
     assert len(events) == 39, "one event per item (the first was read above)"
     assert not any((tmp_path / f"o{i['index']}.jpg").exists() for i in cancelled)
+
+
+def test_a_folder_fifo_device_or_oversize_source_is_refused_at_once(invoke, tmp_path, unreadable_sources):
+    for fmt in ("jpeg", "gif"):
+        for label, path, reason in unreadable_sources:
+            request = dict(input=path, output=str(tmp_path / f"{label}-out.{fmt}"), format=fmt)
+            # A FIFO once held its worker for ever; the timeout only stops a hang from stalling the suite.
+            status, lines, _ = invoke.run("compress_image", json.dumps({"request": request}), timeout=10)
+            if fmt == "gif" and label == "over-size":
+                assert "error" in lines[-1]  # the GIF path reads whole files by its own bound
+            else:
+                assert lines[-1] == {"error": f"cannot read {path}: {reason}"}, (label, fmt)
+            assert not (tmp_path / f"{label}-out.{fmt}").exists()
+    requests = [dict(input=path, output=str(tmp_path / f"{label}.webp"), format="webp")
+                for label, path, _ in unreadable_sources]
+    status, lines, _ = invoke.run("compress_images", json.dumps({"requests": requests}), timeout=10)
+    items = lines[-1]["ok"]
+    assert [i["error"] for i in items] == [f"cannot read {p}: {r}" for _, p, r in unreadable_sources]
+    assert not any(i["cancelled"] for i in items)

@@ -55,3 +55,15 @@ def test_start_up_trims_the_thumbnail_cache_to_its_newest_600(invoke):
     assert len(names) == 601, "600 files and the folder"
     assert "keep" in names
     assert f"{49:024x}.jpg" not in names and f"{50:024x}.jpg" in names
+
+
+def test_probing_and_thumbnails_of_a_folder_fifo_device_or_oversize_file_answer_at_once(invoke, unreadable_sources):
+    paths = [path for _, path, _ in unreadable_sources]
+    status, lines, _ = invoke.run("probe_images", json.dumps({"paths": paths}), timeout=10)
+    records = answer(lines)
+    for (label, path, reason), record in zip(unreadable_sources, records):
+        want = f"cannot read {path}: {reason}" if label == "over-size" else f"cannot open image: {path}"
+        assert record["error"] == want, label
+    for label, path, _ in unreadable_sources:
+        status, lines, _ = invoke.run("get_thumbnail", json.dumps({"path": path, "maxEdge": 200}), timeout=10)
+        assert "error" in lines[-1], label

@@ -75,6 +75,23 @@ def test_session_goes_on_after_a_malformed_line(invoke):
     assert proc.returncode == 2
 
 
+def test_deep_nesting_is_refused_and_the_session_goes_on(invoke):
+    deep = "[" * 200_000 + "]" * 200_000
+    proc = invoke.session()
+    script = "\n".join([
+        '{"id": 1, "cmd": "app_info", "args": {"x": ' + deep + '}}',
+        json.dumps({"id": 2, "cmd": "app_info", "args": {"x": json.loads("[" * 100 + "]" * 100)}}),
+    ]) + "\n"
+    out, _ = proc.communicate(script, timeout=60)
+    lines = [json.loads(l) for l in out.splitlines()]
+    assert lines[0] == {"id": None, "error": "invalid session line: not JSON: nesting deeper than 512 levels"}
+    assert "ok" in lines[1] and lines[1]["id"] == 2
+    assert proc.returncode == 2
+
+    status, lines, err = invoke.run("app_info", '{"x": ' + "[" * 50_000 + "]" * 50_000 + "}")
+    assert status == 2 and "nesting deeper than 512 levels" in err
+
+
 def test_cancel_while_a_batch_runs_in_a_session(invoke):
     proc = invoke.session()
     requests = [{"input": f"/x/{i}.png", "sleepMs": 150} for i in range(10)]

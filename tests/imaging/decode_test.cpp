@@ -2,6 +2,8 @@
 // stated per case: 0 where both readers must agree exactly, small where two JPEG or colour
 // pipelines may round differently.
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 #include <libheif/heif.h>
@@ -196,6 +198,34 @@ TEST(Decode, WideGamutIsKeptOnlyWhenAskedAndOtherProfilesBecomeSrgb) {
   auto srgb = decode_fixture("srgb-tagged.png", true);
   ASSERT_TRUE(srgb);
   EXPECT_FALSE(srgb->icc_profile) << "an sRGB photo never carries a profile";
+}
+
+// Whatever a codec leaves unwritten reads as zero, never as memory a freed raster held before.
+TEST(Decode, NewRastersStartZeroed) {
+  for (int round = 0; round < 3; ++round) {
+    {
+      auto used = RgbaImage::uninitialised(512, 512);
+      std::fill(used.pixels.begin(), used.pixels.end(), std::uint8_t{0xAB});
+    }
+    for (std::uint32_t edge : {3u, 64u, 512u, 2048u}) {
+      const auto fresh = RgbaImage::uninitialised(edge, edge);
+      EXPECT_TRUE(std::all_of(fresh.pixels.begin(), fresh.pixels.end(), [](auto b) { return b == 0; })) << edge;
+    }
+  }
+}
+
+// A damaged ancillary chunk is skipped: an iCCP whose checksum fails is no profile at all, so the
+// stored values come through unconverted instead of through whatever the damaged bytes describe.
+TEST(Decode, IccpWithBadChecksumIsIgnored) {
+  Bytes bytes = read_bytes(fixture("adobe-rgb.png"));
+  const std::string text(bytes.begin(), bytes.end());
+  const std::size_t chunk = text.find("iCCP");
+  ASSERT_NE(chunk, std::string::npos);
+  for (std::size_t i = chunk + 40; i < chunk + 44; ++i) bytes[i] ^= 0x5A;  // inside the profile's data
+  auto decoded = decode_image_bytes(bytes, false);
+  ASSERT_TRUE(decoded) << decoded.error();
+  EXPECT_FALSE(decoded->icc_profile);
+  EXPECT_EQ(max_channel_difference(decoded->rgba, reference("adobe-rgb.png.raw")), 0) << "stored values, Pillow";
 }
 
 // HEIC made with libheif's own encoder, rotated by the container (irot): the pixels come out

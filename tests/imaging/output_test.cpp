@@ -9,6 +9,7 @@
 #include <fstream>
 
 #include "fixtures.h"
+#include "core/paths.h"
 #include "imaging/alpha.h"
 #include "imaging/hex_color.h"
 #include "imaging/orientation.h"
@@ -119,7 +120,7 @@ TEST(SameFile, SpellingsLinksAndInodes) {
       {base + "/x/y/a.png", base + "/x/y/b.png", false},
       {"rel/a.png", "rel/a.png/", true},
   };
-  for (const auto& [a, b, same] : cases) EXPECT_EQ(same_file(a, b), same) << a << " vs " << b;
+  for (const auto& [a, b, same] : cases) EXPECT_EQ(same_file(resolve_path(a), resolve_path(b)), same) << a << " vs " << b;
 }
 
 TEST(Colours, HexParsing) {

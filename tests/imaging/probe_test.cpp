@@ -13,6 +13,7 @@
 #include "imaging/encode.h"
 #include "imaging/probe.h"
 #include "support/test_app.h"
+#include "support/unreadable_sources.h"
 
 namespace velmora::imaging {
 namespace {
@@ -124,6 +125,38 @@ TEST(ProbeImages, MetadataPastTheFirstBytesIsFound) {
     EXPECT_EQ(by_path->orientation, whole->orientation);
     EXPECT_EQ(by_path->frame_count, whole->frame_count);
     EXPECT_EQ(by_path->has_alpha, whole->has_alpha);
+  }
+}
+
+// A TIFF header whose first directory lies far past what the header readers are given, so only
+// a whole read could find it.
+const Bytes kFarTiffHeader = {'I', 'I', 42, 0, 0xF0, 0xFF, 0xFF, 0x3F};
+
+TEST(ProbeImages, SourcesThatAreNoRegularFileAnswerAtOnce) {
+  velmora::test::TempDir dir;
+  const auto cases = velmora::test::make_unreadable_sources(dir.path(), kFarTiffHeader);
+  std::vector<std::string> paths;
+  for (const auto& c : cases) paths.push_back(c.path);
+  std::vector<ImageProbe> probes;
+  ASSERT_TRUE(velmora::test::answers_within_a_second<std::vector<ImageProbe>>(
+      [&] { return probe_image_files(paths); }, probes, paths));
+  ASSERT_EQ(probes.size(), cases.size());
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    const auto& c = cases[i];
+    const std::string want = c.label == "over-size" ? "cannot read " + c.path + ": " + c.reason : "cannot open image: " + c.path;
+    EXPECT_EQ(probes[i].error, want) << c.label;
+    EXPECT_EQ(probes[i].width, 0u) << c.label;
+  }
+  EXPECT_EQ(probes[0].format, SourceFormat::jpeg) << "a folder named .jpg is shown by its extension";
+  EXPECT_EQ(probes[3].size_bytes, velmora::kMaxSourceBytes + 1);
+
+  // The thumbnail and decoding steps read through the same checks.
+  for (const auto& c : cases) {
+    Result<DecodedImage> decoded = fail("");
+    ASSERT_TRUE(velmora::test::answers_within_a_second<Result<DecodedImage>>(
+        [&] { return decode_image_path_reduced(c.path, 64); }, decoded, paths))
+        << c.label;
+    EXPECT_FALSE(decoded) << c.label;
   }
 }
 

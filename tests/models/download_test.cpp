@@ -305,14 +305,15 @@ TEST(Download, TotalsComeFromTheResponseOrTheCatalog) {
     EXPECT_EQ(first["totalBytes"], 9000);
   }
   {
-    // More bytes than announced: capped at 99.9 while downloading, the real count when verifying.
+    // More bytes than announced (within the allowed overrun): capped at 99.9 while downloading,
+    // the real count when verifying.
     const std::string big = random_bytes(400 * 1024);
     LoopbackHttpServer server([&](const HttpRequest&, std::size_t) {
       return HttpReply{.body = big, .content_length = false};
     });
     Fixture f;
     auto spec = test_spec(server.url(kPath), big);
-    spec.sizeBytes = 1000;
+    spec.sizeBytes = big.size() - 20'000;
     auto status = f.download(spec);
     ASSERT_TRUE(status) << status.error();
     for (const auto& e : f.app.events().progress())
@@ -339,6 +340,22 @@ TEST(Download, ADigestMismatchNeverBecomesAnInstalledModel) {
   EXPECT_EQ(read_file(f.final_path()), "the model installed before");
   EXPECT_FALSE(fs::exists(f.part()));
   EXPECT_EQ(f.app.events().phases().back(), "error");
+}
+
+TEST(Download, ABodyFarPastTheCatalogSizeIsStoppedAndDropped) {
+  const std::string body = random_bytes(4 << 20);
+  std::size_t served = 0;
+  LoopbackHttpServer server([&](const HttpRequest& r, std::size_t) {
+    ++served;
+    return serve_body(r, body);
+  });
+  Fixture f;
+  auto spec = test_spec(server.url(kPath), body.substr(0, 100'000));
+  auto status = f.download(spec);
+  EXPECT_EQ(status.error(), "download is larger than the expected 100000 bytes");
+  EXPECT_FALSE(fs::exists(f.part()));
+  EXPECT_FALSE(fs::exists(f.final_path()));
+  EXPECT_EQ(served, 1u) << "not retried";
 }
 
 TEST(Download, ExpectedDigestsAreReadLeniently) {

@@ -153,6 +153,20 @@ TEST_F(LocalFiles, RefusesEverythingElseBeforeReadingIt) {
   for (const auto& c : cases) EXPECT_EQ(status_of(c.url), c.status) << c.url;
 }
 
+TEST_F(LocalFiles, TheCacheFolderIsInScopeWhenItIsMadeAfterStartUp) {
+  // A first start: the cache folder outside HOME, and not there yet when the scope is made.
+  const auto late = root.path() / "late";
+  ::setenv("XDG_CACHE_HOME", (late / "cache").c_str(), 1);
+  scope = platform::default_file_scope(AppDirs());
+  const auto thumbnails = late / "cache" / "app.velmora.desktop" / "thumbnails";
+  std::filesystem::create_directories(thumbnails);
+  write(thumbnails / "0123456789abcdef01234567.jpg", "jpeg");
+  write(late / "cache" / "beside.png", "x");
+  EXPECT_EQ(status_of(url(thumbnails / "0123456789abcdef01234567.jpg")), 200);
+  EXPECT_EQ(status_of(url(late / "cache" / "beside.png")), 403) << "only the application's own folder";
+  ::setenv("XDG_CACHE_HOME", (outside / "cache").c_str(), 1);
+}
+
 TEST(UriList, DroppedFilesBecomePaths) {
   const std::string list =
       "# dragged from the file manager\r\n"

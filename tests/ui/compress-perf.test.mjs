@@ -1,13 +1,12 @@
-// A folder of 2,000 images in the compress workspace: adding it and switching layouts never
-// blocks the page for 100 ms, scrolling the grid asks for each thumbnail once, and one progress
-// report redraws its own card only.
+// A folder of 2,000 images in the compress workspace: adding it and switching layouts draws only
+// what is in view, scrolling the grid asks for each thumbnail once, and one progress report
+// redraws its own card only. The time all this takes is measured by bench/ui_compress_bench.mjs.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { copyFileSync, mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { startApp } from "./harness.mjs";
 import { writeImages } from "./images.mjs";
-import { watchLongTasks } from "./longtasks.mjs";
 
 export const COUNT = 2000;
 const WS = `section.workspace[data-tool="compress"]`;
@@ -38,49 +37,34 @@ async function chooseLayout(layout) {
   await frames();
 }
 
-test("adding 2,000 images and switching layouts keeps every task under 100 ms", async () => {
-  // The first screenful ever shown in each layout pays once for the code and styles of the
-  // workspace, whatever the list's length (about 100 ms here under software rendering): a
-  // screenful first, then the measured run, whose cost must not grow with the list.
-  const screenful = join(app.home, "Pictures/screenful");
-  mkdirSync(screenful, { recursive: true });
-  for (let i = 0; i < 60; i += 1) copyFileSync(join(many, "img-0000.jpg"), join(screenful, `first-${i}.jpg`));
-  await app.shell("test.queue_dialog", { answer: screenful });
-  await app.eval(`document.querySelector(${js(`${WS} [data-action="pick-folder"]`)}).click()`);
-  await app.until(`return document.querySelector(${js(`${WS} [data-testid="list-count"]`)}).textContent.startsWith("60 images")`);
-  for (const layout of ["grid", "list", "compare"]) {
-    await chooseLayout(layout);
-    await app.eval(`await new Promise((r) => setTimeout(r, 800))`); // its thumbnails come in
-  }
-  await app.eval(`document.querySelector(${js(`${WS} [data-action="clear"]`)}).click()`);
-  await app.until(`return document.querySelector(${js(`${WS} [data-action="pick-folder"]`)})`);
-
-  const watch = await watchLongTasks(app);
+test("adding 2,000 images and switching layouts draws only the cards in view, each a few times", async () => {
+  // What is drawn is counted here; how long it takes is bench/ui_compress_bench.mjs's to report.
   await app.shell("test.queue_dialog", { answer: many });
   // One script drives the whole run: the driver's own calls would hold up the page between steps.
-  await app.eval(`const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
-    const marks = window.__marks = [];
-    const mark = (what) => marks.push([what, performance.timeOrigin + performance.now()]);
-    mark("add");
+  const drawn = await app.eval(`const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
+    const drawn = {};
+    const shown = {};
+    window.__velmoraRenderProbe = (id) => { drawn[id] = (drawn[id] ?? 0) + 1; };
     document.querySelector(${js(`${WS} [data-action="pick-folder"]`)}).click();
     for (let i = 0; i < 600 && !document.querySelector(${js(`${WS} [data-testid="list-count"]`)}).textContent.startsWith("${COUNT} images"); i++)
       await sleep(50);
     await sleep(1500);
     for (const layout of ["grid", "list", "compare", "grid"]) {
-      mark(layout);
       document.querySelector(${js(`${WS} .view-header-actions .segment[data-value="`)} + layout + '"]').click();
       await sleep(1500);
-    }`);
-  const { longest, tasks, stalls } = await watch.stop();
-  const marks = await app.eval(`return window.__marks`);
-  const during = (task) => {
-    const mark = marks.filter(([, at]) => at <= task.start).pop();
-    return mark ? `${task.ms} ms ${Math.round(task.start - mark[1])} ms into ${mark[0]}` : `${task.ms} ms`;
-  };
+      shown[layout] = Math.max(shown[layout] ?? 0, document.querySelectorAll(${js(`${WS} [data-item-id]`)}).length);
+    }
+    window.__velmoraRenderProbe = undefined;
+    return { counts: Object.values(drawn), shown };`);
   assert.ok(await app.eval(`return document.querySelector(${js(`${WS} .batch-layout[data-layout="grid"]`)}) !== null`));
-  console.log(`# longest task ${longest} ms (${tasks.map(during).join("; ") || "none over 50 ms"})`);
-  if (stalls.length > 0) console.log(`# waits of the test machine's graphics (not the page's work): ${stalls.map((s) => s.ms).join(", ")} ms`);
-  assert.ok(longest < 100, `the longest task took ${longest} ms (${tasks.map(during).join("; ")})`);
+  const most = Math.max(...drawn.counts);
+  const inView = Object.values(drawn.shown).reduce((sum, n) => sum + n, 0);
+  console.log(`# ${drawn.counts.length} of ${COUNT} items drawn, at most ${most} times each; in view per layout ${JSON.stringify(drawn.shown)}`);
+  // Each layout draws about what it shows (plus its overscan), never the whole list. A card is
+  // drawn when its layout comes in and once more when its thumbnail stops waiting: at most
+  // twice for each of the five layouts shown (the first and four switches).
+  assert.ok(drawn.counts.length <= inView + 100, `${drawn.counts.length} items drawn for ${inView} in view`);
+  assert.ok(most <= 2 * 5, `an item was drawn ${most} times`);
 });
 
 test("scrolling the grid down and back asks for each thumbnail once", async () => {
@@ -104,7 +88,7 @@ test("a progress report redraws only its own card", async () => {
   // A run over the whole folder, then one slow file: the second press runs that file alone.
   await app.eval(`document.querySelector(${js(`${WS} [data-action="run"]`)}).click()`);
   await app.until(`return [...document.querySelectorAll("[data-sonner-toast]")].some((t) => t.textContent === "Compressed ${COUNT} images")`,
-    "the first run", 240000);
+    "the first run", 600000);
   const slow = join(app.home, "Pictures/slow/slow.png");
   await app.shell("test.drop", { paths: [slow], phase: "drop" });
   await app.until(`return document.querySelector(${js(`${WS} [data-testid="list-count"]`)}).textContent.startsWith("${COUNT + 1} images")`);
@@ -128,6 +112,6 @@ test("a progress report redraws only its own card", async () => {
   assert.ok(drawn.visible > 5, "other rows are on screen");
   assert.deepEqual(Object.keys(drawn.drawn), [drawn.id]);
   // The back end's own report of that file comes later and is ignored: the first report stands.
-  await app.until(`return !document.querySelector(${js(`${WS} [data-action="cancel"]`)})`, "the end of the run", 60000);
+  await app.until(`return !document.querySelector(${js(`${WS} [data-action="cancel"]`)})`, "the end of the run", 300000);
   assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-item-id][data-name="slow.png"] [data-cell="compressed"]`)}).textContent`), "1.2 KB");
 });

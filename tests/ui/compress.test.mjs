@@ -154,6 +154,66 @@ test("screenshots of each layout", async () => {
   assert.equal(await app.eval(`return localStorage.getItem("velmora-compress-layout")`), "list");
 });
 
+test("card text fits: sizes and saving whole on rail and narrow grid cards, clear of the lower edge; a corner mark in list rows", async () => {
+  // Each done card's size line first with its own text, then with the longest the issue saw
+  // cut (a three-figure size, a decimal one, a two-figure saving), shot, and given its own back.
+  const measure = (shot) => app.eval(`const cards = [...document.querySelectorAll(${js(`${WS} .item-card[data-status="done"]`)})];
+    // The text's own extent (an ellipsis only paints over it) against the boxes it sits in.
+    const textWidth = (element) => { const range = document.createRange(); range.selectNodeContents(element); return range.getBoundingClientRect().width; };
+    const parts = (card) => { const line = card.querySelector(".size-line");
+      return { line, sizes: line.querySelector(".size-line-sizes"), delta: line.querySelector(".size-delta") }; };
+    const fits = (card) => {
+      const { line, sizes, delta } = parts(card);
+      const box = line.getBoundingClientRect(), d = delta.getBoundingClientRect();
+      const text = textWidth(sizes), room = sizes.getBoundingClientRect().width;
+      return { ok: text <= room + 0.5 && d.left >= box.left && d.right <= box.right + 0.5,
+        at: [text, room, d.left - box.left, box.right - d.right].map((n) => Math.round(n * 10) / 10) };
+    };
+    const results = cards.map((card) => ({ name: card.dataset.name, width: Math.round(card.getBoundingClientRect().width), own: fits(card),
+      below: Math.round(card.getBoundingClientRect().bottom - parts(card).line.getBoundingClientRect().bottom) }));
+    window.__ownTexts = cards.map((card) => { const { sizes, delta } = parts(card);
+      const own = [sizes.firstChild.nodeValue, delta.firstChild.nodeValue];
+      sizes.firstChild.nodeValue = "190 KB → 4.9 KB"; delta.firstChild.nodeValue = "−97%";
+      return () => { sizes.firstChild.nodeValue = own[0]; delta.firstChild.nodeValue = own[1]; }; });
+    cards.forEach((card, i) => { results[i].long = fits(card); });
+    return results;`);
+  const restore = () => app.eval(`window.__ownTexts.forEach((undo) => undo()); delete window.__ownTexts;`);
+  const check = (cards, layout) => {
+    assert.ok(cards.length >= 5, `${layout}: ${cards.length} done cards`);
+    for (const card of cards) {
+      assert.ok(card.own.ok && card.long.ok, `${layout}: the size line of ${card.name} is cut (${JSON.stringify(card)})`);
+      assert.ok(card.below >= 6, `${layout}: the size line of ${card.name} sits ${card.below} px from the card's edge`);
+    }
+  };
+  mkdirSync(SHOTS, { recursive: true });
+  await chooseLayout("compare");
+  const rail = await measure();
+  writeFileSync(join(SHOTS, "compress-card-text-rail.png"), await app.screenshot());
+  await restore();
+  check(rail, "compare rail");
+  await chooseLayout("grid");
+  // The narrowest grid: three columns of 152 pixels.
+  await app.eval(`document.querySelector(${js(`${WS} .batch-layout`)}).style.width = "512px"`);
+  await app.until(`const w = document.querySelector(${js(`${WS} .item-card-grid`)}).getBoundingClientRect().width; return w >= 151 && w <= 153`,
+    "three columns of 152 pixels");
+  await app.eval(`for (let i = 0; i < 2; i++) await new Promise((r) => requestAnimationFrame(r))`);
+  const narrow = await measure();
+  writeFileSync(join(SHOTS, "compress-card-text-grid.png"), await app.screenshot());
+  await restore();
+  await app.eval(`document.querySelector(${js(`${WS} .batch-layout`)}).style.width = ""`);
+  check(narrow, "grid");
+  assert.ok(narrow.every((card) => card.width >= 151 && card.width <= 153), JSON.stringify(narrow));
+
+  await chooseLayout("list");
+  const marks = await app.eval(`return [...document.querySelectorAll(${js(`${WS} .batch-row[data-status="done"] .batch-row-thumb`)})].map((thumb) => {
+    const t = thumb.getBoundingClientRect(), m = thumb.querySelector(".status-mark").getBoundingClientRect();
+    const cx = t.left + t.width / 2, cy = t.top + t.height / 2;
+    return { share: (m.width * m.height) / (t.width * t.height), centre: cx >= m.left && cx <= m.right && cy >= m.top && cy <= m.bottom };
+  })`);
+  assert.ok(marks.length >= 5);
+  for (const mark of marks) assert.ok(mark.share <= 0.2 && !mark.centre, `the done mark covers the thumbnail: ${JSON.stringify(mark)}`);
+});
+
 test("an item's menu reveals and copies its source and its output", async () => {
   const openMenu = () => app.eval(`const row = document.querySelector(${js(`${WS} [data-item-id][data-name="gamma.png"]`)});
     const box = row.getBoundingClientRect();

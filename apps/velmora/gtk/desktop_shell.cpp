@@ -2,9 +2,10 @@
 #include <spawn.h>
 
 #include <cstring>
-#include <fstream>
 
 #include "app/bridge_protocol.h"
+#include "core/paths.h"
+#include "core/source_file.h"
 #include "core/text.h"
 #include "apps/velmora/gtk/main_thread.h"
 #include "apps/velmora/gtk/shell.h"
@@ -147,10 +148,10 @@ void provide_reference(GtkClipboard*, GtkSelectionData* data, guint info, gpoint
 
 Status DesktopShell::copy_image_to_clipboard(const std::string& path) {
   return run_on_main([&]() -> Status {
-    std::string ext;
-    const std::string name = std::filesystem::path(path).filename().string();
-    if (auto dot = name.rfind('.'); dot != std::string::npos && dot > 0 && text::is_valid_utf8(name.substr(dot + 1)))
-      ext = text::ascii_lower(name.substr(dot + 1));
+    const ResolvedPath source = name_path(path);
+    // Checked before GdkPixbuf or the clipboard reads it: a FIFO must not hold the main thread.
+    if (auto file = SourceFile::open(source); !file) return fail("cannot copy image: {}", file.error());
+    const std::string ext = source.extension.value_or("");
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     if (ext == "png" || ext == "jpg" || ext == "jpeg") {
       GError* error = nullptr;
@@ -165,8 +166,6 @@ Status DesktopShell::copy_image_to_clipboard(const std::string& path) {
       g_object_unref(pixbuf);
       return {};
     }
-    std::ifstream probe(path, std::ios::binary);
-    if (!probe) return fail("cannot copy image: {}", std::strerror(errno));
     auto absolute = std::filesystem::absolute(path).lexically_normal().string();
     static const GtkTargetEntry kTargets[] = {{const_cast<char*>("text/uri-list"), 0, 0},
                                               {const_cast<char*>("x-special/gnome-copied-files"), 0, 1},

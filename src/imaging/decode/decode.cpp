@@ -2,23 +2,17 @@
 // over the pixel limit before any pixel is decoded, decode, manage colour, make alpha straight
 // and turn the raster upright.
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <cstring>
 #include <limits>
 #include <new>
 #include <utility>
 
+#include "core/source_file.h"
 #include "core/text.h"
 #include "imaging/alpha.h"
 #include "imaging/area_reduce.h"
 #include "imaging/colour.h"
 #include "imaging/decode.h"
 #include "imaging/decode/decoder.h"
-#include "imaging/file_io.h"
 #include "imaging/orientation.h"
 
 namespace velmora::imaging {
@@ -110,14 +104,6 @@ Result<DecodedImage> decode_opened(Opened opened, bool keep_wide_gamut) {
   return out;
 }
 
-// Reads up to `limit` bytes from the start of an open file.
-Result<Bytes> read_prefix(int fd, std::uint64_t limit, const std::string& path) {
-  Bytes out;
-  int error = 0;
-  if (!read_at(fd, 0, limit, out, error)) return fail("cannot open image: {}", text::to_valid_utf8(path));
-  return out;
-}
-
 // The size a thumbnail of at most `max_edge` takes in the stored orientation: the longer side
 // brought to the edge, the other in proportion (at least 1); a smaller image keeps its size.
 std::pair<std::uint32_t, std::uint32_t> reduced_size(std::uint32_t w, std::uint32_t h, std::uint32_t max_edge) {
@@ -160,21 +146,21 @@ Result<DecodedImage> decode_opened_reduced(Opened opened, std::uint32_t max_edge
 // in the bytes already read is served from them, the rest read where it lies.
 class FileSource final : public decode::ByteSource {
  public:
-  FileSource(int fd, std::uint64_t size, ByteView head) : fd_(fd), size_(size), head_(head) {}
-  std::uint64_t size() const override { return size_; }
+  FileSource(const SourceFile& file, ByteView head) : file_(file), head_(head) {}
+  std::uint64_t size() const override { return file_.size(); }
   bool read(std::uint64_t offset, std::size_t length, Bytes& out) const override {
-    const std::uint64_t n = offset < size_ ? std::min<std::uint64_t>(length, size_ - offset) : 0;
+    const std::uint64_t size = file_.size();
+    const std::uint64_t n = offset < size ? std::min<std::uint64_t>(length, size - offset) : 0;
     if (offset + n <= head_.size()) {
       out.assign(head_.begin() + static_cast<std::ptrdiff_t>(offset), head_.begin() + static_cast<std::ptrdiff_t>(offset + n));
       return true;
     }
     int error = 0;
-    return read_at(fd_, offset, n, out, error);
+    return file_.read_at(offset, n, out, error);
   }
 
  private:
-  int fd_;
-  std::uint64_t size_;
+  const SourceFile& file_;
   ByteView head_;
 };
 
@@ -188,51 +174,35 @@ bool is_source_type(std::string_view type) {
          type == "public.heif" || type == "public.tiff";
 }
 
-// A regular file opened for reading; closed with the object.
-struct OpenFile {
-  int fd = -1;
-  std::uint64_t size = 0;
-  OpenFile() = default;
-  OpenFile(OpenFile&& o) noexcept : fd(std::exchange(o.fd, -1)), size(o.size) {}
-  OpenFile& operator=(OpenFile&&) = delete;
-  ~OpenFile() {
-    if (fd >= 0) ::close(fd);
-  }
-};
-
-Result<OpenFile> open_regular_file(const std::string& path) {
-  if (path.empty() || path.find('\0') != std::string::npos) return fail("invalid file path: {}", text::to_valid_utf8(path));
-  // Non-blocking, so that a named pipe given as a path cannot hold the worker; only regular
-  // files are read.
-  OpenFile file;
-  file.fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-  if (file.fd < 0) return fail("cannot open image: {}", text::to_valid_utf8(path));
-  struct stat st {};
-  if (::fstat(file.fd, &st) != 0 || !S_ISREG(st.st_mode)) return fail("cannot open image: {}", text::to_valid_utf8(path));
-  file.size = static_cast<std::uint64_t>(st.st_size);
-  return file;
-}
-
-Result<ImageProps> probe_open_file(int fd, std::uint64_t size, const std::string& path) {
-  Bytes head = TRY(read_prefix(fd, std::min(size, kProbePrefixBytes), path));
+Result<ImageProps> probe_open_file(const SourceFile& file) {
+  const std::uint64_t size = file.size();
+  Bytes head = TRY(file.read_prefix(kProbePrefixBytes));
   // What the first bytes already decide (not an image, not a source format) needs no more.
   if (head.size() == size || !is_source_type(decode::sniff_type_identifier(head))) return probe_image_bytes(head);
   // The decoder keeps a pointer to the source: the record goes before the source does.
   auto with_rest = [&](ByteView first) -> std::optional<ImageProps> {
-    const FileSource rest(fd, size, first);
+    const FileSource rest(file, first);
     if (auto opened = open_source(first, &rest)) return opened->props;
     return std::nullopt;
   };
   if (auto props = with_rest(head)) return *props;
   if (size > kProbeLongPrefixBytes) {
-    head = TRY(read_prefix(fd, kProbeLongPrefixBytes, path));
+    head = TRY(file.read_prefix(kProbeLongPrefixBytes));
     if (auto props = with_rest(head)) return *props;
   }
-  head = TRY(read_prefix(fd, size, path));
+  head = TRY(file.read_all());
   return probe_image_bytes(head);
 }
 
 }  // namespace
+
+Result<SourceFile> open_image_source(const ResolvedPath& path) {
+  const std::string& native = path.path.native();
+  if (native.empty() || native.find('\0') != std::string::npos) return fail("invalid file path: {}", path.display);
+  auto file = SourceFile::open(path);
+  if (!file) return fail("cannot open image: {}", path.display);
+  return file;
+}
 
 Result<DecodedImage> decode_image_bytes(ByteView bytes, bool keep_wide_gamut) {
   try {
@@ -258,29 +228,33 @@ Result<ImageProps> probe_image_bytes(ByteView bytes) {
   }
 }
 
-Result<ImageProps> probe_image_path(const std::string& path) {
-  const OpenFile file = TRY(open_regular_file(path));
+Result<ImageProps> probe_image_source(const SourceFile& file) {
   try {
-    return probe_open_file(file.fd, file.size, path);
+    return probe_open_file(file);
+  } catch (const std::bad_alloc&) {
+    return fail("cannot decode image: out of memory");
+  }
+}
+
+Result<ImageProps> probe_image_path(const std::string& path) { return probe_image_source(TRY(open_image_source(name_path(path)))); }
+
+Result<DecodedImage> decode_image_source_reduced(const SourceFile& file, std::uint32_t max_edge) {
+  try {
+    max_edge = std::max<std::uint32_t>(max_edge, 1);
+    const Bytes head = TRY(file.read_prefix(kProbePrefixBytes));
+    const std::string_view type = decode::sniff_type_identifier(head);
+    if (head.size() < file.size() && (type == "public.jpeg" || type == "public.tiff")) {
+      const FileSource rest(file, head);
+      return decode_opened_reduced(TRY(open_source(head, &rest)), max_edge);
+    }
+    return decode_image_reduced(TRY(file.read_all()), max_edge);
   } catch (const std::bad_alloc&) {
     return fail("cannot decode image: out of memory");
   }
 }
 
 Result<DecodedImage> decode_image_path_reduced(const std::string& path, std::uint32_t max_edge) {
-  const OpenFile file = TRY(open_regular_file(path));
-  try {
-    max_edge = std::max<std::uint32_t>(max_edge, 1);
-    const Bytes head = TRY(read_prefix(file.fd, std::min(file.size, kProbePrefixBytes), path));
-    const std::string_view type = decode::sniff_type_identifier(head);
-    if (head.size() < file.size && (type == "public.jpeg" || type == "public.tiff")) {
-      const FileSource rest(file.fd, file.size, head);
-      return decode_opened_reduced(TRY(open_source(head, &rest)), max_edge);
-    }
-    return decode_image_reduced(TRY(read_prefix(file.fd, file.size, path)), max_edge);
-  } catch (const std::bad_alloc&) {
-    return fail("cannot decode image: out of memory");
-  }
+  return decode_image_source_reduced(TRY(open_image_source(name_path(path))), max_edge);
 }
 
 Result<RgbaImage> decode_gif_frame_bytes(ByteView bytes) {

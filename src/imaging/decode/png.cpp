@@ -117,8 +117,9 @@ class PngDecoder final : public Decoder {
     if (setjmp(png_jmpbuf(png))) return failed(reader_.ran_out ? ImageStatus::unexpected_eof : ImageStatus::invalid_data);
     reader_ = Reader{bytes_, 0, false};
     png_set_read_fn(png, &reader_, read_bytes);
-    // Ancillary chunks with a bad checksum are skipped rather than failing the image.
-    png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_QUIET_USE);
+    // Ancillary chunks with a bad checksum are skipped rather than failing the image (or, worse,
+    // applied: a damaged iCCP would recolour every pixel).
+    png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_WARN_DISCARD);
     png_read_info(png, info);
     png_uint_32 w = 0, h = 0;
     int depth = 0, colour_type = 0, interlace = 0;

@@ -11,7 +11,7 @@ import type { LayoutProps } from "./view";
 const MIN_COLUMN = 152;
 const GAP = 12;
 const PADDING = 16;
-const INFO_HEIGHT = 64;
+const INFO_HEIGHT = 74; // the card text below the thumbnail: three lines and their padding (workspace.css)
 const ROWS_PER_FRAME = 2;
 
 /**

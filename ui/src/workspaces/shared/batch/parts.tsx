@@ -32,9 +32,10 @@ export function SizeLine<I extends AnyItem>({ item, t, runningText, errorText }:
   item: I; t: TranslateFn; runningText: string; errorText: string;
 }) {
   if (item.status === "done" && item.bytesOut !== null) {
+    const sizes = `${formatBytes(item.sizeBytes)} → ${formatBytes(item.bytesOut)}`;
     return (
-      <span className="size-line is-done" data-testid="size-line">
-        <span className="size-line-sizes">{formatBytes(item.sizeBytes)} → {formatBytes(item.bytesOut)}</span>
+      <span className="size-line is-done" data-testid="size-line" title={sizes}>
+        <span className="size-line-sizes">{sizes}</span>
         <SizeDelta before={item.sizeBytes} after={item.bytesOut} t={t} />
       </span>
     );

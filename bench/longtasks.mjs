@@ -1,5 +1,5 @@
 // Long tasks of the page, for a web view without a long-task observer: the page notes every
-// stretch in which a zero-delay timer could not run, and the test samples the CPU time of the
+// stretch in which a zero-delay timer could not run, and the bench samples the CPU time of the
 // web process's main thread meanwhile. A stretch counts as a long task when that thread was at
 // work through it; one in which it waited (the X server, the software GL compositor) is a stall
 // of the test machine's graphics, reported apart.
