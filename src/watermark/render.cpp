@@ -1,11 +1,10 @@
 #include "watermark/render.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
 #include <cstring>
-#include <fstream>
 
+#include "core/source_file.h"
 #include "core/text.h"
 #include "imaging/decode.h"
 #include "imaging/hex_color.h"
@@ -18,18 +17,6 @@ namespace {
 constexpr double kDegreesToRadians = 0.017453292519943295;
 
 }  // namespace
-
-Result<imaging::Bytes> read_whole_file(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return fail(std::strerror(errno));
-  in.seekg(0, std::ios::end);
-  const auto size = in.tellg();
-  if (size < 0) return fail(std::strerror(errno));
-  in.seekg(0);
-  imaging::Bytes bytes(static_cast<std::size_t>(size));
-  if (!in.read(reinterpret_cast<char*>(bytes.data()), size)) return fail(std::strerror(errno));
-  return bytes;
-}
 
 imaging::PixelBytes premultiply_rgba(std::span<const std::uint8_t> rgba) {
   imaging::PixelBytes out(rgba.size(), 0);
@@ -50,8 +37,11 @@ imaging::PixelBytes premultiply_rgba(std::span<const std::uint8_t> rgba) {
 Result<PreparedWatermarkImage> load_watermark_image(std::string_view path) {
   const std::string trimmed(text::trim_unicode(path));
   if (trimmed.empty()) return fail("watermark image path is empty");
-  auto bytes = read_whole_file(trimmed);
-  if (!bytes) return fail("cannot read watermark image {}: {}", trimmed, bytes.error());
+  // The shared reader's "cannot read {display}: {reason}" names the file as a watermark image.
+  ResolvedPath source = name_path(trimmed);
+  source.display = "watermark image " + source.display;
+  auto bytes = read_source(source);
+  if (!bytes) return fail(std::move(bytes).error());
   auto decoded = imaging::decode_image_bytes(*bytes, /*keep_wide_gamut=*/false);
   if (!decoded) return fail("cannot decode watermark image: {}", decoded.error());
   if (decoded->rgba.width == 0 || decoded->rgba.height == 0) return fail("watermark image has zero dimensions");

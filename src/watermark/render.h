@@ -29,9 +29,6 @@ using SharedWatermarkImage = std::shared_ptr<const PreparedWatermarkImage>;
 // pixel. A trailing partial pixel stays zero.
 imaging::PixelBytes premultiply_rgba(std::span<const std::uint8_t> rgba);
 
-// A whole file, or the system's reason why it cannot be read.
-Result<imaging::Bytes> read_whole_file(const std::string& path);
-
 // Reads and decodes the picture at `path` (trimmed): upright, sRGB, premultiplied.
 Result<PreparedWatermarkImage> load_watermark_image(std::string_view path);
 

@@ -3,6 +3,8 @@
 #include <chrono>
 
 #include "core/batch.h"
+#include "core/paths.h"
+#include "core/source_file.h"
 #include "core/text.h"
 #include "imaging/alpha.h"
 #include "imaging/decode.h"
@@ -48,14 +50,14 @@ Result<Encoded> encode(const WatermarkRequest& request, const imaging::RgbaImage
 Result<WatermarkOutcome> watermark_file_with_prepared(const WatermarkRequest& request,
                                                       const PreparedWatermarkImage* prepared) {
   const auto start = std::chrono::steady_clock::now();
-  if (imaging::same_file(request.input, request.output)) return fail("refusing to overwrite the source image");
-  auto source = read_whole_file(request.input);
-  if (!source) return fail("cannot read {}: {}", request.input, source.error());
+  const ResolvedPath input = resolve_path(request.input), output = resolve_path(request.output);
+  if (same_file(input, output)) return fail("refusing to overwrite the source image");
+  const SourceBytes source = TRY(read_source(input));
 
   WatermarkOutcome o;
   Encoded encoded;
   {
-    auto decoded = TRY(imaging::decode_image_bytes(*source, /*keep_wide_gamut=*/false));
+    auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/false));
     const auto& props = decoded.props;
     TRY(imaging::validate_format_dimensions(request.format, decoded.rgba.width, decoded.rgba.height));
     if (props.frame_count >= 2)
@@ -72,11 +74,11 @@ Result<WatermarkOutcome> watermark_file_with_prepared(const WatermarkRequest& re
     o.sourceFormat = props.format;
   }
 
-  auto written = TRY(imaging::write_output_file(request.output, encoded.bytes, request.overwrite));
+  auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
   o.input = request.input;
   o.output = text::to_valid_utf8(written.string());
   o.format = request.format;
-  o.bytesIn = source->size();
+  o.bytesIn = source.size();
   o.bytesOut = encoded.bytes.size();
   o.quality = encoded.quality;
   o.lossless = encoded.lossless;

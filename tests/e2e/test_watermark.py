@@ -103,6 +103,7 @@ def test_bad_requests_write_nothing(invoke, tmp_path):
         (dict(watermark={"kind": "image", "imagePath": str(tmp_path / "none.png")}),
          f"cannot read watermark image {tmp_path / 'none.png'}: No such file or directory"),
         (dict(watermark={"kind": "image", "imagePath": str(tmp_path / "notes.txt")}), "cannot decode watermark image"),
+        (dict(watermark={"kind": "image", "imagePath": str(tmp_path)}), f"cannot read watermark image {tmp_path}: Is a directory"),
         (dict(background=""), "invalid background color: "),
         (dict(input=str(tmp_path / "missing.png")), f"cannot read {tmp_path / 'missing.png'}: No such file or directory"),
         (dict(input=str(wide), output=str(tmp_path / "out.webp"), format="webp"), "WebP dimensions 16384x1 exceed the 16383px limit"),
