@@ -98,6 +98,7 @@ class TextMark final : public Mark {
     cairo_font_options_set_hint_style(options.get(), CAIRO_HINT_STYLE_NONE);
     cairo_font_options_set_hint_metrics(options.get(), CAIRO_HINT_METRICS_OFF);
     pango_cairo_context_set_font_options(mark->context_.get(), options.get());
+    pango_context_set_round_glyph_positions(mark->context_.get(), FALSE);
 
     const auto& c = *spec.config;
     const std::string_view family = c.fontFamily ? text::trim_unicode(*c.fontFamily) : std::string_view{};

@@ -4,7 +4,7 @@ import { createContext, useContext, useEffect, useLayoutEffect, useRef, useState
 import { assetUrl } from "../../commands";
 import type { SystemFont } from "../../commands/types";
 import {
-  effectiveSize, fixedCentre, fontStack, measureText, tileGrid, usableWatermark, type WatermarkParams,
+  MEASURE_SIZE, effectiveSize, fixedCentre, fontStack, measureText, tileGrid, usableWatermark, type WatermarkParams,
 } from "./state";
 
 export interface PreviewEnv {
@@ -66,9 +66,13 @@ export function drawWatermark(ctx: CanvasRenderingContext2D, p: WatermarkParams,
     const box = measureText(p.text, size, p.fontFamily, ctx);
     w = box.w;
     h = box.h;
-    const baseline = (box.ascent - box.descent) / 2;
-    draw = () => ctx.fillText(p.text, -w / 2, baseline);
-    ctx.font = `${Math.max(4, size)}px ${fontStack(p.fontFamily)}`;
+    const baseline = (box.ascent - box.descent) / 2, k = box.scale;
+    draw = () => {
+      ctx.scale(k, k);
+      ctx.fillText(p.text, -w / 2 / k, baseline / k);
+    };
+    ctx.font = `${MEASURE_SIZE}px ${fontStack(p.fontFamily)}`;
+    ctx.fontKerning = "normal";
     ctx.fillStyle = p.color;
     ctx.textAlign = "left";
     ctx.textBaseline = "alphabetic";

@@ -184,21 +184,31 @@ export interface TextBox {
   h: number;
   ascent: number; // of the glyph box whose middle is the mark's centre
   descent: number;
+  scale: number; // the text is laid out at MEASURE_SIZE and drawn scaled by this
 }
+
+// The web view rounds each glyph's advance to whole pixels at small sizes (a 57.6-pixel "Velmora"
+// comes out 1.2 % wider than its outlines say); laid out large and scaled, the text keeps the
+// proportions the back end's layout gives it.
+export const MEASURE_SIZE = 1000;
 
 export function measureText(text: string, size: number, family: string | null, context: CanvasRenderingContext2D | null): TextBox {
   const px = Math.max(4, size);
-  if (text === "") return { w: 0, h: px * 1.2, ascent: px * 0.9, descent: px * 0.3 };
-  if (!context) return { w: [...text].length * px * 0.6, h: px * 1.2, ascent: px * 0.9, descent: px * 0.3 };
-  context.font = `${px}px ${fontStack(family)}`;
+  const scale = px / MEASURE_SIZE;
+  const plain = { h: px * 1.2, ascent: px * 0.9, descent: px * 0.3, scale };
+  if (text === "") return { w: 0, ...plain };
+  if (!context) return { w: [...text].length * px * 0.6, ...plain };
+  context.font = `${MEASURE_SIZE}px ${fontStack(family)}`;
+  context.fontKerning = "normal";
   const m = context.measureText(text);
-  const ascent = m.fontBoundingBoxAscent, descent = m.fontBoundingBoxDescent;
+  const ascent = m.fontBoundingBoxAscent * scale, descent = m.fontBoundingBoxDescent * scale;
   const known = ascent > 0 && descent > 0;
   return {
-    w: Math.max(1, m.width),
+    w: Math.max(1, m.width * scale),
     h: known ? Math.max(ascent + descent, px) : px * 1.2,
     ascent: known ? ascent : px * 0.9,
     descent: known ? descent : px * 0.3,
+    scale,
   };
 }
 
