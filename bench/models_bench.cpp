@@ -70,11 +70,11 @@ void bench_download(const fs::path& work, std::size_t megabytes, int runs) {
   register_managers(app.state());
   models::ModelSpec spec;
   spec.id = "bench-model";
-  spec.toolId = "upscale";
+  spec.tool_id = "upscale";
   spec.name = "Bench";
-  spec.fileName = "bench.onnx";
+  spec.file_name = "bench.onnx";
   spec.url = server.url("/models/bench.onnx");
-  spec.sizeBytes = body.size();
+  spec.size_bytes = body.size();
   auto& manager = app.manager<models::ModelManager>();
 
   // The expected digest, computed once by the tool a user would use.

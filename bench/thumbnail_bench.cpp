@@ -86,7 +86,7 @@ int phases(std::uint32_t edge, const std::string& file) {
     return 1;
   }
   t = std::chrono::steady_clock::now();
-  const auto jpeg = encode_jpeg_bytes(flatten_alpha_onto_white(reduced->rgba), kThumbnailJpegQuality, {}, {}, JpegEffort::fast);
+  const auto jpeg = encode_jpeg_bytes(flatten_alpha_onto_white(reduced->rgba), kThumbnailJpegQuality, {}, {}, JpegEffort::Fast);
   const double encode_ms = ms_since(t);
   std::printf("{\"file\":\"%s\",\"width\":%u,\"height\":%u,\"readMs\":%.2f,\"decodeMs\":%.2f,\"encodeMs\":%.2f,\"bytesOut\":%zu}\n",
               file.c_str(), reduced->rgba.width, reduced->rgba.height, read_ms, decode_ms, encode_ms,

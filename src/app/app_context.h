@@ -16,19 +16,19 @@ struct WindowConfig {
   std::string title;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
-  std::uint32_t minWidth = 0;
-  std::uint32_t minHeight = 0;
+  std::uint32_t min_width = 0;
+  std::uint32_t min_height = 0;
   bool center = true;
   bool visible = false;
 };
 
 struct AppContext {
-  std::string productName;
+  std::string product_name;
   std::string version;
   std::string identifier;
-  std::string packageName;
+  std::string package_name;
   std::string description;
-  WindowConfig mainWindow;
+  WindowConfig main_window;
 };
 
 // Builds the configuration from the compiled-in document. Throws on a broken document: start-up
@@ -47,16 +47,16 @@ struct Record<WindowConfig> {
   static constexpr auto fields = std::tuple{
       req("label", &WindowConfig::label),         req("url", &WindowConfig::url),
       req("title", &WindowConfig::title),         req("width", &WindowConfig::width),
-      req("height", &WindowConfig::height),       req("minWidth", &WindowConfig::minWidth),
-      req("minHeight", &WindowConfig::minHeight), opt("center", &WindowConfig::center),
+      req("height", &WindowConfig::height),       req("minWidth", &WindowConfig::min_width),
+      req("minHeight", &WindowConfig::min_height), opt("center", &WindowConfig::center),
       opt("visible", &WindowConfig::visible)};
 };
 template <>
 struct Record<AppContext> {
   static constexpr std::string_view expecting = "struct AppContext";
   static constexpr auto fields = std::tuple{
-      req("productName", &AppContext::productName), req("version", &AppContext::version),
-      req("identifier", &AppContext::identifier),   req("packageName", &AppContext::packageName),
-      req("description", &AppContext::description), req("mainWindow", &AppContext::mainWindow)};
+      req("productName", &AppContext::product_name), req("version", &AppContext::version),
+      req("identifier", &AppContext::identifier),   req("packageName", &AppContext::package_name),
+      req("description", &AppContext::description), req("mainWindow", &AppContext::main_window)};
 };
 }  // namespace velmora::json

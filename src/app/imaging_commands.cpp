@@ -9,9 +9,7 @@ namespace velmora::commands {
 
 Result<OJson> probe_images(Call& call) {
   const auto paths = TRY(call.arg<std::vector<std::string>>("paths"));
-  OJson answer = OJson::array();
-  for (const auto& probe : imaging::probe_image_files(paths)) answer.push_back(to_json(probe));
-  return answer;
+  return json::write(imaging::probe_image_files(paths));
 }
 
 Result<OJson> get_thumbnail(Call& call) {

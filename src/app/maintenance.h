@@ -14,7 +14,4 @@ inline constexpr auto kIdleLimit = std::chrono::seconds(300);
 // Starts the detached maintenance threads; a thread that cannot be created stops start-up.
 void start_maintenance(App& app);
 
-// One pass over the five managers that cache inference sessions, in their fixed order.
-void evict_idle_sessions(App& app, std::chrono::steady_clock::duration limit);
-
 }  // namespace velmora

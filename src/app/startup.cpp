@@ -17,6 +17,7 @@
 #include "gif/manager.h"
 #include "mockup/manager.h"
 #include "models/manager.h"
+#include "models/model_caches.h"
 #include "mosaic/manager.h"
 #include "outline/manager.h"
 #include "pipeline/manager.h"
@@ -54,6 +55,19 @@ void register_managers(StateRegistry& state) {
   add.template operator()<outline::OutlineManager>();
   add.template operator()<mockup::MockupManager>();
   add.template operator()<pipeline::PipelineManager>();
+  add.template operator()<models::ModelCacheRegistry>();
+
+  // The managers holding model sessions or caches, in the order model deletion and idle eviction
+  // visit them.
+  auto& caches = state.get<models::ModelCacheRegistry>();
+  caches.add(state.get<upscale::UpscaleManager>());
+  caches.add(state.get<removebg::RemoveBgManager>());
+  caches.add(state.get<cutout::CutoutManager>());
+  caches.add(state.get<eraser::EraserManager>());
+  caches.add(state.get<whitebg::WhiteBgManager>());
+  caches.add(state.get<outline::OutlineManager>());
+  caches.add(state.get<subject::SubjectDetectManager>());
+  caches.add(state.get<mosaic::FaceMosaicManager>());
 }
 
 namespace {

@@ -8,15 +8,12 @@ namespace velmora::compress::commands {
 
 Result<OJson> list_images(Call& call) {
   auto dir = TRY(call.arg<std::string>("dir"));
-  auto files = TRY(compress::list_images(dir));
-  OJson answer = OJson::array();
-  for (const auto& f : files) answer.push_back(to_json(f));
-  return answer;
+  return json::write(TRY(compress::list_images(dir)));
 }
 
 Result<OJson> compress_image(Call& call) {
   auto request = TRY(call.arg<CompressRequest>("request"));
-  return to_json(TRY(as_result(compress_file_cancellable(request, nullptr))));
+  return json::write(TRY(as_result(compress_file_cancellable(request, nullptr))));
 }
 
 Result<OJson> compress_images(Call& call) {
@@ -25,10 +22,8 @@ Result<OJson> compress_images(Call& call) {
   // Registered before any work starts, so a cancel at any moment reaches this batch.
   auto run = app.manager<BatchCancelManager>().begin(cancel_keys::compress);
   auto items = compress_batch_cancellable(requests, run.flag,
-                                          [&app](const BatchItem& item) { app.emit(kProgressEvent, to_json(item)); });
-  OJson answer = OJson::array();
-  for (const auto& item : items) answer.push_back(to_json(item));
-  return answer;
+                                          [&app](const BatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
+  return json::write(items);
 }
 
 Result<OJson> cancel_compress(Call& call) {

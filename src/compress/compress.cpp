@@ -69,8 +69,8 @@ Result<CompressedImage> encode(const CompressRequest& request, const imaging::De
       return fail("unexpected GIF request");
   }
 
-  if (request.targetBytes) {
-    auto found = TRY(search_quality_for_target<Encoded>(at_quality, *request.targetBytes, out.warnings));
+  if (request.target_bytes) {
+    auto found = TRY(search_quality_for_target<Encoded>(at_quality, *request.target_bytes, out.warnings));
     out.bytes = std::move(found.encoded.bytes);
     out.palette_size = found.encoded.palette_size;
     out.quality = found.quality;
@@ -85,9 +85,9 @@ Result<CompressedImage> encode(const CompressRequest& request, const imaging::De
 
 bool same_source_format(imaging::SourceFormat source, CompressFormat target) {
   switch (source) {
-    case imaging::SourceFormat::jpeg: return target == CompressFormat::Jpeg;
-    case imaging::SourceFormat::png: return target == CompressFormat::Png;
-    case imaging::SourceFormat::webp: return target == CompressFormat::Webp;
+    case imaging::SourceFormat::Jpeg: return target == CompressFormat::Jpeg;
+    case imaging::SourceFormat::Png: return target == CompressFormat::Png;
+    case imaging::SourceFormat::Webp: return target == CompressFormat::Webp;
     default: return false;  // HEIC and TIFF sources are always re-encoded
   }
 }
@@ -98,15 +98,15 @@ CompressOutcome outcome_of(const CompressRequest& request, const std::filesystem
   o.input = request.input;
   o.output = text::to_valid_utf8(written.string());
   o.format = request.format;
-  o.bytesIn = bytes_in;
-  o.bytesOut = image.bytes.size();
+  o.bytes_in = bytes_in;
+  o.bytes_out = image.bytes.size();
   o.width = image.width;
   o.height = image.height;
   o.quality = image.quality;
-  o.paletteSize = image.palette_size;
+  o.palette_size = image.palette_size;
   o.lossless = image.lossless;
   o.warnings = std::move(image.warnings);
-  o.elapsedMs = elapsed_ms(start);
+  o.elapsed_ms = elapsed_ms(start);
   return o;
 }
 
@@ -131,7 +131,7 @@ CompressedImage from_gif(gif::RecompressedGif&& gif) {
 Cancellable<CompressOutcome> compress_gif_file(const CompressRequest& request, const RequestPaths& paths,
                                                const CancelFlag& cancel, std::chrono::steady_clock::time_point start) {
   const std::uint64_t bytes_in = TRY(SourceFile::open(paths.input)).size();
-  auto gif = gif::compress_gif(request.input, request.quality, request.targetBytes, cancel);
+  auto gif = gif::compress_gif(request.input, request.quality, request.target_bytes, cancel);
   if (!gif) return std::unexpected(std::move(gif.error()));
   auto written = TRY(imaging::write_output_file(paths.output, gif->bytes, request.overwrite));
   return outcome_of(request, written, bytes_in, from_gif(std::move(*gif)), start);
@@ -150,7 +150,7 @@ Cancellable<CompressOutcome> compress_file_cancellable(const CompressRequest& re
   {
     auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));
     TRY(imaging::validate_format_dimensions(as_output_format(request.format), decoded.rgba.width, decoded.rgba.height));
-    const imaging::OptionalBytes exif = request.keepMetadata ? imaging::extract_exif_normalized(source) : std::nullopt;
+    const imaging::OptionalBytes exif = request.keep_metadata ? imaging::extract_exif_normalized(source) : std::nullopt;
     image = TRY(encode(request, decoded, exif));
 
     // Re-encoding into the source's own upright format must gain something, else the source stays.

@@ -60,7 +60,7 @@ Result<std::vector<ImageFile>> list_images(const std::string& dir) {
     file.path = text::to_valid_utf8(path.string());
     file.name = text::to_valid_utf8(name);
     struct stat own {};
-    file.sizeBytes = ::lstat(path.c_str(), &own) == 0 ? static_cast<std::uint64_t>(own.st_size) : 0;
+    file.size_bytes = ::lstat(path.c_str(), &own) == 0 ? static_cast<std::uint64_t>(own.st_size) : 0;
     std::tie(file.width, file.height) = stored_size(path.string(), *format);
     file.format = *format;
     files.push_back(std::move(file));

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json_read.h"
+#include "core/json_write.h"
 
 namespace velmora::compress {
 
@@ -19,8 +19,8 @@ struct CompressRequest {
   std::string output;
   CompressFormat format = CompressFormat::Jpeg;
   std::uint8_t quality = 82;  // as sent; clamped to 10..100 before use
-  std::optional<std::uint64_t> targetBytes;
-  bool keepMetadata = false;
+  std::optional<std::uint64_t> target_bytes;
+  bool keep_metadata = false;
   bool overwrite = false;
 };
 
@@ -39,14 +39,14 @@ struct CompressOutcome {
   std::string input;
   std::string output;
   CompressFormat format = CompressFormat::Jpeg;
-  std::uint64_t bytesIn = 0;
-  std::uint64_t bytesOut = 0;
+  std::uint64_t bytes_in = 0;
+  std::uint64_t bytes_out = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::optional<std::uint8_t> quality;
-  std::optional<std::uint16_t> paletteSize;
+  std::optional<std::uint16_t> palette_size;
   bool lossless = false;
-  std::uint64_t elapsedMs = 0;
+  std::uint64_t elapsed_ms = 0;
   std::vector<std::string> warnings;
 };
 
@@ -62,15 +62,11 @@ struct BatchItem {
 struct ImageFile {
   std::string path;
   std::string name;
-  std::uint64_t sizeBytes = 0;
+  std::uint64_t size_bytes = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   CompressFormat format = CompressFormat::Jpeg;
 };
-
-OJson to_json(const CompressOutcome& outcome);
-OJson to_json(const BatchItem& item);
-OJson to_json(const ImageFile& file);
 
 }  // namespace velmora::compress
 
@@ -86,7 +82,30 @@ struct Record<compress::CompressRequest> {
   static constexpr auto fields =
       std::tuple{req("input", &R::input),       req("output", &R::output),
                  req("format", &R::format),     opt("quality", &R::quality),
-                 opt("targetBytes", &R::targetBytes), opt("keepMetadata", &R::keepMetadata),
+                 opt("targetBytes", &R::target_bytes), opt("keepMetadata", &R::keep_metadata),
                  opt("overwrite", &R::overwrite)};
+};
+template <>
+struct Record<compress::CompressOutcome> {
+  using O = compress::CompressOutcome;
+  static constexpr auto fields =
+      std::tuple{field("input", &O::input),         field("output", &O::output),   field("format", &O::format),
+                 field("bytesIn", &O::bytes_in),    field("bytesOut", &O::bytes_out), field("width", &O::width),
+                 field("height", &O::height),       field("quality", &O::quality), field("paletteSize", &O::palette_size),
+                 field("lossless", &O::lossless),   field("elapsedMs", &O::elapsed_ms), field("warnings", &O::warnings)};
+};
+template <>
+struct Record<compress::BatchItem> {
+  using B = compress::BatchItem;
+  static constexpr auto fields = std::tuple{field("index", &B::index), field("input", &B::input),
+                                            field("outcome", &B::outcome), field("error", &B::error),
+                                            field("cancelled", &B::cancelled)};
+};
+template <>
+struct Record<compress::ImageFile> {
+  using F = compress::ImageFile;
+  static constexpr auto fields =
+      std::tuple{field("path", &F::path),   field("name", &F::name),     field("sizeBytes", &F::size_bytes),
+                 field("width", &F::width), field("height", &F::height), field("format", &F::format)};
 };
 }  // namespace velmora::json

@@ -121,16 +121,16 @@ void run_transform(cmsHTRANSFORM t, std::uint8_t* pixels, std::size_t count) {
 
 ProfileClass classify_profile(ByteView icc) {
   Profile p = open_profile(icc);
-  if (!p.h || cmsGetColorSpace(p.h) != cmsSigRgbData) return ProfileClass::unusable;
+  if (!p.h || cmsGetColorSpace(p.h) != cmsSigRgbData) return ProfileClass::Unusable;
   const auto prim = primaries_of(p.h);
-  if (!prim) return ProfileClass::unusable;
+  if (!prim) return ProfileClass::Unusable;
   const Primaries& srgb = srgb_primaries();
   bool on_srgb = true;
   for (int i = 0; i < 3; ++i) {
-    if (distance_outside(srgb, (*prim)[i]) > kGamutTolerance) return ProfileClass::wide;
+    if (distance_outside(srgb, (*prim)[i]) > kGamutTolerance) return ProfileClass::Wide;
     on_srgb = on_srgb && std::hypot((*prim)[i].x - srgb[i].x, (*prim)[i].y - srgb[i].y) <= kGamutTolerance;
   }
-  return on_srgb && renders_as_srgb(p.h) ? ProfileClass::srgb : ProfileClass::narrow;
+  return on_srgb && renders_as_srgb(p.h) ? ProfileClass::Srgb : ProfileClass::Narrow;
 }
 
 bool convert_to_srgb(RgbaImage& raster, ByteView icc) {

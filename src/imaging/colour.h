@@ -7,10 +7,10 @@
 namespace velmora::imaging::colour {
 
 enum class ProfileClass {
-  unusable,  // not an RGB profile lcms2 can build a transform from: the pixels are taken as sRGB
-  srgb,      // renders like sRGB: nothing to convert
-  narrow,    // inside sRGB's gamut but not sRGB itself (other curves or white): converted
-  wide,      // reaches colours outside sRGB: kept when the caller asks, else converted
+  Unusable,  // not an RGB profile lcms2 can build a transform from: the pixels are taken as sRGB
+  Srgb,      // renders like sRGB: nothing to convert
+  Narrow,    // inside sRGB's gamut but not sRGB itself (other curves or white): converted
+  Wide,      // reaches colours outside sRGB: kept when the caller asks, else converted
 };
 
 // The rule for "wide gamut": the profile's red, green and blue primaries (the colours of pure

@@ -27,7 +27,7 @@ struct ImageProps {
   std::uint32_t frame_count = 1;  // images (pages, frames) in the source, saturated
   std::uint16_t orientation = 1;  // EXIF orientation, always 1 to 8
   std::uint8_t bit_depth = 8;     // bits per channel as stored, 1 to 255
-  SourceFormat format = SourceFormat::jpeg;
+  SourceFormat format = SourceFormat::Jpeg;
   bool has_alpha = false;
 };
 

@@ -36,12 +36,12 @@ using OptionalBytes = std::optional<Bytes>;
 // How hard the JPEG encoder works for a smaller file: `smallest` is every tool's output;
 // `fast` (baseline, optimised Huffman tables, no trellis) serves cache files such as thumbnails,
 // where a few percent of size are not worth four times the time.
-enum class JpegEffort { smallest, fast };
+enum class JpegEffort { Smallest, Fast };
 
 // Progressive JPEG with trellis quantisation and optimised scans; EXIF in one APP1 marker (left
 // out above 65527 bytes), the ICC profile in APP2 chunks (left out above 255 chunks).
 Result<Bytes> encode_jpeg_bytes(const RgbImage& image, std::uint8_t quality, const OptionalBytes& icc_profile = {},
-                                const OptionalBytes& exif = {}, JpegEffort effort = JpegEffort::smallest);
+                                const OptionalBytes& exif = {}, JpegEffort effort = JpegEffort::Smallest);
 
 // Lossy WebP (alpha kept). With metadata the RIFF container is rebuilt: VP8X, ICCP, the encoded
 // chunks, EXIF; without, libwebp's output is returned unchanged.

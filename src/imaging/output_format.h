@@ -9,7 +9,7 @@
 
 namespace velmora::imaging {
 
-enum class OutputFormat { jpeg, png, webp };
+enum class OutputFormat { Jpeg, Png, Webp };
 
 // The JSON value as the reader kit reads any enumeration: the exact lower-case string, or the
 // one-member object form such as {"png": null}.

@@ -45,19 +45,4 @@ std::vector<ImageProbe> probe_image_files(const std::vector<std::string>& paths)
   return out;
 }
 
-OJson to_json(const ImageProbe& p) {
-  OJson o = OJson::object();
-  o["path"] = p.path;
-  o["name"] = p.name;
-  o["sizeBytes"] = p.size_bytes;
-  o["width"] = p.width;
-  o["height"] = p.height;
-  o["format"] = p.format ? OJson(json::name_of(*p.format)) : OJson(nullptr);
-  o["pages"] = p.pages;
-  o["bitDepth"] = p.bit_depth;
-  o["hasAlpha"] = p.has_alpha;
-  o["error"] = or_null(p.error);
-  return o;
-}
-
 }  // namespace velmora::imaging

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json.h"
+#include "core/json_write.h"
 #include "imaging/source_format.h"
 
 namespace velmora::imaging {
@@ -34,7 +34,16 @@ ImageProbe probe_image_file(const std::string& path);
 // One record per path, in order.
 std::vector<ImageProbe> probe_image_files(const std::vector<std::string>& paths);
 
-// {"path", "name", "sizeBytes", "width", "height", "format", "pages", "bitDepth", "hasAlpha", "error"}.
-OJson to_json(const ImageProbe& probe);
-
 }  // namespace velmora::imaging
+
+namespace velmora::json {
+template <>
+struct Record<imaging::ImageProbe> {
+  using P = imaging::ImageProbe;
+  static constexpr auto fields =
+      std::tuple{field("path", &P::path),         field("name", &P::name),          field("sizeBytes", &P::size_bytes),
+                 field("width", &P::width),       field("height", &P::height),      field("format", &P::format),
+                 field("pages", &P::pages),       field("bitDepth", &P::bit_depth), field("hasAlpha", &P::has_alpha),
+                 field("error", &P::error)};
+};
+}  // namespace velmora::json

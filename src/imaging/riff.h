@@ -26,7 +26,7 @@ inline bool is_webp(ByteView file) {
          std::memcmp(file.data() + 8, "WEBP", 4) == 0;
 }
 
-enum class Walk { finished, stopped, overrun };
+enum class Walk { Finished, Stopped, Overrun };
 
 // Calls visit(chunk) for each chunk from offset 12 until it answers false (stopped), fewer than
 // 8 bytes remain (finished), or a payload would end beyond the file (overrun).
@@ -36,13 +36,13 @@ Walk walk_chunks(ByteView file, Visit&& visit) {
   while (file.size() >= at + 8) {
     const std::uint32_t size = le32(file.data() + at + 4);
     const std::size_t start = at + 8;
-    if (size > file.size() - start) return Walk::overrun;
+    if (size > file.size() - start) return Walk::Overrun;
     Chunk chunk{std::string_view(reinterpret_cast<const char*>(file.data() + at), 4),
                 file.subspan(start, size)};
-    if (!visit(chunk)) return Walk::stopped;
+    if (!visit(chunk)) return Walk::Stopped;
     at = start + size + (size & 1);
   }
-  return Walk::finished;
+  return Walk::Finished;
 }
 
 }  // namespace velmora::imaging::riff

@@ -6,11 +6,11 @@ namespace velmora::imaging {
 
 std::optional<SourceFormat> source_format_from_extension(std::string_view extension) {
   const std::string ext = text::ascii_lower(extension);
-  if (ext == "jpg" || ext == "jpeg") return SourceFormat::jpeg;
-  if (ext == "png") return SourceFormat::png;
-  if (ext == "webp") return SourceFormat::webp;
-  if (ext == "heic" || ext == "heif") return SourceFormat::heic;
-  if (ext == "tif" || ext == "tiff") return SourceFormat::tiff;
+  if (ext == "jpg" || ext == "jpeg") return SourceFormat::Jpeg;
+  if (ext == "png") return SourceFormat::Png;
+  if (ext == "webp") return SourceFormat::Webp;
+  if (ext == "heic" || ext == "heif") return SourceFormat::Heic;
+  if (ext == "tif" || ext == "tiff") return SourceFormat::Tiff;
   return std::nullopt;
 }
 

@@ -9,7 +9,7 @@
 
 namespace velmora::imaging {
 
-enum class SourceFormat { jpeg, png, webp, heic, tiff };
+enum class SourceFormat { Jpeg, Png, Webp, Heic, Tiff };
 
 // "jpg"/"jpeg", "png", "webp", "heic"/"heif", "tif"/"tiff", ASCII letters in any case; anything
 // else, the empty extension included, is none. The extension is given without its dot.

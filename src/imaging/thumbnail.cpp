@@ -46,7 +46,7 @@ bool cached(const fs::path& p) {
 
 // Small upright JPEG, PNG and WebP files are shown as they are.
 bool is_own_thumbnail(const ImageProps& p, std::uint32_t edge) {
-  const bool displayable = p.format == SourceFormat::jpeg || p.format == SourceFormat::png || p.format == SourceFormat::webp;
+  const bool displayable = p.format == SourceFormat::Jpeg || p.format == SourceFormat::Png || p.format == SourceFormat::Webp;
   return displayable && p.orientation == 1 && p.oriented_width != 0 && p.oriented_height != 0 &&
          std::max(p.oriented_width, p.oriented_height) <= edge;
 }
@@ -54,7 +54,7 @@ bool is_own_thumbnail(const ImageProps& p, std::uint32_t edge) {
 Result<Bytes> encode_thumbnail(const RgbaImage& rgba, bool& png) {
   png = has_transparency(rgba);
   if (png) return encode_png_bytes(rgba);
-  return encode_jpeg_bytes(flatten_alpha_onto_white(rgba), kThumbnailJpegQuality, {}, {}, JpegEffort::fast);
+  return encode_jpeg_bytes(flatten_alpha_onto_white(rgba), kThumbnailJpegQuality, {}, {}, JpegEffort::Fast);
 }
 
 // Writes through an exclusively created ".{key}.{nanos}.tmp" and renames it over the target;

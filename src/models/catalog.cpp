@@ -25,7 +25,7 @@ Result<ModelManifest> parse_manifest(std::string_view document, std::optional<st
   }();
   if (!read) return fail("invalid models.json: {}", read.error());
   if (base_url) {
-    for (auto& spec : read->models) spec.url = *base_url + "/models/" + spec.fileName;
+    for (auto& spec : read->models) spec.url = *base_url + "/models/" + spec.file_name;
   }
   return read;
 }

@@ -16,13 +16,13 @@ namespace velmora::models {
 
 struct ModelSpec {
   std::string id;
-  std::string toolId;  // "upscale", "remove-bg", "cutout" or "eraser"
-  std::optional<std::string> bundleId;
-  std::optional<std::string> bundleName;
+  std::string tool_id;  // "upscale", "remove-bg", "cutout" or "eraser"
+  std::optional<std::string> bundle_id;
+  std::optional<std::string> bundle_name;
   std::string name;      // display name, also in "AI model '{}' is not downloaded yet"
-  std::string fileName;  // a single plain file name inside the models directory
+  std::string file_name;  // a single plain file name inside the models directory
   std::string url;
-  std::uint64_t sizeBytes = 0;
+  std::uint64_t size_bytes = 0;
   std::optional<std::string> sha256;  // absent or blank: not verified
   bool required = false;
   std::optional<std::string> license;
@@ -55,9 +55,9 @@ struct Record<models::ModelSpec> {
   using S = models::ModelSpec;
   static constexpr std::string_view expecting = "struct ModelSpec";
   static constexpr auto fields = std::tuple{
-      req("id", &S::id),           req("toolId", &S::toolId),       opt("bundleId", &S::bundleId),
-      opt("bundleName", &S::bundleName), req("name", &S::name),     req("fileName", &S::fileName),
-      req("url", &S::url),         req("sizeBytes", &S::sizeBytes), opt("sha256", &S::sha256),
+      req("id", &S::id),           req("toolId", &S::tool_id),       opt("bundleId", &S::bundle_id),
+      opt("bundleName", &S::bundle_name), req("name", &S::name),     req("fileName", &S::file_name),
+      req("url", &S::url),         req("sizeBytes", &S::size_bytes), opt("sha256", &S::sha256),
       req("required", &S::required), opt("license", &S::license),   opt("author", &S::author)};
 };
 template <>

@@ -13,7 +13,7 @@ Result<OJson> list_models(Call& call) {
   const auto& manager = app.manager<ModelManager>();
   OJson answer = OJson::array();
   for (const auto& spec : manifest.models)
-    answer.push_back(to_json(TRY(status_for_spec(spec, dir, manager.is_downloading(spec.id)))));
+    answer.push_back(json::write(TRY(status_for_spec(spec, dir, manager.is_downloading(spec.id)))));
   return answer;
 }
 
@@ -25,7 +25,7 @@ Result<OJson> download_model(Call& call) {
   const auto model_id = TRY(call.arg<std::string>("modelId"));
   const auto spec = TRY(find_spec(model_id));
   App& app = call.app();
-  return to_json(TRY(models::download_model(app, app.manager<ModelManager>(), spec)));
+  return json::write(TRY(models::download_model(app, app.manager<ModelManager>(), spec)));
 }
 
 Result<OJson> cancel_model_download(Call& call) {
@@ -36,7 +36,7 @@ Result<OJson> cancel_model_download(Call& call) {
 Result<OJson> delete_model(Call& call) {
   const auto model_id = TRY(call.arg<std::string>("modelId"));
   App& app = call.app();
-  return to_json(TRY(models::delete_model(app, app.manager<ModelManager>(), model_id)));
+  return json::write(TRY(models::delete_model(app, app.manager<ModelManager>(), model_id)));
 }
 
 }  // namespace velmora::models::commands

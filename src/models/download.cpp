@@ -73,7 +73,7 @@ class Transfer {
     if (ec) return Failed{"cannot create models directory: " + error_text(ec)};
 
     const AppContext& context = app_.context();
-    auto client = HttpClient::create({.user_agent = context.productName + "/" + context.version,
+    auto client = HttpClient::create({.user_agent = context.product_name + "/" + context.version,
                                       .connect_timeout = kConnectTimeout,
                                       .stall_timeout = kStallTimeout});
     if (!client) return Failed{"cannot initialize HTTP client: " + client.error(), true};
@@ -100,8 +100,8 @@ class Transfer {
     struct stat st {};
     if (::stat(part_.c_str(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_size <= 0) return 0;
     const auto size = static_cast<std::uint64_t>(st.st_size);
-    if (spec_.sizeBytes == 0 || size < spec_.sizeBytes) return size;
-    if (size > spec_.sizeBytes) remove_quietly(part_);
+    if (spec_.size_bytes == 0 || size < spec_.size_bytes) return size;
+    if (size > spec_.size_bytes) remove_quietly(part_);
     return 0;  // as large as the whole file: fetched again from the start
   }
 
@@ -139,12 +139,12 @@ class Transfer {
                    offset + *head.content_length != 0) {
           total_ = offset + *head.content_length;
         } else {
-          total_ = spec_.sizeBytes;
+          total_ = spec_.size_bytes;
         }
       } else {
         // A fresh start, also when the server ignored the range.
         downloaded_ = 0;
-        total_ = head.content_length && *head.content_length != 0 ? *head.content_length : spec_.sizeBytes;
+        total_ = head.content_length && *head.content_length != 0 ? *head.content_length : spec_.size_bytes;
       }
       emit("downloading", downloaded_, total_, downloading_percent(downloaded_, total_));
       auto opened = PartFile::open(part_, append ? PartFile::Mode::Append : PartFile::Mode::Truncate);
@@ -161,9 +161,9 @@ class Transfer {
         stopped_by_cancel = true;
         return false;
       }
-      if (spec_.sizeBytes != 0 && downloaded_ + chunk.size() > size_limit(spec_.sizeBytes)) {
+      if (spec_.size_bytes != 0 && downloaded_ + chunk.size() > size_limit(spec_.size_bytes)) {
         // A body this far past the catalog's size cannot verify; an endless one would fill the disk.
-        failure = Failed{fmt::format("download is larger than the expected {} bytes", spec_.sizeBytes)};
+        failure = Failed{fmt::format("download is larger than the expected {} bytes", spec_.size_bytes)};
         return false;
       }
       if (auto written = file->write(chunk); !written) {
@@ -248,19 +248,8 @@ class Transfer {
 
 }  // namespace
 
-OJson to_json(const ModelDownloadProgress& p) {
-  OJson out = OJson::object();
-  out["modelId"] = p.modelId;
-  out["downloadedBytes"] = p.downloadedBytes;
-  out["totalBytes"] = p.totalBytes;
-  out["percent"] = p.percent;
-  out["phase"] = p.phase;
-  out["error"] = p.error ? OJson(*p.error) : OJson(nullptr);
-  return out;
-}
-
 void emit_progress(const App& app, const ModelDownloadProgress& progress) {
-  app.emit(kDownloadProgressEvent, to_json(progress));
+  app.emit(kDownloadProgressEvent, json::write(progress));
 }
 
 double downloading_percent(std::uint64_t downloaded, std::uint64_t total) {
@@ -289,8 +278,8 @@ Backoff download_backoff(const CancelFlag& flag, int attempt) {
 
 Result<ModelStatus> download_model(App& app, ModelManager& manager, const ModelSpec& spec) {
   const auto dir = TRY(resolve_models_dir(app));
-  auto final_path = TRY(safe_model_path(dir, spec.fileName));
-  auto part = part_path(dir, spec.fileName);
+  auto final_path = TRY(safe_model_path(dir, spec.file_name));
+  auto part = part_path(dir, spec.file_name);
   auto guard = TRY(manager.start(spec.id));
 
   Ending ending = Transfer(app, spec, dir, final_path, part, guard.flag()).run();
@@ -299,12 +288,12 @@ Result<ModelStatus> download_model(App& app, ModelManager& manager, const ModelS
   if (std::holds_alternative<Done>(ending)) return status_for_spec(spec, dir, false);
   if (std::holds_alternative<Cancelled>(ending)) {
     remove_quietly(part);
-    emit_progress(app, {spec.id, 0, spec.sizeBytes, 0.0, "cancelled", std::nullopt});
+    emit_progress(app, {spec.id, 0, spec.size_bytes, 0.0, "cancelled", std::nullopt});
     return fail("Download cancelled");
   }
   auto& failed = std::get<Failed>(ending);
   if (!failed.keep_part) remove_quietly(part);
-  emit_progress(app, {spec.id, 0, spec.sizeBytes, 0.0, "error", failed.text});
+  emit_progress(app, {spec.id, 0, spec.size_bytes, 0.0, "error", failed.text});
   return fail(std::move(failed.text));
 }
 

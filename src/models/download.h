@@ -26,15 +26,14 @@ inline constexpr std::string_view kDownloadProgressEvent = "velmora://model-down
 
 // The payload of "velmora://model-download-progress".
 struct ModelDownloadProgress {
-  std::string modelId;
-  std::uint64_t downloadedBytes = 0;
-  std::uint64_t totalBytes = 0;
+  std::string model_id;
+  std::uint64_t downloaded_bytes = 0;
+  std::uint64_t total_bytes = 0;
   double percent = 0;
   std::string phase;  // "downloading", "verifying", "done", "cancelled" or "error"
   std::optional<std::string> error;
 };
 
-OJson to_json(const ModelDownloadProgress& progress);
 void emit_progress(const App& app, const ModelDownloadProgress& progress);
 
 // downloaded / total as a percentage, 0 for an unknown total, at most 99.9 while downloading.
@@ -51,3 +50,13 @@ Backoff download_backoff(const CancelFlag& flag, int attempt);
 Result<ModelStatus> download_model(App& app, ModelManager& manager, const ModelSpec& spec);
 
 }  // namespace velmora::models
+
+namespace velmora::json {
+template <>
+struct Record<models::ModelDownloadProgress> {
+  using P = models::ModelDownloadProgress;
+  static constexpr auto fields = std::tuple{field("modelId", &P::model_id),       field("downloadedBytes", &P::downloaded_bytes),
+                                            field("totalBytes", &P::total_bytes), field("percent", &P::percent),
+                                            field("phase", &P::phase),            field("error", &P::error)};
+};
+}  // namespace velmora::json

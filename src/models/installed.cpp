@@ -9,28 +9,6 @@
 
 namespace velmora::models {
 
-OJson to_json(const ModelStatus& status) {
-  const ModelSpec& s = status.spec;
-  OJson out = OJson::object();
-  out["id"] = s.id;
-  out["toolId"] = s.toolId;
-  out["bundleId"] = or_null(s.bundleId);
-  out["bundleName"] = or_null(s.bundleName);
-  out["name"] = s.name;
-  out["fileName"] = s.fileName;
-  out["url"] = s.url;
-  out["sizeBytes"] = s.sizeBytes;
-  out["sha256"] = or_null(s.sha256);
-  out["required"] = s.required;
-  out["license"] = or_null(s.license);
-  out["author"] = or_null(s.author);
-  out["installed"] = status.installed;
-  out["installedBytes"] = status.installedBytes ? OJson(*status.installedBytes) : OJson(nullptr);
-  out["localPath"] = or_null(status.localPath);
-  out["downloading"] = status.downloading;
-  return out;
-}
-
 Result<std::filesystem::path> resolve_models_dir(const App& app) {
   auto data = app.dirs().data_dir();
   if (!data) return fail("cannot resolve app data directory: {}", data.error());
@@ -69,20 +47,20 @@ std::optional<std::uint64_t> installed_size(const std::filesystem::path& path) {
 Result<std::filesystem::path> resolve_installed_model_path(const App& app, std::string_view model_id) {
   const ModelSpec spec = TRY(find_spec(model_id));
   const auto dir = TRY(resolve_models_dir(app));
-  auto path = TRY(safe_model_path(dir, spec.fileName));
+  auto path = TRY(safe_model_path(dir, spec.file_name));
   if (!installed_size(path)) return fail("AI model '{}' is not downloaded yet", spec.name);
   return path;
 }
 
 Result<ModelStatus> status_for_spec(const ModelSpec& spec, const std::filesystem::path& models_dir, bool downloading) {
-  const auto path = TRY(safe_model_path(models_dir, spec.fileName));
+  const auto path = TRY(safe_model_path(models_dir, spec.file_name));
   ModelStatus status;
   status.spec = spec;
   status.downloading = downloading;
   if (auto size = installed_size(path)) {
     status.installed = true;
-    status.installedBytes = *size;
-    status.localPath = path_text(path);
+    status.installed_bytes = *size;
+    status.local_path = path_text(path);
   }
   return status;
 }

@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/json.h"
+#include "core/json_write.h"
 #include "core/result.h"
 #include "models/catalog.h"
 
@@ -30,13 +30,11 @@ inline constexpr std::string_view kBirefnetModelId = "remove-bg-birefnet-lite-fp
 struct ModelStatus {
   ModelSpec spec;
   bool installed = false;
-  std::optional<std::uint64_t> installedBytes;
-  std::optional<std::string> localPath;
+  std::optional<std::uint64_t> installed_bytes;
+  std::optional<std::string> local_path;
   bool downloading = false;
 };
 
-// Every key, in order; absent values as null.
-OJson to_json(const ModelStatus& status);
 
 // The models directory; nothing is created. "cannot resolve app data directory: {}".
 Result<std::filesystem::path> resolve_models_dir(const App& app);
@@ -73,3 +71,14 @@ std::optional<std::filesystem::path> resolve_coreml_cache_dir(const App& app);
 std::string path_text(const std::filesystem::path& path);
 
 }  // namespace velmora::models
+
+namespace velmora::json {
+// The spec's keys, then the installation state; absent values as null.
+template <>
+struct Record<models::ModelStatus> {
+  using S = models::ModelStatus;
+  static constexpr auto fields =
+      std::tuple{flat(&S::spec), field("installed", &S::installed), field("installedBytes", &S::installed_bytes),
+                 field("localPath", &S::local_path), field("downloading", &S::downloading)};
+};
+}  // namespace velmora::json

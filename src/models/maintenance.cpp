@@ -6,14 +6,8 @@
 #include <system_error>
 
 #include "app/app.h"
-#include "cutout/manager.h"
-#include "eraser/manager.h"
-#include "outline/manager.h"
+#include "models/model_caches.h"
 #include "platform/process.h"
-#include "removebg/manager.h"
-#include "subject/manager.h"
-#include "upscale/manager.h"
-#include "whitebg/manager.h"
 
 namespace velmora::models {
 
@@ -44,22 +38,12 @@ Result<ModelStatus> delete_model(App& app, const ModelManager& manager, std::str
   const ModelSpec spec = TRY(find_spec(model_id));
   if (manager.is_downloading(model_id)) return fail("Cannot delete model while it is downloading");
   const auto dir = TRY(resolve_models_dir(app));
-  const auto path = TRY(safe_model_path(dir, spec.fileName));
+  const auto path = TRY(safe_model_path(dir, spec.file_name));
   TRY(remove_file(path));
-  TRY(remove_file(part_path(dir, spec.fileName)));
+  TRY(remove_file(part_path(dir, spec.file_name)));
   auto status = TRY(status_for_spec(spec, dir, false));
-  drop_tool_model_caches(app);
+  app.manager<ModelCacheRegistry>().invalidate_all();
   return status;
-}
-
-void drop_tool_model_caches(App& app) {
-  app.manager<upscale::UpscaleManager>().invalidate_session();
-  app.manager<removebg::RemoveBgManager>().invalidate_session();
-  app.manager<cutout::CutoutManager>().invalidate_sessions();
-  app.manager<eraser::EraserManager>().invalidate_session();
-  app.manager<whitebg::WhiteBgManager>().invalidate_cache();
-  app.manager<outline::OutlineManager>().invalidate_auto_cutout_cache();
-  app.manager<subject::SubjectDetectManager>().invalidate_cache();
 }
 
 }  // namespace velmora::models

@@ -19,12 +19,9 @@ namespace velmora::models {
 // "cannot create models directory: {}", "cannot open Finder: {}", "Finder could not open {}".
 Result<std::string> open_models_dir(const App& app);
 
-// Removes the model file, then its partial download, and answers the status afterwards.
+// Removes the model file, then its partial download, and answers the status afterwards; then every
+// registered model cache drops what it built, in registration order.
 // "Cannot delete model while it is downloading" (nothing touched), "failed to delete model file: {}".
 Result<ModelStatus> delete_model(App& app, const ModelManager& manager, std::string_view model_id);
-
-// Every tool manager drops what it cached from model files, in a fixed order: upscale, background
-// removal, cutout, eraser, white background, outline, subject detection.
-void drop_tool_model_caches(App& app);
 
 }  // namespace velmora::models

@@ -3,12 +3,14 @@
 
 #include <chrono>
 
+#include "models/model_caches.h"
+
 namespace velmora::mosaic {
 
-class FaceMosaicManager {
+class FaceMosaicManager : public models::ModelCache {
  public:
   // Releases cached inference sessions idle for at least `limit`; true when it released one.
-  bool evict_if_idle(std::chrono::steady_clock::duration limit) { (void)limit; return false; }
+  bool evict_if_idle(std::chrono::steady_clock::duration limit) override { (void)limit; return false; }
 };
 
 }  // namespace velmora::mosaic

@@ -1,19 +1,16 @@
 #pragma once
 // Shared state of this tool, registered once at start-up in its default (empty) state.
 
-#include <functional>
+#include "models/model_caches.h"
 
 namespace velmora::whitebg {
 
-class WhiteBgManager {
+class WhiteBgManager : public models::ModelCache {
  public:
   // Drops the prepared cut-outs.
   // Never fails; delete_model calls it whichever model it deleted.
-  void invalidate_cache() {
-    if (on_invalidated) on_invalidated();
-  }
-  // Told after each invalidate_cache (tests watch the order delete_model keeps).
-  std::function<void()> on_invalidated;
+  void invalidate_cache() {}
+  void invalidate() override { invalidate_cache(); }
 };
 
 }  // namespace velmora::whitebg

@@ -10,6 +10,7 @@
 #include "gif/manager.h"
 #include "mockup/manager.h"
 #include "models/manager.h"
+#include "models/model_caches.h"
 #include "models/ort_env.h"
 #include "mosaic/manager.h"
 #include "outline/manager.h"
@@ -25,7 +26,7 @@
 namespace velmora::test {
 namespace {
 
-TEST(Startup, RegistersTheFifteenManagersInOrder) {
+TEST(Startup, RegistersTheManagersInOrder) {
   StateRegistry state;
   register_managers(state);
   const std::vector<std::type_index> expected = {
@@ -33,7 +34,8 @@ TEST(Startup, RegistersTheFifteenManagersInOrder) {
       typeid(upscale::UpscaleManager),     typeid(removebg::RemoveBgManager),    typeid(cutout::CutoutManager),
       typeid(eraser::EraserManager),       typeid(mosaic::FaceMosaicManager), typeid(vectorize::VectorizeManager),
       typeid(gif::GifManager),             typeid(rename::RenameManager),          typeid(whitebg::WhiteBgManager),
-      typeid(outline::OutlineManager),     typeid(mockup::MockupManager),          typeid(pipeline::PipelineManager)};
+      typeid(outline::OutlineManager),     typeid(mockup::MockupManager),          typeid(pipeline::PipelineManager),
+      typeid(models::ModelCacheRegistry)};
   EXPECT_EQ(state.registration_order(), expected);
   EXPECT_FALSE(state.manage<BatchCancelManager>()) << "a type is registered once";
 }
@@ -46,11 +48,11 @@ TEST(Startup, ConfigurationIsBuiltOnAnEightMebibyteThread) {
     big[sizeof big - 1] = big[0];
     return build_app_context();
   });
-  EXPECT_EQ(context.productName, "Velmora");
+  EXPECT_EQ(context.product_name, "Velmora");
   EXPECT_EQ(context.identifier, "app.velmora.desktop");
-  EXPECT_EQ(context.mainWindow.label, "main");
-  EXPECT_EQ(context.mainWindow.width, 1360u);
-  EXPECT_FALSE(context.mainWindow.visible);
+  EXPECT_EQ(context.main_window.label, "main");
+  EXPECT_EQ(context.main_window.width, 1360u);
+  EXPECT_FALSE(context.main_window.visible);
 }
 
 TEST(StartupDeathTest, APanicWhileBuildingTheConfigurationExitsWith101) {

@@ -53,9 +53,9 @@ TEST(ListImages, ListsTheToolsFormatsSortedByLowerCasedName) {
   EXPECT_EQ(find("clip.GIF").format, compress::CompressFormat::Gif);
   EXPECT_EQ(find("clip.GIF").height, 20u);
   EXPECT_EQ(find("notes.png").width, 0u);
-  EXPECT_EQ(find("notes.png").sizeBytes, 4u);
+  EXPECT_EQ(find("notes.png").size_bytes, 4u);
   EXPECT_EQ(find("b.png").path, (d / "b.png").string());
-  EXPECT_LT(find("link.png").sizeBytes, find("b.png").sizeBytes) << "a link reports its own size";
+  EXPECT_LT(find("link.png").size_bytes, find("b.png").size_bytes) << "a link reports its own size";
 
   EXPECT_EQ(compress::list_images((d / "nope").string()).error(),
             "cannot read " + (d / "nope").string() + ": No such file or directory");

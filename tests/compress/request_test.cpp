@@ -12,14 +12,14 @@ TEST(CompressRequest, DefaultsAndArrayForm) {
   ASSERT_TRUE(r) << r.error();
   EXPECT_EQ(r->quality, 82);
   EXPECT_EQ(r->format, compress::CompressFormat::Webp);
-  EXPECT_FALSE(r->targetBytes);
-  EXPECT_FALSE(r->keepMetadata);
+  EXPECT_FALSE(r->target_bytes);
+  EXPECT_FALSE(r->keep_metadata);
   EXPECT_FALSE(r->overwrite);
 
   auto a = json::read<CompressRequest>(Json::parse(R"(["a.png","b.png","png",5,null,true])"));
   ASSERT_TRUE(a) << a.error();
   EXPECT_EQ(a->quality, 5);
-  EXPECT_TRUE(a->keepMetadata);
+  EXPECT_TRUE(a->keep_metadata);
 }
 
 TEST(CompressRequest, ReadingErrors) {

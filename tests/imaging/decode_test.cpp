@@ -130,7 +130,7 @@ TEST(Decode, BadInputFailsWithItsStatusText) {
 TEST(Decode, ProbingAFileReadsOnlyItsHeaders) {
   auto props = probe_image_path(fixture("orient-6.jpg").string());
   ASSERT_TRUE(props) << props.error();
-  EXPECT_EQ(props->format, SourceFormat::jpeg);
+  EXPECT_EQ(props->format, SourceFormat::Jpeg);
   EXPECT_EQ(props->width, 32u);
   EXPECT_EQ(props->oriented_width, 48u);
   const std::string missing = fixture("missing.jpg").string();
@@ -235,7 +235,7 @@ TEST(Decode, HeicTurnedByItsContainerIsTurnedOnce) {
   if (!bytes) GTEST_SKIP() << "no HEVC encoder in libheif";
   auto decoded = decode_image_bytes(*bytes, true);
   ASSERT_TRUE(decoded) << decoded.error();
-  EXPECT_EQ(decoded->props.format, SourceFormat::heic);
+  EXPECT_EQ(decoded->props.format, SourceFormat::Heic);
   EXPECT_EQ(decoded->rgba.width, 32u);
   EXPECT_EQ(decoded->rgba.height, 64u);
   EXPECT_EQ(decoded->props.oriented_width, 32u);

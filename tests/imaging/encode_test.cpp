@@ -76,12 +76,12 @@ TEST(Encode, SizeLimitsPerFormat) {
     const char* error;  // null: accepted
   };
   const Case cases[] = {
-      {OutputFormat::jpeg, 65500, 1, nullptr},
-      {OutputFormat::jpeg, 65501, 1, "JPEG dimensions 65501x1 exceed the 65500px limit"},
-      {OutputFormat::webp, 16383, 1, nullptr},
-      {OutputFormat::webp, 16384, 1, "WebP dimensions 16384x1 exceed the 16383px limit"},
-      {OutputFormat::png, 100000, 1, nullptr},
-      {OutputFormat::png, 0, 10, "invalid image dimensions (0x10)"},
+      {OutputFormat::Jpeg, 65500, 1, nullptr},
+      {OutputFormat::Jpeg, 65501, 1, "JPEG dimensions 65501x1 exceed the 65500px limit"},
+      {OutputFormat::Webp, 16383, 1, nullptr},
+      {OutputFormat::Webp, 16384, 1, "WebP dimensions 16384x1 exceed the 16383px limit"},
+      {OutputFormat::Png, 100000, 1, nullptr},
+      {OutputFormat::Png, 0, 10, "invalid image dimensions (0x10)"},
   };
   for (const auto& c : cases) {
     auto checked = validate_format_dimensions(c.format, c.w, c.h);

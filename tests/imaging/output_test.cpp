@@ -169,14 +169,14 @@ TEST(Orientation, EveryTransformOfATwoByThreeRaster) {
 
 TEST(Formats, ExtensionsAndJsonNames) {
   const std::pair<const char*, std::optional<SourceFormat>> ext[] = {
-      {"JPG", SourceFormat::jpeg}, {"Jpeg", SourceFormat::jpeg}, {"TIF", SourceFormat::tiff},
-      {"heif", SourceFormat::heic}, {"webp", SourceFormat::webp}, {"jpe", std::nullopt}, {"", std::nullopt}};
+      {"JPG", SourceFormat::Jpeg}, {"Jpeg", SourceFormat::Jpeg}, {"TIF", SourceFormat::Tiff},
+      {"heif", SourceFormat::Heic}, {"webp", SourceFormat::Webp}, {"jpe", std::nullopt}, {"", std::nullopt}};
   for (const auto& [e, want] : ext) EXPECT_EQ(source_format_from_extension(e), want) << e;
-  EXPECT_EQ(deserialize_output_format(Json("png")).value(), OutputFormat::png);
-  EXPECT_EQ(deserialize_output_format(Json::parse(R"({"webp": null})")).value(), OutputFormat::webp);
+  EXPECT_EQ(deserialize_output_format(Json("png")).value(), OutputFormat::Png);
+  EXPECT_EQ(deserialize_output_format(Json::parse(R"({"webp": null})")).value(), OutputFormat::Webp);
   EXPECT_EQ(error_of(deserialize_output_format(Json("PNG"))), "unknown variant `PNG`, expected one of `jpeg`, `png`, `webp`");
   OJson record;
-  serialize_output_format_field(record, "format", OutputFormat::jpeg);
+  serialize_output_format_field(record, "format", OutputFormat::Jpeg);
   EXPECT_EQ(record.dump(), R"({"format":"jpeg"})");
 }
 

@@ -147,7 +147,7 @@ TEST(ProbeImages, SourcesThatAreNoRegularFileAnswerAtOnce) {
     EXPECT_EQ(probes[i].error, want) << c.label;
     EXPECT_EQ(probes[i].width, 0u) << c.label;
   }
-  EXPECT_EQ(probes[0].format, SourceFormat::jpeg) << "a folder named .jpg is shown by its extension";
+  EXPECT_EQ(probes[0].format, SourceFormat::Jpeg) << "a folder named .jpg is shown by its extension";
   EXPECT_EQ(probes[3].size_bytes, velmora::kMaxSourceBytes + 1);
 
   // The thumbnail and decoding steps read through the same checks.

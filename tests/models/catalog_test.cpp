@@ -13,12 +13,12 @@ using models::ModelSpec;
 
 struct Row {
   const char* id;
-  const char* toolId;
-  std::optional<std::string> bundleId;
-  std::optional<std::string> bundleName;
+  const char* tool_id;
+  std::optional<std::string> bundle_id;
+  std::optional<std::string> bundle_name;
   const char* name;
-  const char* fileName;
-  std::uint64_t sizeBytes;
+  const char* file_name;
+  std::uint64_t size_bytes;
   const char* license;
 };
 
@@ -48,15 +48,15 @@ TEST(Catalog, CompiledInEntriesInCatalogOrder) {
     const Row& e = expected[i];
     SCOPED_TRACE(e.id);
     EXPECT_EQ(s.id, e.id);
-    EXPECT_EQ(s.toolId, e.toolId);
-    EXPECT_EQ(s.bundleId, e.bundleId);
-    EXPECT_EQ(s.bundleName, e.bundleName);
+    EXPECT_EQ(s.tool_id, e.tool_id);
+    EXPECT_EQ(s.bundle_id, e.bundle_id);
+    EXPECT_EQ(s.bundle_name, e.bundle_name);
     EXPECT_EQ(s.name, e.name);
-    EXPECT_EQ(s.fileName, e.fileName);
-    EXPECT_EQ(s.sizeBytes, e.sizeBytes);
+    EXPECT_EQ(s.file_name, e.file_name);
+    EXPECT_EQ(s.size_bytes, e.size_bytes);
     EXPECT_TRUE(s.required);
     EXPECT_EQ(s.license, e.license);
-    EXPECT_TRUE(s.url.ends_with(std::string("/models/") + e.fileName) && s.url.starts_with("https://")) << s.url;
+    EXPECT_TRUE(s.url.ends_with(std::string("/models/") + e.file_name) && s.url.starts_with("https://")) << s.url;
     ASSERT_TRUE(s.sha256);
     EXPECT_TRUE(s.sha256->size() == 64 && std::all_of(s.sha256->begin(), s.sha256->end(), [](char c) {
                   return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
@@ -93,7 +93,7 @@ TEST(Catalog, ReadingRules) {
   auto lenient = models::parse_manifest(document(R"(,"extra":[1,2],"sha256":null,"bundleId":null)"));
   ASSERT_TRUE(lenient) << lenient.error();
   EXPECT_FALSE(lenient->models[0].sha256);
-  EXPECT_FALSE(lenient->models[0].bundleId);
+  EXPECT_FALSE(lenient->models[0].bundle_id);
   EXPECT_TRUE(models::parse_manifest(document("") + " \r\n\t"));
 
   const std::pair<std::string, std::string> refused[] = {

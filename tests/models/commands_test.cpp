@@ -4,12 +4,16 @@
 
 #include <sys/stat.h>
 
+#include <deque>
 #include <thread>
+#include <typeindex>
 
 #include "cutout/manager.h"
 #include "eraser/manager.h"
 #include "loopback_http.h"
 #include "model_test_app.h"
+#include "models/model_caches.h"
+#include "mosaic/manager.h"
 #include "outline/manager.h"
 #include "removebg/manager.h"
 #include "subject/manager.h"
@@ -25,25 +29,54 @@ namespace fs = std::filesystem;
 
 constexpr const char* kLama = "eraser-big-lama-fp16w";
 
-// Records the order in which the seven managers drop their caches.
-std::shared_ptr<std::vector<std::string>> watch_invalidations(App& app) {
-  auto order = std::make_shared<std::vector<std::string>>();
-  auto note = [order](std::string name) { return [order, name] { order->push_back(name); }; };
-  app.manager<upscale::UpscaleManager>().on_invalidated = note("upscale");
-  app.manager<removebg::RemoveBgManager>().on_invalidated = note("remove-bg");
-  app.manager<cutout::CutoutManager>().on_invalidated = note("cutout");
-  app.manager<eraser::EraserManager>().on_invalidated = note("eraser");
-  app.manager<whitebg::WhiteBgManager>().on_invalidated = note("white-bg");
-  app.manager<outline::OutlineManager>().on_invalidated = note("outline");
-  app.manager<subject::SubjectDetectManager>().on_invalidated = note("subject");
-  return order;
+// A model cache that notes when it is told to drop what it built.
+class NotingCache : public models::ModelCache {
+ public:
+  NotingCache(std::string name, std::vector<std::string>& order) : name_(std::move(name)), order_(&order) {}
+  void invalidate() override { order_->push_back(name_); }
+
+ private:
+  std::string name_;
+  std::vector<std::string>* order_;
+};
+
+// The manager a registry entry is, by its type.
+std::string manager_name(const models::ModelCache& cache) {
+  const std::type_index type(typeid(cache));
+  if (type == typeid(upscale::UpscaleManager)) return "upscale";
+  if (type == typeid(removebg::RemoveBgManager)) return "remove-bg";
+  if (type == typeid(cutout::CutoutManager)) return "cutout";
+  if (type == typeid(eraser::EraserManager)) return "eraser";
+  if (type == typeid(whitebg::WhiteBgManager)) return "white-bg";
+  if (type == typeid(outline::OutlineManager)) return "outline";
+  if (type == typeid(subject::SubjectDetectManager)) return "subject";
+  if (type == typeid(mosaic::FaceMosaicManager)) return "face-mosaic";
+  return typeid(cache).name();
 }
 
-const std::vector<std::string> kDropOrder = {"upscale", "remove-bg", "cutout", "eraser", "white-bg", "outline", "subject"};
+// Watches the order in which deletion visits the registry: after the managers the application
+// registered, one noting cache per manager, named after it, so the notes follow the registry.
+struct InvalidationWatch {
+  explicit InvalidationWatch(App& app) {
+    auto& registry = app.manager<models::ModelCacheRegistry>();
+    std::vector<models::ModelCache*> registered(registry.caches().begin(), registry.caches().end());
+    for (auto* cache : registered) notes.emplace_back(manager_name(*cache), order);
+    for (auto& note : notes) registry.add(note);
+  }
+  std::vector<std::string> order;
+  std::deque<NotingCache> notes;
+};
+
+// Model deletion's order; the face-mosaic manager holds no model file's cache and comes last, so
+// idle eviction, which visits the same registry, keeps its order too (upscale, background
+// removal, cutout, eraser, face mosaic).
+const std::vector<std::string> kDropOrder = {"upscale", "remove-bg", "cutout",  "eraser",
+                                             "white-bg", "outline",  "subject", "face-mosaic"};
 
 TEST(ModelCommands, DeleteRemovesTheFilesThenEveryToolDropsItsCachesInOrder) {
   ModelTestApp t;
-  auto order = watch_invalidations(t.app());
+  InvalidationWatch watch(t.app());
+  auto* order = &watch.order;
   const auto dir = t.models_dir();
   write_file(dir / "lama-fp16w.onnx", "model bytes");
   write_file(dir / "lama-fp16w.onnx.part", "partial");
@@ -71,7 +104,8 @@ TEST(ModelCommands, DeleteRemovesTheFilesThenEveryToolDropsItsCachesInOrder) {
 
 TEST(ModelCommands, DeleteFailuresTouchNothingFurther) {
   ModelTestApp t;
-  auto order = watch_invalidations(t.app());
+  InvalidationWatch watch(t.app());
+  auto* order = &watch.order;
   EXPECT_EQ(t.call("delete_model", {{"modelId", "Eraser-big-lama-fp16w"}}).error(),
             "Unknown model id: Eraser-big-lama-fp16w");
 
@@ -89,7 +123,8 @@ TEST(ModelCommands, ARunningDownloadShowsInTheListAndCannotBeDeleted) {
   LoopbackHttpServer server([&](const HttpRequest&, std::size_t) { return HttpReply{.body = body, .hold_after = 100}; });
   ::setenv(models::kModelsUrlVariable, server.base_url().c_str(), 1);
   ModelTestApp t;
-  auto order = watch_invalidations(t.app());
+  InvalidationWatch watch(t.app());
+  auto* order = &watch.order;
   const auto dir = t.models_dir();
   write_file(dir / "lama-fp16w.onnx", "the installed model");
 

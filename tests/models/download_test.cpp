@@ -22,11 +22,11 @@ constexpr const char* kPath = "/models/test-model.onnx";
 ModelSpec test_spec(const std::string& url, std::string_view body) {
   ModelSpec spec;
   spec.id = "test-model";
-  spec.toolId = "remove-bg";
+  spec.tool_id = "remove-bg";
   spec.name = "Test Model";
-  spec.fileName = "test-model.onnx";
+  spec.file_name = "test-model.onnx";
   spec.url = url;
-  spec.sizeBytes = body.size();
+  spec.size_bytes = body.size();
   spec.sha256 = sha256_hex(body);
   spec.required = true;
   return spec;
@@ -66,7 +66,7 @@ TEST(Download, FullTransferInstallsTheVerifiedFileWithItsEvents) {
   auto status = f.download(test_spec(server.url(kPath), body));
   ASSERT_TRUE(status) << status.error();
   EXPECT_TRUE(status->installed);
-  EXPECT_EQ(status->installedBytes, body.size());
+  EXPECT_EQ(status->installed_bytes, body.size());
   EXPECT_FALSE(status->downloading);
   EXPECT_EQ(read_file(f.final_path()), body);
   EXPECT_FALSE(fs::exists(f.part()));
@@ -99,7 +99,7 @@ TEST(Download, UnsafeFileNamesAreRefusedBeforeAnything) {
   Fixture f;
   for (std::string name : {"../x", "/etc/passwd", "sub/x.onnx", ".."}) {
     auto spec = test_spec(server.url(kPath), "x");
-    spec.fileName = name;
+    spec.file_name = name;
     EXPECT_EQ(f.download(spec).error(), "invalid model file name: " + name);
   }
   EXPECT_TRUE(server.requests().empty());
@@ -313,7 +313,7 @@ TEST(Download, TotalsComeFromTheResponseOrTheCatalog) {
     });
     Fixture f;
     auto spec = test_spec(server.url(kPath), big);
-    spec.sizeBytes = big.size() - 20'000;
+    spec.size_bytes = big.size() - 20'000;
     auto status = f.download(spec);
     ASSERT_TRUE(status) << status.error();
     for (const auto& e : f.app.events().progress())

@@ -60,8 +60,8 @@ TEST(ModelsDir, OnlyNonEmptyRegularFilesCountAsInstalled) {
     auto status = models::status_for_spec(spec, dir, false);
     ASSERT_TRUE(status) << status.error();
     EXPECT_EQ(status->installed, c.installed_bytes.has_value());
-    EXPECT_EQ(status->installedBytes, c.installed_bytes);
-    EXPECT_EQ(status->localPath, c.installed_bytes ? std::optional(model.string()) : std::nullopt);
+    EXPECT_EQ(status->installed_bytes, c.installed_bytes);
+    EXPECT_EQ(status->local_path, c.installed_bytes ? std::optional(model.string()) : std::nullopt);
 
     auto resolved = models::resolve_installed_model_path(t.app(), "remove-bg-birefnet-lite-fp16");
     if (c.installed_bytes) {
@@ -80,7 +80,7 @@ TEST(ModelsDir, StatusRecordsCarryEveryKeyInOrder) {
   spec.url = "https://example.invalid/models/lama-fp16w.onnx";
   spec.sha256 = std::string(64, 'e');
   spec.author = std::nullopt;
-  const OJson json = models::to_json(*models::status_for_spec(spec, "/nowhere", true));
+  const OJson json = json::write(*models::status_for_spec(spec, "/nowhere", true));
   EXPECT_EQ(json.dump(),
             R"({"id":"eraser-big-lama-fp16w","toolId":"eraser","bundleId":null,"bundleName":null,"name":"Big-LaMa",)"
             R"("fileName":"lama-fp16w.onnx","url":"https://example.invalid/models/lama-fp16w.onnx",)"
@@ -88,7 +88,7 @@ TEST(ModelsDir, StatusRecordsCarryEveryKeyInOrder) {
                 R"(","required":true,"license":"Apache-2.0","author":null,"installed":false,)"
                 R"("installedBytes":null,"localPath":null,"downloading":true})");
 
-  spec.fileName = "../lama-fp16w.onnx";
+  spec.file_name = "../lama-fp16w.onnx";
   EXPECT_EQ(models::status_for_spec(spec, "/nowhere", false).error(), "invalid model file name: ../lama-fp16w.onnx");
 }
 

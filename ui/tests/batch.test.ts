@@ -22,6 +22,7 @@ async function load(answer: (name: string, args: Record<string, unknown>) => Pro
     items: await import("../src/workspaces/shared/items"),
     naming: await import("../src/workspaces/shared/naming"),
     state: await import("../src/workspaces/compress/state"),
+    summary: await import("../src/workspaces/shared/batch/summary"),
   };
 }
 
@@ -190,14 +191,14 @@ describe("compress naming and list rules", () => {
     expect(state.actionLabelKey([tif])).toBe("tool.compress.action");
   });
 
-  test("the summary counts failed items as finished and compares the done ones", async () => {
-    const { state } = await load();
+  test("the summary counts failed items (and a tool's own finished ones) as finished and compares the done ones", async () => {
+    const { state, summary: { summarize } } = await load();
     const item = state.compressItemOf(source, "");
-    const summary = state.summarize([
-      { ...item, status: "done", bytesOut: 600 }, { ...item, status: "error" }, { ...item, status: "pending" },
-    ]);
+    const list = [{ ...item, status: "done", bytesOut: 600 }, { ...item, status: "error" }, { ...item, status: "pending" }] as const;
+    const summary = summarize(list);
     expect(summary).toMatchObject({ count: 3, finished: 2, done: 1, totalBytes: 3000, doneBytesIn: 1000, doneBytesOut: 600 });
     expect(summary.change).toMatchObject({ kind: "smaller", percent: 40 });
-    expect(state.summarize([item]).change).toBeNull();
+    expect(summarize([item]).change).toBeNull();
+    expect(summarize([...list, { ...item, status: "skipped" }], ["skipped"]).finished).toBe(3);
   });
 });

@@ -62,7 +62,7 @@ void DesktopShell::attach(App& app) {
                      this);
   }
   watch_system_theme();
-  main_ = std::make_unique<MainWindow>(*this, app.context().mainWindow, context_);
+  main_ = std::make_unique<MainWindow>(*this, app.context().main_window, context_);
   main_->load_start_page();
 }
 

@@ -56,8 +56,8 @@ MainWindow::MainWindow(DesktopShell& shell, const WindowConfig& config, WebKitWe
   gtk_window_set_default_size(window_, static_cast<gint>(config.width), static_cast<gint>(config.height));
   if (config.center) gtk_window_set_position(window_, GTK_WIN_POS_CENTER);
   GdkGeometry hints{};
-  hints.min_width = static_cast<gint>(config.minWidth);
-  hints.min_height = static_cast<gint>(config.minHeight);
+  hints.min_width = static_cast<gint>(config.min_width);
+  hints.min_height = static_cast<gint>(config.min_height);
   gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_widget_set_name(GTK_WIDGET(window_), "velmora-main");
   if (GdkPixbuf* icon = window_icon()) {

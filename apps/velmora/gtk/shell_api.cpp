@@ -148,7 +148,7 @@ void run_shell_command(DesktopShell& shell, MainWindow& window, const std::strin
   if (command.starts_with("updater.")) return updater_command(shell, command, args, std::move(reply));
   if (command.starts_with("window.")) return reply(window_command(window, command, args));
   if (command.starts_with("test.")) return reply(test_command(shell, window, command, args));
-  if (command == "app.name") return reply(OJson(app.context().productName));
+  if (command == "app.name") return reply(OJson(app.context().product_name));
   if (command == "app.version") return reply(OJson(app.context().version));
   if (command == "app.identifier") return reply(OJson(app.context().identifier));
   if (command == "app.shell_version") return reply(OJson(VELMORA_WEBVIEW_VERSION));

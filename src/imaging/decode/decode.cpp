@@ -56,7 +56,7 @@ struct Opened {
 Result<Opened> open_source(ByteView bytes, const decode::ByteSource* more = nullptr) {
   if (bytes.empty()) return fail("cannot decode image: invalid image data");
   const std::string_view type = decode::sniff_type_identifier(bytes);
-  if (type.empty()) return fail(with_status(ImageStatus::unknown_type));
+  if (type.empty()) return fail(with_status(ImageStatus::UnknownType));
   Opened opened{decode::make_decoder(type, bytes, more), {}};
   if (!opened.decoder) return fail("unsupported image format: {}", type);
   auto header = opened.decoder->read_header();
@@ -70,16 +70,16 @@ Result<Opened> open_source(ByteView bytes, const decode::ByteSource* more = null
 // the profile that travels with a kept raster.
 std::optional<Bytes> manage_colour(decode::StoredImage& stored, bool keep_wide_gamut) {
   Bytes icc = std::move(stored.icc_profile);
-  if (icc.empty() && stored.primaries == decode::SignalledPrimaries::display_p3) icc = colour::display_p3_profile();
+  if (icc.empty() && stored.primaries == decode::SignalledPrimaries::DisplayP3) icc = colour::display_p3_profile();
   if (icc.empty()) return std::nullopt;
   switch (colour::classify_profile(icc)) {
-    case colour::ProfileClass::unusable:
-    case colour::ProfileClass::srgb:
+    case colour::ProfileClass::Unusable:
+    case colour::ProfileClass::Srgb:
       return std::nullopt;
-    case colour::ProfileClass::wide:
+    case colour::ProfileClass::Wide:
       if (keep_wide_gamut) return icc;
       [[fallthrough]];
-    case colour::ProfileClass::narrow:
+    case colour::ProfileClass::Narrow:
       colour::convert_to_srgb(stored.rgba, icc);
       return std::nullopt;
   }

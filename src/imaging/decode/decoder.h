@@ -16,12 +16,12 @@ namespace velmora::imaging::decode {
 
 // The state of a source or of its first image, as the failure texts name it.
 enum class ImageStatus {
-  complete = 0,
-  incomplete = -1,       // "incomplete or corrupt image"
-  reading_header = -2,   // "incomplete image header"
-  unknown_type = -3,     // "unknown or unsupported image format"
-  invalid_data = -4,     // "invalid or corrupt image data"
-  unexpected_eof = -5,   // "unexpected end of file (truncated image)"
+  Complete = 0,
+  Incomplete = -1,     // "incomplete or corrupt image"
+  ReadingHeader = -2,  // "incomplete image header"
+  UnknownType = -3,    // "unknown or unsupported image format"
+  InvalidData = -4,    // "invalid or corrupt image data"
+  UnexpectedEof = -5,  // "unexpected end of file (truncated image)"
 };
 std::string_view status_text(ImageStatus status);
 
@@ -40,13 +40,13 @@ struct Header {
 };
 
 // Colour primaries signalled without an ICC profile (HEIF's nclx box).
-enum class SignalledPrimaries { none, display_p3 };
+enum class SignalledPrimaries { None, DisplayP3 };
 
 // The first image's pixels as stored: 8-bit RGBA in the source's colour space.
 struct StoredImage {
   RgbaImage rgba;
   Bytes icc_profile;  // the source's own RGB profile, empty when none
-  SignalledPrimaries primaries = SignalledPrimaries::none;
+  SignalledPrimaries primaries = SignalledPrimaries::None;
   bool upright = false;  // the container's transforms are already applied (HEIF)
   bool alpha_premultiplied = false;  // colour multiplied by alpha (libtiff's RGBA reader, some HEIF)
 };

@@ -46,13 +46,13 @@ Result<RgbaImage> decode_gif_first_frame(ByteView bytes) {
   GifFileType* gif = DGifOpen(&memory, read_gif, &error);
   Closer closer{gif};
   auto with_status = [](ImageStatus s) { return fail("cannot decode GIF frame: {}", status_text(s)); };
-  auto failure = [&] { return with_status(memory.ran_out ? ImageStatus::unexpected_eof : ImageStatus::invalid_data); };
+  auto failure = [&] { return with_status(memory.ran_out ? ImageStatus::UnexpectedEof : ImageStatus::InvalidData); };
   if (!gif) return failure();
   int transparent = NO_TRANSPARENT_COLOR;
   for (;;) {
     GifRecordType record;
     if (DGifGetRecordType(gif, &record) == GIF_ERROR) return failure();
-    if (record == TERMINATE_RECORD_TYPE) return with_status(ImageStatus::invalid_data);  // no image at all
+    if (record == TERMINATE_RECORD_TYPE) return with_status(ImageStatus::InvalidData);  // no image at all
     if (record == EXTENSION_RECORD_TYPE) {
       int code = 0;
       GifByteType* block = nullptr;
@@ -70,7 +70,7 @@ Result<RgbaImage> decode_gif_first_frame(ByteView bytes) {
     if (DGifGetImageDesc(gif) == GIF_ERROR) return failure();
     const GifImageDesc& desc = gif->Image;
     const ColorMapObject* map = desc.ColorMap ? desc.ColorMap : gif->SColorMap;
-    if (!map) return with_status(ImageStatus::invalid_data);
+    if (!map) return with_status(ImageStatus::InvalidData);
     const int canvas_w = gif->SWidth > 0 ? gif->SWidth : desc.Left + desc.Width;
     const int canvas_h = gif->SHeight > 0 ? gif->SHeight : desc.Top + desc.Height;
     if (canvas_w <= 0 || canvas_h <= 0 || desc.Width <= 0 || desc.Height <= 0)

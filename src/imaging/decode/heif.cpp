@@ -13,7 +13,7 @@ namespace {
 const HeifLibrary& lib() { return heif_library(); }
 
 ImageStatus status_of(const heif_error& e, ImageStatus on_short_data) {
-  return e.subcode == heif_suberror_End_of_data ? on_short_data : ImageStatus::invalid_data;
+  return e.subcode == heif_suberror_End_of_data ? on_short_data : ImageStatus::InvalidData;
 }
 
 // libheif's reader over the rest of a file: it reads the boxes it parses and seeks past the
@@ -54,15 +54,15 @@ class HeifDecoder final : public Decoder {
     if (handle_) lib().heif_image_handle_release(handle_);
     if (ctx_) lib().heif_context_free(ctx_);
   }
-  SourceFormat format() const override { return SourceFormat::heic; }
+  SourceFormat format() const override { return SourceFormat::Heic; }
 
   Decoded<Header> read_header() override {
-    if (!ctx_) return failed(ImageStatus::invalid_data);
+    if (!ctx_) return failed(ImageStatus::InvalidData);
     heif_error e = reader_.file ? lib().heif_context_read_from_reader(ctx_, &FileReader::procs, &reader_, nullptr)
                                 : lib().heif_context_read_from_memory_without_copy(ctx_, bytes_.data(), bytes_.size(), nullptr);
-    if (e.code != heif_error_Ok) return failed(status_of(e, ImageStatus::reading_header));
+    if (e.code != heif_error_Ok) return failed(status_of(e, ImageStatus::ReadingHeader));
     e = lib().heif_context_get_primary_image_handle(ctx_, &handle_);
-    if (e.code != heif_error_Ok) return failed(status_of(e, ImageStatus::reading_header));
+    if (e.code != heif_error_Ok) return failed(status_of(e, ImageStatus::ReadingHeader));
     Header h;
     h.width = lib().heif_image_handle_get_width(handle_);
     h.height = lib().heif_image_handle_get_height(handle_);
@@ -84,7 +84,7 @@ class HeifDecoder final : public Decoder {
     const heif_error e = lib().heif_decode_image(handle_, &image, heif_colorspace_RGB,
                                            alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, options);
     if (options) lib().heif_decoding_options_free(options);
-    if (e.code != heif_error_Ok || !image) return failed(status_of(e, ImageStatus::unexpected_eof));
+    if (e.code != heif_error_Ok || !image) return failed(status_of(e, ImageStatus::UnexpectedEof));
     struct Release {
       heif_image* image;
       ~Release() { lib().heif_image_release(image); }
@@ -94,7 +94,7 @@ class HeifDecoder final : public Decoder {
     int stride = 0;
     const std::uint8_t* plane = lib().heif_image_get_plane_readonly(image, heif_channel_interleaved, &stride);
     if (!plane || w <= 0 || h <= 0 || lib().heif_image_get_bits_per_pixel_range(image, heif_channel_interleaved) != 8)
-      return failed(ImageStatus::invalid_data);
+      return failed(ImageStatus::InvalidData);
     out.rgba = RgbaImage::uninitialised(static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h));
     for (int y = 0; y < h; ++y) {
       const std::uint8_t* src = plane + std::size_t(y) * stride;
@@ -126,7 +126,7 @@ class HeifDecoder final : public Decoder {
     heif_color_profile_nclx* nclx = nullptr;
     if (out.icc_profile.empty() && lib().heif_image_handle_get_nclx_color_profile(handle_, &nclx).code == heif_error_Ok && nclx) {
       // Display P3 is signalled as SMPTE EG 432-1 primaries; other primaries render as sRGB.
-      if (nclx->color_primaries == heif_color_primaries_SMPTE_EG_432_1) out.primaries = SignalledPrimaries::display_p3;
+      if (nclx->color_primaries == heif_color_primaries_SMPTE_EG_432_1) out.primaries = SignalledPrimaries::DisplayP3;
       lib().heif_nclx_color_profile_free(nclx);
     }
   }

@@ -105,16 +105,16 @@ class JpegDecoder final : public Decoder {
   }
   ~JpegDecoder() override { jpeg_destroy_decompress(&cinfo_); }
 
-  SourceFormat format() const override { return SourceFormat::jpeg; }
+  SourceFormat format() const override { return SourceFormat::Jpeg; }
 
   Decoded<Header> read_header() override {
-    if (setjmp(err_.jump)) return failed(err_.hit_end_of_data ? ImageStatus::reading_header : ImageStatus::invalid_data);
+    if (setjmp(err_.jump)) return failed(err_.hit_end_of_data ? ImageStatus::ReadingHeader : ImageStatus::InvalidData);
     if (more_) stream_.attach(&cinfo_, more_);
     else jpeg_mem_src(&cinfo_, bytes_.data(), static_cast<unsigned long>(bytes_.size()));
     jpeg_save_markers(&cinfo_, JPEG_APP0 + 1, 0xFFFF);  // EXIF
     jpeg_save_markers(&cinfo_, JPEG_APP0 + 2, 0xFFFF);  // ICC profile chunks
     jpeg_read_header(&cinfo_, TRUE);
-    if (err_.hit_end_of_data) return failed(ImageStatus::reading_header);
+    if (err_.hit_end_of_data) return failed(ImageStatus::ReadingHeader);
     Header h;
     h.width = cinfo_.image_width;
     h.height = cinfo_.image_height;
@@ -132,7 +132,7 @@ class JpegDecoder final : public Decoder {
     // scan: the pixel limit bounds that memory.
     if (jpeg_has_multiple_scans(&cinfo_) &&
         std::uint64_t{cinfo_.image_width} * cinfo_.image_height > kMaxDecodedPixels)
-      return failed(ImageStatus::invalid_data);
+      return failed(ImageStatus::InvalidData);
     unsigned m = 1;
     while (m < 8 && (scaled(cinfo_.image_width, m) < width || scaled(cinfo_.image_height, m) < height)) ++m;
     return decode_at_scale(m);
@@ -146,7 +146,7 @@ class JpegDecoder final : public Decoder {
     // The raster is a member: nothing the error jump skips over holds stale state.
     out_.rgba = RgbaImage::uninitialised(static_cast<std::uint32_t>(scaled(cinfo_.image_width, eighths)),
                                          static_cast<std::uint32_t>(scaled(cinfo_.image_height, eighths)));
-    if (setjmp(err_.jump)) return failed(err_.hit_end_of_data ? ImageStatus::unexpected_eof : ImageStatus::invalid_data);
+    if (setjmp(err_.jump)) return failed(err_.hit_end_of_data ? ImageStatus::UnexpectedEof : ImageStatus::InvalidData);
     read_icc();
     cinfo_.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     cinfo_.scale_num = eighths;
@@ -154,7 +154,7 @@ class JpegDecoder final : public Decoder {
     jpeg_start_decompress(&cinfo_);
     if (cinfo_.output_width != out_.rgba.width || cinfo_.output_height != out_.rgba.height ||
         cinfo_.output_components != 4)
-      return failed(ImageStatus::invalid_data);
+      return failed(ImageStatus::InvalidData);
     std::uint8_t* const base = out_.rgba.pixels.data();
     const std::size_t stride = out_.rgba.stride();
     JSAMPROW rows[16];
@@ -164,7 +164,7 @@ class JpegDecoder final : public Decoder {
       for (JDIMENSION i = 0; i < n; ++i) rows[i] = base + (first + i) * stride;
       jpeg_read_scanlines(&cinfo_, rows, n);
     }
-    if (err_.hit_end_of_data) return failed(ImageStatus::unexpected_eof);
+    if (err_.hit_end_of_data) return failed(ImageStatus::UnexpectedEof);
     if (cmyk) {
       // Adobe's writers store CMYK inverted (0 means full ink); the colour code wants ink amounts.
       colour::cmyk_to_rgba(out_.rgba, cinfo_.saw_Adobe_marker, icc_);

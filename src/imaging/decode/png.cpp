@@ -42,12 +42,12 @@ void on_warning(png_structp, png_const_charp) {}
 class PngDecoder final : public Decoder {
  public:
   PngDecoder(ByteView bytes, const ByteSource* more) : bytes_(bytes), more_(more) {}
-  SourceFormat format() const override { return SourceFormat::png; }
+  SourceFormat format() const override { return SourceFormat::Png; }
 
   Decoded<Header> read_header() override {
     // Signature (8) + IHDR length, type and its 13 bytes.
     if (bytes_.size() < 8 + 8 + 13 || std::memcmp(bytes_.data() + 12, "IHDR", 4) != 0)
-      return failed(bytes_.size() < 33 ? ImageStatus::reading_header : ImageStatus::invalid_data);
+      return failed(bytes_.size() < 33 ? ImageStatus::ReadingHeader : ImageStatus::InvalidData);
     const std::uint8_t* ihdr = bytes_.data() + 16;
     Header h;
     h.width = be32(ihdr);
@@ -100,21 +100,21 @@ class PngDecoder final : public Decoder {
 
   Decoded<StoredImage> start(std::optional<Size> reduced) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
-    if (!png) return failed(ImageStatus::invalid_data);
+    if (!png) return failed(ImageStatus::InvalidData);
     png_infop info = png_create_info_struct(png);
     struct Cleanup {
       png_structp& png;
       png_infop& info;
       ~Cleanup() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
     } cleanup{png, info};
-    if (!info) return failed(ImageStatus::invalid_data);
+    if (!info) return failed(ImageStatus::InvalidData);
     return run(png, info, reduced);
   }
 
   // Everything that may long-jump lives here, with no object of its own that needs destroying.
   // What it fills are members, so that nothing the jump skips over holds stale state.
   Decoded<StoredImage> run(png_structp png, png_infop info, std::optional<Size> reduced) {
-    if (setjmp(png_jmpbuf(png))) return failed(reader_.ran_out ? ImageStatus::unexpected_eof : ImageStatus::invalid_data);
+    if (setjmp(png_jmpbuf(png))) return failed(reader_.ran_out ? ImageStatus::UnexpectedEof : ImageStatus::InvalidData);
     reader_ = Reader{bytes_, 0, false};
     png_set_read_fn(png, &reader_, read_bytes);
     // Ancillary chunks with a bad checksum are skipped rather than failing the image (or, worse,
@@ -131,7 +131,7 @@ class PngDecoder final : public Decoder {
       png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
     png_set_interlace_handling(png);
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != std::size_t{w} * 4) return failed(ImageStatus::invalid_data);
+    if (png_get_rowbytes(png, info) != std::size_t{w} * 4) return failed(ImageStatus::InvalidData);
     png_charp name = nullptr;
     png_bytep profile = nullptr;
     png_uint_32 profile_length = 0;

@@ -79,12 +79,12 @@ std::unique_ptr<Decoder> make_decoder(std::string_view type_identifier, ByteView
 
 std::string_view status_text(ImageStatus status) {
   switch (status) {
-    case ImageStatus::unexpected_eof: return "unexpected end of file (truncated image)";
-    case ImageStatus::invalid_data: return "invalid or corrupt image data";
-    case ImageStatus::unknown_type: return "unknown or unsupported image format";
-    case ImageStatus::reading_header: return "incomplete image header";
-    case ImageStatus::incomplete: return "incomplete or corrupt image";
-    case ImageStatus::complete: break;
+    case ImageStatus::UnexpectedEof: return "unexpected end of file (truncated image)";
+    case ImageStatus::InvalidData: return "invalid or corrupt image data";
+    case ImageStatus::UnknownType: return "unknown or unsupported image format";
+    case ImageStatus::ReadingHeader: return "incomplete image header";
+    case ImageStatus::Incomplete: return "incomplete or corrupt image";
+    case ImageStatus::Complete: break;
   }
   return "unreadable image source";
 }

@@ -82,18 +82,18 @@ class TiffDecoder final : public Decoder {
   ~TiffDecoder() override {
     if (tif_) TIFFClose(tif_);
   }
-  SourceFormat format() const override { return SourceFormat::tiff; }
+  SourceFormat format() const override { return SourceFormat::Tiff; }
 
   Decoded<Header> read_header() override {
     silence_global_handlers();
     TIFFOpenOptions* options = TIFFOpenOptionsAlloc();
-    if (!options) return failed(ImageStatus::invalid_data);
+    if (!options) return failed(ImageStatus::InvalidData);
     TIFFOpenOptionsSetErrorHandlerExtR(options, quiet_handler, nullptr);
     TIFFOpenOptionsSetWarningHandlerExtR(options, quiet_handler, nullptr);
     tif_ = TIFFClientOpenExt("memory", "rm", &memory_, read_proc, write_proc, seek_proc, close_proc, size_proc,
                              map_proc, unmap_proc, options);
     TIFFOpenOptionsFree(options);
-    if (!tif_) return failed(memory_.ran_out ? ImageStatus::reading_header : ImageStatus::invalid_data);
+    if (!tif_) return failed(memory_.ran_out ? ImageStatus::ReadingHeader : ImageStatus::InvalidData);
     std::uint32_t w = 0, h = 0;
     std::uint16_t bits = 8, orientation = ORIENTATION_TOPLEFT;
     TIFFGetField(tif_, TIFFTAG_IMAGEWIDTH, &w);
@@ -114,21 +114,21 @@ class TiffDecoder final : public Decoder {
     const tdir_t pages = TIFFNumberOfDirectories(tif_);
     header.frame_count = pages;
     // Counting walks the directory chain; come back to the first image.
-    if (!TIFFSetDirectory(tif_, 0)) return failed(ImageStatus::invalid_data);
+    if (!TIFFSetDirectory(tif_, 0)) return failed(ImageStatus::InvalidData);
     return header;
   }
 
   Decoded<StoredImage> decode() override {
     RgbaReader reader(tif_, orientation_);
-    if (!reader.ok) return failed(ImageStatus::invalid_data);
+    if (!reader.ok) return failed(ImageStatus::InvalidData);
     TIFFRGBAImage& img = reader.img;
     StoredImage out;
     out.rgba = RgbaImage::uninitialised(img.width, img.height);
     // The reader packs each pixel as R | G << 8 | B << 16 | A << 24: R, G, B, A in memory here.
     static_assert(std::endian::native == std::endian::little);
     if (!TIFFRGBAImageGet(&img, reinterpret_cast<std::uint32_t*>(out.rgba.pixels.data()), img.width, img.height))
-      return failed(memory_.ran_out ? ImageStatus::unexpected_eof : ImageStatus::invalid_data);
-    if (memory_.ran_out) return failed(ImageStatus::unexpected_eof);
+      return failed(memory_.ran_out ? ImageStatus::UnexpectedEof : ImageStatus::InvalidData);
+    if (memory_.ran_out) return failed(ImageStatus::UnexpectedEof);
     out.alpha_premultiplied = img.alpha != 0;
     out.icc_profile = icc_profile();
     return out;
@@ -138,7 +138,7 @@ class TiffDecoder final : public Decoder {
   // reducer. The reader's output is premultiplied, which the reducer takes as it is.
   std::optional<Decoded<StoredImage>> decode_reduced(std::uint32_t width, std::uint32_t height) override {
     RgbaReader reader(tif_, orientation_);
-    if (!reader.ok) return failed(ImageStatus::invalid_data);
+    if (!reader.ok) return failed(ImageStatus::InvalidData);
     TIFFRGBAImage& img = reader.img;
     std::uint32_t band = 0;
     if (TIFFIsTiled(tif_)) TIFFGetField(tif_, TIFFTAG_TILELENGTH, &band);
@@ -152,7 +152,7 @@ class TiffDecoder final : public Decoder {
       const std::uint32_t rows = std::min(band, img.height - row);
       img.row_offset = static_cast<int>(row);
       if (!TIFFRGBAImageGet(&img, reinterpret_cast<std::uint32_t*>(buffer.data()), img.width, rows) || memory_.ran_out)
-        return failed(memory_.ran_out ? ImageStatus::unexpected_eof : ImageStatus::invalid_data);
+        return failed(memory_.ran_out ? ImageStatus::UnexpectedEof : ImageStatus::InvalidData);
       reducer.push_rows(buffer.data(), std::size_t{img.width} * 4, rows);
     }
     StoredImage out;

@@ -16,18 +16,18 @@ namespace velmora::imaging::decode {
 namespace {
 
 ImageStatus status_of(VP8StatusCode code, ImageStatus on_short_data) {
-  return code == VP8_STATUS_NOT_ENOUGH_DATA ? on_short_data : ImageStatus::invalid_data;
+  return code == VP8_STATUS_NOT_ENOUGH_DATA ? on_short_data : ImageStatus::InvalidData;
 }
 
 class WebpDecoder final : public Decoder {
  public:
   WebpDecoder(ByteView bytes, const ByteSource* more) : bytes_(bytes), more_(more) {}
-  SourceFormat format() const override { return SourceFormat::webp; }
+  SourceFormat format() const override { return SourceFormat::Webp; }
 
   Decoded<Header> read_header() override {
     WebPBitstreamFeatures features;
     const VP8StatusCode code = WebPGetFeatures(bytes_.data(), bytes_.size(), &features);
-    if (code != VP8_STATUS_OK) return failed(status_of(code, ImageStatus::reading_header));
+    if (code != VP8_STATUS_OK) return failed(status_of(code, ImageStatus::ReadingHeader));
     animated_ = features.has_animation != 0;
     Header h;
     h.width = features.width;
@@ -44,24 +44,24 @@ class WebpDecoder final : public Decoder {
       // headers for them rather than reading it whole.
       const FileChunks chunks = walk_file();
       if (chunks.exif) h.orientation = exif_orientation(*chunks.exif).value_or(1);
-      else if (exif_flag && !chunks.complete) return failed(ImageStatus::reading_header);
-      if (animated_ && !chunks.complete) return failed(ImageStatus::reading_header);
+      else if (exif_flag && !chunks.complete) return failed(ImageStatus::ReadingHeader);
+      if (animated_ && !chunks.complete) return failed(ImageStatus::ReadingHeader);
       if (animated_) h.frame_count = chunks.frames;
       return h;
     }
     if (const auto exif = find_exif_block(bytes_)) {
       h.orientation = exif_orientation(*exif).value_or(1);
     } else if (exif_flag && truncated()) {
-      return failed(ImageStatus::reading_header);  // the EXIF chunk lies past the bytes at hand
+      return failed(ImageStatus::ReadingHeader);  // the EXIF chunk lies past the bytes at hand
     }
     if (animated_) {
       WebPData data{bytes_.data(), bytes_.size()};
       WebPDemuxState state;
       WebPDemuxer* demux = WebPDemuxPartial(&data, &state);
-      if (!demux) return failed(ImageStatus::invalid_data);
+      if (!demux) return failed(ImageStatus::InvalidData);
       h.frame_count = WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT);
       WebPDemuxDelete(demux);
-      if (state != WEBP_DEMUX_DONE) return failed(ImageStatus::reading_header);
+      if (state != WEBP_DEMUX_DONE) return failed(ImageStatus::ReadingHeader);
     }
     return h;
   }
@@ -88,9 +88,9 @@ class WebpDecoder final : public Decoder {
     StoredImage out;
     out.icc_profile = std::move(icc_);
     WebPDecoderConfig config;
-    if (!WebPInitDecoderConfig(&config)) return failed(ImageStatus::invalid_data);
+    if (!WebPInitDecoderConfig(&config)) return failed(ImageStatus::InvalidData);
     VP8StatusCode code = WebPGetFeatures(bytes_.data(), bytes_.size(), &config.input);
-    if (code != VP8_STATUS_OK) return failed(status_of(code, ImageStatus::reading_header));
+    if (code != VP8_STATUS_OK) return failed(status_of(code, ImageStatus::ReadingHeader));
     const bool scale = width && height && (width != std::uint32_t(config.input.width) || height != std::uint32_t(config.input.height));
     const std::uint32_t w = scale ? width : config.input.width, h = scale ? height : config.input.height;
     if (scale) {
@@ -106,7 +106,7 @@ class WebpDecoder final : public Decoder {
     config.output.u.RGBA.size = out.rgba.pixels.size();
     code = WebPDecode(bytes_.data(), bytes_.size(), &config);
     WebPFreeDecBuffer(&config.output);
-    if (code != VP8_STATUS_OK) return failed(status_of(code, ImageStatus::unexpected_eof));
+    if (code != VP8_STATUS_OK) return failed(status_of(code, ImageStatus::UnexpectedEof));
     return out;
   }
 
@@ -139,17 +139,17 @@ class WebpDecoder final : public Decoder {
   }
 
   bool truncated() const {
-    return riff::walk_chunks(bytes_, [](const riff::Chunk&) { return true; }) == riff::Walk::overrun;
+    return riff::walk_chunks(bytes_, [](const riff::Chunk&) { return true; }) == riff::Walk::Overrun;
   }
 
   Decoded<StoredImage> decode_first_frame(StoredImage out) {
     WebPAnimDecoderOptions options;
-    if (!WebPAnimDecoderOptionsInit(&options)) return failed(ImageStatus::invalid_data);
+    if (!WebPAnimDecoderOptionsInit(&options)) return failed(ImageStatus::InvalidData);
     options.color_mode = MODE_RGBA;
     options.use_threads = 0;
     WebPData data{bytes_.data(), bytes_.size()};
     WebPAnimDecoder* dec = WebPAnimDecoderNew(&data, &options);
-    if (!dec) return failed(truncated() ? ImageStatus::unexpected_eof : ImageStatus::invalid_data);
+    if (!dec) return failed(truncated() ? ImageStatus::UnexpectedEof : ImageStatus::InvalidData);
     WebPAnimInfo info;
     std::uint8_t* frame = nullptr;
     int timestamp = 0;
@@ -159,7 +159,7 @@ class WebpDecoder final : public Decoder {
       std::memcpy(out.rgba.pixels.data(), frame, out.rgba.pixels.size());
     }
     WebPAnimDecoderDelete(dec);
-    if (!ok) return failed(truncated() ? ImageStatus::unexpected_eof : ImageStatus::invalid_data);
+    if (!ok) return failed(truncated() ? ImageStatus::UnexpectedEof : ImageStatus::InvalidData);
     return out;
   }
 

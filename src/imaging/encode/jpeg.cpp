@@ -46,13 +46,13 @@ class JpegEncoder {
     cinfo_.dest = &dest_;
     cinfo_.in_color_space = JCS_RGB;
     cinfo_.input_components = 3;
-    if (effort == JpegEffort::fast) jpeg_c_set_int_param(&cinfo_, JINT_COMPRESS_PROFILE, JCP_FASTEST);
+    if (effort == JpegEffort::Fast) jpeg_c_set_int_param(&cinfo_, JINT_COMPRESS_PROFILE, JCP_FASTEST);
     jpeg_set_defaults(&cinfo_);
     cinfo_.image_width = image.width;
     cinfo_.image_height = image.height;
     jpeg_set_quality(&cinfo_, quality, FALSE);
     cinfo_.optimize_coding = TRUE;
-    if (effort == JpegEffort::smallest) jpeg_c_set_bool_param(&cinfo_, JBOOLEAN_OPTIMIZE_SCANS, TRUE);
+    if (effort == JpegEffort::Smallest) jpeg_c_set_bool_param(&cinfo_, JBOOLEAN_OPTIMIZE_SCANS, TRUE);
     jpeg_start_compress(&cinfo_, TRUE);
     if (!exif.empty() && exif.size() <= kJpegMaxExifBytes) {
       marker_.assign({'E', 'x', 'i', 'f', 0, 0});
@@ -129,7 +129,7 @@ ByteView view_of(const OptionalBytes& b) { return b ? ByteView(*b) : ByteView();
 
 Result<Bytes> encode_jpeg_bytes(const RgbImage& image, std::uint8_t quality, const OptionalBytes& icc_profile,
                                 const OptionalBytes& exif, JpegEffort effort) {
-  TRY(validate_format_dimensions(OutputFormat::jpeg, image.width, image.height));
+  TRY(validate_format_dimensions(OutputFormat::Jpeg, image.width, image.height));
   if (image.pixels.size() < image.stride() * image.height) return fail("JPEG encode failed: {}", "raster is smaller than its size");
   JpegEncoder encoder;
   if (!encoder.run(image, quality, view_of(icc_profile), view_of(exif), effort)) return fail("JPEG encode failed: {}", encoder.message());

@@ -16,7 +16,7 @@
 namespace velmora::imaging {
 namespace {
 
-enum class Stage { header, exif, data };
+enum class Stage { Header, Exif, Data };
 
 class PngEncoder {
  public:
@@ -57,7 +57,7 @@ class PngEncoder {
 
   // IHDR, iCCP, then what the info holds (PLTE, tRNS), then eXIf.
   void start(std::uint32_t width, std::uint32_t height, int depth, int color_type, ByteView icc, ByteView exif) {
-    stage_ = Stage::header;
+    stage_ = Stage::Header;
     png_set_write_fn(png_, this, on_write, nullptr);
     png_set_IHDR(png_, info_, width, height, depth, color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
@@ -68,14 +68,14 @@ class PngEncoder {
     if (!icc.empty()) write_iccp(icc);
     png_write_info(png_, info_);
     if (!exif.empty()) {
-      stage_ = Stage::exif;
+      stage_ = Stage::Exif;
       png_write_chunk(png_, reinterpret_cast<png_const_bytep>("eXIf"), exif.data(), exif.size());
     }
-    stage_ = Stage::data;
+    stage_ = Stage::Data;
   }
 
   std::string failure() const {
-    return stage_ == Stage::exif ? "PNG EXIF write failed: " + message_ : "PNG encode failed: " + message_;
+    return stage_ == Stage::Exif ? "PNG EXIF write failed: " + message_ : "PNG encode failed: " + message_;
   }
   Bytes take_output() { return std::move(out_); }
 
@@ -103,7 +103,7 @@ class PngEncoder {
 
   png_structp png_ = nullptr;
   png_infop info_ = nullptr;
-  Stage stage_ = Stage::header;
+  Stage stage_ = Stage::Header;
   std::string message_;
   Bytes out_;
   Bytes chunk_;
@@ -113,7 +113,7 @@ class PngEncoder {
 }  // namespace
 
 Result<Bytes> encode_png_bytes(const RgbaImage& image, const OptionalBytes& icc_profile, const OptionalBytes& exif) {
-  TRY(validate_format_dimensions(OutputFormat::png, image.width, image.height));
+  TRY(validate_format_dimensions(OutputFormat::Png, image.width, image.height));
   if (image.pixels.size() < image.stride() * image.height) return fail("PNG encode failed: {}", "raster is smaller than its size");
   PngEncoder encoder;
   if (!encoder.ready()) return fail("PNG encode failed: {}", "out of memory");
@@ -124,7 +124,7 @@ Result<Bytes> encode_png_bytes(const RgbaImage& image, const OptionalBytes& icc_
 
 Result<Bytes> encode_indexed_png_bytes(const IndexedPng& image, const OptionalBytes& icc_profile,
                                        const OptionalBytes& exif) {
-  TRY(validate_format_dimensions(OutputFormat::png, image.width, image.height));
+  TRY(validate_format_dimensions(OutputFormat::Png, image.width, image.height));
   const std::size_t colors = image.palette_rgb.size() / 3;
   if (colors == 0 || colors > 256 || colors > (std::size_t{1} << image.bit_depth) ||
       image.palette_alpha.size() > colors || image.rows.size() < image.row_bytes * image.height ||

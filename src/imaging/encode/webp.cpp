@@ -60,7 +60,7 @@ std::optional<Bytes> rebuild_webp_container(ByteView encoded, std::uint32_t widt
     kept_bytes += 8 + c.payload.size() + (c.payload.size() & 1);
     return true;
   });
-  if (walk == riff::Walk::overrun || kept.empty()) return std::nullopt;
+  if (walk == riff::Walk::Overrun || kept.empty()) return std::nullopt;
   flags &= ~(kWebpFlagIcc | kWebpFlagExif);
   if (!icc.empty()) flags |= kWebpFlagIcc;
   if (!exif.empty()) flags |= kWebpFlagExif;
@@ -84,7 +84,7 @@ std::optional<Bytes> rebuild_webp_container(ByteView encoded, std::uint32_t widt
 
 Result<Bytes> encode_webp_bytes(const RgbaImage& image, std::uint8_t quality, const OptionalBytes& icc_profile,
                                 const OptionalBytes& exif) {
-  TRY(validate_format_dimensions(OutputFormat::webp, image.width, image.height));
+  TRY(validate_format_dimensions(OutputFormat::Webp, image.width, image.height));
   if (image.pixels.size() < image.stride() * image.height) return fail("WebP encode failed: {}", error_name(VP8_ENC_ERROR_BAD_DIMENSION));
   WebPConfig config;
   WebPPicture picture;

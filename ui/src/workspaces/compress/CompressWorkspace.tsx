@@ -3,11 +3,10 @@ import { Shrink } from "lucide-react";
 import { useMemo } from "react";
 import { useI18n } from "../../i18n/I18nProvider";
 import type { WorkspaceProps } from "../contract";
-import { BatchScreen, type ScreenTexts } from "../shared/batch";
+import { BatchScreen, SummaryBar, summarize, type ScreenTexts, type SummaryTexts } from "../shared/batch";
 import { BeforeAfterViewer } from "./BeforeAfterViewer";
 import { CompressInspector } from "./CompressInspector";
-import { SummaryBar } from "./SummaryBar";
-import { LAYOUTS, LAYOUT_KEY, summarize } from "./state";
+import { LAYOUTS, LAYOUT_KEY } from "./state";
 import { COMPRESS_VIEW, useCompress } from "./tool";
 
 const TEXTS: ScreenTexts = {
@@ -24,6 +23,8 @@ const TEXTS: ScreenTexts = {
   layouts: { compare: "compress.layout.compare", grid: "compress.layout.grid", list: "compress.layout.list" },
 };
 
+const SUMMARY: SummaryTexts = { saved: "compress.summary.saved", larger: "compress.summary.larger", unchanged: "compress.summary.unchanged" };
+
 export default function CompressWorkspace({ active }: WorkspaceProps) {
   const { t } = useI18n();
   const model = useCompress(t);
@@ -32,6 +33,6 @@ export default function CompressWorkspace({ active }: WorkspaceProps) {
   return (
     <BatchScreen toolId="compress" icon={Shrink} active={active} t={t} model={model} view={COMPRESS_VIEW} texts={TEXTS}
       layouts={LAYOUTS} layoutKey={LAYOUT_KEY} Viewer={BeforeAfterViewer} totalBytes={summary.totalBytes}
-      summary={<SummaryBar summary={summary} t={t} />} inspector={<CompressInspector model={model} t={t} />} />
+      summary={<SummaryBar summary={summary} t={t} texts={SUMMARY} />} inspector={<CompressInspector model={model} t={t} />} />
   );
 }

@@ -1,7 +1,6 @@
 // The compress screen's records and the pure steps of its list: what a parameter change does to
 // finished items, how a run's report lands on its item, and the summary of the list.
 import type { CompressOutcome, CompressRequest } from "../../commands/types";
-import { sizeChangeLabel, type SizeChange } from "../../lib/format";
 import type { ItemResult } from "../shared/batchRun";
 import { compressFormatOf, type CompressFormat } from "../shared/formats";
 import { isRunnable, makeItem, outputSrcOf, type ImageItem, type ItemSource } from "../shared/items";
@@ -48,33 +47,6 @@ export function applyResult(item: CompressItem, result: ItemResult<CompressOutco
     case "error":
       return { ...item, status: "error", error: result.error || failedText };
   }
-}
-
-export interface Summary {
-  count: number;
-  finished: number; // done and failed
-  done: number;
-  totalBytes: number;
-  doneBytesIn: number;
-  doneBytesOut: number;
-  change: SizeChange | null; // over the done items, when there are some
-}
-
-export function summarize(items: readonly CompressItem[]): Summary {
-  let finished = 0, done = 0, totalBytes = 0, doneBytesIn = 0, doneBytesOut = 0;
-  for (const item of items) {
-    totalBytes += item.sizeBytes;
-    if (item.status === "error") finished += 1;
-    if (item.status !== "done") continue;
-    finished += 1;
-    done += 1;
-    doneBytesIn += item.sizeBytes;
-    doneBytesOut += item.bytesOut ?? 0;
-  }
-  return {
-    count: items.length, finished, done, totalBytes, doneBytesIn, doneBytesOut,
-    change: done > 0 ? sizeChangeLabel(doneBytesIn, doneBytesOut) : null,
-  };
 }
 
 // The primary button's words: a first run while anything runnable is open, else a re-run.

@@ -44,14 +44,17 @@ function Card<I extends AnyItem>({ item, view, t, variant, selected, running, de
         }
       } : undefined}>
       <div className="item-card-thumb">
-        <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} defer={deferThumb} />
+        <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} defer={deferThumb} fallback={view.thumbFallback?.(item)} />
         <StatusMark item={item} doneTitle={t(texts.done)} />
         {item.status === "running" && <span className="processing-overlay" aria-hidden="true" />}
         <RemoveButton label={t(texts.removeFromList, { name: item.name })} tooltip={t(texts.removeTooltip)}
           disabled={running} onRemove={() => onRemove(item.id)} />
       </div>
       <div className="item-card-info">
-        <Tip lazy label={item.name}><span className="item-card-name">{item.name}</span></Tip>
+        <span className="item-card-title">
+          <Tip lazy label={item.name}><span className="item-card-name">{item.name}</span></Tip>
+          {view.nameMark?.(item, t)}
+        </span>
         {variant === "grid" && (
           <span className="item-card-meta">{CardMeta ? <CardMeta item={item} t={t} /> : <DefaultMeta item={item} />}</span>
         )}

@@ -24,10 +24,11 @@ function RowOf<I extends AnyItem>({ item, view, t, running, onRemove, top, track
       data-item-id={item.id} data-status={item.status} data-name={item.name}>
       <div role="cell" className="batch-cell-name">
         <span className="batch-row-thumb">
-          <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} maxEdge={ROW_THUMB_EDGE} />
+          <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} maxEdge={ROW_THUMB_EDGE} fallback={view.thumbFallback?.(item)} />
           <StatusMark item={item} doneTitle={t(view.texts.done)} />
         </span>
         <Tip lazy label={item.name}><span className="batch-row-name">{item.name}</span></Tip>
+        {view.nameMark?.(item, t)}
       </div>
       {view.columns.map((column) => (
         <div key={column.id} role="cell" className={column.mono ? "is-mono" : undefined} data-cell={column.id}>

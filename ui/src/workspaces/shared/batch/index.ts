@@ -1,5 +1,17 @@
 // The batch workspace machinery in one import: the tool and view descriptions, the hook that
 // holds a list and runs it, the screen frame, the three layouts and the parts of a card.
+//
+// A tool gives, once at module level, a `BatchTool` (texts, commands, request, result) and a
+// `BatchView` (card lines, list columns, item menu); its workspace is then
+//
+//   const model = useBatchWorkspace(TOOL, t);
+//   <BatchScreen toolId="rotate" icon={RotateCw} active={active} t={t} model={model} view={VIEW}
+//     texts={TEXTS} layouts={["grid", "list"]} layoutKey="velmora-rotate-layout"
+//     summary={<SummaryBar summary={summarize(model.items)} t={t} />}
+//     inspector={<RotateInspector model={model} t={t} />} />
+//
+// and its inspector reads `model.params` and calls `model.setParams({ ... })`. The compress
+// workspace (../../compress) is the worked example.
 export type { BatchTexts, BatchTool } from "./tool";
 export type { BatchView, LayoutProps, ListColumn, ViewTexts } from "./view";
 export { useBatchWorkspace, type BatchModel } from "./useBatchWorkspace";
@@ -12,3 +24,5 @@ export { ItemCard, type ItemCardProps } from "./ItemCard";
 export { AddTile } from "./AddTile";
 export { BatchItemMenu, BatchListMenu, SizeDelta, SizeLine, StatusMark, columns } from "./parts";
 export { useElementWidth } from "./useElementWidth";
+export { summarize, type Summary } from "./summary";
+export { SummaryBar, type SummaryTexts } from "./SummaryBar";

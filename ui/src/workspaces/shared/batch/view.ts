@@ -26,7 +26,9 @@ export interface ListColumn<I extends AnyItem> {
 /**
  * How one tool's items are drawn, given once at module level (the layouts' cards are memoised on
  * it). `SizeLine` is the card's last line (sizes, saving or status); `CardMeta`, the grid card's
- * middle line, defaults to the pixel size and the format badge; `thumbSrc` to the source.
+ * middle line, defaults to the pixel size and the format badge. The thumbnail shows
+ * `thumbSrc` (default: the source), or `thumbFallback` where the web view cannot draw it;
+ * `nameMark` stands after the name on cards and rows (a warning mark).
  */
 export interface BatchView<I extends AnyItem> {
   texts: ViewTexts;
@@ -35,6 +37,8 @@ export interface BatchView<I extends AnyItem> {
   columns: readonly ListColumn<I>[];
   menuFiles: (item: I, t: TranslateFn) => MenuFile[];
   thumbSrc?: (item: I) => string;
+  thumbFallback?: (item: I) => ReactNode;
+  nameMark?: (item: I, t: TranslateFn) => ReactNode;
 }
 
 /** The props every shared layout takes. */
