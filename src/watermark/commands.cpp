@@ -8,7 +8,7 @@ namespace velmora::watermark::commands {
 
 Result<OJson> watermark_image(Call& call) {
   auto request = TRY(call.arg<WatermarkRequest>("request"));
-  return to_json(TRY(watermark_file_with_prepared(request, nullptr)));
+  return json::write(TRY(watermark_file_with_prepared(request, nullptr)));
 }
 
 Result<OJson> watermark_images(Call& call) {
@@ -17,10 +17,8 @@ Result<OJson> watermark_images(Call& call) {
   // Registered before any work starts, so a cancel at any moment reaches this batch.
   auto run = app.manager<BatchCancelManager>().begin(cancel_keys::watermark);
   auto items = watermark_batch_cancellable(
-      requests, run.flag, [&app](const WatermarkBatchItem& item) { app.emit(kProgressEvent, to_json(item)); });
-  OJson answer = OJson::array();
-  for (const auto& item : items) answer.push_back(to_json(item));
-  return answer;
+      requests, run.flag, [&app](const WatermarkBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
+  return json::write(items);
 }
 
 Result<OJson> cancel_watermark(Call& call) {
@@ -28,10 +26,7 @@ Result<OJson> cancel_watermark(Call& call) {
 }
 
 Result<OJson> list_system_fonts(Call&) {
-  auto fonts = TRY(watermark::list_system_fonts());
-  OJson answer = OJson::array();
-  for (const auto& f : fonts) answer.push_back(to_json(f));
-  return answer;
+  return json::write(TRY(watermark::list_system_fonts()));
 }
 
 }  // namespace velmora::watermark::commands

@@ -101,7 +101,7 @@ class TextMark final : public Mark {
     pango_context_set_round_glyph_positions(mark->context_.get(), FALSE);
 
     const auto& c = *spec.config;
-    const std::string_view family = c.fontFamily ? text::trim_unicode(*c.fontFamily) : std::string_view{};
+    const std::string_view family = c.font_family ? text::trim_unicode(*c.font_family) : std::string_view{};
     const bool system_font = family.empty() || family.front() == '.';
     FontDescPtr desc(pango_font_description_new());
     pango_font_description_set_family(desc.get(), system_font ? "sans-serif" : std::string(family).c_str());
@@ -214,7 +214,7 @@ struct Band {
 void place_marks(cairo_t* cr, const Mark& mark, const MarkSpec& spec, std::uint32_t W, std::uint32_t H,
                  const Band& band) {
   const auto& c = *spec.config;
-  if (c.position == WatermarkPosition::fixed) {
+  if (c.position == WatermarkPosition::Fixed) {
     const auto centre = geometry::fixed_centre(c, mark.w, mark.h, spec.radians, W, H);
     cairo_save(cr);
     cairo_translate(cr, centre.x, centre.y);

@@ -100,10 +100,10 @@ std::vector<SystemFontInfo> describe_families(std::span<const FontFace> faces, c
     SystemFontInfo info;
     info.family = family;
     const auto& localized = chosen.localized;
-    info.displayName = localized && !text::trim_unicode(*localized).empty() ? *localized : family;
+    info.display_name = localized && !text::trim_unicode(*localized).empty() ? *localized : family;
     if (const auto& file = chosen.face->file) {
-      info.isUserFont = !file->starts_with(kSystemFontFolder);
-      if (info.isUserFont && home && inside(*file, *home) && has_preview_extension(*file)) info.previewPath = *file;
+      info.is_user_font = !file->starts_with(kSystemFontFolder);
+      if (info.is_user_font && home && inside(*file, *home) && has_preview_extension(*file)) info.preview_path = *file;
     }
     out.push_back(std::move(info));
   }

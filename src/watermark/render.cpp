@@ -51,7 +51,7 @@ Result<PreparedWatermarkImage> load_watermark_image(std::string_view path) {
 namespace geometry {
 
 double mark_size(const WatermarkConfig& c, std::uint32_t width, std::uint32_t height) {
-  const double s = c.sizeMode == WatermarkSizeMode::percent ? std::min(width, height) * c.size / 100.0 : c.size;
+  const double s = c.size_mode == WatermarkSizeMode::Percent ? std::min(width, height) * c.size / 100.0 : c.size;
   return std::clamp(s, 4.0, 4096.0);
 }
 
@@ -71,8 +71,8 @@ Point fixed_centre(const WatermarkConfig& c, double w, double h, double radians,
 
 TileGrid tile_grid(const WatermarkConfig& c, double w, double h, std::uint32_t width, std::uint32_t height) {
   TileGrid g;
-  g.cell_w = std::max(w + std::max(c.gapX, 0.0), 1.0);
-  g.cell_h = std::max(h + std::max(c.gapY, 0.0), 1.0);
+  g.cell_w = std::max(w + std::max(c.gap_x, 0.0), 1.0);
+  g.cell_h = std::max(h + std::max(c.gap_y, 0.0), 1.0);
   const double r = std::hypot(static_cast<double>(width), static_cast<double>(height)) / 2;
   g.nx = static_cast<int>(std::min(std::ceil(r / g.cell_w) + 1, static_cast<double>(kMaxTilesPerHalfAxis)));
   g.ny = static_cast<int>(std::min(std::ceil(r / g.cell_h) + 1, static_cast<double>(kMaxTilesPerHalfAxis)));
@@ -96,12 +96,12 @@ Result<imaging::RgbaImage> render_watermark_rgba(const imaging::RgbaImage& raste
   spec.opacity = opacity;
 
   PreparedWatermarkImage loaded;
-  if (config.kind == WatermarkKind::image) {
+  if (config.kind == WatermarkKind::Image) {
     if (prepared) {
       spec.image = prepared;
     } else {
-      if (!config.imagePath) return fail("please choose a watermark image");
-      loaded = TRY(load_watermark_image(*config.imagePath));
+      if (!config.image_path) return fail("please choose a watermark image");
+      loaded = TRY(load_watermark_image(*config.image_path));
       spec.image = &loaded;
     }
   }

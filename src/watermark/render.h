@@ -33,7 +33,7 @@ imaging::PixelBytes premultiply_rgba(std::span<const std::uint8_t> rgba);
 Result<PreparedWatermarkImage> load_watermark_image(std::string_view path);
 
 // The marked raster; the input is left as it is. `prepared`, when given, is drawn for an image
-// mark instead of opening `imagePath`.
+// mark instead of opening `image_path`.
 Result<imaging::RgbaImage> render_watermark_rgba(const imaging::RgbaImage& raster, const WatermarkConfig& config,
                                                  const PreparedWatermarkImage* prepared);
 

@@ -9,49 +9,50 @@
 #include <vector>
 
 #include "core/json_read.h"
+#include "core/json_write.h"
 #include "core/result.h"
 #include "imaging/output_format.h"
 #include "imaging/source_format.h"
 
 namespace velmora::watermark {
 
-enum class WatermarkKind { text, image };
-enum class WatermarkSizeMode { px, percent };
-enum class WatermarkPosition { fixed, tile };
+enum class WatermarkKind { Text, Image };
+enum class WatermarkSizeMode { Px, Percent };
+enum class WatermarkPosition { Fixed, Tile };
 // A 3 × 3 grid read row by row from the top: index % 3 is the column, index / 3 the row.
-enum class WatermarkAnchor { topLeft, top, topRight, left, center, right, bottomLeft, bottom, bottomRight };
+enum class WatermarkAnchor { TopLeft, Top, TopRight, Left, Center, Right, BottomLeft, Bottom, BottomRight };
 
 struct WatermarkConfig {
-  WatermarkKind kind = WatermarkKind::text;
+  WatermarkKind kind = WatermarkKind::Text;
   std::string text;
-  std::optional<std::string> fontFamily;
+  std::optional<std::string> font_family;
   std::optional<std::string> color;
-  std::optional<std::string> imagePath;
+  std::optional<std::string> image_path;
   double size = 48;
-  WatermarkSizeMode sizeMode = WatermarkSizeMode::px;
+  WatermarkSizeMode size_mode = WatermarkSizeMode::Px;
   double rotation = 0;
   double opacity = 40;
-  WatermarkPosition position = WatermarkPosition::fixed;
-  WatermarkAnchor anchor = WatermarkAnchor::center;
+  WatermarkPosition position = WatermarkPosition::Fixed;
+  WatermarkAnchor anchor = WatermarkAnchor::Center;
   double margin = 24;
-  double gapX = 32;
-  double gapY = 32;
+  double gap_x = 32;
+  double gap_y = 32;
 };
 
 struct WatermarkRequest {
   std::string input;
   std::string output;
   WatermarkConfig watermark;
-  imaging::OutputFormat format = imaging::OutputFormat::jpeg;
+  imaging::OutputFormat format = imaging::OutputFormat::Jpeg;
   std::uint8_t quality = 90;  // as sent; clamped to 10..100 before use
   std::optional<std::string> background;
   bool overwrite = false;
 };
 
-enum class WatermarkWarningCode { alphaFlattened, multiPage, bitDepth };
+enum class WatermarkWarningCode { AlphaFlattened, MultiPage, BitDepth };
 
 struct WatermarkWarning {
-  WatermarkWarningCode code = WatermarkWarningCode::multiPage;
+  WatermarkWarningCode code = WatermarkWarningCode::MultiPage;
   std::optional<std::string> detail;
 };
 
@@ -59,15 +60,15 @@ struct WatermarkOutcome {
   std::string input;
   std::string output;
   std::vector<WatermarkWarning> warnings;
-  std::uint64_t bytesIn = 0;
-  std::uint64_t bytesOut = 0;
-  std::uint64_t elapsedMs = 0;
+  std::uint64_t bytes_in = 0;
+  std::uint64_t bytes_out = 0;
+  std::uint64_t elapsed_ms = 0;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   std::optional<std::uint8_t> quality;
   bool lossless = false;
-  imaging::OutputFormat format = imaging::OutputFormat::jpeg;
-  imaging::SourceFormat sourceFormat = imaging::SourceFormat::jpeg;
+  imaging::OutputFormat format = imaging::OutputFormat::Jpeg;
+  imaging::SourceFormat source_format = imaging::SourceFormat::Jpeg;
 };
 
 struct WatermarkBatchItem {
@@ -80,17 +81,14 @@ struct WatermarkBatchItem {
 
 struct SystemFontInfo {
   std::string family;
-  std::string displayName;
-  std::optional<std::string> previewPath;
-  bool isUserFont = false;
+  std::string display_name;
+  std::optional<std::string> preview_path;
+  bool is_user_font = false;
 };
 
 // Whether the record can be drawn: nothing on success, else the first failing check's text.
 Status validate_config(const WatermarkConfig& config);
 
-OJson to_json(const WatermarkOutcome& outcome);
-OJson to_json(const WatermarkBatchItem& item);
-OJson to_json(const SystemFontInfo& font);
 
 }  // namespace velmora::watermark
 
@@ -146,11 +144,11 @@ struct Record<watermark::WatermarkConfig> {
   using R = watermark::WatermarkConfig;
   static constexpr std::string_view expecting = "struct WatermarkConfig";
   static constexpr auto fields = std::tuple{
-      opt("kind", &R::kind),           opt("text", &R::text),         opt("fontFamily", &R::fontFamily),
-      opt("color", &R::color),         opt("imagePath", &R::imagePath), opt("size", &R::size),
-      opt("sizeMode", &R::sizeMode),   opt("rotation", &R::rotation), opt("opacity", &R::opacity),
+      opt("kind", &R::kind),           opt("text", &R::text),         opt("fontFamily", &R::font_family),
+      opt("color", &R::color),         opt("imagePath", &R::image_path), opt("size", &R::size),
+      opt("sizeMode", &R::size_mode),   opt("rotation", &R::rotation), opt("opacity", &R::opacity),
       opt("position", &R::position),   opt("anchor", &R::anchor),     opt("margin", &R::margin),
-      opt("gapX", &R::gapX),           opt("gapY", &R::gapY)};
+      opt("gapX", &R::gap_x),           opt("gapY", &R::gap_y)};
 };
 
 template <>
@@ -162,6 +160,47 @@ struct Record<watermark::WatermarkRequest> {
                  req("watermark", &R::watermark), req("format", &R::format),
                  opt("quality", &R::quality),   opt("background", &R::background),
                  opt("overwrite", &R::overwrite)};
+};
+
+template <>
+struct Record<watermark::WatermarkOutcome> {
+  using O = watermark::WatermarkOutcome;
+  static constexpr auto fields = std::tuple{
+      field("input", &O::input),       field("output", &O::output),     field("sourceFormat", &O::source_format),
+      field("format", &O::format),     field("bytesIn", &O::bytes_in),  field("bytesOut", &O::bytes_out),
+      field("width", &O::width),       field("height", &O::height),     field("quality", &O::quality),
+      field("lossless", &O::lossless), field("elapsedMs", &O::elapsed_ms), field("warnings", &O::warnings)};
+};
+
+template <>
+struct Record<watermark::WatermarkBatchItem> {
+  using B = watermark::WatermarkBatchItem;
+  static constexpr auto fields = std::tuple{field("index", &B::index), field("input", &B::input),
+                                            field("outcome", &B::outcome), field("error", &B::error),
+                                            field("cancelled", &B::cancelled)};
+};
+
+// These two leave an absent optional key out instead of writing null.
+template <>
+struct Write<watermark::WatermarkWarning> {
+  static OJson write(const watermark::WatermarkWarning& w) {
+    OJson j;
+    j["code"] = name_of(w.code);
+    if (w.detail) j["detail"] = *w.detail;
+    return j;
+  }
+};
+
+template <>
+struct Write<watermark::SystemFontInfo> {
+  static OJson write(const watermark::SystemFontInfo& f) {
+    OJson j;
+    j["family"] = f.family;
+    j["displayName"] = f.display_name;
+    j["isUserFont"] = f.is_user_font;
+    if (f.preview_path) j["previewPath"] = *f.preview_path;
+    return j;
+  }
 };
 
 }  // namespace velmora::json

@@ -31,15 +31,15 @@ Result<Encoded> encode(const WatermarkRequest& request, const imaging::RgbaImage
                        std::vector<WatermarkWarning>& warnings) {
   const std::uint8_t quality = clamp_quality(request.quality);
   switch (request.format) {
-    case imaging::OutputFormat::jpeg: {
+    case imaging::OutputFormat::Jpeg: {
       if (imaging::has_transparency(marked))
-        warnings.push_back({WatermarkWarningCode::alphaFlattened, hex_of(background)});
+        warnings.push_back({WatermarkWarningCode::AlphaFlattened, hex_of(background)});
       const auto flat = imaging::flatten_alpha_onto(marked, background);
       return Encoded{TRY(imaging::encode_jpeg_bytes(flat, quality)), quality, false};
     }
-    case imaging::OutputFormat::png:
+    case imaging::OutputFormat::Png:
       return Encoded{TRY(imaging::encode_png_bytes(marked)), std::nullopt, true};
-    case imaging::OutputFormat::webp:
+    case imaging::OutputFormat::Webp:
       return Encoded{TRY(imaging::encode_webp_bytes(marked, quality)), quality, false};
   }
   return fail("unknown output format");
@@ -61,8 +61,8 @@ Result<WatermarkOutcome> watermark_file_with_prepared(const WatermarkRequest& re
     const auto& props = decoded.props;
     TRY(imaging::validate_format_dimensions(request.format, decoded.rgba.width, decoded.rgba.height));
     if (props.frame_count >= 2)
-      o.warnings.push_back({WatermarkWarningCode::multiPage, std::to_string(props.frame_count)});
-    if (props.bit_depth > 8) o.warnings.push_back({WatermarkWarningCode::bitDepth, std::to_string(props.bit_depth)});
+      o.warnings.push_back({WatermarkWarningCode::MultiPage, std::to_string(props.frame_count)});
+    if (props.bit_depth > 8) o.warnings.push_back({WatermarkWarningCode::BitDepth, std::to_string(props.bit_depth)});
 
     auto marked = TRY(render_watermark_rgba(decoded.rgba, request.watermark, prepared));
     decoded.rgba = {};  // only the marked raster is needed from here on
@@ -71,18 +71,18 @@ Result<WatermarkOutcome> watermark_file_with_prepared(const WatermarkRequest& re
     encoded = TRY(encode(request, marked, background, o.warnings));
     o.width = marked.width;
     o.height = marked.height;
-    o.sourceFormat = props.format;
+    o.source_format = props.format;
   }
 
   auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
   o.input = request.input;
   o.output = text::to_valid_utf8(written.string());
   o.format = request.format;
-  o.bytesIn = source.size();
-  o.bytesOut = encoded.bytes.size();
+  o.bytes_in = source.size();
+  o.bytes_out = encoded.bytes.size();
   o.quality = encoded.quality;
   o.lossless = encoded.lossless;
-  o.elapsedMs = static_cast<std::uint64_t>(
+  o.elapsed_ms = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
   return o;
 }
@@ -92,8 +92,8 @@ SharedWatermarkImage shared_watermark_image(const std::vector<WatermarkRequest>&
   std::string_view path;
   for (const auto& r : requests) {
     const auto& c = r.watermark;
-    if (c.kind != WatermarkKind::image || !c.imagePath) return nullptr;
-    const auto trimmed = text::trim_unicode(*c.imagePath);
+    if (c.kind != WatermarkKind::Image || !c.image_path) return nullptr;
+    const auto trimmed = text::trim_unicode(*c.image_path);
     if (trimmed.empty()) return nullptr;
     if (path.empty()) path = trimmed;
     if (trimmed != path) return nullptr;

@@ -29,8 +29,8 @@ TEST(SystemFonts, FamiliesFromFaces) {
 
   std::vector<std::string> lines;
   for (const auto& f : fonts)
-    lines.push_back(f.family + " | " + f.displayName + " | " + (f.isUserFont ? "user" : "system") + " | " +
-                    f.previewPath.value_or("-"));
+    lines.push_back(f.family + " | " + f.display_name + " | " + (f.is_user_font ? "user" : "system") + " | " +
+                    f.preview_path.value_or("-"));
   const std::vector<std::string> expected = {
       "alpha Serif | alpha Serif | user | /home/u/.local/share/fonts/Alpha.TTF",
       "Beta | Бета | user | -",  // outside HOME: no preview
@@ -46,8 +46,8 @@ TEST(SystemFonts, FamiliesFromFaces) {
   const auto without_home = watermark::fonts::describe_families(faces, std::nullopt, russian);
   ASSERT_EQ(without_home.size(), fonts.size());
   for (std::size_t i = 0; i < fonts.size(); ++i) {
-    EXPECT_FALSE(without_home[i].previewPath) << without_home[i].family;
-    EXPECT_EQ(without_home[i].isUserFont, fonts[i].isUserFont) << without_home[i].family;
+    EXPECT_FALSE(without_home[i].preview_path) << without_home[i].family;
+    EXPECT_EQ(without_home[i].is_user_font, fonts[i].is_user_font) << without_home[i].family;
   }
 }
 
@@ -64,8 +64,8 @@ TEST(SystemFonts, TheMachineListHasItsSystemFamiliesAndExactKeys) {
   ASSERT_TRUE(fonts) << fonts.error();
   auto dejavu = std::find_if(fonts->begin(), fonts->end(), [](const auto& f) { return f.family == "DejaVu Sans"; });
   ASSERT_NE(dejavu, fonts->end()) << "fonts-dejavu-core is installed";
-  EXPECT_FALSE(dejavu->isUserFont);
-  const OJson j = watermark::to_json(*dejavu);
+  EXPECT_FALSE(dejavu->is_user_font);
+  const OJson j = json::write(*dejavu);
   std::vector<std::string> keys;
   for (auto it = j.begin(); it != j.end(); ++it) keys.push_back(it.key());
   EXPECT_EQ(keys, (std::vector<std::string>{"family", "displayName", "isUserFont"}));

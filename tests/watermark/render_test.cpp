@@ -23,8 +23,8 @@ watermark::PreparedWatermarkImage picture(std::uint32_t w, std::uint32_t h) {
 
 WatermarkConfig image_mark(double size) {
   WatermarkConfig c;
-  c.kind = WatermarkKind::image;
-  c.imagePath = "unused.png";
+  c.kind = WatermarkKind::Image;
+  c.image_path = "unused.png";
   c.size = size;
   c.opacity = 100;
   return c;
@@ -63,7 +63,7 @@ TEST(WatermarkRender, OpacityZeroLeavesTheRasterAsItIs) {
 
   auto missing_file = image_mark(10);
   missing_file.opacity = 0;
-  missing_file.imagePath = "/nonexistent/logo.png";
+  missing_file.image_path = "/nonexistent/logo.png";
   EXPECT_TRUE(watermark::render_watermark_rgba(noise, missing_file, nullptr)) << "the picture is never opened";
   EXPECT_TRUE(watermark::render_watermark_rgba(imaging::RgbaImage{}, text, nullptr)) << "even at zero size";
 
@@ -94,7 +94,7 @@ TEST(WatermarkRender, AnchorsPlaceTheMarkAtTheirEdges) {
   const auto wide = picture(40, 10);
   auto c = image_mark(40);
   c.margin = 8;
-  c.anchor = WatermarkAnchor::bottomRight;
+  c.anchor = WatermarkAnchor::BottomRight;
   c.rotation = 90;
   auto out = watermark::render_watermark_rgba(canvas, c, &wide);
   ASSERT_TRUE(out) << out.error();
@@ -127,8 +127,8 @@ TEST(WatermarkRender, ImageMarksKeepTheirAspectAndOpacity) {
 
 TEST(WatermarkRender, TilesCoverTheImageAndStopAtTheCap) {
   WatermarkConfig c = image_mark(10);
-  c.position = WatermarkPosition::tile;
-  c.gapX = c.gapY = 0;
+  c.position = WatermarkPosition::Tile;
+  c.gap_x = c.gap_y = 0;
   auto grid = watermark::geometry::tile_grid(c, 10, 10, 100, 100);
   EXPECT_EQ(grid.nx, 9);
   EXPECT_EQ(grid.ny, 9);
@@ -152,7 +152,7 @@ TEST(WatermarkRender, TilesCoverTheImageAndStopAtTheCap) {
   const auto strip = solid(33000, 4, {0, 0, 0, 255});
   auto right = image_mark(4);
   right.margin = 0;
-  right.anchor = WatermarkAnchor::right;
+  right.anchor = WatermarkAnchor::Right;
   auto out = watermark::render_watermark_rgba(strip, right, &red);
   ASSERT_TRUE(out) << out.error();
   EXPECT_EQ(changed_box(strip, *out), (Box{32996, 0, 33000, 4}));
@@ -160,7 +160,7 @@ TEST(WatermarkRender, TilesCoverTheImageAndStopAtTheCap) {
 
 TEST(WatermarkRender, MarkSizeFollowsTheShorterSide) {
   WatermarkConfig c;
-  c.sizeMode = watermark::WatermarkSizeMode::percent;
+  c.size_mode = watermark::WatermarkSizeMode::Percent;
   const std::vector<std::tuple<double, std::uint32_t, std::uint32_t, double>> cases = {
       {10, 1000, 600, 60}, {1, 1000, 600, 6}, {1, 200, 200, 4}, {100, 10000, 9000, 4096}};
   for (const auto& [size, w, h, expected] : cases) {
@@ -183,12 +183,12 @@ TEST(WatermarkRender, TextIsCentredAndHiddenFamiliesMeanTheSystemFont) {
   EXPECT_GT(ink.bottom, 100) << "the glyph box straddles the centre";
 
   for (const char* family : {".Hidden", "   "}) {
-    c.fontFamily = family;
+    c.font_family = family;
     auto same = watermark::render_watermark_rgba(canvas, c, nullptr);
     ASSERT_TRUE(same) << same.error();
     EXPECT_EQ(same->pixels, out->pixels) << "family '" << family << "'";
   }
-  c.fontFamily = "No Such Family Anywhere";
+  c.font_family = "No Such Family Anywhere";
   auto substitute = watermark::render_watermark_rgba(canvas, c, nullptr);
   ASSERT_TRUE(substitute) << substitute.error();
   EXPECT_NE(changed_box(canvas, *substitute).right, -1) << "a substitute font draws it";
@@ -197,7 +197,7 @@ TEST(WatermarkRender, TextIsCentredAndHiddenFamiliesMeanTheSystemFont) {
 TEST(WatermarkRender, PictureAndColourFailures) {
   const auto canvas = solid(10, 10, {0, 0, 0, 255});
   auto c = image_mark(10);
-  c.imagePath = "  /nonexistent/logo.png ";
+  c.image_path = "  /nonexistent/logo.png ";
   EXPECT_EQ(watermark::render_watermark_rgba(canvas, c, nullptr).error(),
             "cannot read watermark image /nonexistent/logo.png: No such file or directory");
   const auto red = picture(2, 2);

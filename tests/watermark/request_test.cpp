@@ -65,7 +65,7 @@ TEST(WatermarkConfig, NonFiniteNumbersFailTheirCheck) {
   c.margin = inf;
   EXPECT_EQ(watermark::validate_config(c).error(), "watermark margin cannot be negative");
   c.margin = 0;
-  c.gapX = inf;
+  c.gap_x = inf;
   EXPECT_EQ(watermark::validate_config(c).error(), "watermark spacing cannot be negative");
 }
 
@@ -73,7 +73,7 @@ TEST(WatermarkRequest, ReadingRules) {
   auto r = json::read<WatermarkRequest>(
       Json::parse(R"({"input":"a.png","output":"b.png","format":"png","watermark":["image","ignored"]})"));
   ASSERT_TRUE(r) << r.error();
-  EXPECT_EQ(r->watermark.kind, watermark::WatermarkKind::image);
+  EXPECT_EQ(r->watermark.kind, watermark::WatermarkKind::Image);
   EXPECT_EQ(r->watermark.text, "ignored");
   EXPECT_EQ(r->watermark.size, 48);
   EXPECT_EQ(r->watermark.opacity, 40);
@@ -102,10 +102,10 @@ TEST(WatermarkConfig, BufferedContentAcceptsEnumerationNumbers) {
   const auto j = Json::parse(R"({"kind":1,"imagePath":"p","anchor":8,"position":1,"sizeMode":1,"size":10})");
   auto c = json::read<WatermarkConfig>(j, json::Source::Content);
   ASSERT_TRUE(c) << c.error();
-  EXPECT_EQ(c->kind, watermark::WatermarkKind::image);
-  EXPECT_EQ(c->anchor, watermark::WatermarkAnchor::bottomRight);
-  EXPECT_EQ(c->position, watermark::WatermarkPosition::tile);
-  EXPECT_EQ(c->sizeMode, watermark::WatermarkSizeMode::percent);
+  EXPECT_EQ(c->kind, watermark::WatermarkKind::Image);
+  EXPECT_EQ(c->anchor, watermark::WatermarkAnchor::BottomRight);
+  EXPECT_EQ(c->position, watermark::WatermarkPosition::Tile);
+  EXPECT_EQ(c->size_mode, watermark::WatermarkSizeMode::Percent);
 
   EXPECT_EQ(json::read<WatermarkConfig>(Json::parse(R"({"anchor":9})"), json::Source::Content).error(),
             "invalid value: integer `9`, expected variant index 0 <= i < 9");

@@ -7,7 +7,7 @@ import type { SystemFont } from "../../commands/types";
 import { useI18n } from "../../i18n/I18nProvider";
 import { notify } from "../../shell/toast";
 import type { WorkspaceProps } from "../contract";
-import { BatchScreen, type ScreenTexts } from "../shared/batch";
+import { BatchScreen, SummaryBar, summarize, type ScreenTexts } from "../shared/batch";
 import { builtInFonts } from "../../commands/fonts";
 import { PreviewContext, useFontFace, usePicture, type PreviewEnv } from "./preview";
 import { SingleViewer } from "./SingleViewer";
@@ -69,11 +69,14 @@ export default function WatermarkWorkspace({ active }: WorkspaceProps) {
     await runBatch();
   }, [model.running, params, runBatch, t]);
   const screenModel = useMemo(() => ({ ...model, run }), [model, run]);
+  // One pass over the list per change, shared by the header and the summary bar.
+  const summary = useMemo(() => summarize(model.items), [model.items]);
 
   return (
     <PreviewContext.Provider value={env}>
       <BatchScreen toolId="watermark" icon={Stamp} active={active} t={t} model={screenModel} view={WATERMARK_VIEW} texts={TEXTS}
-        layouts={LAYOUTS} layoutKey={LAYOUT_KEY} Viewer={SingleViewer}
+        layouts={LAYOUTS} layoutKey={LAYOUT_KEY} Viewer={SingleViewer} totalBytes={summary.totalBytes}
+        summary={<SummaryBar summary={summary} t={t} />}
         inspector={<WatermarkInspector model={model} fonts={fonts} t={t} onRun={() => void run()} />} />
     </PreviewContext.Provider>
   );
