@@ -95,6 +95,15 @@ test("the font picker lists the machine's families and finds them by name", asyn
   assert.match(await app.text(`${WS} [data-action="font-picker"]`), /DejaVu Sans Mono/);
 });
 
+test("grid cards draw the mark live over their thumbnail until their output is written", async () => {
+  await app.click(`${WS} .view-header-actions .segment[data-value="grid"]`);
+  const mark = await app.until(`return document.querySelector(${js(`${WS} .item-card-grid [data-testid="watermark-overlay"]`)})?.dataset.mark`,
+    "a card's live preview");
+  assert.ok(JSON.parse(mark).w > 0);
+  await app.click(`${WS} .view-header-actions .segment[data-value="single"]`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="watermark-viewer"]`)})`, "the single preview again");
+});
+
 test("an empty text disables the run, and Ctrl+Enter names the reason", async () => {
   await typeInto("#watermark-text", "   ");
   assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-action="run"]`)}).disabled`), true);

@@ -145,3 +145,29 @@ export function WatermarkOverlay({ width: W, height: H }: { width: number; heigh
   }, [params, picture, fontsVersion, W, H, shown]);
   return <canvas ref={canvas} className="watermark-overlay" data-testid="watermark-overlay" aria-hidden="true" />;
 }
+
+/**
+ * The overlay over a thumbnail that covers its box (cropped to fill it): the canvas takes the
+ * picture's covering rectangle, so the marks sit where they fall on the visible part.
+ */
+export function CoverOverlay({ width: W, height: H }: { width: number; height: number }) {
+  const box = useRef<HTMLDivElement>(null);
+  const [size, setSize] = useState({ w: 0, h: 0 });
+  useEffect(() => {
+    const element = box.current;
+    if (!element) return;
+    const observer = new ResizeObserver(() => setSize({ w: element.clientWidth, h: element.clientHeight }));
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+  const scale = W > 0 && H > 0 ? Math.max(size.w / W, size.h / H) : 0;
+  return (
+    <div ref={box} className="watermark-cover" aria-hidden="true">
+      {scale > 0 && (
+        <div style={{ position: "absolute", width: W * scale, height: H * scale, left: (size.w - W * scale) / 2, top: (size.h - H * scale) / 2 }}>
+          <WatermarkOverlay width={W} height={H} />
+        </div>
+      )}
+    </div>
+  );
+}

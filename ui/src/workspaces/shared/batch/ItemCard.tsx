@@ -45,6 +45,7 @@ function Card<I extends AnyItem>({ item, view, t, variant, selected, running, de
       } : undefined}>
       <div className="item-card-thumb">
         <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} defer={deferThumb} fallback={view.thumbFallback?.(item)} />
+        {view.thumbOverlay?.(item, variant)}
         <StatusMark item={item} doneTitle={t(texts.done)} />
         {item.status === "running" && <span className="processing-overlay" aria-hidden="true" />}
         <RemoveButton label={t(texts.removeFromList, { name: item.name })} tooltip={t(texts.removeTooltip)}
