@@ -107,8 +107,8 @@ test("grid cards draw the mark live over their thumbnail until their output is w
 test("an empty text disables the run, and Ctrl+Enter names the reason", async () => {
   await typeInto("#watermark-text", "   ");
   assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-action="run"]`)}).disabled`), true);
-  assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-testid="watermark-overlay"]`)}).dataset.mark`), "",
-    "nothing is drawn");
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="watermark-overlay"]`)})?.dataset.mark === ""`,
+    "a preview with nothing drawn");
   await dismissToasts();
   await app.eval(`window.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", ctrlKey: true, bubbles: true }))`);
   assert.equal(await toast("Enter watermark"), "Enter watermark text before processing");

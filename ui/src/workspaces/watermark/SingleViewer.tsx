@@ -6,25 +6,12 @@ import { Tip } from "../../components/Tip";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { clamp, formatBytes, formatDimensions } from "../../lib/format";
 import { BatchItemMenu, SizeDelta } from "../shared/batch";
-import { WatermarkOverlay } from "./preview";
+import { WatermarkOverlay, useBoxSize } from "./preview";
 import type { WatermarkItem } from "./state";
 import { FormatBadges, WATERMARK_VIEW } from "./tool";
 
 const STAGE_INSET = 40;
 const ZOOMS = [1, 2, 3, 4] as const;
-
-function useBoxSize<T extends HTMLElement>() {
-  const ref = useRef<T>(null);
-  const [size, setSize] = useState({ w: 0, h: 0 });
-  useEffect(() => {
-    const element = ref.current;
-    if (!element) return;
-    const observer = new ResizeObserver(() => setSize({ w: element.clientWidth, h: element.clientHeight }));
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
-  return [ref, size] as const;
-}
 
 export function SingleViewer({ item, t }: { item: WatermarkItem; t: TranslateFn }) {
   const [stage, area] = useBoxSize<HTMLDivElement>();

@@ -1,21 +1,18 @@
 // The watermark parameters: the mark (text with its font and colour, or a picture), its place,
 // size, rotation and opacity; the output format; where to save; the run button and cancel.
-import { ImagePlus, Play } from "lucide-react";
+import { ImagePlus } from "lucide-react";
 import { SegmentedControl } from "../../components/SegmentedControl";
-import { Spinner } from "../../components/Spinner";
-import { Tip } from "../../components/Tip";
 import { assetUrl, desktop, probeImages } from "../../commands";
 import type { SystemFont } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { baseName, sanitizeSuffix } from "../../lib/paths";
-import { shortcutLabel } from "../../shell/platform";
+import { baseName } from "../../lib/paths";
 import { notify } from "../../shell/toast";
-import { usePlatform } from "../../shell/usePlatform";
-import { FieldRow, InspectorHeader, InspectorSection, Slider, Switch, TextInput } from "../shared/controls";
+import { FieldRow, InspectorHeader, InspectorSection, Slider, TextInput } from "../shared/controls";
 import { BACKGROUND_SWATCHES, formatLabel } from "../shared/formats";
 import { pickImage } from "../shared/intake";
 import { isRunnable } from "../shared/items";
-import { outputProblem, suffixApplies } from "../shared/naming";
+import { outputProblem } from "../shared/naming";
+import { RunFooter, SaveSection } from "../shared/batch";
 import { AnchorGrid, ColorField, NumberField } from "./fields";
 import { FontPicker } from "./FontPicker";
 import {
@@ -32,15 +29,8 @@ function sliderRange(p: WatermarkParams) {
 export function WatermarkInspector({ model, fonts, t, onRun }: {
   model: WatermarkModel; fonts: readonly SystemFont[]; t: TranslateFn; onRun: () => void;
 }) {
-  const platform = usePlatform();
   const { params: p, output, running } = model;
   const set = (change: Partial<WatermarkParams>) => model.setParams(change);
-  const original = output.saveMode === "original";
-  const cleaned = sanitizeSuffix(output.suffix);
-  const suffixMissing = original && cleaned.trim() === "";
-  const hint = suffixMissing ? t("compress.panel.suffixHint")
-    : suffixApplies(output) && cleaned !== "" ? t("compress.panel.suffixHintOn", { suffix: cleaned })
-    : t("compress.panel.suffixHintOff");
   const canRun = desktop && !running && model.items.some(isRunnable) && outputProblem(output) === null && usableWatermark(p);
   const anyJpeg = model.items.some((item) => outputFormatOf(item.format, p.outputFormat) === "jpeg");
   const range = sliderRange(p);
@@ -183,54 +173,12 @@ export function WatermarkInspector({ model, fonts, t, onRun }: {
             </FieldRow>
           )}
         </InspectorSection>
-        <InspectorSection title={t("watermark.group.save")}>
-          <FieldRow label={t("compress.panel.save")}>
-            <SegmentedControl size="small" value={output.saveMode} disabled={running} id="watermark-save"
-              ariaLabel={t("compress.panel.save")} onChange={model.setSaveMode}
-              options={[{ value: "original", label: t("compress.panel.saveOriginal") }, { value: "custom", label: t("compress.panel.saveCustom") }]} />
-          </FieldRow>
-          {!original && (
-            <div className="folder-row" data-testid="folder-row">
-              <Tip label={output.outputDir ?? t("compress.panel.noFolder")}>
-                <span className={output.outputDir ? "folder-path" : "folder-path is-empty"}>{output.outputDir ?? t("compress.panel.noFolder")}</span>
-              </Tip>
-              <button type="button" className="button is-small" disabled={running} onClick={() => void model.chooseOutputDir()}
-                data-action="choose-folder">{output.outputDir ? t("compress.panel.changeFolder") : t("compress.panel.chooseFolder")}</button>
-            </div>
-          )}
-          <div className="field-row-inline">
-            <label htmlFor="watermark-suffix-switch">{t("compress.panel.suffix")}</label>
-            {original
-              ? <span className="badge" data-testid="suffix-required">{t("compress.panel.suffixRequired")}</span>
-              : <Switch id="watermark-suffix-switch" label={t("compress.panel.suffix")} checked={output.suffixEnabled}
-                  disabled={running} onChange={model.setSuffixEnabled} />}
-          </div>
-          {(original || output.suffixEnabled) && (
-            <TextInput id="watermark-suffix" label={t("compress.panel.suffix")} value={output.suffix}
-              placeholder={t("watermark.panel.suffixPlaceholder")} disabled={running} invalid={suffixMissing} onChange={model.setSuffix} />
-          )}
-          <p className={suffixMissing ? "field-hint is-error" : "field-hint"} data-testid="suffix-hint">{hint}</p>
-        </InspectorSection>
+        <SaveSection model={model} t={t} idPrefix="watermark" title={t("watermark.group.save")} placeholder={t("watermark.panel.suffixPlaceholder")} />
         <p className="field-hint">{t("watermark.panel.srgbMetadataNote")}</p>
         {!desktop && <p className="field-hint">{t("watermark.error.desktop")}</p>}
       </div>
-      <footer className="inspector-actions">
-        {running ? (
-          <div className="button-row is-stretched">
-            <button type="button" className="button is-primary" disabled data-action="running">
-              <Spinner />{model.cancelling ? t("batch.cancelling") : t("watermark.running")}
-            </button>
-            <button type="button" className="button" disabled={model.cancelling} onClick={model.cancel} data-action="cancel">
-              {t("settings.models.cancel")}
-            </button>
-          </div>
-        ) : (
-          <button type="button" className="button is-primary is-wide" disabled={!canRun} onClick={onRun} data-action="run">
-            <Play size={14} />{t(actionLabelKey(model.items))}
-            <kbd className="shortcut">{shortcutLabel("↵", platform)}</kbd>
-          </button>
-        )}
-      </footer>
+      <RunFooter model={model} t={t} canRun={canRun} onRun={onRun} runLabel={t(actionLabelKey(model.items))}
+        runningLabel={t("watermark.running")} />
     </aside>
   );
 }

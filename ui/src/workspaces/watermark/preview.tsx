@@ -49,6 +49,20 @@ export function useFontFace(fonts: readonly SystemFont[], family: string | null)
   return version;
 }
 
+// The element's inner size, followed as it changes.
+export function useBoxSize<T extends HTMLElement>() {
+  const ref = useRef<T>(null);
+  const [size, setSize] = useState({ w: 0, h: 0 });
+  useEffect(() => {
+    const element = ref.current;
+    if (!element) return;
+    const observer = new ResizeObserver(() => setSize({ w: element.clientWidth, h: element.clientHeight }));
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, []);
+  return [ref, size] as const;
+}
+
 export interface MarkBox {
   x: number; // centre of the (first) mark, image pixels
   y: number;
@@ -151,15 +165,7 @@ export function WatermarkOverlay({ width: W, height: H }: { width: number; heigh
  * picture's covering rectangle, so the marks sit where they fall on the visible part.
  */
 export function CoverOverlay({ width: W, height: H }: { width: number; height: number }) {
-  const box = useRef<HTMLDivElement>(null);
-  const [size, setSize] = useState({ w: 0, h: 0 });
-  useEffect(() => {
-    const element = box.current;
-    if (!element) return;
-    const observer = new ResizeObserver(() => setSize({ w: element.clientWidth, h: element.clientHeight }));
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
+  const [box, size] = useBoxSize<HTMLDivElement>();
   const scale = W > 0 && H > 0 ? Math.max(size.w / W, size.h / H) : 0;
   return (
     <div ref={box} className="watermark-cover" aria-hidden="true">
