@@ -14,8 +14,13 @@ set_target_properties(velmora_onnxruntime PROPERTIES
   INTERFACE_INCLUDE_DIRECTORIES "${ORT_ROOT}/include")
 
 # Executables find the library through one $ORIGIN-relative run path, so a build tree can move
-# together with its .deps folder.
+# together with its .deps folder; installed, they find the copy installed beside them
+# (<prefix>/lib/velmora), and `cmake --install` rewrites the run path to it.
+include(GNUInstallDirs)
 file(RELATIVE_PATH ORT_FROM_BIN "${CMAKE_BINARY_DIR}/bin" "${ORT_ROOT}/lib")
 set(CMAKE_SKIP_BUILD_RPATH OFF)
-set(CMAKE_BUILD_WITH_INSTALL_RPATH ON)
-set(CMAKE_INSTALL_RPATH "$ORIGIN/${ORT_FROM_BIN}")
+set(CMAKE_BUILD_WITH_INSTALL_RPATH OFF)
+set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
+set(CMAKE_BUILD_RPATH "$ORIGIN/${ORT_FROM_BIN}")
+set(VELMORA_INSTALL_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/velmora")
+set(CMAKE_INSTALL_RPATH "$ORIGIN/../${VELMORA_INSTALL_PRIVATE_LIBDIR}")

@@ -7,13 +7,16 @@
 #include <string>
 
 #include "app/startup.h"
+#include "apps/velmora-invoke/describe.h"
 #include "apps/velmora-invoke/modes.h"
 
 namespace {
 
 constexpr const char* kUsage =
     "usage: velmora-invoke COMMAND [JSON-ARGS]\n"
-    "       velmora-invoke --session   (JSON lines {\"id\":N,\"cmd\":\"...\",\"args\":{...}} on stdin)\n";
+    "       velmora-invoke --session   (JSON lines {\"id\":N,\"cmd\":\"...\",\"args\":{...}} on stdin)\n"
+    "       velmora-invoke --list      (the commands)\n"
+    "       velmora-invoke --describe COMMAND   (its arguments)\n";
 
 [[noreturn]] void finish(int status) {
   std::fflush(stdout);
@@ -29,6 +32,15 @@ int main(int argc, char** argv) {
   if (argc < 2 || argc > 3 || std::strcmp(argv[1], "--help") == 0 || std::strcmp(argv[1], "-h") == 0) {
     std::fputs(kUsage, argc < 2 || argc > 3 ? stderr : stdout);
     finish(argc < 2 || argc > 3 ? invoke::kExitUsage : invoke::kExitOk);
+  }
+  // Both read only the command table: nothing starts.
+  if (argc == 2 && std::strcmp(argv[1], "--list") == 0) finish(invoke::list_commands());
+  if (std::strcmp(argv[1], "--describe") == 0) {
+    if (argc != 3) {
+      std::fputs(kUsage, stderr);
+      finish(invoke::kExitUsage);
+    }
+    finish(invoke::describe_command(argv[2]));
   }
   const bool session = std::strcmp(argv[1], "--session") == 0;
   if (session && argc != 2) {

@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
+#include <type_traits>
 
 #include <fmt/format.h>
 
@@ -38,6 +40,18 @@ class Call {
     return wrap(key, json::read<T>(*value));
   }
 
+  // Every argument of a declared record (`json::Record<A>`), key by key in declaration order, with
+  // the texts of arg (required fields) and optional_arg (the others; absent or null keeps the
+  // member's default). The same record describes the command (velmora-invoke --describe).
+  template <json::IsRecord A>
+  Result<A> args() const {
+    A out{};
+    std::optional<std::string> error;
+    std::apply([&](const auto&... field) { (read_field(out, field, error), ...); }, json::Record<A>::fields);
+    if (error) return fail(std::move(*error));
+    return out;
+  }
+
   // An optional argument: absent or null → none.
   template <class T>
   Result<std::optional<T>> optional_arg(std::string_view key) const {
@@ -50,6 +64,30 @@ class Call {
   }
 
  private:
+  template <class T>
+  struct IsOptional : std::false_type {};
+  template <class T>
+  struct IsOptional<std::optional<T>> : std::true_type {};
+
+  template <class A, class F>
+  void read_field(A& out, const F& field, std::optional<std::string>& error) const {
+    if (error) return;
+    using M = std::remove_cvref_t<decltype(out.*(field.member))>;
+    if (field.required) {
+      auto read = arg<M>(field.key);
+      if (!read) error = std::move(read).error();
+      else out.*(field.member) = std::move(*read);
+    } else if constexpr (IsOptional<M>::value) {
+      auto read = optional_arg<typename M::value_type>(field.key);
+      if (!read) error = std::move(read).error();
+      else out.*(field.member) = std::move(*read);
+    } else {
+      auto read = optional_arg<M>(field.key);
+      if (!read) error = std::move(read).error();
+      else if (*read) out.*(field.member) = std::move(**read);
+    }
+  }
+
   std::unexpected<std::string> bytes_error(std::string_view key) const {
     return fail("command {} expected a value for key {} but the IPC call used a bytes payload", command_, key);
   }
@@ -73,9 +111,20 @@ class Call {
   bool bytes_payload_;
 };
 
+// The arguments of a command that takes none.
+struct NoArgs {};
+
 // The answer of a command whose module this build does not have yet.
 inline Result<OJson> unavailable(const Call& call) {
   return fail("{} is not available in this build", call.command());
 }
 
 }  // namespace velmora
+
+namespace velmora::json {
+template <>
+struct Record<NoArgs> {
+  static constexpr std::string_view expecting = "struct NoArgs";
+  static constexpr std::tuple<> fields{};
+};
+}  // namespace velmora::json

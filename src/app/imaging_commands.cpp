@@ -7,17 +7,12 @@
 
 namespace velmora::commands {
 
-Result<OJson> probe_images(Call& call) {
-  const auto paths = TRY(call.arg<std::vector<std::string>>("paths"));
-  return json::write(imaging::probe_image_files(paths));
-}
+Result<OJson> probe_images(Call&, const ProbeArgs& args) { return json::write(imaging::probe_image_files({args.paths.begin(), args.paths.end()})); }
 
-Result<OJson> get_thumbnail(Call& call) {
-  const auto path = TRY(call.arg<std::string>("path"));
-  const auto max_edge = TRY(call.optional_arg<std::uint32_t>("maxEdge")).value_or(imaging::kThumbnailDefaultEdge);
+Result<OJson> get_thumbnail(Call& call, const ThumbnailArgs& args) {
   auto cache = call.app().dirs().cache_dir();
   if (!cache) return fail("cannot resolve app cache dir: {}", cache.error());
-  const auto shown = TRY(imaging::imageio::generate_thumbnail(path, *cache / imaging::kThumbnailDirName, max_edge));
+  const auto shown = TRY(imaging::imageio::generate_thumbnail(args.path, *cache / imaging::kThumbnailDirName, args.max_edge));
   return OJson(text::to_valid_utf8(shown.native()));
 }
 

@@ -4,6 +4,7 @@
 
 #include "app/app.h"
 #include "app/shell_commands.h"
+#include "app_identity.h"
 
 namespace velmora {
 
@@ -20,7 +21,7 @@ MenuItem separator() { return {}; }
 MenuBar app_menu() {
   using S = StandardItem;
   return MenuBar{{
-      {"Velmora",
+      {VELMORA_APP_NAME,
        {custom("about", "About Velmora"), custom("check-for-updates", "Check for Updates\u2026"), separator(),
         custom("settings", "Settings\u2026", "CmdOrCtrl+,"), separator(), standard(S::Quit)}},
       {"File", {standard(S::CloseWindow)}},

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app_identity.h"
 #include "app/theme.h"
 #include "core/text.h"
 #include "platform/process.h"
@@ -48,13 +49,7 @@ std::optional<std::string> last_component(std::string_view path) {
 }
 
 OJson app_info() {
-  OJson info;
-  info["name"] = "Velmora";
-  info["version"] = "1.0.5";
-  info["os"] = "linux";
-  info["arch"] = build_arch();
-  info["webkitgtkVersion"] = VELMORA_WEBVIEW_VERSION;
-  return info;
+  return json::write(AppInfo{VELMORA_APP_NAME, VELMORA_APP_VERSION, "linux", build_arch(), VELMORA_WEBVIEW_VERSION});
 }
 
 Result<OJson> file_meta(std::string_view path) {
@@ -62,16 +57,13 @@ Result<OJson> file_meta(std::string_view path) {
   if (::stat(std::string(path).c_str(), &st) != 0) return fail(std::strerror(errno));
   auto name = last_component(path);
   if (!name) return fail("Invalid file path: {}", path);
-  OJson meta;
-  meta["name"] = text::to_valid_utf8(*name);
-  meta["sizeBytes"] = static_cast<std::uint64_t>(st.st_size);
+  FileMeta meta{text::to_valid_utf8(*name), static_cast<std::uint64_t>(st.st_size), std::nullopt};
+  // None before 1970.
   if (st.st_mtim.tv_sec >= 0) {
-    meta["modifiedMs"] = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000 +
-                         static_cast<std::uint64_t>(st.st_mtim.tv_nsec) / 1'000'000;
-  } else {
-    meta["modifiedMs"] = nullptr;  // before 1970
+    meta.modified_ms = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000 +
+                       static_cast<std::uint64_t>(st.st_mtim.tv_nsec) / 1'000'000;
   }
-  return meta;
+  return json::write(meta);
 }
 
 namespace {
@@ -128,34 +120,27 @@ Status copy_image(App& app, const std::string& path) {
 
 namespace velmora::commands {
 
-Result<OJson> app_info(Call&) { return shell::app_info(); }
+Result<OJson> app_info(Call&, const NoArgs&) { return shell::app_info(); }
 
-Result<OJson> file_meta(Call& call) {
-  auto path = TRY(call.arg<std::string>("path"));
-  return shell::file_meta(path);
-}
+Result<OJson> file_meta(Call&, const PathArgs& args) { return shell::file_meta(args.path); }
 
-Result<OJson> copy_image(Call& call) {
-  auto path = TRY(call.arg<std::string>("path"));
-  TRY(shell::copy_image(call.app(), path));
+Result<OJson> copy_image(Call& call, const PathArgs& args) {
+  TRY(shell::copy_image(call.app(), args.path));
   return nullptr;
 }
 
-Result<OJson> reveal_in_finder(Call& call) {
-  auto path = TRY(call.arg<std::string>("path"));
-  TRY(shell::reveal_in_file_manager(call.app(), path));
+Result<OJson> reveal_in_finder(Call& call, const PathArgs& args) {
+  TRY(shell::reveal_in_file_manager(call.app(), args.path));
   return nullptr;
 }
 
-Result<OJson> open_external_url(Call& call) {
-  auto url = TRY(call.arg<std::string>("url"));
-  TRY(shell::open_url(url));
+Result<OJson> open_external_url(Call&, const UrlArgs& args) {
+  TRY(shell::open_url(args.url));
   return nullptr;
 }
 
-Result<OJson> set_window_theme(Call& call) {
-  auto theme = TRY(call.arg<std::string>("theme"));
-  const std::string word = save_window_theme(call.app(), theme);
+Result<OJson> set_window_theme(Call& call, const ThemeArgs& args) {
+  const std::string word = save_window_theme(call.app(), args.theme);
   Window* window = call.window();
   if (!window && call.app().windows()) window = call.app().windows()->window("main");
   if (window) apply_window_theme(*window, word);

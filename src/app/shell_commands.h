@@ -7,12 +7,29 @@
 #include <string>
 
 #include "app/call.h"
+#include "core/json_write.h"
 
 namespace velmora {
 class App;
 }
 
 namespace velmora::shell {
+
+// What app_info answers: the application and the platform it truly runs on.
+struct AppInfo {
+  std::string name;
+  std::string version;
+  std::string os;
+  std::string arch;
+  std::string webkitgtk_version;
+};
+
+// What file_meta answers.
+struct FileMeta {
+  std::string name;
+  std::uint64_t size_bytes = 0;
+  std::optional<std::uint64_t> modified_ms;
+};
 
 // The path's last component, as a path library names it: none for "/", "", or a path ending in "..".
 std::optional<std::string> last_component(std::string_view path);
@@ -38,11 +55,52 @@ Status copy_image(App& app, const std::string& path);
 
 namespace velmora::commands {
 
-Result<OJson> app_info(Call& call);
-Result<OJson> file_meta(Call& call);
-Result<OJson> copy_image(Call& call);
-Result<OJson> reveal_in_finder(Call& call);
-Result<OJson> open_external_url(Call& call);
-Result<OJson> set_window_theme(Call& call);
+struct PathArgs {
+  PathString path;
+};
+struct UrlArgs {
+  std::string url;
+};
+struct ThemeArgs {
+  std::string theme;
+};
+
+Result<OJson> app_info(Call& call, const NoArgs& args);
+Result<OJson> file_meta(Call& call, const PathArgs& args);
+Result<OJson> copy_image(Call& call, const PathArgs& args);
+Result<OJson> reveal_in_finder(Call& call, const PathArgs& args);
+Result<OJson> open_external_url(Call& call, const UrlArgs& args);
+Result<OJson> set_window_theme(Call& call, const ThemeArgs& args);
 
 }  // namespace velmora::commands
+
+namespace velmora::json {
+template <>
+struct Record<shell::AppInfo> {
+  using A = shell::AppInfo;
+  static constexpr auto fields = std::tuple{field("name", &A::name), field("version", &A::version), field("os", &A::os),
+                                            field("arch", &A::arch),
+                                            field("webkitgtkVersion", &A::webkitgtk_version)};
+};
+template <>
+struct Record<shell::FileMeta> {
+  using F = shell::FileMeta;
+  static constexpr auto fields = std::tuple{field("name", &F::name), field("sizeBytes", &F::size_bytes),
+                                            field("modifiedMs", &F::modified_ms)};
+};
+template <>
+struct Record<commands::PathArgs> {
+  static constexpr std::string_view expecting = "struct PathArgs";
+  static constexpr auto fields = std::tuple{req("path", &commands::PathArgs::path)};
+};
+template <>
+struct Record<commands::UrlArgs> {
+  static constexpr std::string_view expecting = "struct UrlArgs";
+  static constexpr auto fields = std::tuple{req("url", &commands::UrlArgs::url)};
+};
+template <>
+struct Record<commands::ThemeArgs> {
+  static constexpr std::string_view expecting = "struct ThemeArgs";
+  static constexpr auto fields = std::tuple{req("theme", &commands::ThemeArgs::theme)};
+};
+}  // namespace velmora::json

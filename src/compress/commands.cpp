@@ -6,19 +6,17 @@
 
 namespace velmora::compress::commands {
 
-Result<OJson> list_images(Call& call) {
-  auto dir = TRY(call.arg<std::string>("dir"));
-  return json::write(TRY(compress::list_images(dir)));
+Result<OJson> list_images(Call&, const ListImagesArgs& args) {
+  return json::write(TRY(compress::list_images(args.dir)));
 }
 
-Result<OJson> compress_image(Call& call) {
-  auto request = TRY(call.arg<CompressRequest>("request"));
-  return json::write(TRY(as_result(compress_file_cancellable(request, nullptr))));
+Result<OJson> compress_image(Call&, const CompressImageArgs& args) {
+  return json::write(TRY(as_result(compress_file_cancellable(args.request, nullptr))));
 }
 
-Result<OJson> compress_images(Call& call) {
+Result<OJson> compress_images(Call& call, const CompressImagesArgs& args) {
   App& app = call.app();
-  auto requests = TRY(call.arg<std::vector<CompressRequest>>("requests"));
+  const auto& requests = args.requests;
   // Registered before any work starts, so a cancel at any moment reaches this batch.
   auto run = app.manager<BatchCancelManager>().begin(cancel_keys::compress);
   auto items = compress_batch_cancellable(requests, run.flag,
@@ -26,7 +24,7 @@ Result<OJson> compress_images(Call& call) {
   return json::write(items);
 }
 
-Result<OJson> cancel_compress(Call& call) {
+Result<OJson> cancel_compress(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::compress));
 }
 

@@ -131,10 +131,9 @@ CompressedImage from_gif(gif::RecompressedGif&& gif) {
 Cancellable<CompressOutcome> compress_gif_file(const CompressRequest& request, const RequestPaths& paths,
                                                const CancelFlag& cancel, std::chrono::steady_clock::time_point start) {
   const std::uint64_t bytes_in = TRY(SourceFile::open(paths.input)).size();
-  auto gif = gif::compress_gif(request.input, request.quality, request.target_bytes, cancel);
-  if (!gif) return std::unexpected(std::move(gif.error()));
-  auto written = TRY(imaging::write_output_file(paths.output, gif->bytes, request.overwrite));
-  return outcome_of(request, written, bytes_in, from_gif(std::move(*gif)), start);
+  auto gif = TRY_STEP(gif::compress_gif(request.input, request.quality, request.target_bytes, cancel));
+  auto written = TRY(imaging::write_output_file(paths.output, gif.bytes, request.overwrite));
+  return outcome_of(request, written, bytes_in, from_gif(std::move(gif)), start);
 }
 
 }  // namespace

@@ -15,8 +15,8 @@ namespace velmora::compress {
 enum class CompressFormat { Jpeg, Png, Webp, Gif };
 
 struct CompressRequest {
-  std::string input;
-  std::string output;
+  PathString input;
+  PathString output;
   CompressFormat format = CompressFormat::Jpeg;
   std::uint8_t quality = 82;  // as sent; clamped to 10..100 before use
   std::optional<std::uint64_t> target_bytes;

@@ -11,7 +11,7 @@ Result<OJson> convert_image(Call& call) { return unavailable(call); }
 
 Result<OJson> convert_images(Call& call) { return unavailable(call); }
 
-Result<OJson> cancel_convert(Call& call) {
+Result<OJson> cancel_convert(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::convert));
 }
 

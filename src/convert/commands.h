@@ -8,6 +8,6 @@ namespace velmora::convert::commands {
 Result<OJson> list_convertible_images(Call& call);
 Result<OJson> convert_image(Call& call);
 Result<OJson> convert_images(Call& call);
-Result<OJson> cancel_convert(Call& call);
+Result<OJson> cancel_convert(Call& call, const NoArgs& args);
 
 }  // namespace velmora::convert::commands

@@ -2,6 +2,13 @@
 // The bounded batch driver: a few scoped workers take request indices from a shared counter,
 // skip requests not yet started once the cancel flag is set, report each finished item at once,
 // and the driver answers one item per request in input order.
+//
+// The workers are the driver's own scoped threads rather than tasks on the runtime's pool, on
+// purpose: a batch borrows its requests and callbacks from the caller's frame, and joined threads
+// make that lifetime structural (nothing outlives the call, even when a worker throws or a thread
+// cannot start); the worker cap is the batch's own (half the processors), which the elastic pool
+// does not bound; and starting a few threads costs microseconds against items of milliseconds.
+// The command itself already runs on the pool, so a batch never holds pool threads idle waiting.
 
 #include <atomic>
 #include <cstddef>

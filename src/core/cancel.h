@@ -34,7 +34,8 @@ struct Cancelled {};
 using Stop = std::variant<std::string, Cancelled>;
 
 // What a step that watches a cancel flag ends with. `return fail("...")` and TRY of a Result work
-// in a function answering it; `return stopped();` ends it as cancelled.
+// in a function answering it; `return stopped();` ends it as cancelled; TRY_STEP passes on the
+// stop of an inner Cancellable step.
 template <class T>
 using Cancellable = std::expected<T, Stop>;
 
@@ -115,3 +116,12 @@ inline constexpr std::string_view exif_inspect = "exif-inspect";
 }  // namespace cancel_keys
 
 }  // namespace velmora
+
+// Propagates a Cancellable's stop (its error or Cancelled), yielding its value otherwise.
+#define TRY_STEP(...)                                                               \
+  ({                                                                                \
+    auto&& velmora_step_result_ = (__VA_ARGS__);                                    \
+    if (!velmora_step_result_)                                                      \
+      return std::unexpected<::velmora::Stop>(std::move(velmora_step_result_).error()); \
+    std::move(velmora_step_result_).value();                                        \
+  })

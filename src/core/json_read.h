@@ -20,6 +20,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <filesystem>
 #include <optional>
 #include <span>
 #include <string>
@@ -81,6 +82,26 @@ struct Read<std::string> {
   static Result<std::string> read(const Json& v, Source) {
     if (v.is_string()) return v.get_ref<const std::string&>();
     return fail(invalid_type(v, "a string"));
+  }
+};
+
+// A file-system path as a request names it. It behaves as the string it is; reading refuses a
+// NUL character, which the system calls would take as the end of the path and so act on
+// another file than the one named.
+struct PathString : std::string {
+  using std::string::string;
+  PathString() = default;
+  PathString(std::string text) : std::string(std::move(text)) {}
+  operator std::filesystem::path() const { return std::filesystem::path(static_cast<const std::string&>(*this)); }
+};
+
+template <>
+struct Read<PathString> {
+  static Result<PathString> read(const Json& v, Source source) {
+    auto text = TRY(Read<std::string>::read(v, source));
+    if (text.find('\0') != std::string::npos)
+      return fail(invalid_value(describe(v), "a path without NUL characters"));
+    return PathString(std::move(text));
   }
 };
 
@@ -392,3 +413,7 @@ struct Read<V> {
 };
 
 }  // namespace velmora::json
+
+namespace velmora {
+using json::PathString;
+}  // namespace velmora

@@ -72,6 +72,11 @@ struct Write<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_same_v<T, st
 };
 
 template <>
+struct Write<PathString> {
+  static OJson write(const PathString& value) { return OJson(static_cast<const std::string&>(value)); }
+};
+
+template <>
 struct Write<std::string_view> {
   static OJson write(std::string_view value) { return OJson(std::string(value)); }
 };

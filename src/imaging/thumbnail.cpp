@@ -16,6 +16,7 @@
 #include "imaging/decode.h"
 #include "imaging/encode.h"
 #include "imaging/file_io.h"
+#include "imaging/pending_file.h"
 
 namespace velmora::imaging {
 namespace fs = std::filesystem;
@@ -29,12 +30,6 @@ void append_le(Bytes& out, T value, int bytes) {
 unsigned __int128 nanos_since_epoch(const timespec& t) {
   if (t.tv_sec < 0) return 0;
   return static_cast<unsigned __int128>(t.tv_sec) * 1'000'000'000u + static_cast<unsigned>(t.tv_nsec);
-}
-
-std::uint64_t now_nanos() {
-  const auto now = std::chrono::system_clock::now().time_since_epoch();
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(now).count();
-  return ns < 0 ? 0 : static_cast<std::uint64_t>(ns);
 }
 
 // A cached thumbnail: a regular, non-empty file (an empty one is what a crash between the
@@ -57,26 +52,17 @@ Result<Bytes> encode_thumbnail(const RgbaImage& rgba, bool& png) {
   return encode_jpeg_bytes(flatten_alpha_onto_white(rgba), kThumbnailJpegQuality, {}, {}, JpegEffort::Fast);
 }
 
-// Writes through an exclusively created ".{key}.{nanos}.tmp" and renames it over the target;
-// on any failure the temporary file is removed.
-Status write_cache_file(const fs::path& dir, const std::string& key, const fs::path& target, ByteView bytes) {
-  fs::path temp;
-  int fd = -1;
-  // Concurrent writers of one key differ in `nanos`; a clash moves on to the next number.
-  const std::uint64_t start = now_nanos();
-  for (std::uint64_t nanos = start; nanos < start + 64; ++nanos) {
-    temp = dir / fmt::format(".{}.{}.tmp", key, nanos);
-    fd = ::open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
-    if (fd >= 0 || errno != EEXIST) break;
-  }
-  if (fd < 0) return fail("cannot write thumbnail cache: {}", std::strerror(errno));
+// Writes an unnamed file (or a hidden sibling where unnamed files are not possible) and puts it
+// over the target; on any failure nothing is left behind.
+Status write_cache_file(const fs::path& dir, const fs::path& target, ByteView bytes) {
+  auto pending = PendingFile::create(dir, 0644);
+  if (!pending) return fail("cannot write thumbnail cache: {}", pending.error());
   int error = 0;
-  const bool written = write_all(fd, bytes, error);
-  if (::close(fd) != 0 && written) error = errno;
-  if (written && error == 0 && ::rename(temp.c_str(), target.c_str()) == 0) return {};
-  if (error == 0) error = errno;
-  ::unlink(temp.c_str());
-  return fail("cannot write thumbnail cache: {}", std::strerror(error));
+  if (!write_all(pending->fd(), bytes, error)) return fail("cannot write thumbnail cache: {}", std::strerror(error));
+  if (const int moved = pending->publish_replacing(target); moved != 0)
+    return fail("cannot write thumbnail cache: {}", std::strerror(moved));
+  if (!pending->close(error)) return fail("cannot write thumbnail cache: {}", std::strerror(error));
+  return {};
 }
 
 }  // namespace
@@ -132,7 +118,7 @@ Result<fs::path> generate_thumbnail(const std::string& path, const fs::path& dir
   bool png = false;
   const Bytes encoded = TRY(encode_thumbnail(thumbnail->rgba, png));
   const fs::path& target = png ? png_target : jpeg_target;
-  TRY(write_cache_file(dir, key, target, encoded));
+  TRY(write_cache_file(dir, target, encoded));
   return target;
 }
 

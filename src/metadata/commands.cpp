@@ -9,7 +9,7 @@ Result<OJson> exif_inspect_image(Call& call) { return unavailable(call); }
 
 Result<OJson> exif_inspect_images(Call& call) { return unavailable(call); }
 
-Result<OJson> cancel_exif_inspect(Call& call) {
+Result<OJson> cancel_exif_inspect(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::exif_inspect));
 }
 
@@ -17,7 +17,7 @@ Result<OJson> exif_clean_image(Call& call) { return unavailable(call); }
 
 Result<OJson> exif_clean_images(Call& call) { return unavailable(call); }
 
-Result<OJson> cancel_exif_clean(Call& call) {
+Result<OJson> cancel_exif_clean(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::exif_clean));
 }
 

@@ -7,9 +7,9 @@ namespace velmora::metadata::commands {
 
 Result<OJson> exif_inspect_image(Call& call);
 Result<OJson> exif_inspect_images(Call& call);
-Result<OJson> cancel_exif_inspect(Call& call);
+Result<OJson> cancel_exif_inspect(Call& call, const NoArgs& args);
 Result<OJson> exif_clean_image(Call& call);
 Result<OJson> exif_clean_images(Call& call);
-Result<OJson> cancel_exif_clean(Call& call);
+Result<OJson> cancel_exif_clean(Call& call, const NoArgs& args);
 
 }  // namespace velmora::metadata::commands

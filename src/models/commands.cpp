@@ -6,7 +6,7 @@
 
 namespace velmora::models::commands {
 
-Result<OJson> list_models(Call& call) {
+Result<OJson> list_models(Call& call, const NoArgs&) {
   App& app = call.app();
   const auto manifest = TRY(load_manifest());
   const auto dir = TRY(resolve_models_dir(app));
@@ -17,24 +17,24 @@ Result<OJson> list_models(Call& call) {
   return answer;
 }
 
-Result<OJson> models_dir(Call& call) { return OJson(path_text(TRY(resolve_models_dir(call.app())))); }
+Result<OJson> models_dir(Call& call, const NoArgs&) { return OJson(path_text(TRY(resolve_models_dir(call.app())))); }
 
-Result<OJson> open_models_dir(Call& call) { return OJson(TRY(models::open_models_dir(call.app()))); }
+Result<OJson> open_models_dir(Call& call, const NoArgs&) { return OJson(TRY(models::open_models_dir(call.app()))); }
 
-Result<OJson> download_model(Call& call) {
-  const auto model_id = TRY(call.arg<std::string>("modelId"));
+Result<OJson> download_model(Call& call, const ModelIdArgs& args) {
+  const std::string& model_id = args.model_id;
   const auto spec = TRY(find_spec(model_id));
   App& app = call.app();
   return json::write(TRY(models::download_model(app, app.manager<ModelManager>(), spec)));
 }
 
-Result<OJson> cancel_model_download(Call& call) {
-  const auto model_id = TRY(call.arg<std::string>("modelId"));
+Result<OJson> cancel_model_download(Call& call, const ModelIdArgs& args) {
+  const std::string& model_id = args.model_id;
   return OJson(TRY(call.app().manager<ModelManager>().cancel(model_id)));
 }
 
-Result<OJson> delete_model(Call& call) {
-  const auto model_id = TRY(call.arg<std::string>("modelId"));
+Result<OJson> delete_model(Call& call, const ModelIdArgs& args) {
+  const std::string& model_id = args.model_id;
   App& app = call.app();
   return json::write(TRY(models::delete_model(app, app.manager<ModelManager>(), model_id)));
 }

@@ -1,15 +1,29 @@
 #pragma once
 // Command bodies of this module, bound into the dispatcher's table.
 
+#include <string>
+
 #include "app/call.h"
 
 namespace velmora::models::commands {
 
-Result<OJson> list_models(Call& call);
-Result<OJson> models_dir(Call& call);
-Result<OJson> open_models_dir(Call& call);
-Result<OJson> download_model(Call& call);
-Result<OJson> cancel_model_download(Call& call);
-Result<OJson> delete_model(Call& call);
+struct ModelIdArgs {
+  std::string model_id;
+};
+
+Result<OJson> list_models(Call& call, const NoArgs& args);
+Result<OJson> models_dir(Call& call, const NoArgs& args);
+Result<OJson> open_models_dir(Call& call, const NoArgs& args);
+Result<OJson> download_model(Call& call, const ModelIdArgs& args);
+Result<OJson> cancel_model_download(Call& call, const ModelIdArgs& args);
+Result<OJson> delete_model(Call& call, const ModelIdArgs& args);
 
 }  // namespace velmora::models::commands
+
+namespace velmora::json {
+template <>
+struct Record<models::commands::ModelIdArgs> {
+  static constexpr std::string_view expecting = "struct ModelIdArgs";
+  static constexpr auto fields = std::tuple{req("modelId", &models::commands::ModelIdArgs::model_id)};
+};
+}  // namespace velmora::json

@@ -3,6 +3,8 @@
 #include <atomic>
 #include <memory>
 
+#include "app_identity.h"
+
 namespace velmora::models {
 
 namespace {
@@ -13,7 +15,7 @@ Result<Ort::Env*> shared_ort_environment() {
   if (Ort::Env* existing = g_environment.load(std::memory_order_acquire)) return existing;
   std::unique_ptr<Ort::Env> built;
   try {
-    built = std::make_unique<Ort::Env>(ORT_LOGGING_LEVEL_WARNING, "Velmora");
+    built = std::make_unique<Ort::Env>(ORT_LOGGING_LEVEL_WARNING, VELMORA_APP_NAME);
   } catch (const Ort::Exception& e) {
     return fail("cannot initialize ONNX Runtime: {}", e.what());
   }

@@ -15,7 +15,7 @@ Result<OJson> face_mosaic_images(Call& call) { return unavailable(call); }
 
 Result<OJson> face_mosaic_copy(Call& call) { return unavailable(call); }
 
-Result<OJson> cancel_face_mosaic(Call& call) {
+Result<OJson> cancel_face_mosaic(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::face_mosaic));
 }
 

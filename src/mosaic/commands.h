@@ -10,6 +10,6 @@ Result<OJson> face_detect_batch(Call& call);
 Result<OJson> cancel_face_detect(Call& call);
 Result<OJson> face_mosaic_images(Call& call);
 Result<OJson> face_mosaic_copy(Call& call);
-Result<OJson> cancel_face_mosaic(Call& call);
+Result<OJson> cancel_face_mosaic(Call& call, const NoArgs& args);
 
 }  // namespace velmora::mosaic::commands

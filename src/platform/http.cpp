@@ -1,11 +1,13 @@
 #include "platform/http.h"
 
+#include "app_identity.h"
+
 #include "platform/http_client.h"
 
 namespace velmora::platform {
 
 Result<std::string> http_get(const std::string& url, const HttpOptions& options) {
-  auto client = HttpClient::create({.user_agent = "Velmora/1.0.5", .total_timeout = options.timeout});
+  auto client = HttpClient::create({.user_agent = VELMORA_APP_NAME "/" VELMORA_APP_VERSION, .total_timeout = options.timeout});
   if (!client) return fail("request to {} failed: {}", url, client.error());
   long status = 0;
   bool too_large = false;

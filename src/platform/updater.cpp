@@ -1,5 +1,7 @@
 #include "platform/updater.h"
 
+#include "core/json_write.h"
+
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -14,6 +16,32 @@
 #include "platform/http.h"
 #include "platform/minisign.h"
 #include "shell_settings.h"
+
+namespace velmora::platform {
+
+namespace {
+
+// What the check answers the page: the installed version beside the offered release.
+struct UpdateOffer {
+  std::string current_version;
+  Release release;
+};
+
+}  // namespace
+
+}  // namespace velmora::platform
+
+namespace velmora::json {
+template <>
+struct Record<platform::UpdateOffer> {
+  using U = platform::UpdateOffer;
+  static constexpr auto fields = std::tuple{
+      field("currentVersion", &U::current_version),
+      computed("version", +[](const U& u) { return u.release.version; }),
+      computed("date", +[](const U& u) { return u.release.date; }),
+      computed("body", +[](const U& u) { return u.release.notes; })};
+};
+}  // namespace velmora::json
 
 namespace velmora::platform {
 
@@ -155,12 +183,7 @@ Result<OJson> Updater::check(std::chrono::milliseconds timeout) {
   verified_.reset();
   release_ = release;
   if (!release) return nullptr;
-  OJson info;
-  info["currentVersion"] = settings_.current_version;
-  info["version"] = release->version;
-  info["date"] = release->date ? OJson(*release->date) : OJson(nullptr);
-  info["body"] = release->notes ? OJson(*release->notes) : OJson(nullptr);
-  return info;
+  return json::write(UpdateOffer{settings_.current_version, *release});
 }
 
 Status Updater::download(const DownloadProgress& progress) {

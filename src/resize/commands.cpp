@@ -9,7 +9,7 @@ Result<OJson> resize_image(Call& call) { return unavailable(call); }
 
 Result<OJson> resize_images(Call& call) { return unavailable(call); }
 
-Result<OJson> cancel_resize(Call& call) {
+Result<OJson> cancel_resize(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::resize));
 }
 

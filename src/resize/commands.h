@@ -7,7 +7,7 @@ namespace velmora::resize::commands {
 
 Result<OJson> resize_image(Call& call);
 Result<OJson> resize_images(Call& call);
-Result<OJson> cancel_resize(Call& call);
+Result<OJson> cancel_resize(Call& call, const NoArgs& args);
 Result<OJson> crop_alpha_snap_targets(Call& call);
 
 }  // namespace velmora::resize::commands

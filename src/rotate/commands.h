@@ -7,6 +7,6 @@ namespace velmora::rotate::commands {
 
 Result<OJson> rotate_image(Call& call);
 Result<OJson> rotate_images(Call& call);
-Result<OJson> cancel_rotate(Call& call);
+Result<OJson> cancel_rotate(Call& call, const NoArgs& args);
 
 }  // namespace velmora::rotate::commands

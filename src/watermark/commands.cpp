@@ -21,7 +21,7 @@ Result<OJson> watermark_images(Call& call) {
   return json::write(items);
 }
 
-Result<OJson> cancel_watermark(Call& call) {
+Result<OJson> cancel_watermark(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::watermark));
 }
 

@@ -33,6 +33,27 @@ TEST(CommandTable, HoldsTheSystemsCommands) {
     EXPECT_EQ(find_command(near), nullptr) << near;
 }
 
+// A command declares its arguments exactly when this build has it, so --list and --describe tell
+// the truth; a declared command reads its arguments through the record it is described by.
+TEST(CommandTable, DeclaredArgumentsMarkTheCommandsThisBuildHas) {
+  TestApp t;
+  for (const auto& spec : command_table()) {
+    if (spec.binding.shape) {
+      EXPECT_TRUE(spec.binding.shape().is_object()) << spec.name;
+      continue;
+    }
+    auto r = t.call(std::string(spec.name));
+    ASSERT_FALSE(r) << spec.name;
+    EXPECT_EQ(r.error(), std::string(spec.name) + " is not available in this build");
+  }
+  const auto* compress = find_command("compress_images");
+  ASSERT_TRUE(compress && compress->binding.shape);
+  const OJson shape = compress->binding.shape();
+  EXPECT_EQ(shape.dump(), R"({"requests":[{"input":"string","output":"string","format":{"enum":["jpeg","png","webp","gif"]},)"
+                          R"("quality?":"u8","targetBytes?":"u64 | null","keepMetadata?":"boolean","overwrite?":"boolean"}]})");
+  EXPECT_EQ(find_command("cancel_compress")->binding.shape().dump(), "{}");
+}
+
 TEST(Dispatcher, ArgumentErrorsAndUnknownNames) {
   TestApp t;
   struct Case {
@@ -47,6 +68,11 @@ TEST(Dispatcher, ArgumentErrorsAndUnknownNames) {
       {"file_meta", {{"path", 5}}, "invalid args `path` for command `file_meta`: invalid type: integer `5`, expected a string"},
       {"file_meta", {{"path", nullptr}}, "invalid args `path` for command `file_meta`: invalid type: null, expected a string"},
       {"rotate_images", {{"requests", Json::array()}}, "rotate_images is not available in this build"},
+      {"get_thumbnail", {{"maxEdge", 5}}, "command get_thumbnail missing required key path"},
+      {"get_thumbnail", {{"path", "/x"}, {"maxEdge", -1}},
+       "invalid args `maxEdge` for command `get_thumbnail`: invalid value: integer `-1`, expected u32"},
+      {"delete_model", {{"modelId", true}},
+       "invalid args `modelId` for command `delete_model`: invalid type: boolean `true`, expected a string"},
   };
   for (const auto& c : cases) {
     auto r = t.call(c.command, c.args);

@@ -153,6 +153,10 @@ TEST(Cancellable, AStoppedStepIsCancelledNotAnErrorWhateverItsText) {
     EXPECT_EQ(error, mode == 1 ? std::optional<std::string>("cancelled") : std::nullopt) << mode;
     EXPECT_EQ(cancelled, mode == 2) << mode;
   }
+  auto outer = [&](int mode) -> Cancellable<int> { return TRY_STEP(step(mode)) + 1; };
+  EXPECT_EQ(outer(0).value(), 8);
+  EXPECT_TRUE(was_cancelled(outer(2).error()));
+  EXPECT_FALSE(was_cancelled(outer(1).error()));
   EXPECT_EQ(as_result(step(2)).error(), "cancelled");
   EXPECT_EQ(as_result(step(0)).value(), 7);
 }

@@ -156,6 +156,16 @@ def test_bad_inputs_each_get_their_error_and_nothing_is_overwritten(invoke, tmp_
     assert src.read_bytes() == original
     assert not (tmp_path / "q.jpg").exists()
 
+    # A NUL would end the path early: "a\0b.jpg" must not become a file named "a".
+    for request in (dict(input=str(src), output=str(tmp_path / "a\u0000b.jpg"), format="jpeg"),
+                    dict(input=str(src) + "\u0000x", output=str(tmp_path / "z.jpg"), format="jpeg")):
+        status, lines, _ = invoke.run("compress_image", json.dumps({"request": request}))
+        assert "invalid value: string" in lines[-1]["error"], lines
+        assert lines[-1]["error"].endswith("expected a path without NUL characters"), lines
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["a.jpg", "empty.jpg", "hard.jpg", "linked", "notes.jpg"]
+    status, lines, _ = invoke.run("probe_images", json.dumps({"paths": [str(src) + "\u0000"]}))
+    assert lines[-1]["error"].endswith("expected a path without NUL characters")
+
 
 def test_existing_output_gets_a_numbered_name(invoke, tmp_path):
     photo(64, 48).save(tmp_path / "a.png")

@@ -1,5 +1,6 @@
 """velmora-invoke's protocol: single-shot and session mode, events, usage errors, cancel."""
 import json
+import subprocess
 import threading
 import time
 
@@ -130,3 +131,25 @@ def test_start_up_trims_the_thumbnail_cache(invoke, env):
     left = sorted(p.name for p in thumbs.iterdir())
     assert len(left) == 600
     assert f"{49:024x}.jpg" not in left and f"{50:024x}.jpg" in left
+
+
+def test_list_and_describe_come_from_the_command_table(invoke):
+    def text(*argv):
+        p = subprocess.run([invoke.binary, *argv], capture_output=True, text=True, env=invoke.env, timeout=60)
+        return p.returncode, p.stdout, p.stderr
+
+    status, out, _ = text("--list")
+    assert status == 0
+    rows = {line.split()[0]: line.split()[1:] for line in out.splitlines()}
+    assert len(rows) == 106
+    assert rows["compress_images"] == ["async"]
+    assert rows["list_models"] == ["sync"]
+    assert rows["remove_bg_images"] == ["async", "(not", "available", "in", "this", "build)"]
+
+    status, out, _ = text("--describe", "get_thumbnail")
+    assert status == 0
+    assert json.loads(out) == {"command": "get_thumbnail", "mode": "async", "available": True,
+                               "args": {"path": "path", "maxEdge?": "u32"}}
+    status, _, err = text("--describe", "no_such_command")
+    assert status == 2 and "no command named no_such_command" in err
+    assert text("--describe")[0] == 2

@@ -4,6 +4,7 @@
 
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
@@ -15,6 +16,8 @@
 #include "imaging/orientation.h"
 #include "imaging/output.h"
 #include "imaging/output_format.h"
+#include "imaging/pending_file.h"
+#include "imaging/file_io.h"
 #include "imaging/source_format.h"
 #include "support/test_app.h"
 
@@ -91,6 +94,41 @@ TEST(WriteOutput, AFailedWriteLeavesNothingBehindAndTheOldFileWhole) {
   EXPECT_FALSE(numbered);
   EXPECT_EQ(slurp(target), "the original");
   EXPECT_TRUE(leftovers(dir.path(), {"keep.jpg"}).empty());
+}
+
+// A writer killed before its file is complete leaves no file at all, not even a hidden one.
+TEST(WriteOutput, AWriterKilledMidWriteLeavesNothing) {
+  velmora::test::TempDir dir;
+  const pid_t child = ::fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    auto pending = PendingFile::create(dir.path());
+    if (!pending) ::_exit(3);
+    const std::string part(1 << 20, 'x');
+    int error = 0;
+    if (!write_all(pending->fd(), text_bytes(part), error)) ::_exit(4);
+    ::kill(::getpid(), SIGKILL);
+    ::_exit(5);
+  }
+  int status = 0;
+  ASSERT_EQ(::waitpid(child, &status, 0), child);
+  ASSERT_TRUE(WIFSIGNALED(status)) << "child exit " << WEXITSTATUS(status);
+  EXPECT_TRUE(leftovers(dir.path(), {}).empty());
+}
+
+TEST(WriteOutput, PublishingTakesAFreeNameOrReplaces) {
+  velmora::test::TempDir dir;
+  const fs::path target = dir.path() / "a.png";
+  std::ofstream(target) << "old";
+  auto first = PendingFile::create(dir.path());
+  ASSERT_TRUE(first);
+  int error = 0;
+  ASSERT_TRUE(write_all(first->fd(), text_bytes("new"), error));
+  EXPECT_EQ(first->publish_exclusive(target), EEXIST);
+  EXPECT_EQ(first->publish_replacing(target), 0);
+  EXPECT_TRUE(first->close(error));
+  EXPECT_EQ(slurp(target), "new");
+  EXPECT_TRUE(leftovers(dir.path(), {"a.png"}).empty());
 }
 
 TEST(WriteOutput, ParentThatIsAFileCannotBeCreated) {

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "app/bridge_protocol.h"
+#include "app_identity.h"
 #include "core/paths.h"
 #include "core/source_file.h"
 #include "core/text.h"
@@ -21,11 +22,10 @@ WebKitWebContext* make_context(const App& app, bool automation) {
   auto data = app.dirs().data_dir();
   auto cache = app.dirs().cache_dir();
   // The page's storage lives with the application's own folders, not the web view's defaults.
-  WebKitWebsiteDataManager* manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
+  g_autoptr(WebKitWebsiteDataManager) manager = WEBKIT_WEBSITE_DATA_MANAGER(g_object_new(
       WEBKIT_TYPE_WEBSITE_DATA_MANAGER, "base-data-directory", data ? (*data / "webview").c_str() : nullptr,
       "base-cache-directory", cache ? (*cache / "webview").c_str() : nullptr, nullptr));
   WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
-  g_object_unref(manager);
   webkit_web_context_set_cache_model(context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
   if (automation) webkit_web_context_set_automation_allowed(context, TRUE);
   return context;
@@ -35,9 +35,7 @@ WebKitWebContext* make_context(const App& app, bool automation) {
 
 DesktopShell::DesktopShell(ShellOptions options) : options_(std::move(options)) {}
 
-DesktopShell::~DesktopShell() {
-  if (portal_) g_object_unref(portal_);
-}
+DesktopShell::~DesktopShell() = default;
 
 void DesktopShell::attach(App& app) {
   app_ = &app;
@@ -48,11 +46,11 @@ void DesktopShell::attach(App& app) {
   if (options_.automation) {
     g_signal_connect(context_, "automation-started",
                      G_CALLBACK(+[](WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
-                       WebKitApplicationInfo* info = webkit_application_info_new();
-                       webkit_application_info_set_name(info, "Velmora");
-                       webkit_application_info_set_version(info, 1, 0, 5);
+                       g_autoptr(WebKitApplicationInfo) info = webkit_application_info_new();
+                       webkit_application_info_set_name(info, VELMORA_APP_NAME);
+                       webkit_application_info_set_version(info, VELMORA_APP_VERSION_MAJOR, VELMORA_APP_VERSION_MINOR,
+                                                           VELMORA_APP_VERSION_PATCH);
                        webkit_automation_session_set_application_info(session, info);
-                       webkit_application_info_unref(info);
                        g_signal_connect(session, "create-web-view",
                                         G_CALLBACK(+[](WebKitAutomationSession*, gpointer shell) -> WebKitWebView* {
                                           return static_cast<DesktopShell*>(shell)->main_window()->view();
@@ -154,16 +152,14 @@ Status DesktopShell::copy_image_to_clipboard(const std::string& path) {
     const std::string ext = source.extension.value_or("");
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     if (ext == "png" || ext == "jpg" || ext == "jpeg") {
-      GError* error = nullptr;
+      g_autoptr(GError) error = nullptr;
       // Decoded now, so the caller may delete its file as soon as this returns.
-      GdkPixbuf* pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
+      g_autoptr(GdkPixbuf) pixbuf = gdk_pixbuf_new_from_file(path.c_str(), &error);
       if (!pixbuf) {
         std::string message = text::to_valid_utf8(error ? error->message : "unknown error");
-        if (error) g_error_free(error);
         return fail("cannot copy image: {}", text::trim_unicode(message));
       }
       gtk_clipboard_set_image(clipboard, pixbuf);
-      g_object_unref(pixbuf);
       return {};
     }
     auto absolute = std::filesystem::absolute(path).lexically_normal().string();
@@ -171,13 +167,12 @@ Status DesktopShell::copy_image_to_clipboard(const std::string& path) {
                                               {const_cast<char*>("x-special/gnome-copied-files"), 0, 1},
                                               {const_cast<char*>("UTF8_STRING"), 0, 2},
                                               {const_cast<char*>("text/plain;charset=utf-8"), 0, 2}};
-    auto* ref = new FileReference{platform::file_uri(absolute), absolute};
+    auto ref = std::make_unique<FileReference>(FileReference{platform::file_uri(absolute), absolute});
+    // The clipboard owns the reference once it accepts it, and frees it when it lets go.
     if (!gtk_clipboard_set_with_data(clipboard, kTargets, G_N_ELEMENTS(kTargets), &provide_reference,
-                                     +[](GtkClipboard*, gpointer raw) { delete static_cast<FileReference*>(raw); },
-                                     ref)) {
-      delete ref;
+                                     +[](GtkClipboard*, gpointer raw) { free_data<FileReference>(raw); }, ref.get()))
       return fail("cannot copy image: the clipboard refused the file");
-    }
+    ref.release();
     return {};
   });
 }
@@ -185,34 +180,28 @@ Status DesktopShell::copy_image_to_clipboard(const std::string& path) {
 // ---- File manager ------------------------------------------------------------------------------
 
 bool DesktopShell::show_in_file_manager(const std::string& absolute_path) {
-  GError* error = nullptr;
-  GDBusConnection* bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
-  if (!bus) {
-    if (error) g_error_free(error);
-    return false;
-  }
+  g_autoptr(GError) error = nullptr;
+  g_autoptr(GDBusConnection) bus = g_bus_get_sync(G_BUS_TYPE_SESSION, nullptr, &error);
+  if (!bus) return false;
   const std::string uri = platform::file_uri(absolute_path);
   const char* uris[] = {uri.c_str(), nullptr};
-  GVariant* reply = g_dbus_connection_call_sync(
+  g_autoptr(GVariant) reply = g_dbus_connection_call_sync(
       bus, "org.freedesktop.FileManager1", "/org/freedesktop/FileManager1", "org.freedesktop.FileManager1",
       "ShowItems", g_variant_new("(^ass)", uris, ""), nullptr, G_DBUS_CALL_FLAGS_NONE, 5000, nullptr, &error);
-  g_object_unref(bus);
-  if (error) g_error_free(error);
-  if (!reply) return false;
-  g_variant_unref(reply);
-  return true;
+  return reply != nullptr;
 }
 
 // ---- The desktop's colour scheme ---------------------------------------------------------------
 
 namespace {
 
-std::optional<WindowTheme> theme_of_scheme(GVariant* value) {
+// Takes the value it is given.
+std::optional<WindowTheme> theme_of_scheme(GVariant* given) {
+  g_autoptr(GVariant) value = given;
   // Unwrap the nesting older portals answer with.
   while (value && g_variant_is_of_type(value, G_VARIANT_TYPE_VARIANT)) {
-    GVariant* inner = g_variant_get_variant(value);
-    g_variant_unref(value);
-    value = inner;
+    g_autoptr(GVariant) outer = g_steal_pointer(&value);
+    value = g_variant_get_variant(outer);
   }
   std::optional<WindowTheme> theme;
   if (value && g_variant_is_of_type(value, G_VARIANT_TYPE_UINT32)) {
@@ -220,7 +209,6 @@ std::optional<WindowTheme> theme_of_scheme(GVariant* value) {
     if (scheme == 1) theme = WindowTheme::Dark;
     else if (scheme == 2) theme = WindowTheme::Light;
   }
-  if (value) g_variant_unref(value);
   return theme;
 }
 
@@ -234,19 +222,19 @@ void DesktopShell::watch_system_theme() {
                      if (shell->main_ && !shell->portal_theme_) shell->main_->on_system_theme_changed();
                    }),
                    this);
-  portal_ = g_dbus_proxy_new_for_bus_sync(G_BUS_TYPE_SESSION, G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES, nullptr,
-                                          "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
-                                          "org.freedesktop.portal.Settings", nullptr, nullptr);
+  portal_.reset(g_dbus_proxy_new_for_bus_sync(G_BUS_TYPE_SESSION, G_DBUS_PROXY_FLAGS_DO_NOT_LOAD_PROPERTIES, nullptr,
+                                              "org.freedesktop.portal.Desktop", "/org/freedesktop/portal/desktop",
+                                              "org.freedesktop.portal.Settings", nullptr, nullptr));
   if (!portal_) return;
-  GVariant* answer = g_dbus_proxy_call_sync(portal_, "Read", g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"),
-                                            G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
+  g_autoptr(GVariant) answer =
+      g_dbus_proxy_call_sync(portal_.get(), "Read", g_variant_new("(ss)", "org.freedesktop.appearance", "color-scheme"),
+                             G_DBUS_CALL_FLAGS_NONE, 1000, nullptr, nullptr);
   if (answer) {
     GVariant* value = nullptr;
     g_variant_get(answer, "(v)", &value);
     portal_theme_ = theme_of_scheme(value);
-    g_variant_unref(answer);
   }
-  g_signal_connect(portal_, "g-signal",
+  g_signal_connect(portal_.get(), "g-signal",
                    G_CALLBACK(+[](GDBusProxy*, gchar*, gchar* signal, GVariant* parameters, gpointer raw) {
                      if (std::strcmp(signal, "SettingChanged") != 0) return;
                      const gchar* ns = nullptr;
@@ -254,11 +242,10 @@ void DesktopShell::watch_system_theme() {
                      GVariant* value = nullptr;
                      g_variant_get(parameters, "(&s&sv)", &ns, &key, &value);
                      auto* shell = static_cast<DesktopShell*>(raw);
+                     g_autoptr(GVariant) owned = value;
                      if (std::strcmp(ns, "org.freedesktop.appearance") == 0 && std::strcmp(key, "color-scheme") == 0) {
-                       shell->portal_theme_ = theme_of_scheme(value);
+                       shell->portal_theme_ = theme_of_scheme(g_steal_pointer(&owned));
                        if (shell->main_) shell->main_->on_system_theme_changed();
-                     } else if (value) {
-                       g_variant_unref(value);
                      }
                    }),
                    this);
@@ -267,13 +254,12 @@ void DesktopShell::watch_system_theme() {
 std::optional<WindowTheme> DesktopShell::system_theme() const {
   if (portal_theme_) return portal_theme_;
   // Without the portal: the GTK theme the desktop set, by its name's "-dark" variant.
-  gchar* name = nullptr;
+  g_autofree gchar* name = nullptr;
   g_object_get(gtk_settings_get_default(), "gtk-theme-name", &name, nullptr);
   std::optional<WindowTheme> theme;
   if (name) {
     const std::string lower = text::ascii_lower(name);
     theme = lower.ends_with("-dark") || lower.ends_with(":dark") ? WindowTheme::Dark : WindowTheme::Light;
-    g_free(name);
   }
   return theme;
 }

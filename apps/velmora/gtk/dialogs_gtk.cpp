@@ -4,8 +4,10 @@
 
 #include <vector>
 
-#include "core/json_read.h"
+#include "app_identity.h"
+#include "apps/velmora/gtk/owned.h"
 #include "apps/velmora/gtk/shell.h"
+#include "core/json_read.h"
 
 namespace velmora::gtk {
 
@@ -17,7 +19,7 @@ struct Filter {
 };
 
 struct DialogJob {
-  GtkFileChooserNative* chooser;
+  GObjectPtr<GtkFileChooserNative> chooser;
   bool multiple;
   Reply reply;
 };
@@ -56,18 +58,15 @@ void add_filters(GtkFileChooser* chooser, const Json& args) {
 
 OJson chosen_paths(GtkFileChooser* chooser, bool multiple) {
   if (!multiple) {
-    gchar* file = gtk_file_chooser_get_filename(chooser);
-    OJson answer = file ? OJson(file) : OJson(nullptr);
-    g_free(file);
-    return answer;
+    g_autofree gchar* file = gtk_file_chooser_get_filename(chooser);
+    return file ? OJson(file) : OJson(nullptr);
   }
   OJson list = OJson::array();
-  GSList* files = gtk_file_chooser_get_filenames(chooser);
+  g_autoptr(GSList) files = gtk_file_chooser_get_filenames(chooser);
   for (GSList* f = files; f; f = f->next) {
-    list.push_back(static_cast<char*>(f->data));
-    g_free(f->data);
+    g_autofree gchar* name = static_cast<gchar*>(f->data);
+    list.push_back(name);
   }
-  g_slist_free(files);
   return list;
 }
 
@@ -75,8 +74,7 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer raw) {
   std::unique_ptr<DialogJob> job(static_cast<DialogJob*>(raw));
   OJson answer = response == GTK_RESPONSE_ACCEPT ? chosen_paths(GTK_FILE_CHOOSER(dialog), job->multiple) : OJson(nullptr);
   job->reply(std::move(answer));
-  g_object_unref(job->chooser);
-}
+}  // the job's reference to the chooser goes with it
 
 }  // namespace
 
@@ -91,14 +89,15 @@ void open_dialog(DesktopShell& shell, MainWindow& window, const std::string& com
         window.gtk_window(), GTK_DIALOG_MODAL,
         kind == "error" ? GTK_MESSAGE_ERROR : kind == "warning" ? GTK_MESSAGE_WARNING : GTK_MESSAGE_INFO,
         GTK_BUTTONS_OK, "%s", text_or(args, "message", "").c_str());
-    gtk_window_set_title(GTK_WINDOW(dialog), text_or(args, "title", "Velmora").c_str());
-    auto* pending = new Reply(std::move(reply));
-    g_signal_connect(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint, gpointer raw) {
-                       std::unique_ptr<Reply> r(static_cast<Reply*>(raw));
-                       gtk_widget_destroy(GTK_WIDGET(d));
-                       (*r)(OJson(nullptr));
-                     }),
-                     pending);
+    gtk_window_set_title(GTK_WINDOW(dialog), text_or(args, "title", VELMORA_APP_NAME).c_str());
+    // The reply lives as long as the handler: answered once, freed with the dialog.
+    auto pending = std::make_unique<Reply>(std::move(reply));
+    g_signal_connect_data(dialog, "response", G_CALLBACK(+[](GtkDialog* d, gint, gpointer raw) {
+                            Reply answer = std::move(*static_cast<Reply*>(raw));
+                            gtk_widget_destroy(GTK_WIDGET(d));
+                            if (answer) answer(OJson(nullptr));
+                          }),
+                          pending.release(), &free_closure_data<Reply>, GConnectFlags{});
     gtk_widget_show(dialog);
     return;
   }
@@ -126,8 +125,9 @@ void open_dialog(DesktopShell& shell, MainWindow& window, const std::string& com
     }
   }
   if (!directory) add_filters(fc, args);
-  auto* job = new DialogJob{chooser, multiple, std::move(reply)};
-  g_signal_connect(chooser, "response", G_CALLBACK(&on_response), job);
+  auto job = std::make_unique<DialogJob>(DialogJob{GObjectPtr<GtkFileChooserNative>(chooser), multiple, std::move(reply)});
+  // on_response takes the job back; the chooser lives as long as the job's reference.
+  g_signal_connect(chooser, "response", G_CALLBACK(&on_response), job.release());
   gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(chooser), TRUE);
   gtk_native_dialog_show(GTK_NATIVE_DIALOG(chooser));
 }

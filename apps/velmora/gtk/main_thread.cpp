@@ -2,7 +2,10 @@
 
 #include <glib.h>
 
+#include <memory>
 #include <thread>
+
+#include "apps/velmora/gtk/owned.h"
 
 namespace velmora::gtk {
 
@@ -14,14 +17,15 @@ void mark_main_thread() { g_main_thread = std::this_thread::get_id(); }
 bool on_main_thread() { return std::this_thread::get_id() == g_main_thread; }
 
 void post_to_main(std::function<void()> fn) {
-  auto* job = new std::function<void()>(std::move(fn));
+  using Job = std::function<void()>;
+  auto job = std::make_unique<Job>(std::move(fn));
   g_idle_add_full(
       G_PRIORITY_DEFAULT,
       [](gpointer data) -> gboolean {
-        (*static_cast<std::function<void()>*>(data))();
+        (*static_cast<Job*>(data))();
         return G_SOURCE_REMOVE;
       },
-      job, [](gpointer data) { delete static_cast<std::function<void()>*>(data); });
+      job.release(), &free_data<Job>);
 }
 
 }  // namespace velmora::gtk

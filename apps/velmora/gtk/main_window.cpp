@@ -19,9 +19,11 @@ bool is_app_url(std::string_view uri) {
 }
 
 // The window's icon: the application mark on its dark rounded square, 32 x 32 RGBA.
-GdkPixbuf* window_icon() {
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32);
-  cairo_t* cr = cairo_create(surface);
+GObjectPtr<GdkPixbuf> window_icon() {
+  std::unique_ptr<cairo_surface_t, decltype(&cairo_surface_destroy)> surface(
+      cairo_image_surface_create(CAIRO_FORMAT_ARGB32, 32, 32), &cairo_surface_destroy);
+  std::unique_ptr<cairo_t, decltype(&cairo_destroy)> owned_cr(cairo_create(surface.get()), &cairo_destroy);
+  cairo_t* cr = owned_cr.get();
   const double r = 7;
   cairo_new_sub_path(cr);
   cairo_arc(cr, 32 - r, r, r, -G_PI / 2, 0);
@@ -41,10 +43,7 @@ GdkPixbuf* window_icon() {
   cairo_close_path(cr);
   cairo_set_source_rgb(cr, 1, 1, 1);
   cairo_fill(cr);
-  cairo_destroy(cr);
-  GdkPixbuf* icon = gdk_pixbuf_get_from_surface(surface, 0, 0, 32, 32);
-  cairo_surface_destroy(surface);
-  return icon;
+  return GObjectPtr<GdkPixbuf>(gdk_pixbuf_get_from_surface(surface.get(), 0, 0, 32, 32));
 }
 
 }  // namespace
@@ -60,20 +59,16 @@ MainWindow::MainWindow(DesktopShell& shell, const WindowConfig& config, WebKitWe
   hints.min_height = static_cast<gint>(config.min_height);
   gtk_window_set_geometry_hints(window_, nullptr, &hints, GDK_HINT_MIN_SIZE);
   gtk_widget_set_name(GTK_WIDGET(window_), "velmora-main");
-  if (GdkPixbuf* icon = window_icon()) {
-    gtk_window_set_icon(window_, icon);
-    g_object_unref(icon);
-  }
+  if (auto icon = window_icon()) gtk_window_set_icon(window_, icon.get());
 
   layout_ = GTK_BOX(gtk_box_new(GTK_ORIENTATION_VERTICAL, 0));
   gtk_container_add(GTK_CONTAINER(window_), GTK_WIDGET(layout_));
 
-  WebKitUserContentManager* content = webkit_user_content_manager_new();
+  g_autoptr(WebKitUserContentManager) content = webkit_user_content_manager_new();
   install_bridge(content);
   g_signal_connect(content, "script-message-with-reply-received::velmora", G_CALLBACK(&MainWindow::on_message), this);
   view_ = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context, "user-content-manager", content,
                                        "is-controlled-by-automation", shell.options().automation, nullptr));
-  g_object_unref(content);
   WebKitSettings* settings = webkit_web_view_get_settings(view_);
   // The inspector only in development builds.
   webkit_settings_set_enable_developer_extras(settings, VELMORA_DEV_SERVER_ENABLED);
@@ -94,9 +89,7 @@ MainWindow::MainWindow(DesktopShell& shell, const WindowConfig& config, WebKitWe
   gtk_widget_show_all(GTK_WIDGET(layout_));  // the window itself stays hidden until the setup hook
 }
 
-MainWindow::~MainWindow() {
-  if (background_) g_object_unref(background_);
-}
+MainWindow::~MainWindow() = default;
 
 void MainWindow::load_start_page() {
   webkit_web_view_load_uri(view_, VELMORA_DEV_SERVER_ENABLED ? kDevServer : kStartPage);
@@ -120,13 +113,13 @@ std::optional<WindowTheme> MainWindow::effective_theme() const {
 
 bool MainWindow::set_background_color(Rgba c) {
   if (!background_) {
-    background_ = gtk_css_provider_new();
-    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(background_),
+    background_.reset(gtk_css_provider_new());
+    gtk_style_context_add_provider(gtk_widget_get_style_context(GTK_WIDGET(window_)), GTK_STYLE_PROVIDER(background_.get()),
                                    GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
   }
   const std::string css =
       fmt::format("#velmora-main {{ background-color: rgba({},{},{},{:.3f}); }}", c.r, c.g, c.b, c.a / 255.0);
-  return gtk_css_provider_load_from_data(background_, css.c_str(), -1, nullptr);
+  return gtk_css_provider_load_from_data(background_.get(), css.c_str(), -1, nullptr);
 }
 
 void MainWindow::set_webview_background_color(Rgba c) {

@@ -99,8 +99,9 @@ Status add_shortcut(GtkWidget* item, GtkAccelGroup* accels, std::string_view acc
 
 Status build_menu_bar(MainWindow& window, const MenuBar& menu, const MenuListener& listener,
                       std::map<std::string, GtkWidget*, std::less<>>& custom_items) {
-  GtkAccelGroup* accels = gtk_accel_group_new();
-  GtkWidget* bar = gtk_menu_bar_new();
+  g_autoptr(GtkAccelGroup) accels = gtk_accel_group_new();
+  // Held until the window's box takes it, so a failed shortcut leaves nothing behind.
+  g_autoptr(GtkWidget) bar = GTK_WIDGET(g_object_ref_sink(gtk_menu_bar_new()));
   for (const Submenu& sub : menu.submenus) {
     GtkWidget* top = gtk_menu_item_new_with_label(sub.title.c_str());
     GtkWidget* items = gtk_menu_new();
@@ -112,12 +113,11 @@ Status build_menu_bar(MainWindow& window, const MenuBar& menu, const MenuListene
       } else if (entry.kind == MenuItem::Kind::Custom) {
         item = gtk_menu_item_new_with_label(entry.title.c_str());
         if (auto added = add_shortcut(item, accels, entry.accelerator, true); !added) {
-          g_object_unref(accels);
+          g_autoptr(GtkWidget) unused = GTK_WIDGET(g_object_ref_sink(item));
           return added;
         }
-        auto* id = new std::string(entry.id);
-        g_object_set_data_full(G_OBJECT(item), "velmora-menu-id", id,
-                               [](gpointer raw) { delete static_cast<std::string*>(raw); });
+        g_object_set_data_full(G_OBJECT(item), "velmora-menu-id", std::make_unique<std::string>(entry.id).release(),
+                               &free_data<std::string>);
         g_signal_connect(item, "activate", G_CALLBACK(+[](GtkMenuItem* self, gpointer raw) {
                            const auto* listener = static_cast<const MenuListener*>(raw);
                            const auto* id = static_cast<std::string*>(g_object_get_data(G_OBJECT(self), "velmora-menu-id"));
@@ -129,13 +129,12 @@ Status build_menu_bar(MainWindow& window, const MenuBar& menu, const MenuListene
         const StandardSpec spec = standard_spec(entry.standard);
         item = gtk_menu_item_new_with_label(spec.title);
         (void)add_shortcut(item, accels, spec.accelerator, spec.bound);
-        auto* action = new StandardAction{&window, entry.standard};
+        auto action = std::make_unique<StandardAction>(StandardAction{&window, entry.standard});
         g_signal_connect_data(item, "activate", G_CALLBACK(+[](GtkMenuItem*, gpointer raw) {
                                 auto* a = static_cast<StandardAction*>(raw);
                                 run_standard(*a->window, a->item);
                               }),
-                              action, +[](gpointer raw, GClosure*) { delete static_cast<StandardAction*>(raw); },
-                              GConnectFlags(0));
+                              action.release(), &free_closure_data<StandardAction>, GConnectFlags(0));
       }
       gtk_menu_shell_append(GTK_MENU_SHELL(items), item);
     }
@@ -143,7 +142,6 @@ Status build_menu_bar(MainWindow& window, const MenuBar& menu, const MenuListene
     gtk_menu_shell_append(GTK_MENU_SHELL(bar), top);
   }
   gtk_window_add_accel_group(window.gtk_window(), accels);
-  g_object_unref(accels);
   gtk_box_pack_start(window.layout(), bar, FALSE, FALSE, 0);
   gtk_widget_show_all(bar);
   return {};

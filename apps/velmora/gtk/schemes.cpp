@@ -15,7 +15,7 @@ constexpr const char* kAppOrigin = "velmora://localhost";
 
 void finish(WebKitURISchemeRequest* request, int status, const std::string& content_type, GInputStream* body,
             gint64 length) {
-  WebKitURISchemeResponse* response = webkit_uri_scheme_response_new(body, length);
+  g_autoptr(WebKitURISchemeResponse) response = webkit_uri_scheme_response_new(body, length);
   webkit_uri_scheme_response_set_status(response, static_cast<guint>(status), nullptr);
   webkit_uri_scheme_response_set_content_type(response, content_type.c_str());
   SoupMessageHeaders* headers = soup_message_headers_new(SOUP_MESSAGE_HEADERS_RESPONSE);
@@ -24,17 +24,16 @@ void finish(WebKitURISchemeRequest* request, int status, const std::string& cont
   if (length >= 0) soup_message_headers_set_content_length(headers, length);
   webkit_uri_scheme_response_set_http_headers(response, headers);  // takes the headers
   webkit_uri_scheme_request_finish_with_response(request, response);
-  g_object_unref(response);
 }
 
 void finish_with_text(WebKitURISchemeRequest* request, int status, std::string content_type, std::string body) {
-  auto* bytes = new std::string(std::move(body));
-  GBytes* data = g_bytes_new_with_free_func(bytes->data(), bytes->size(),
-                                            [](gpointer raw) { delete static_cast<std::string*>(raw); }, bytes);
-  GInputStream* stream = g_memory_input_stream_new_from_bytes(data);
+  auto bytes = std::make_unique<std::string>(std::move(body));
+  const auto* start = bytes->data();
+  const auto size = bytes->size();
+  // The bytes own the text from here on and free it with themselves.
+  g_autoptr(GBytes) data = g_bytes_new_with_free_func(start, size, &free_data<std::string>, bytes.release());
+  g_autoptr(GInputStream) stream = g_memory_input_stream_new_from_bytes(data);
   finish(request, status, content_type, stream, static_cast<gint64>(g_bytes_get_size(data)));
-  g_object_unref(stream);
-  g_bytes_unref(data);
 }
 
 void serve_app(WebKitURISchemeRequest* request, gpointer raw) {
@@ -50,9 +49,8 @@ void serve_local_file(WebKitURISchemeRequest* request, gpointer raw) {
     finish_with_text(request, opened.error().status, "text/plain", opened.error().message);
     return;
   }
-  GInputStream* stream = g_unix_input_stream_new(opened->fd, TRUE);
+  g_autoptr(GInputStream) stream = g_unix_input_stream_new(opened->fd, TRUE);
   finish(request, 200, opened->content_type, stream, static_cast<gint64>(opened->size));
-  g_object_unref(stream);
 }
 
 }  // namespace

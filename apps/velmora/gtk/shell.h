@@ -18,6 +18,7 @@
 #include "app/app.h"
 #include "app/dispatcher.h"
 #include "app/menu.h"
+#include "apps/velmora/gtk/owned.h"
 #include "core/events.h"
 #include "platform/assets.h"
 #include "platform/local_files.h"
@@ -101,7 +102,7 @@ class MainWindow final : public Window {
   GtkWindow* window_ = nullptr;
   GtkBox* layout_ = nullptr;
   WebKitWebView* view_ = nullptr;
-  GtkCssProvider* background_ = nullptr;
+  GObjectPtr<GtkCssProvider> background_;
   WindowTheme theme_ = WindowTheme::System;
   std::map<std::string, int, std::less<>> subscriptions_;
   int last_width_ = 0, last_height_ = 0;
@@ -156,7 +157,7 @@ class DesktopShell final : public WindowHost, public EventSink {
   MenuListener menu_listener_;
   std::map<std::string, GtkWidget*, std::less<>> menu_items_;
   std::deque<Json> dialog_answers_;
-  GDBusProxy* portal_ = nullptr;
+  GObjectPtr<GDBusProxy> portal_;
   std::optional<WindowTheme> portal_theme_;
   int exit_status_ = 0;
 };

@@ -119,17 +119,16 @@ Result<OJson> test_command(DesktopShell& shell, MainWindow& window, const std::s
     // What another application would find on the clipboard now.
     GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
     OJson answer;
-    GdkPixbuf* image = gtk_clipboard_wait_for_image(clipboard);
+    g_autoptr(GdkPixbuf) image = gtk_clipboard_wait_for_image(clipboard);
     answer["image"] = image ? OJson({{"width", gdk_pixbuf_get_width(image)}, {"height", gdk_pixbuf_get_height(image)}})
                             : OJson(nullptr);
-    if (image) g_object_unref(image);
-    GtkSelectionData* uris = gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern_static_string("text/uri-list"));
+    g_autoptr(GtkSelectionData) uris =
+        gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern_static_string("text/uri-list"));
     answer["uriList"] = nullptr;
     if (uris) {
       const gint length = gtk_selection_data_get_length(uris);
       if (length >= 0)
         answer["uriList"] = std::string(reinterpret_cast<const char*>(gtk_selection_data_get_data(uris)), length);
-      gtk_selection_data_free(uris);
     }
     return answer;
   }

@@ -37,9 +37,8 @@ Reply reply_on_main(WebKitScriptMessageReply* reply) {
     auto send = [shared, text = reply_text(answer)] {
       // One context for every reply: the value is copied into the page's own.
       static JSCContext* context = jsc_context_new();
-      JSCValue* value = jsc_value_new_string(context, text.c_str());
+      g_autoptr(JSCValue) value = jsc_value_new_string(context, text.c_str());
       webkit_script_message_reply_return_value(shared.get(), value);
-      g_object_unref(value);
     };
     if (on_main_thread()) send();
     else post_to_main(std::move(send));
@@ -55,9 +54,8 @@ gboolean MainWindow::on_message(WebKitUserContentManager*, JSCValue* message, We
     webkit_script_message_reply_return_error_message(reply, "message from the page must be a JSON text");
     return TRUE;
   }
-  gchar* text = jsc_value_to_string(message);
+  g_autofree gchar* text = jsc_value_to_string(message);
   std::string call_text = text ? text : "";
-  g_free(text);
   window->handle_page_call(call_text, reply);
   return TRUE;
 }

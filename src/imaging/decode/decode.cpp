@@ -236,7 +236,9 @@ Result<ImageProps> probe_image_source(const SourceFile& file) {
   }
 }
 
-Result<ImageProps> probe_image_path(const std::string& path) { return probe_image_source(TRY(open_image_source(name_path(path)))); }
+Result<ImageProps> probe_image_path(const std::string& path) {
+  return probe_image_source(TRY(open_image_source(name_path(path))));
+}
 
 Result<DecodedImage> decode_image_source_reduced(const SourceFile& file, std::uint32_t max_edge) {
   try {
