@@ -6,14 +6,13 @@
 
 namespace velmora::watermark::commands {
 
-Result<OJson> watermark_image(Call& call) {
-  auto request = TRY(call.arg<WatermarkRequest>("request"));
-  return json::write(TRY(watermark_file_with_prepared(request, nullptr)));
+Result<OJson> watermark_image(Call&, const WatermarkImageArgs& args) {
+  return json::write(TRY(watermark_file_with_prepared(args.request, nullptr)));
 }
 
-Result<OJson> watermark_images(Call& call) {
+Result<OJson> watermark_images(Call& call, const WatermarkImagesArgs& args) {
   App& app = call.app();
-  auto requests = TRY(call.arg<std::vector<WatermarkRequest>>("requests"));
+  const auto& requests = args.requests;
   // Registered before any work starts, so a cancel at any moment reaches this batch.
   auto run = app.manager<BatchCancelManager>().begin(cancel_keys::watermark);
   auto items = watermark_batch_cancellable(
@@ -25,7 +24,7 @@ Result<OJson> cancel_watermark(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::watermark));
 }
 
-Result<OJson> list_system_fonts(Call&) {
+Result<OJson> list_system_fonts(Call&, const NoArgs&) {
   return json::write(TRY(watermark::list_system_fonts()));
 }
 

@@ -27,7 +27,7 @@ struct WatermarkConfig {
   std::string text;
   std::optional<std::string> font_family;
   std::optional<std::string> color;
-  std::optional<std::string> image_path;
+  std::optional<PathString> image_path;
   double size = 48;
   WatermarkSizeMode size_mode = WatermarkSizeMode::Px;
   double rotation = 0;
@@ -40,8 +40,8 @@ struct WatermarkConfig {
 };
 
 struct WatermarkRequest {
-  std::string input;
-  std::string output;
+  PathString input;
+  PathString output;
   WatermarkConfig watermark;
   imaging::OutputFormat format = imaging::OutputFormat::Jpeg;
   std::uint8_t quality = 90;  // as sent; clamped to 10..100 before use
