@@ -49,7 +49,7 @@ TEST(CommandTable, DeclaredArgumentsMarkTheCommandsThisBuildHas) {
   const auto* compress = find_command("compress_images");
   ASSERT_TRUE(compress && compress->binding.shape);
   const OJson shape = compress->binding.shape();
-  EXPECT_EQ(shape.dump(), R"({"requests":[{"input":"string","output":"string","format":{"enum":["jpeg","png","webp","gif"]},)"
+  EXPECT_EQ(shape.dump(), R"({"requests":[{"input":"path","output":"path","format":{"enum":["jpeg","png","webp","gif"]},)"
                           R"("quality?":"u8","targetBytes?":"u64 | null","keepMetadata?":"boolean","overwrite?":"boolean"}]})");
   EXPECT_EQ(find_command("cancel_compress")->binding.shape().dump(), "{}");
 }

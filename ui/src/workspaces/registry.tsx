@@ -14,6 +14,7 @@ const placeholder = (toolId: ToolId): Loader => () =>
 const LOADERS: Partial<Record<ToolId, Loader>> = {
   compress: () => import("./compress/CompressWorkspace"),
   watermark: () => import("./watermark/WatermarkWorkspace"),
+  exif: () => import("./exif/ExifWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(

@@ -2,9 +2,10 @@
 import type { Messages } from "./en";
 import { common } from "./de/common";
 import { compress } from "./de/compress";
+import { exif } from "./de/exif";
 import { mockup } from "./de/mockup";
 import { shell } from "./de/shell";
 import { watermark } from "./de/watermark";
 
-const de: Messages = { ...shell, ...common, ...compress, ...mockup, ...watermark };
+const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...watermark };
 export default de;

@@ -2,11 +2,12 @@
 // carries exactly these keys.
 import { common } from "./en/common";
 import { compress } from "./en/compress";
+import { exif } from "./en/exif";
 import { mockup } from "./en/mockup";
 import { shell } from "./en/shell";
 import { watermark } from "./en/watermark";
 
-export const en = { ...shell, ...common, ...compress, ...mockup, ...watermark };
+export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...watermark };
 
 export type MessageKey = keyof typeof en;
 export type Messages = Record<MessageKey, string>;

@@ -2,9 +2,10 @@
 import type { Messages } from "./en";
 import { common } from "./pl/common";
 import { compress } from "./pl/compress";
+import { exif } from "./pl/exif";
 import { mockup } from "./pl/mockup";
 import { shell } from "./pl/shell";
 import { watermark } from "./pl/watermark";
 
-const pl: Messages = { ...shell, ...common, ...compress, ...mockup, ...watermark };
+const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...watermark };
 export default pl;

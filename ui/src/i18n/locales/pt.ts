@@ -2,9 +2,10 @@
 import type { Messages } from "./en";
 import { common } from "./pt/common";
 import { compress } from "./pt/compress";
+import { exif } from "./pt/exif";
 import { mockup } from "./pt/mockup";
 import { shell } from "./pt/shell";
 import { watermark } from "./pt/watermark";
 
-const pt: Messages = { ...shell, ...common, ...compress, ...mockup, ...watermark };
+const pt: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...watermark };
 export default pt;
