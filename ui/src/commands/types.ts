@@ -164,6 +164,8 @@ export interface RotateOutcome extends ConvertOutcome {
 export interface SystemFont {
   family: string;
   displayName: string;
+  isUserFont?: boolean; // from outside the system's own font folders
+  previewPath?: string; // a font file the web view can load to show the family in its face
 }
 
 export interface SubjectDetectCapabilities {

@@ -16,6 +16,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   rename: () => import("./rename/RenameWorkspace"),
   convert: () => import("./convert/ConvertWorkspace"),
   rotate: () => import("./rotate/RotateWorkspace"),
+  watermark: () => import("./watermark/WatermarkWorkspace"),
   exif: () => import("./exif/ExifWorkspace"),
   crop: () => import("./crop/CropResizeWorkspace"),
 };

@@ -8,7 +8,8 @@ import { crop } from "./de/crop";
 import { mockup } from "./de/mockup";
 import { rename } from "./de/rename";
 import { shell } from "./de/shell";
+import { watermark } from "./de/watermark";
 
-const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./de/rotate";
 export default de;

@@ -8,8 +8,9 @@ import { crop } from "./en/crop";
 import { mockup } from "./en/mockup";
 import { rename } from "./en/rename";
 import { shell } from "./en/shell";
+import { watermark } from "./en/watermark";
 
-export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./en/rotate";
 
 export type MessageKey = keyof typeof en;

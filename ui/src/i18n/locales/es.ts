@@ -8,7 +8,8 @@ import { crop } from "./es/crop";
 import { mockup } from "./es/mockup";
 import { rename } from "./es/rename";
 import { shell } from "./es/shell";
+import { watermark } from "./es/watermark";
 
-const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./es/rotate";
 export default es;

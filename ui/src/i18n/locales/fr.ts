@@ -8,7 +8,8 @@ import { crop } from "./fr/crop";
 import { mockup } from "./fr/mockup";
 import { rename } from "./fr/rename";
 import { shell } from "./fr/shell";
+import { watermark } from "./fr/watermark";
 
-const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./fr/rotate";
 export default fr;

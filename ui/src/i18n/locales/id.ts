@@ -8,7 +8,8 @@ import { crop } from "./id/crop";
 import { mockup } from "./id/mockup";
 import { rename } from "./id/rename";
 import { shell } from "./id/shell";
+import { watermark } from "./id/watermark";
 
-const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./id/rotate";
 export default id;

@@ -8,7 +8,8 @@ import { crop } from "./it/crop";
 import { mockup } from "./it/mockup";
 import { rename } from "./it/rename";
 import { shell } from "./it/shell";
+import { watermark } from "./it/watermark";
 
-const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./it/rotate";
 export default it;

@@ -8,7 +8,8 @@ import { crop } from "./ja/crop";
 import { mockup } from "./ja/mockup";
 import { rename } from "./ja/rename";
 import { shell } from "./ja/shell";
+import { watermark } from "./ja/watermark";
 
-const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./ja/rotate";
 export default ja;

@@ -8,7 +8,8 @@ import { crop } from "./ko/crop";
 import { mockup } from "./ko/mockup";
 import { rename } from "./ko/rename";
 import { shell } from "./ko/shell";
+import { watermark } from "./ko/watermark";
 
-const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./ko/rotate";
 export default ko;

@@ -8,7 +8,8 @@ import { crop } from "./pl/crop";
 import { mockup } from "./pl/mockup";
 import { rename } from "./pl/rename";
 import { shell } from "./pl/shell";
+import { watermark } from "./pl/watermark";
 
-const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./pl/rotate";
 export default pl;

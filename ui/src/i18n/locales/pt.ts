@@ -8,7 +8,8 @@ import { crop } from "./pt/crop";
 import { mockup } from "./pt/mockup";
 import { rename } from "./pt/rename";
 import { shell } from "./pt/shell";
+import { watermark } from "./pt/watermark";
 
-const pt: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+const pt: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./pt/rotate";
 export default pt;

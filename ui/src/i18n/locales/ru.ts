@@ -8,7 +8,8 @@ import { crop } from "./ru/crop";
 import { mockup } from "./ru/mockup";
 import { rename } from "./ru/rename";
 import { shell } from "./ru/shell";
+import { watermark } from "./ru/watermark";
 
-const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./ru/rotate";
 export default ru;

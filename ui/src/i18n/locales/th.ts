@@ -8,7 +8,8 @@ import { crop } from "./th/crop";
 import { mockup } from "./th/mockup";
 import { rename } from "./th/rename";
 import { shell } from "./th/shell";
+import { watermark } from "./th/watermark";
 
-const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./th/rotate";
 export default th;

@@ -8,7 +8,8 @@ import { crop } from "./tr/crop";
 import { mockup } from "./tr/mockup";
 import { rename } from "./tr/rename";
 import { shell } from "./tr/shell";
+import { watermark } from "./tr/watermark";
 
-const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./tr/rotate";
 export default tr;

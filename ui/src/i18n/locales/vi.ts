@@ -8,7 +8,8 @@ import { crop } from "./vi/crop";
 import { mockup } from "./vi/mockup";
 import { rename } from "./vi/rename";
 import { shell } from "./vi/shell";
+import { watermark } from "./vi/watermark";
 
-const vi: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+const vi: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./vi/rotate";
 export default vi;

@@ -8,7 +8,8 @@ import { crop } from "./zh/crop";
 import { mockup } from "./zh/mockup";
 import { rename } from "./zh/rename";
 import { shell } from "./zh/shell";
+import { watermark } from "./zh/watermark";
 
-const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate };
+const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./zh/rotate";
 export default zh;

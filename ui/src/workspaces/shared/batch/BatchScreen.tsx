@@ -117,7 +117,7 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
           ) : (
             <>
               <div ref={layoutArea} className="batch-layout" data-layout={layout.shown ?? undefined}>
-                {layout.shown === "compare" && props.Viewer && (
+                {(layout.shown === "compare" || layout.shown === "single") && props.Viewer && (
                   <CompareLayout {...layoutProps} deferThumbs={layout.deferThumbs} selectedId={selectedId}
                     onSelect={setSelectedId} Viewer={props.Viewer} />
                 )}

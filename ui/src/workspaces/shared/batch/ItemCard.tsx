@@ -46,6 +46,7 @@ function Card<I extends AnyItem>({ item, view, t, variant, selected, running, de
       <div className="item-card-thumb">
         <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} defer={deferThumb} fallback={view.thumbFallback?.(item)}
           imageStyle={view.thumbStyle?.(item)} />
+        {view.thumbOverlay?.(item, variant)}
         <ViewStatusMark item={item} view={view} t={t} />
         {ThumbOverlay && <ThumbOverlay item={item} t={t} />}
         {item.status === "running" && <span className="processing-overlay" aria-hidden="true" />}
