@@ -13,6 +13,7 @@ const placeholder = (toolId: ToolId): Loader => () =>
 
 const LOADERS: Partial<Record<ToolId, Loader>> = {
   compress: () => import("./compress/CompressWorkspace"),
+  exif: () => import("./exif/ExifWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(

@@ -2,10 +2,11 @@
 // carries exactly these keys.
 import { common } from "./en/common";
 import { compress } from "./en/compress";
+import { exif } from "./en/exif";
 import { mockup } from "./en/mockup";
 import { shell } from "./en/shell";
 
-export const en = { ...shell, ...common, ...compress, ...mockup };
+export const en = { ...shell, ...common, ...compress, ...exif, ...mockup };
 
 export type MessageKey = keyof typeof en;
 export type Messages = Record<MessageKey, string>;

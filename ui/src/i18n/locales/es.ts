@@ -2,8 +2,9 @@
 import type { Messages } from "./en";
 import { common } from "./es/common";
 import { compress } from "./es/compress";
+import { exif } from "./es/exif";
 import { mockup } from "./es/mockup";
 import { shell } from "./es/shell";
 
-const es: Messages = { ...shell, ...common, ...compress, ...mockup };
+const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup };
 export default es;

@@ -2,8 +2,9 @@
 import type { Messages } from "./en";
 import { common } from "./id/common";
 import { compress } from "./id/compress";
+import { exif } from "./id/exif";
 import { mockup } from "./id/mockup";
 import { shell } from "./id/shell";
 
-const id: Messages = { ...shell, ...common, ...compress, ...mockup };
+const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup };
 export default id;

@@ -2,8 +2,9 @@
 import type { Messages } from "./en";
 import { common } from "./it/common";
 import { compress } from "./it/compress";
+import { exif } from "./it/exif";
 import { mockup } from "./it/mockup";
 import { shell } from "./it/shell";
 
-const it: Messages = { ...shell, ...common, ...compress, ...mockup };
+const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup };
 export default it;

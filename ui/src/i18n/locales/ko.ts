@@ -2,8 +2,9 @@
 import type { Messages } from "./en";
 import { common } from "./ko/common";
 import { compress } from "./ko/compress";
+import { exif } from "./ko/exif";
 import { mockup } from "./ko/mockup";
 import { shell } from "./ko/shell";
 
-const ko: Messages = { ...shell, ...common, ...compress, ...mockup };
+const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup };
 export default ko;

@@ -2,8 +2,9 @@
 import type { Messages } from "./en";
 import { common } from "./zh/common";
 import { compress } from "./zh/compress";
+import { exif } from "./zh/exif";
 import { mockup } from "./zh/mockup";
 import { shell } from "./zh/shell";
 
-const zh: Messages = { ...shell, ...common, ...compress, ...mockup };
+const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup };
 export default zh;
