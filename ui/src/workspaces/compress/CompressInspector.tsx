@@ -3,12 +3,11 @@
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { desktop } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
+import { RunFooter, SaveSection } from "../shared/batch";
 import { FieldRow, InspectorHeader, InspectorSection, Slider } from "../shared/controls";
 import { COMPRESS_PRESETS, presetOfQuality } from "../shared/formats";
 import { isRunnable } from "../shared/items";
 import { outputProblem } from "../shared/naming";
-import { RunFooter } from "../shared/RunFooter";
-import { SaveSection } from "../shared/SaveSection";
 import { QUALITY_RANGE, actionLabelKey } from "./state";
 import type { CompressModel } from "./tool";
 
@@ -31,12 +30,11 @@ export function CompressInspector({ model, t }: { model: CompressModel; t: Trans
           </FieldRow>
           <p className="field-hint">{t("compress.panel.qualityHint")}</p>
         </InspectorSection>
-        <SaveSection id="compress" t={t} output={output} disabled={running} placeholder="compress.panel.suffixPlaceholder"
-          setSaveMode={model.setSaveMode} chooseOutputDir={model.chooseOutputDir} setSuffixEnabled={model.setSuffixEnabled}
-          setSuffix={model.setSuffix} />
+        <SaveSection model={model} t={t} id="compress" title={t("compress.group.save")}
+          placeholder={t("compress.panel.suffixPlaceholder")} suffixRequired />
       </div>
-      <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} runLabel={t(actionLabelKey(model.items))}
-        runningLabel={t("compress.running")} onRun={() => void model.run()} onCancel={model.cancel} />
+      <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} actionText={t(actionLabelKey(model.items))}
+        runningText={t("compress.running")} onRun={() => void model.run()} onCancel={model.cancel} />
     </aside>
   );
 }

@@ -7,8 +7,7 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { FieldRow, InspectorHeader, InspectorSection, Switch } from "../shared/controls";
 import { isRunnable } from "../shared/items";
 import { outputProblem } from "../shared/naming";
-import { RunFooter } from "../shared/RunFooter";
-import { SaveSection } from "../shared/SaveSection";
+import { RunFooter, SaveSection } from "../shared/batch";
 import { ColorField, NumberField, OutputSection } from "./controls";
 import {
   ANCHORS, FIXED_PRESETS, PERCENT_RANGE, PIXEL_RANGE, SCALE_PRESETS, type BatchParams, type CropItem,
@@ -132,14 +131,13 @@ export function BatchInspector({ model, t }: { model: CropBatchModel; t: Transla
         <SizeGroup p={p} set={model.setParams} t={t} disabled={running} />
         <OutputSection id="crop" t={t} values={p} png={p.outputFormat === "png"} disabled={running}
           showBackground={p.outputFormat === "jpeg" && !padBackgroundShown} onChange={model.setParams} />
-        <SaveSection id="crop" t={t} output={output} disabled={running} placeholder="crop.panel.suffixPlaceholder"
-          setSaveMode={model.setSaveMode} chooseOutputDir={model.chooseOutputDir} setSuffixEnabled={model.setSuffixEnabled}
-          setSuffix={model.setSuffix} />
+        <SaveSection model={model} t={t} id="crop" title={t("compress.group.save")}
+          placeholder={t("crop.panel.suffixPlaceholder")} suffixRequired />
         <p className="field-hint">{t("crop.panel.iccNote")}</p>
         {!desktop && <p className="field-hint is-error">{t("crop.error.desktop")}</p>}
       </div>
-      <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} runLabel={t(actionKey(model.items))}
-        runningLabel={t("crop.running")} onRun={() => void model.run()} onCancel={model.cancel} />
+      <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} actionText={t(actionKey(model.items))}
+        runningText={t("crop.running")} onRun={() => void model.run()} onCancel={model.cancel} />
     </aside>
   );
 }

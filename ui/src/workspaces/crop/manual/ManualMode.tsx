@@ -6,7 +6,7 @@ import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { formatDimensions } from "../../../lib/format";
 import { pickFolder } from "../../shared/intake";
 import { FieldRow, FormatBadge, InspectorHeader, InspectorSection, Switch } from "../../shared/controls";
-import { SaveSection } from "../../shared/SaveSection";
+import { SaveSection } from "../../shared/batch";
 import { NumberField, OutputSection } from "../controls";
 import { PIXEL_RANGE, outputFormatOf } from "../state";
 import { aspectLabel, boxWithHeight, boxWithWidth, clampBox, RATIO_IDS } from "./box";
@@ -144,9 +144,12 @@ export function ManualInspector({ model, t }: { model: ManualModel; t: Translate
         </InspectorSection>
         <OutputSection id="crop-manual" t={t} values={settings} png={out === "png"} showBackground={out === "jpeg"} disabled={off}
           onChange={model.setSettings} />
-        <SaveSection id="crop-manual" t={t} output={model.output} disabled={off} placeholder="crop.manual.suffixPlaceholder"
-          setSaveMode={model.setSaveMode} setSuffixEnabled={model.setSuffixEnabled} setSuffix={model.setSuffix}
-          chooseOutputDir={async () => { const dir = await pickFolder(t("dialog.folderTitle")); if (dir) model.setOutputDir(dir); }} />
+        <SaveSection t={t} id="crop-manual" title={t("compress.group.save")} placeholder={t("crop.manual.suffixPlaceholder")}
+          suffixRequired model={{
+            output: model.output, running: off, setSaveMode: model.setSaveMode, setSuffixEnabled: model.setSuffixEnabled,
+            setSuffix: model.setSuffix,
+            chooseOutputDir: async () => { const dir = await pickFolder(t("dialog.folderTitle")); if (dir) model.setOutputDir(dir); },
+          }} />
       </div>
       <footer className="inspector-actions">
         <button type="button" className="button is-primary is-wide" disabled={!desktop || !model.canExport}
