@@ -50,6 +50,16 @@ struct Walk {
   GifInfo info;
 };
 
+Result<void> stop_walk(Walk& w) {
+  w.stop = true;
+  return {};
+}
+
+Result<void> continue_at(Walk& w, std::size_t p) {
+  w.p = p;
+  return {};
+}
+
 // Application extension at w.p; a sub-block chain that runs off the end ends the walk quietly.
 Result<void> application_extension(Bytes d, Walk& w) {
   const std::size_t n = d.size(), p = w.p;
@@ -57,24 +67,23 @@ Result<void> application_extension(Bytes d, Walk& w) {
   const std::size_t size = d[p + 2], q = p + 3 + size;
   if (q > n) return fail("truncated GIF application header");
   const bool looping = size == 11 && is_looping_id(d, p + 3);
-  if (q >= n) return w.stop = true, Result<void>{};
+  if (q >= n) return stop_walk(w);
   const std::size_t len = d[q];
-  if (len == 0) return w.p = q + 1, Result<void>{};
+  if (len == 0) return continue_at(w, q + 1);
   if (q + 1 + len > n) return fail("truncated GIF application sub-block");
   if (looping && len >= 3 && d[q + 1] == 1) w.info.loopCount = u16_at(d, q + 2);
   for (std::size_t r = q + 1 + len; r < n;) {
     const std::size_t m = d[r];
-    if (m == 0) return w.p = r + 1, Result<void>{};
+    if (m == 0) return continue_at(w, r + 1);
     if (r + 1 + m > n) return fail("truncated GIF application sub-block");
     r += 1 + m;
   }
-  w.stop = true;
-  return {};
+  return stop_walk(w);
 }
 
 Result<void> extension(Bytes d, Walk& w) {
   const std::size_t n = d.size(), p = w.p;
-  if (p + 1 >= n) return w.stop = true, Result<void>{};
+  if (p + 1 >= n) return stop_walk(w);
   const std::uint8_t label = d[p + 1];
   if (label == 0xF9) {
     if (p + 2 >= n) return fail("truncated GIF graphic control extension");
