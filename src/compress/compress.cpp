@@ -145,6 +145,7 @@ Cancellable<CompressOutcome> compress_file_cancellable(const CompressRequest& re
   if (request.format == CompressFormat::Gif) return compress_gif_file(request, paths, cancel, start);
 
   const SourceBytes source = TRY(read_source(paths.input));
+  TRY(imaging::validate_source_dimensions(as_output_format(request.format), source));
   CompressedImage image;
   {
     auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));

@@ -10,6 +10,7 @@
 
 #include "core/result.h"
 #include "core/source_file.h"
+#include "core/work_limiter.h"
 #include "imaging/image.h"
 #include "imaging/source_format.h"
 
@@ -35,6 +36,7 @@ struct DecodedImage {
   RgbaImage rgba;                   // upright, straight alpha
   std::optional<Bytes> icc_profile; // only for a kept wide-gamut source; absent means sRGB
   ImageProps props;                 // read before decoding; the raster's own size is authoritative
+  WorkLimiter::Permit work;         // this image's share of the process's image work, held while it lives
 };
 
 // A source file as the decoders open it: through SourceFile (never waiting on a FIFO, only a

@@ -28,6 +28,10 @@ inline constexpr std::uint32_t kWebpFlagExif = 0x08;
 // Width or height 0: "invalid image dimensions ({}x{})"; JPEG above 65500 or WebP above 16383 a
 // side: their limit messages; PNG has no upper limit.
 Status validate_format_dimensions(OutputFormat format, std::uint32_t width, std::uint32_t height);
+// The same check on a source's upright size read from its headers alone, so a source the format
+// cannot hold is refused before any pixel is decoded. A source whose headers cannot be read is
+// let through: decoding then answers its own error.
+Status validate_source_dimensions(OutputFormat format, ByteView source);
 
 // An EXIF block is the raw TIFF structure without a container prefix; an empty ICC profile or
 // EXIF block counts as absent.

@@ -1,21 +1,83 @@
 #include "metadata/commands.h"
 
-#include "core/cancel.h"
 #include "app/app.h"
+#include "core/batch.h"
+#include "core/cancel.h"
+#include "metadata/clean.h"
+#include "metadata/inspect.h"
 
 namespace velmora::metadata::commands {
 
-Result<OJson> exif_inspect_image(Call& call) { return unavailable(call); }
+namespace {
 
-Result<OJson> exif_inspect_images(Call& call) { return unavailable(call); }
+constexpr std::size_t kMaxWorkers = 4;
+
+template <class Request, class Item>
+OJson run_batch(App& app, std::string_view key, std::string_view event, const std::vector<Request>& requests,
+                std::function<void(const Request&, Item&)> work, std::function<void(const Request&, Item&)> name) {
+  // Registered before any work starts, so a cancel at any moment reaches this batch.
+  auto run = app.manager<BatchCancelManager>().begin(key);
+  const std::size_t total = requests.size();
+  BatchFunctions<Request, Item> fns{
+      [&](std::size_t index, const Request& r) {
+        Item item;
+        item.index = index;
+        item.total = total;
+        name(r, item);
+        work(r, item);
+        return item;
+      },
+      [&](std::size_t index, const Request& r) {
+        Item item;
+        item.index = index;
+        item.total = total;
+        name(r, item);
+        item.cancelled = true;
+        return item;
+      },
+      [&](const Item& item) { app.emit(event, to_json(item)); }};
+  const auto items = run_bounded_batch_cancellable<Request, Item>(
+      requests, half_cpus_capped(kMaxWorkers), run.flag, fns);
+  OJson answer = OJson::array();
+  for (const auto& item : items) answer.push_back(to_json(item));
+  return answer;
+}
+
+}  // namespace
+
+Result<OJson> exif_inspect_image(Call&, const InspectImageArgs& args) {
+  return to_json(TRY(inspect_file(args.path)));
+}
+
+Result<OJson> exif_inspect_images(Call& call, const InspectImagesArgs& args) {
+  return run_batch<PathString, ExifInspectBatchItem>(
+      call.app(), cancel_keys::exif_inspect, kInspectProgressEvent, args.paths,
+      [](const PathString& path, ExifInspectBatchItem& item) {
+        auto report = inspect_file(path);
+        if (report) item.report = std::move(*report);
+        else item.error = std::move(report).error();
+      },
+      [](const PathString& path, ExifInspectBatchItem& item) { item.path = path; });
+}
 
 Result<OJson> cancel_exif_inspect(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::exif_inspect));
 }
 
-Result<OJson> exif_clean_image(Call& call) { return unavailable(call); }
+Result<OJson> exif_clean_image(Call&, const CleanImageArgs& args) {
+  return to_json(TRY(clean_file(args.request)));
+}
 
-Result<OJson> exif_clean_images(Call& call) { return unavailable(call); }
+Result<OJson> exif_clean_images(Call& call, const CleanImagesArgs& args) {
+  return run_batch<ExifCleanRequest, ExifCleanBatchItem>(
+      call.app(), cancel_keys::exif_clean, kCleanProgressEvent, args.requests,
+      [](const ExifCleanRequest& request, ExifCleanBatchItem& item) {
+        auto outcome = clean_file(request);
+        if (outcome) item.outcome = std::move(*outcome);
+        else item.error = std::move(outcome).error();
+      },
+      [](const ExifCleanRequest& request, ExifCleanBatchItem& item) { item.input = request.input; });
+}
 
 Result<OJson> cancel_exif_clean(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::exif_clean));

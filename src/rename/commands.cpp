@@ -1,15 +1,26 @@
 #include "rename/commands.h"
 
 #include "app/app.h"
+#include "rename/rename.h"
 
 namespace velmora::rename::commands {
 
-Result<OJson> rename_scan_paths(Call& call) { return unavailable(call); }
+Result<OJson> rename_scan_paths(Call&, const ScanPathsArgs& args) {
+  return json::write(scan_paths({args.paths.begin(), args.paths.end()}, args.recursive));
+}
 
-Result<OJson> rename_list_dir_entries(Call& call) { return unavailable(call); }
+Result<OJson> rename_list_dir_entries(Call&, const ListDirEntriesArgs& args) {
+  OJson answer = OJson::object();
+  for (auto& [dir, names] : list_dir_entries({args.dirs.begin(), args.dirs.end()})) answer[dir] = std::move(names);
+  return answer;
+}
 
-Result<OJson> rename_execute(Call& call) { return unavailable(call); }
+Result<OJson> rename_execute(Call& call, const ExecuteArgs& args) {
+  return json::write(execute_batch(call.app().manager<RenameManager>(), args.request));
+}
 
-Result<OJson> rename_undo(Call& call) { return unavailable(call); }
+Result<OJson> rename_undo(Call& call, const NoArgs&) {
+  return json::write(TRY(call.app().manager<RenameManager>().undo_last()));
+}
 
 }  // namespace velmora::rename::commands

@@ -1,10 +1,43 @@
 #pragma once
-// Shared state of this tool, registered once at start-up in its default (empty) state.
+// Shared state of the rename tool: the in-memory history of the batches that changed files,
+// newest last, of which undo reverses the newest.
+
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "rename/paths.h"
+#include "rename/request.h"
 
 namespace velmora::rename {
 
+struct RenameBatchRecord {
+  std::string batch_id;
+  std::vector<RenameAppliedPair> applied;
+  RenameOutputMode mode = RenameOutputMode::Inplace;
+  // Copy batches: the identity of each copy as written, parallel to `applied`.
+  std::vector<std::optional<FileIdentity>> copies;
+};
+
+inline constexpr std::size_t kHistoryLimit = 30;
+
 class RenameManager {
  public:
+  // Appends, keeps the newest 30 and answers how many are held.
+  std::size_t push_history(RenameBatchRecord record);
+  std::size_t history_count() const;
+  // Takes out the newest record (never put back), or none when the history is empty.
+  std::optional<RenameBatchRecord> take_newest();
+  // Reverses the newest batch: "no rename history to undo" when there is none.
+  Result<RenameUndoResult> undo_last();
+
+ private:
+  mutable std::mutex mutex_;
+  std::deque<RenameBatchRecord> history_;
 };
 
 }  // namespace velmora::rename

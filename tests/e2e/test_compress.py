@@ -237,3 +237,33 @@ def test_a_folder_fifo_device_or_oversize_source_is_refused_at_once(invoke, tmp_
     items = lines[-1]["ok"]
     assert [i["error"] for i in items] == [f"cannot read {p}: {r}" for _, p, r in unreadable_sources]
     assert not any(i["cancelled"] for i in items)
+
+
+def test_hundreds_of_queued_single_compresses_all_answer_within_a_low_bound(invoke, tmp_path):
+    """Independent commands share one bound on image work: with two slots, 300 lines queue and
+    every one of them is answered."""
+    for i in range(30):
+        photo(96, 64, seed=i).save(tmp_path / f"p{i}.jpg", quality=90)
+    invoke.env["VELMORA_IMAGE_SLOTS"] = "2"
+    proc = invoke.session()
+    lines = [json.dumps({"id": n, "cmd": "compress_image", "args": {"request": {
+        "input": str(tmp_path / f"p{n % 30}.jpg"), "output": str(tmp_path / "out" / f"o{n}.webp"), "format": "webp"}}})
+        for n in range(300)]
+    out, _ = proc.communicate("\n".join(lines) + "\n", timeout=240)
+    answers = [json.loads(l) for l in out.splitlines()]
+    assert sorted(a["id"] for a in answers) == list(range(300))
+    assert all("ok" in a for a in answers), [a for a in answers if "ok" not in a][:3]
+    assert len(list((tmp_path / "out").iterdir())) == 300
+
+
+def test_a_long_strip_is_checked_against_the_format_before_decoding(invoke, tmp_path):
+    """A 2,000,000 x 2 strip: WebP cannot hold it and says so from the headers; PNG can (libpng's
+    own default limit of a million a side does not apply), and Pillow reads the result."""
+    src = tmp_path / "strip.tif"
+    Image.new("RGB", (2_000_000, 2), (200, 40, 10)).save(src)
+    line, _ = compress(invoke, input=str(src), output=str(tmp_path / "s.webp"), format="webp")
+    assert line == {"error": "WebP dimensions 2000000x2 exceed the 16383px limit"}
+    line, _ = compress(invoke, input=str(src), output=str(tmp_path / "s.png"), format="png", quality=100)
+    assert "ok" in line, line
+    with Image.open(tmp_path / "s.png") as im:
+        assert im.size == (2_000_000, 2)

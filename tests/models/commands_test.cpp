@@ -144,6 +144,9 @@ TEST(ModelCommands, ARunningDownloadShowsInTheListAndCannotBeDeleted) {
   EXPECT_EQ(t.call("download_model", {{"modelId", kLama}}).error(), "Model eraser-big-lama-fp16w is already downloading");
   EXPECT_EQ(t.call("delete_model", {{"modelId", kLama}}).error(), "Cannot delete model while it is downloading");
   EXPECT_TRUE(fs::exists(dir / "lama-fp16w.onnx"));
+  // The server has the request; the client opens its partial file once the answer's head is in.
+  for (int i = 0; i < 500 && !fs::exists(dir / "lama-fp16w.onnx.part"); ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
   EXPECT_TRUE(fs::exists(dir / "lama-fp16w.onnx.part"));
   EXPECT_TRUE(order->empty());
 

@@ -90,6 +90,7 @@ Result<DecodedImage> decode_opened(Opened opened, bool keep_wide_gamut) {
   const ImageProps& props = opened.props;
   if (std::uint64_t{props.width} * props.height > kMaxDecodedPixels)
     return fail("image is too large to process ({}x{})", props.oriented_width, props.oriented_height);
+  auto work = WorkLimiter::global().acquire(image_work_bytes(props.width, props.height));
   auto stored = opened.decoder->decode();
   if (!stored) return fail(with_status(stored.error()));
   const std::uint32_t w = stored->rgba.width, h = stored->rgba.height;
@@ -97,6 +98,7 @@ Result<DecodedImage> decode_opened(Opened opened, bool keep_wide_gamut) {
   if (std::uint64_t{w} * h > kMaxDecodedPixels) return fail("image is too large to process ({}x{})", w, h);
   if (stored->alpha_premultiplied) unpremultiply_rgba(stored->rgba.pixels);
   DecodedImage out;
+  out.work = std::move(work);
   out.icc_profile = manage_colour(*stored, keep_wide_gamut);
   if (props.has_alpha || stored->alpha_premultiplied) clear_transparent_colour(stored->rgba);
   out.rgba = stored->upright ? std::move(stored->rgba) : apply_exif_orientation(std::move(stored->rgba), props.orientation);
@@ -119,6 +121,9 @@ Result<DecodedImage> decode_opened_reduced(Opened opened, std::uint32_t max_edge
   const ImageProps& props = opened.props;
   if (props.width == 0 || props.height == 0) return fail("invalid image dimensions ({}x{})", props.width, props.height);
   const auto [w, h] = reduced_size(props.width, props.height, max_edge);
+  // Whether the decoder can shrink while decoding is known only once it tries: the full size
+  // is what it may need.
+  auto work = WorkLimiter::global().acquire(image_work_bytes(props.width, props.height));
   auto reduced = opened.decoder->decode_reduced(w, h);
   if (!reduced) {
     if (std::uint64_t{props.width} * props.height > kMaxDecodedPixels)

@@ -1,5 +1,6 @@
 #pragma once
-// libheif is opened on the first HEIF file instead of being linked: its HEVC decoder builds large
+// libheif is opened on the first HEIF file instead of being linked (the metadata tool's
+// re-encode uses its encoder too): its HEVC decoder builds large
 // tables when it is loaded, which every process start would pay for, HEIF or not.
 
 #include <libheif/heif.h>
@@ -31,7 +32,16 @@ namespace velmora::imaging::decode {
   X(heif_image_handle_is_premultiplied_alpha) \
   X(heif_image_handle_release) \
   X(heif_image_release) \
-  X(heif_nclx_color_profile_free)
+  X(heif_nclx_color_profile_free) \
+  X(heif_context_get_encoder_for_format) \
+  X(heif_encoder_release) \
+  X(heif_encoder_set_lossy_quality) \
+  X(heif_image_create) \
+  X(heif_image_add_plane) \
+  X(heif_image_get_plane) \
+  X(heif_image_set_raw_color_profile) \
+  X(heif_context_encode_image) \
+  X(heif_context_write)
 
 struct HeifLibrary {
   bool loaded = false;

@@ -1,5 +1,7 @@
 #include "imaging/encode.h"
 
+#include "imaging/decode.h"
+
 namespace velmora::imaging {
 
 Status validate_format_dimensions(OutputFormat format, std::uint32_t width, std::uint32_t height) {
@@ -9,6 +11,12 @@ Status validate_format_dimensions(OutputFormat format, std::uint32_t width, std:
   if (format == OutputFormat::Webp && (width > kWebpMaxDimension || height > kWebpMaxDimension))
     return fail("WebP dimensions {}x{} exceed the {}px limit", width, height, kWebpMaxDimension);
   return {};
+}
+
+Status validate_source_dimensions(OutputFormat format, ByteView source) {
+  const auto props = probe_image_bytes(source);
+  if (!props || props->oriented_width == 0 || props->oriented_height == 0) return {};
+  return validate_format_dimensions(format, props->oriented_width, props->oriented_height);
 }
 
 }  // namespace velmora::imaging

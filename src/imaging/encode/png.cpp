@@ -59,6 +59,9 @@ class PngEncoder {
   void start(std::uint32_t width, std::uint32_t height, int depth, int color_type, ByteView icc, ByteView exif) {
     stage_ = Stage::Header;
     png_set_write_fn(png_, this, on_write, nullptr);
+    // libpng refuses sides above a million by default; the format itself allows 2^31 - 1, and a
+    // long strip within the pixel limit is a valid PNG.
+    png_set_user_limits(png_, 0x7fffffff, 0x7fffffff);
     png_set_IHDR(png_, info_, width, height, depth, color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
     png_set_compression_level(png_, 6);

@@ -13,6 +13,8 @@ const placeholder = (toolId: ToolId): Loader => () =>
 
 const LOADERS: Partial<Record<ToolId, Loader>> = {
   compress: () => import("./compress/CompressWorkspace"),
+  rename: () => import("./rename/RenameWorkspace"),
+  exif: () => import("./exif/ExifWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(

@@ -2,10 +2,12 @@
 // carries exactly these keys.
 import { common } from "./en/common";
 import { compress } from "./en/compress";
+import { exif } from "./en/exif";
 import { mockup } from "./en/mockup";
+import { rename } from "./en/rename";
 import { shell } from "./en/shell";
 
-export const en = { ...shell, ...common, ...compress, ...mockup };
+export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename };
 
 export type MessageKey = keyof typeof en;
 export type Messages = Record<MessageKey, string>;

@@ -1,0 +1,105 @@
+#include "core/work_limiter.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <fstream>
+#include <string>
+#include <thread>
+#include <utility>
+
+namespace velmora {
+namespace {
+
+std::uint64_t available_memory_bytes() {
+  std::ifstream meminfo("/proc/meminfo");
+  std::string key;
+  std::uint64_t kib = 0;
+  std::string unit;
+  while (meminfo >> key >> kib >> unit)
+    if (key == "MemAvailable:") return kib * 1024;
+  const long pages = ::sysconf(_SC_AVPHYS_PAGES);
+  const long page = ::sysconf(_SC_PAGESIZE);
+  return pages > 0 && page > 0 ? static_cast<std::uint64_t>(pages) * static_cast<std::uint64_t>(page) : 0;
+}
+
+std::uint64_t env_number(const char* name, std::uint64_t fallback) {
+  const char* text = std::getenv(name);
+  if (!text || !*text) return fallback;
+  char* end = nullptr;
+  const unsigned long long value = std::strtoull(text, &end, 10);
+  return end && *end == '\0' && value > 0 ? value : fallback;
+}
+
+WorkLimiter::Limits machine_limits() {
+  const std::size_t processors = std::max(2u, std::thread::hardware_concurrency());
+  const std::uint64_t budget = std::max<std::uint64_t>(std::uint64_t{1} << 30, available_memory_bytes() / 2);
+  return {static_cast<std::size_t>(env_number("VELMORA_IMAGE_SLOTS", processors)),
+          env_number("VELMORA_IMAGE_MEMORY_MB", budget >> 20) << 20};
+}
+
+}  // namespace
+
+WorkLimiter::WorkLimiter(Limits limits) : limits_{std::max<std::size_t>(1, limits.slots), limits.budget_bytes} {}
+
+WorkLimiter& WorkLimiter::global() {
+  static WorkLimiter limiter(machine_limits());
+  return limiter;
+}
+
+WorkLimiter::Permit WorkLimiter::acquire(std::uint64_t bytes) {
+  bytes = std::min(bytes, limits_.budget_bytes);  // the largest job counts as the whole budget
+  std::unique_lock lock(mutex_);
+  const auto thread = std::this_thread::get_id();
+  const bool nested = held_by_thread_[thread] > 0;
+  if (!nested) {
+    freed_.wait(lock, [&] {
+      if (in_use_ == 0) return true;
+      return in_use_ < limits_.slots && bytes_in_use_ + bytes <= limits_.budget_bytes;
+    });
+    ++in_use_;
+    peak_ = std::max(peak_, in_use_);
+  }
+  bytes_in_use_ += bytes;
+  ++held_by_thread_[thread];
+  return Permit(this, bytes, !nested, thread);
+}
+
+std::size_t WorkLimiter::peak_in_use() const {
+  std::lock_guard lock(mutex_);
+  return peak_;
+}
+
+void WorkLimiter::release(std::uint64_t bytes, bool counted, std::thread::id thread) {
+  {
+    std::lock_guard lock(mutex_);
+    if (auto held = held_by_thread_.find(thread); held != held_by_thread_.end() && --held->second == 0)
+      held_by_thread_.erase(held);
+    bytes_in_use_ -= std::min(bytes, bytes_in_use_);
+    if (counted) --in_use_;
+  }
+  freed_.notify_all();
+}
+
+WorkLimiter::Permit::Permit(Permit&& other) noexcept
+    : owner_(std::exchange(other.owner_, nullptr)), bytes_(other.bytes_), counted_(other.counted_), thread_(other.thread_) {}
+
+WorkLimiter::Permit& WorkLimiter::Permit::operator=(Permit&& other) noexcept {
+  if (this != &other) {
+    release();
+    owner_ = std::exchange(other.owner_, nullptr);
+    bytes_ = other.bytes_;
+    counted_ = other.counted_;
+    thread_ = other.thread_;
+  }
+  return *this;
+}
+
+WorkLimiter::Permit::~Permit() { release(); }
+
+void WorkLimiter::Permit::release() {
+  if (owner_) std::exchange(owner_, nullptr)->release(bytes_, counted_, thread_);
+}
+
+}  // namespace velmora

@@ -1,0 +1,56 @@
+"""The rename commands through velmora-invoke: argument errors, and a rename undone in one session."""
+import json
+
+
+def session_answers(invoke, commands):
+    """Asynchronous commands of a session run at once: each is sent after the previous answer."""
+    p = invoke.session()
+    answers = []
+    for i, (command, args) in enumerate(commands):
+        p.stdin.write(json.dumps({"id": i, "cmd": command, "args": args}) + "\n")
+        p.stdin.flush()
+        while True:
+            msg = json.loads(p.stdout.readline())
+            if msg.get("id") == i:
+                answers.append(msg)
+                break
+    p.stdin.close()
+    p.wait(timeout=60)
+    return answers
+
+
+def test_argument_errors(invoke):
+    cases = [
+        ("rename_scan_paths", {"paths": []}, "command rename_scan_paths missing required key recursive"),
+        ("rename_execute", {"request": {"mode": "inplace", "entries": []}},
+         "invalid args `request` for command `rename_execute`: missing field `conflictPolicy`"),
+        ("rename_execute", {"request": {"mode": "move", "entries": [], "conflictPolicy": "skip"}},
+         "invalid args `request` for command `rename_execute`: unknown variant `move`, expected `inplace` or `copy`"),
+        ("rename_undo", {}, "no rename history to undo"),
+    ]
+    for command, args, text in cases:
+        status, lines, _ = invoke.run(command, json.dumps(args))
+        assert (status, lines[-1]) == (1, {"error": text}), command
+
+
+def test_scan_rename_and_undo_in_one_session(invoke, tmp_path):
+    (tmp_path / "a.jpg").write_bytes(b"A")
+    (tmp_path / "b.jpg").write_bytes(b"B")
+    (tmp_path / "keep.txt").write_bytes(b"T")
+    a, b = str(tmp_path / "a.jpg"), str(tmp_path / "b.jpg")
+    scan, listing, swap, undo = session_answers(invoke, [
+        ("rename_scan_paths", {"paths": [str(tmp_path)], "recursive": False}),
+        ("rename_list_dir_entries", {"dirs": [str(tmp_path)]}),
+        ("rename_execute", {"request": {"mode": "inplace", "conflictPolicy": "abort",
+                                        "entries": [{"source": a, "target": b}, {"source": b, "target": a}]}}),
+        ("rename_undo", {}),
+    ])
+    assert [f["name"] for f in scan["ok"]] == ["a.jpg", "b.jpg"]
+    assert list(scan["ok"][0]) == ["path", "name", "directory", "parentFolder", "sizeBytes", "width", "height",
+                                   "createdMs", "modifiedMs", "takenDate", "cameraModel"]
+    assert sorted(listing["ok"][str(tmp_path)]) == ["a.jpg", "b.jpg", "keep.txt"]
+    assert swap["ok"]["applied"] == [{"source": a, "target": b}, {"source": b, "target": a}]
+    assert swap["ok"]["undoCount"] == 1 and swap["ok"]["batchId"].startswith("rename-")
+    assert undo["ok"]["remainingUndoCount"] == 0 and len(undo["ok"]["restored"]) == 2
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["a.jpg", "b.jpg", "keep.txt"]
+    assert (tmp_path / "a.jpg").read_bytes() == b"A"

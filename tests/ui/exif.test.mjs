@@ -1,0 +1,58 @@
+// The metadata workspace against the real back end: a photo with GPS comes in, its report shows
+// the location risk and the position, a clean writes a copy beside it, and the cleaned view and
+// exiftool both find the location gone.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { startApp } from "./harness.mjs";
+import { writeImages } from "./images.mjs";
+
+const WS = `section.workspace[data-tool="exif"]`;
+const js = JSON.stringify;
+let app;
+let photo;
+
+before(async () => {
+  app = await startApp();
+  await app.until(`return document.querySelectorAll(".tool-card").length === 20`);
+  photo = join(app.home, "Pictures", "trip.jpg");
+  await writeImages(app, [{ path: photo, width: 320, height: 240 }]);
+  execFileSync("exiftool", ["-q", "-overwrite_original", "-Make=Exampla", "-Model=Z5", "-GPSLatitude=35.5",
+    "-GPSLatitudeRef=S", "-GPSLongitude=0.5", "-GPSLongitudeRef=W", photo]);
+  await app.click(`.tool-card[data-tool="exif"] .tool-card-open`);
+  await app.until(`return document.querySelector(${js(`${WS}:not([hidden]) [data-action="pick-files"]`)})`, "the empty metadata workspace");
+});
+
+after(() => app?.stop());
+
+const FRESH = `[...document.querySelectorAll("[data-sonner-toast]:not([data-seen])")].map((t) => t.textContent)`;
+const toast = (text) => app.until(`return ${FRESH}.find((t) => t.startsWith(${js(text)}))`, `the toast "${text}"`, 60000);
+const risks = () => app.eval(`return [...document.querySelectorAll(${js(`${WS} [data-testid="exif-viewer"] .exif-viewer-facts [data-risk]`)})]
+  .map((e) => e.dataset.risk)`);
+
+test("a photo with GPS shows the risk and its position; cleaning writes a copy without it", async () => {
+  await app.shell("test.drop", { paths: [photo], phase: "drop" });
+  assert.equal(await toast("Added"), "Added 1 images");
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="exif-viewer"] [data-group="gps"]`)})`, "the GPS group");
+  assert.deepEqual(await risks(), ["gps", "device"]);
+  assert.match(await app.text(`${WS} [data-group="gps"]`), /35\.50000° S, 0\.50000° W/);
+  assert.match(await app.text(`${WS} [data-action="run"]`), /Remove EXIF \(1\)/);
+  const shots = join(import.meta.dirname, "../../build/ui-screenshots");
+  mkdirSync(shots, { recursive: true });
+  writeFileSync(join(shots, "exif-report.png"), await app.screenshot());
+
+  await app.click(`${WS} [data-action="run"]`);
+  assert.equal(await toast("Cleaned"), "Cleaned 1 images");
+  const cleaned = join(app.home, "Pictures", "trip-clean.jpg");
+  assert.ok(existsSync(cleaned), "the copy sits beside the source");
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="exif-viewer"][data-view="cleaned"] [data-testid="no-risk"]`)})`,
+    "the cleaned view without risks");
+  assert.match(await app.text(`${WS} [data-testid="cleaned-banner"]`), /Cleaned without re-encoding/);
+  assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-group="gps"]`)})`), null);
+  const tags = JSON.parse(execFileSync("exiftool", ["-j", "-G1", cleaned]).toString())[0];
+  assert.deepEqual(Object.keys(tags).filter((k) => k.includes("GPS")), [], "exiftool finds no GPS");
+  assert.ok(Object.keys(JSON.parse(execFileSync("exiftool", ["-j", "-G1", photo]).toString())[0]).some((k) => k.includes("GPS")),
+    "the source keeps its location");
+});

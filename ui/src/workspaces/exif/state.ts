@@ -1,0 +1,172 @@
+// The metadata screen's records and the pure steps of its list: items carry the inspection
+// report of their file, a clean request is built per cleanable item, and a clean's report
+// lands on its item.
+import type { JsonObject } from "../../commands/types";
+import { sanitizeSuffix } from "../../lib/paths";
+import type { ItemResult } from "../shared/batchRun";
+import { sourceFormatOf, type SourceFormat } from "../shared/formats";
+import { makeItem, outputSrcOf, type ImageItem, type ItemSource } from "../shared/items";
+import { outputPathOf, type OutputSettings } from "../shared/naming";
+
+export const EXIF_EXTENSIONS = ["jpg", "jpeg", "png", "webp", "heic", "heif", "tif", "tiff"];
+export const DEFAULT_SUFFIX = "-clean";
+export const RISK_FLAGS = ["gps", "device", "thumbnail", "datetime", "software", "aiParams"] as const;
+export type RiskFlag = (typeof RISK_FLAGS)[number];
+export const GROUPS = ["gps", "camera", "datetimeSoftware", "aiParams", "fileColor", "xmpIptc"] as const;
+export type GroupKey = (typeof GROUPS)[number];
+
+export interface ExifField {
+  key: string;
+  rawName: string;
+  value: string;
+  sensitive?: boolean;
+  multiline?: boolean;
+}
+
+export interface ExifRawTag {
+  ifd: string;
+  tagId: string;
+  name: string;
+  value: string;
+}
+
+export interface ExifReport {
+  path: string;
+  format: SourceFormat;
+  width: number;
+  height: number;
+  sizeBytes: number;
+  metadataBytes: number;
+  hasIccProfile: boolean;
+  iccProfileName?: string;
+  isAnimated: boolean;
+  hasGps: boolean;
+  hasRemovableAll: boolean;
+  cameraSummary?: string;
+  riskFlags: RiskFlag[];
+  gps?: { latitude: number; longitude: number; formatted: string };
+  groups: Record<GroupKey, ExifField[]>;
+  rawTags: ExifRawTag[];
+}
+
+export interface ExifOutcome {
+  input: string;
+  output: string;
+  overwritten: boolean;
+  skipped: boolean;
+  bytesIn: number;
+  bytesOut: number;
+  metadataRemovedBytes: number;
+  lossless: boolean;
+}
+
+export interface ExifItem extends ImageItem<SourceFormat, "skipped"> {
+  report: ExifReport | null;
+  outcome: ExifOutcome | null;
+  cleanedReport: ExifReport | null;
+}
+
+export type ExifMode = "all" | "gpsOnly";
+export type OrientationPolicy = "keepMinimalTag" | "bakePixels";
+export type SaveTarget = "new" | "overwrite";
+
+export interface ExifParams {
+  mode: ExifMode;
+  keepIcc: boolean;
+  keepOrientation: boolean;
+  orientationPolicy: OrientationPolicy;
+  saveTarget: SaveTarget;
+}
+
+export const DEFAULT_PARAMS: ExifParams = {
+  mode: "all", keepIcc: true, keepOrientation: true, orientationPolicy: "keepMinimalTag", saveTarget: "new",
+};
+
+export const DEFAULT_OUTPUT: Omit<OutputSettings, "outputDir"> = {
+  saveMode: "original", suffixEnabled: false, suffix: DEFAULT_SUFFIX,
+};
+
+// A listed file with what the inspection answered for it.
+export interface InspectedSource extends ItemSource {
+  report?: ExifReport;
+  error?: string;
+}
+
+export function exifItemOf(source: InspectedSource, failedText: string): ExifItem {
+  const report = source.report ?? null;
+  const format = report?.format ?? sourceFormatOf(source.path || source.name);
+  const item = makeItem<SourceFormat>(
+    { ...source, width: report?.width || source.width, height: report?.height || source.height,
+      sizeBytes: report?.sizeBytes || source.sizeBytes },
+    format, report ? null : (source.error ?? (source.path ? failedText : null)));
+  return { ...item, status: report || !source.path ? "pending" : "error", report, outcome: null, cleanedReport: null };
+}
+
+export const isCleanable = (item: ExifItem, mode: ExifMode): boolean =>
+  item.report !== null && item.status !== "error" && (mode === "gpsOnly" ? item.report.hasGps : item.report.hasRemovableAll);
+
+// The back end always writes a new file in save-as-new mode and replaces only in place.
+export function requestFor(item: ExifItem, params: ExifParams, output: OutputSettings): JsonObject {
+  const overwrite = params.saveTarget === "overwrite";
+  const settings = { ...output, suffix: sanitizeSuffix(output.suffix) || DEFAULT_SUFFIX };
+  return {
+    input: item.path,
+    output: overwrite ? item.path : outputPathOf(item, settings),
+    mode: params.mode,
+    keepIcc: params.keepIcc,
+    orientationPolicy: params.mode === "all" && !params.keepOrientation ? "bakePixels" : params.orientationPolicy,
+    overwrite,
+    heicWindowsPolicy: "convertToJpeg",
+  };
+}
+
+export function applyResult(item: ExifItem, result: ItemResult<ExifOutcome>, failedText: string): ExifItem {
+  switch (result.kind) {
+    case "done": {
+      const o = result.outcome;
+      if (o.skipped) return { ...item, status: "skipped", error: null, outcome: o };
+      return {
+        ...item, status: "done", error: null, outcome: o, bytesOut: o.bytesOut, outputPath: o.output,
+        outputSrc: outputSrcOf(o.output), cleanedReport: null, sizeBytes: o.overwritten ? o.bytesOut : item.sizeBytes,
+      };
+    }
+    case "cancelled":
+      return { ...item, status: item.report ? "pending" : "error", error: null };
+    case "error":
+      return { ...item, status: "error", error: result.error || failedText };
+  }
+}
+
+export interface ExifSummary {
+  total: number;
+  withMetadata: number;
+  withGps: number;
+  cleaned: number;
+  skipped: number;
+  failed: number;
+  removedBytes: number;
+}
+
+export function summarize(items: readonly ExifItem[]): ExifSummary {
+  const s: ExifSummary = { total: items.length, withMetadata: 0, withGps: 0, cleaned: 0, skipped: 0, failed: 0, removedBytes: 0 };
+  for (const item of items) {
+    if (item.report?.hasRemovableAll) s.withMetadata += 1;
+    if (item.report?.hasGps) s.withGps += 1;
+    if (item.status === "done") s.cleaned += 1;
+    if (item.status === "skipped") s.skipped += 1;
+    if (item.status === "error") s.failed += 1;
+    s.removedBytes += item.status === "done" ? item.outcome?.metadataRemovedBytes ?? 0 : 0;
+  }
+  return s;
+}
+
+// Fields whose key has a translated label; others show their raw name.
+const LABELLED: Record<string, string> = {
+  "gps.coordinates": "gpsCoordinates", "gps.latitude": "gpsLatitude", "gps.longitude": "gpsLongitude",
+  "gps.altitude": "gpsAltitude", "gps.timestamp": "gpsTimestamp", "camera.make": "cameraMake",
+  "camera.model": "cameraModel", "datetime.original": "dateOriginal", "software.name": "software",
+  "software.artist": "artist", "file.format": "format", "file.dimensions": "dimensions",
+  "file.orientation": "orientation", "file.iccProfile": "iccProfile",
+};
+
+export const fieldLabelKey = (field: ExifField): string | null => (LABELLED[field.key] ? `exif.field.${LABELLED[field.key]}` : null);

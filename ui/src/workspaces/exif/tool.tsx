@@ -1,0 +1,117 @@
+// The metadata tool as the shared batch machinery sees it: files are inspected as they come in,
+// the cleanable ones are sent to the clean batch, and each clean's report lands on its item.
+import type { BatchItem, JsonObject } from "../../commands/types";
+import {
+  cancelExifClean, desktop, exifCleanImages, exifInspectImages, listConvertibleImages, onExifCleanProgress,
+} from "../../commands";
+import type { TranslateFn } from "../../i18n/I18nProvider";
+import { baseName } from "../../lib/paths";
+import { formatBytes } from "../../lib/format";
+import { columns, useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
+import type { BatchCounts, ClosingToast } from "../shared/batchRun";
+import type { ItemSource } from "../shared/items";
+import type { MenuFile } from "../shared/ItemMenu";
+import { outputProblem } from "../shared/naming";
+import {
+  DEFAULT_OUTPUT, DEFAULT_PARAMS, EXIF_EXTENSIONS, applyResult, exifItemOf, isCleanable, requestFor,
+  type ExifItem, type ExifOutcome, type ExifParams, type ExifReport, type InspectedSource,
+} from "./state";
+import { RiskBadges } from "./RiskBadges";
+
+// Each path with its report or its error, in one inspect batch.
+async function inspect(sources: ItemSource[]): Promise<InspectedSource[]> {
+  if (!desktop || sources.length === 0) return sources;
+  const answer = (await exifInspectImages(sources.map((s) => s.path))) as JsonObject[];
+  return sources.map((source, index) => {
+    const entry = answer[index] ?? {};
+    return { ...source, report: entry.report as ExifReport | undefined, error: entry.error as string | undefined };
+  });
+}
+
+const sourceOf = (path: string): ItemSource => ({ path, name: baseName(path), sizeBytes: 0, width: 0, height: 0 });
+
+export const EXIF_TOOL: BatchTool<ExifItem, ExifOutcome, JsonObject, ExifParams> = {
+  texts: {
+    label: "tool.exif.label",
+    added: "exif.toast.added",
+    emptyFolder: "exif.toast.emptyFolder",
+    desktopOnly: "exif.desktopOnly",
+    itemFailed: "exif.error.cleanItem",
+    toastFailed: "exif.toast.partial",
+    toastDone: "exif.toast.finished",
+    noFolder: "compress.panel.noFolder",
+    suffixRequired: "compress.panel.suffixHint",
+  },
+  extensions: EXIF_EXTENSIONS,
+  browserAccept: "image/jpeg,image/png,image/webp,image/heic,image/heif,image/tiff",
+  defaults: DEFAULT_PARAMS,
+  defaultOutput: DEFAULT_OUTPUT,
+  cleared: { outcome: null, cleanedReport: null },
+  itemOf: (source, t) => exifItemOf(source, t("exif.error.inspectFailed")),
+  readPaths: async (paths, t) => (await inspect(paths.map(sourceOf))).map((s) => exifItemOf(s, t("exif.error.inspectFailed"))),
+  listFolder: async (dir) => inspect(await listConvertibleImages(dir)),
+  candidates: (items) => items.filter((item) => item.report !== null && item.status !== "error"),
+  prepare: (candidates, params) => ({ run: candidates.filter((item) => isCleanable(item, params.mode)), aside: [] }),
+  problem: (output, params) => (params.saveTarget === "overwrite" ? null : outputProblem(output)),
+  started: (item) => ({ ...item, status: "running", error: null }),
+  request: requestFor,
+  applyResult: (item, result, t) => applyResult(item, result, t("exif.error.cleanItem")),
+  send: (requests) => exifCleanImages(requests) as unknown as Promise<BatchItem<ExifOutcome>[]>,
+  subscribe: (handler) => onExifCleanProgress(handler as unknown as (report: BatchItem) => void),
+  cancel: cancelExifClean,
+  cancelCommand: "cancel_exif_clean",
+  matchBy: "input",
+  closing: exifClosing,
+};
+
+// Skipped files come back as outcomes: the counts of the run do not tell them apart, the list does.
+function exifClosing(counts: BatchCounts): ClosingToast {
+  if (counts.cancelled > 0) return { kind: "info", key: "exif.toast.cancelled", count: counts.done, values: { done: counts.done, cancelled: counts.cancelled } };
+  if (counts.failed > 0) return { kind: "error", key: "exif.toast.partial", count: counts.done, values: { done: counts.done, failed: counts.failed } };
+  return { kind: "success", key: "exif.toast.finished", count: counts.done };
+}
+
+export const useExif = (t: TranslateFn) => useBatchWorkspace(EXIF_TOOL, t);
+export type ExifModel = ReturnType<typeof useExif>;
+
+export function exifMenuFiles(item: ExifItem, t: TranslateFn): MenuFile[] {
+  return [
+    { revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: desktop && item.path ? item.path : null },
+    { revealLabel: t("exif.context.revealCleaned"), copyLabel: t("exif.context.copyCleaned"),
+      path: item.status === "done" ? item.outputPath : null },
+  ];
+}
+
+// One status text per item, then its risk badges.
+export function ExifStatusLine({ item, t }: { item: ExifItem; t: TranslateFn }) {
+  const report = item.status === "done" ? item.cleanedReport ?? null : item.report;
+  const text = item.status === "running" ? t("exif.status.cleaning")
+    : item.status === "done" ? (item.outcome?.metadataRemovedBytes ? `-${formatBytes(item.outcome.metadataRemovedBytes)}` : t("exif.status.cleaned"))
+    : item.status === "skipped" ? t("exif.status.skipped")
+    : item.status === "error" ? t("exif.status.error")
+    : item.report && !item.report.hasRemovableAll ? t("exif.status.clean")
+    : item.report ? formatBytes(item.report.metadataBytes) : "";
+  return (
+    <span className="size-line exif-status-line" data-testid="size-line" data-status={item.status}>
+      <span className="size-line-sizes">{text}</span>
+      {item.status !== "done" && report && <RiskBadges flags={report.riskFlags} t={t} limit={3} />}
+    </span>
+  );
+}
+
+export const EXIF_VIEW: BatchView<ExifItem> = {
+  texts: {
+    add: "compress.add",
+    removeFromList: "exif.context.remove",
+    removeTooltip: "exif.context.remove",
+    done: "exif.status.cleaned",
+    nameColumn: "compress.col.name",
+  },
+  SizeLine: ExifStatusLine,
+  columns: [
+    columns.dims("compress.col.dims"),
+    columns.format("compress.col.format"),
+    columns.original("compress.col.original"),
+  ],
+  menuFiles: exifMenuFiles,
+};

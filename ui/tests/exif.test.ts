@@ -1,0 +1,55 @@
+import { afterEach, describe, expect, test, vi } from "vitest";
+
+// The item records read the local-file address of the shell, so they load against a bridge.
+async function load() {
+  vi.resetModules();
+  (globalThis as { window?: unknown }).window = {
+    __VELMORA__: {
+      invoke: async () => null,
+      listen: () => Promise.resolve(() => {}),
+      convertFileSrc: (path: string) => `asset://localhost/${encodeURIComponent(path)}`,
+    },
+  };
+  return import("../src/workspaces/exif/state");
+}
+
+afterEach(() => {
+  delete (globalThis as { window?: unknown }).window;
+});
+
+const report = (over: Record<string, unknown> = {}) => ({
+  path: "/p/photo.JPG", format: "jpeg", width: 4, height: 3, sizeBytes: 900, metadataBytes: 100, hasIccProfile: false,
+  isAnimated: false, hasGps: true, hasRemovableAll: true, riskFlags: ["gps"], groups: {}, rawTags: [], ...over,
+});
+
+describe("clean requests", () => {
+  test.each([
+    ["beside the source with the default suffix", {}, { saveMode: "original" }, { output: "/p/photo-clean.JPG", overwrite: false }],
+    ["an empty suffix next to the source falls back", {}, { saveMode: "original", suffix: "" }, { output: "/p/photo-clean.JPG" }],
+    ["a chosen folder without the suffix keeps the name", {}, { saveMode: "custom", outputDir: "/out/" },
+      { output: "/out/photo.JPG" }],
+    ["in place: output is the input", { saveTarget: "overwrite" }, {}, { output: "/p/photo.JPG", overwrite: true }],
+    ["keep orientation off bakes whatever policy was chosen", { keepOrientation: false }, {}, { orientationPolicy: "bakePixels" }],
+    ["gpsOnly keeps the chosen policy", { mode: "gpsOnly", keepOrientation: false }, {}, { orientationPolicy: "keepMinimalTag" }],
+  ])("%s", async (_what, params, output, expected) => {
+    const state = await load();
+    const item = state.exifItemOf({ path: "/p/photo.JPG", name: "photo.JPG", sizeBytes: 0, width: 0, height: 0,
+      report: report() as never }, "failed");
+    const request = state.requestFor(item, { ...state.DEFAULT_PARAMS, ...params } as never,
+      { ...state.DEFAULT_OUTPUT, outputDir: null, ...output } as never);
+    expect(request).toMatchObject({ input: "/p/photo.JPG", ...expected });
+  });
+});
+
+test("an item is cleanable by the scope's flag; a skipped outcome and a cancel land as such", async () => {
+  const state = await load();
+  const source = { path: "/p/a.png", name: "a.png", sizeBytes: 0, width: 0, height: 0 };
+  const clean = state.exifItemOf({ ...source, report: report({ hasGps: false, hasRemovableAll: true }) as never }, "x");
+  expect([state.isCleanable(clean, "all"), state.isCleanable(clean, "gpsOnly")]).toEqual([true, false]);
+  const failed = state.exifItemOf({ ...source, error: "cannot read /p/a.png: gone" }, "x");
+  expect([failed.status, failed.error, state.isCleanable(failed, "all")]).toEqual(["error", "cannot read /p/a.png: gone", false]);
+  const outcome = { input: "/p/a.png", output: "/p/a.png", overwritten: false, skipped: true, bytesIn: 9, bytesOut: 9,
+    metadataRemovedBytes: 0, lossless: true };
+  expect(state.applyResult(clean, { kind: "done", outcome }, "x").status).toBe("skipped");
+  expect(state.applyResult({ ...clean, status: "running" }, { kind: "cancelled" }, "x").status).toBe("pending");
+});
