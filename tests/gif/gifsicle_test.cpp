@@ -104,7 +104,9 @@ TEST_F(GifsicleRunner, CancelWhileRunningKillsAndReapsTheChild) {
   fake("exec sleep 30");
   const CancelFlag flag = make_cancel_flag();
   std::thread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    // Once the child is surely running: the script writes its pid first.
+    while (!fs::exists(dir / "pid")) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
     flag->store(true);
   });
   auto result = run_gifsicle_command({}, flag, std::chrono::seconds(30));
