@@ -7,15 +7,21 @@ import { readFileSync, readdirSync } from "node:fs";
 
 const TICK_MS = 10; // the kernel's clock ticks, as /proc reports CPU time
 
+// The app's web process; of several (a spare one the engine keeps ready), the one that has
+// worked most, which is the page's.
 function webProcessOf(home) {
+  let found = null;
   for (const entry of readdirSync("/proc")) {
     if (!/^\d+$/.test(entry)) continue;
     try {
       if (readFileSync(`/proc/${entry}/comm`, "utf8").trim() !== "WebKitWebProces") continue;
-      if (readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`HOME=${home}`)) return Number(entry);
+      if (!readFileSync(`/proc/${entry}/environ`, "utf8").split("\0").includes(`HOME=${home}`)) continue;
+      const ticks = cpuTicks(Number(entry));
+      if (!found || ticks > found.ticks) found = { pid: Number(entry), ticks };
     } catch {}
   }
-  throw new Error("no web process of this app");
+  if (!found) throw new Error("no web process of this app");
+  return found.pid;
 }
 
 function cpuTicks(pid) {
@@ -25,9 +31,16 @@ function cpuTicks(pid) {
 }
 
 export async function watchLongTasks(app) {
-  const pid = webProcessOf(app.home);
+  let pid = webProcessOf(app.home);
   const samples = [];
-  const sample = () => samples.push([performance.timeOrigin + performance.now(), cpuTicks(pid)]);
+  // A web process that has gone (the engine replaced it) is looked for again.
+  const sample = () => {
+    try {
+      samples.push([performance.timeOrigin + performance.now(), cpuTicks(pid)]);
+    } catch {
+      try { pid = webProcessOf(app.home); } catch {}
+    }
+  };
   sample();
   const timer = setInterval(sample, 2);
   await app.eval(`const w = window.__longTasks = { gaps: [], stop: false };

@@ -1,15 +1,28 @@
 #include "convert/commands.h"
 
-#include "core/cancel.h"
 #include "app/app.h"
+#include "convert/convert.h"
+#include "core/cancel.h"
 
 namespace velmora::convert::commands {
 
-Result<OJson> list_convertible_images(Call& call) { return unavailable(call); }
+Result<OJson> list_convertible_images(Call&, const ListConvertibleArgs& args) {
+  return json::write(TRY(convert::list_convertible_images(args.dir)));
+}
 
-Result<OJson> convert_image(Call& call) { return unavailable(call); }
+Result<OJson> convert_image(Call&, const ConvertImageArgs& args) {
+  return json::write(TRY(convert_file(args.request)));
+}
 
-Result<OJson> convert_images(Call& call) { return unavailable(call); }
+Result<OJson> convert_images(Call& call, const ConvertImagesArgs& args) {
+  App& app = call.app();
+  const auto& requests = args.requests;
+  // Registered before any work starts, so a cancel at any moment reaches this batch.
+  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::convert);
+  auto items = convert_batch_cancellable(
+      requests, run.flag, [&app](const ConvertBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
+  return json::write(items);
+}
 
 Result<OJson> cancel_convert(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::convert));

@@ -92,4 +92,23 @@ std::vector<Item> run_bounded_batch_cancellable(std::span<const Request> request
   return items;
 }
 
+// The batch of a tool whose per-file work runs to its end once started: each item carries the
+// outcome or the failure text, and items not started after a cancel come back cancelled. `Item`
+// is the tool's record {index, input, outcome, error, cancelled}; `work` answers a Result.
+template <class Request, class Item, class Work>
+std::vector<Item> run_file_batch(std::span<const Request> requests, std::size_t worker_cap, const CancelFlag& cancel,
+                                 const Work& work, const std::function<void(const Item&)>& emit) {
+  BatchFunctions<Request, Item> fns{
+      [&work](std::size_t index, const Request& request) {
+        Item item{index, request.input, std::nullopt, std::nullopt, false};
+        auto outcome = work(request);
+        if (outcome) item.outcome = std::move(*outcome);
+        else item.error = std::move(outcome).error();
+        return item;
+      },
+      [](std::size_t index, const Request& request) { return Item{index, request.input, std::nullopt, std::nullopt, true}; },
+      emit};
+  return run_bounded_batch_cancellable<Request, Item>(requests, worker_cap, cancel, fns);
+}
+
 }  // namespace velmora

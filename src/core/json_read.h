@@ -207,20 +207,24 @@ Result<E> enum_from_name(std::string_view name) {
   return fail(unknown_variant(name, names));
 }
 
+// The name as a string, or the one-key object form {"name": null}.
+template <NamedEnum E>
+Result<E> read_enum_name(const Json& v) {
+  if (v.is_string()) return enum_from_name<E>(v.get_ref<const std::string&>());
+  if (v.is_object()) {
+    if (v.size() != 1) return fail(invalid_value("map", "map with a single key"));
+    auto it = v.begin();
+    auto value = enum_from_name<E>(it.key());
+    if (!value) return value;
+    if (!it->is_null()) return fail(invalid_type(*it, "unit"));
+    return value;
+  }
+  return fail(invalid_type(v, "string or map"));
+}
+
 template <NamedEnum E>
 struct Read<E> {
-  static Result<E> read(const Json& v, Source) {
-    if (v.is_string()) return enum_from_name<E>(v.get_ref<const std::string&>());
-    if (v.is_object()) {
-      if (v.size() != 1) return fail(invalid_value("map", "map with a single key"));
-      auto it = v.begin();
-      auto value = enum_from_name<E>(it.key());
-      if (!value) return value;
-      if (!it->is_null()) return fail(invalid_type(*it, "unit"));
-      return value;
-    }
-    return fail(invalid_type(v, "string or map"));
-  }
+  static Result<E> read(const Json& v, Source) { return read_enum_name<E>(v); }
 };
 
 // ---- Records -------------------------------------------------------------------------------

@@ -47,6 +47,13 @@ Result<SourceFile> open_image_source(const ResolvedPath& path);
 // Decodes the first image of a whole file in memory.
 Result<DecodedImage> decode_image_bytes(ByteView bytes, bool keep_wide_gamut);
 
+// The same, where the format shrinks while decoding (JPEG's scaled IDCT) no larger than needed for
+// an upright raster of at least `min_width` × `min_height`; other formats, and sizes the decoder
+// cannot reach, decode in full. The raster's own size tells which came; the properties are the
+// full image's either way, and so is the pixel limit.
+Result<DecodedImage> decode_image_bytes_at_least(ByteView bytes, bool keep_wide_gamut, std::uint32_t min_width,
+                                                 std::uint32_t min_height);
+
 // The first image shrunk so that its longer side is at most `max_edge` (never enlarged):
 // upright, sRGB, straight alpha, for thumbnails. Where the format lets the decoder shrink while
 // decoding (JPEG, still WebP, PNG without interlacing, TIFF in strips or tiles) the full-size

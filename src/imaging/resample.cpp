@@ -22,22 +22,22 @@ double sinc(double x) {
 double kernel_weight(ResampleKernel k, double x) {
   x = std::fabs(x);
   switch (k) {
-    case ResampleKernel::lanczos3:
+    case ResampleKernel::Lanczos3:
       return x < 3.0 ? sinc(x) * sinc(x / 3.0) : 0.0;
-    case ResampleKernel::catmull_rom:
+    case ResampleKernel::CatmullRom:
       if (x < 1.0) return (1.5 * x - 2.5) * x * x + 1.0;
       if (x < 2.0) return ((-0.5 * x + 2.5) * x - 4.0) * x + 2.0;
       return 0.0;
-    case ResampleKernel::mitchell: {
+    case ResampleKernel::Mitchell: {
       constexpr double B = 1.0 / 3.0, C = 1.0 / 3.0;
       if (x < 1.0) return ((12 - 9 * B - 6 * C) * x * x * x + (-18 + 12 * B + 6 * C) * x * x + (6 - 2 * B)) / 6;
       if (x < 2.0)
         return ((-B - 6 * C) * x * x * x + (6 * B + 30 * C) * x * x + (-12 * B - 48 * C) * x + (8 * B + 24 * C)) / 6;
       return 0.0;
     }
-    case ResampleKernel::bilinear:
+    case ResampleKernel::Bilinear:
       return x < 1.0 ? 1.0 - x : 0.0;
-    case ResampleKernel::nearest:
+    case ResampleKernel::Nearest:
       return 1.0;
   }
   return 0.0;
@@ -45,11 +45,11 @@ double kernel_weight(ResampleKernel k, double x) {
 
 double kernel_support(ResampleKernel k) {
   switch (k) {
-    case ResampleKernel::lanczos3: return 3.0;
-    case ResampleKernel::catmull_rom:
-    case ResampleKernel::mitchell: return 2.0;
-    case ResampleKernel::bilinear: return 1.0;
-    case ResampleKernel::nearest: return 0.0;
+    case ResampleKernel::Lanczos3: return 3.0;
+    case ResampleKernel::CatmullRom:
+    case ResampleKernel::Mitchell: return 2.0;
+    case ResampleKernel::Bilinear: return 1.0;
+    case ResampleKernel::Nearest: return 0.0;
   }
   return 0.0;
 }
@@ -77,7 +77,7 @@ Axis make_axis(std::uint32_t in_size, double in0, double in1, std::uint32_t out_
   a.first.resize(out_size);
   a.count.resize(out_size);
   const double scale = (in1 - in0) / out_size;
-  if (k == ResampleKernel::nearest) {
+  if (k == ResampleKernel::Nearest) {
     a.w.assign(out_size, 1.0f);
     for (std::uint32_t i = 0; i < out_size; ++i) {
       const double x = std::floor(in0 + (i + 0.5) * scale);
@@ -133,7 +133,7 @@ struct RowResampler::Plan {
     y0 = first, y1 = last, out_row = first;
     cap = 1;
     for (std::uint32_t y = y0; y < y1; ++y) cap = std::max(cap, v->count[y]);
-    if (kernel == ResampleKernel::nearest) {
+    if (kernel == ResampleKernel::Nearest) {
       ring_raw.resize(static_cast<std::size_t>(cap) * dst_w);
     } else {
       ring.resize(static_cast<std::size_t>(cap) * dst_w);
@@ -145,7 +145,7 @@ struct RowResampler::Plan {
 
   void horizontal(const std::uint8_t* row, std::uint32_t r) {
     const std::uint32_t x0 = h->lo(), span = h->hi() - x0;
-    if (kernel == ResampleKernel::nearest) {
+    if (kernel == ResampleKernel::Nearest) {
       std::uint32_t* dst = &ring_raw[static_cast<std::size_t>(r % cap) * dst_w];
       for (std::uint32_t x = 0; x < dst_w; ++x) std::memcpy(&dst[x], row + static_cast<std::size_t>(h->first[x]) * 4, 4);
       return;
@@ -154,7 +154,7 @@ struct RowResampler::Plan {
     constexpr float k = 1.0f / 255.0f;
     for (std::uint32_t x = 0; x < span; ++x, p += 4) {
       v4f c = {float(p[0]), float(p[1]), float(p[2]), float(p[3])};
-      if (alpha == AlphaMode::straight && p[3] != 255) {
+      if (alpha == AlphaMode::Straight && p[3] != 255) {
         const float a = p[3] * k;
         c = v4f{c[0] * a, c[1] * a, c[2] * a, c[3]};
       }
@@ -174,7 +174,7 @@ struct RowResampler::Plan {
   void vertical(std::uint32_t y) {
     std::uint8_t* o = out + static_cast<std::size_t>(y) * dst_w * 4;
     const std::uint32_t first = v->first[y], n = v->count[y];
-    if (kernel == ResampleKernel::nearest) {
+    if (kernel == ResampleKernel::Nearest) {
       std::memcpy(o, &ring_raw[static_cast<std::size_t>(first % cap) * dst_w], static_cast<std::size_t>(dst_w) * 4);
       return;
     }
@@ -196,8 +196,8 @@ struct RowResampler::Plan {
       std::memset(o, 0, 4);
       return;
     }
-    const float top = alpha == AlphaMode::straight ? 255.0f : a;
-    const float m = alpha == AlphaMode::straight ? 255.0f / a : 1.0f;
+    const float top = alpha == AlphaMode::Straight ? 255.0f : a;
+    const float m = alpha == AlphaMode::Straight ? 255.0f / a : 1.0f;
     for (int c = 0; c < 3; ++c) o[c] = static_cast<std::uint8_t>(std::clamp(acc[c] * m, 0.0f, top) + 0.5f);
     o[3] = static_cast<std::uint8_t>(a + 0.5f);
   }

@@ -15,11 +15,11 @@
 namespace velmora::imaging {
 
 enum class ResampleKernel : std::uint8_t {
-  lanczos3,     // sinc(x) · sinc(x / 3), support 3
-  catmull_rom,  // cubic B = 0, C = 1/2, support 2
-  mitchell,     // cubic B = C = 1/3, support 2
-  bilinear,     // triangle, support 1
-  nearest,      // no filtering: every output pixel is one source pixel
+  Lanczos3,    // sinc(x) · sinc(x / 3), support 3
+  CatmullRom,  // cubic B = 0, C = 1/2, support 2
+  Mitchell,    // cubic B = C = 1/3, support 2
+  Bilinear,    // triangle, support 1
+  Nearest,     // no filtering: every output pixel is one source pixel
 };
 
 // A region of the source in fractional pixels: (0.5, 0, 3000, 3000) starts half a pixel in.
@@ -31,14 +31,14 @@ struct SourceBox {
 };
 
 enum class AlphaMode : std::uint8_t {
-  straight,       // input and output straight; filtered premultiplied in between
-  premultiplied,  // input already premultiplied, output left premultiplied
+  Straight,       // input and output straight; filtered premultiplied in between
+  Premultiplied,  // input already premultiplied, output left premultiplied
 };
 
 struct ResampleOptions {
-  ResampleKernel kernel = ResampleKernel::lanczos3;
+  ResampleKernel kernel = ResampleKernel::Lanczos3;
   std::optional<SourceBox> box;  // none: the whole source
-  AlphaMode alpha = AlphaMode::straight;
+  AlphaMode alpha = AlphaMode::Straight;
   unsigned threads = 0;  // 0: as many as the image's size earns, up to the processor count
 };
 

@@ -1,18 +1,45 @@
 #include "resize/commands.h"
 
-#include "core/cancel.h"
 #include "app/app.h"
+#include "core/cancel.h"
+#include "models/installed.h"
+#include "removebg/manager.h"
+#include "resize/resize.h"
+#include "subject/manager.h"
 
 namespace velmora::resize::commands {
+namespace {
 
-Result<OJson> resize_image(Call& call) { return unavailable(call); }
+ResizeContext context_of(App& app) {
+  const auto paths = models::resolve_optional_birefnet_paths(app);
+  return {&app.manager<subject::SubjectDetectManager>(), &app.manager<removebg::RemoveBgManager>(),
+          {paths.model, paths.coreml_cache}};
+}
 
-Result<OJson> resize_images(Call& call) { return unavailable(call); }
+}  // namespace
+
+Result<OJson> resize_image(Call& call, const ResizeImageArgs& args) {
+  return to_json(TRY(resize_file_with_context(args.request, context_of(call.app()))));
+}
+
+Result<OJson> resize_images(Call& call, const ResizeImagesArgs& args) {
+  App& app = call.app();
+  const auto& requests = args.requests;
+  // Registered before any work starts, so a cancel at any moment reaches this batch.
+  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::resize);
+  auto items = resize_batch_cancellable_with_context(requests, run.flag, context_of(app),
+                                                     [&app](const ResizeBatchItem& item) { app.emit(kProgressEvent, to_json(item)); });
+  OJson answer = OJson::array();
+  for (const auto& item : items) answer.push_back(to_json(item));
+  return answer;
+}
 
 Result<OJson> cancel_resize(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::resize));
 }
 
-Result<OJson> crop_alpha_snap_targets(Call& call) { return unavailable(call); }
+Result<OJson> crop_alpha_snap_targets(Call&, const SnapTargetsArgs& args) {
+  return to_json(TRY(analyze_crop_alpha_snap_targets(args.path)));
+}
 
 }  // namespace velmora::resize::commands

@@ -1,13 +1,24 @@
 #include "rotate/commands.h"
 
-#include "core/cancel.h"
 #include "app/app.h"
+#include "core/cancel.h"
+#include "rotate/rotate.h"
 
 namespace velmora::rotate::commands {
 
-Result<OJson> rotate_image(Call& call) { return unavailable(call); }
+Result<OJson> rotate_image(Call&, const RotateImageArgs& args) {
+  return json::write(TRY(rotate_file(args.request)));
+}
 
-Result<OJson> rotate_images(Call& call) { return unavailable(call); }
+Result<OJson> rotate_images(Call& call, const RotateImagesArgs& args) {
+  App& app = call.app();
+  const auto& requests = args.requests;
+  // Registered before any work starts, so a cancel at any moment reaches this batch.
+  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::rotate);
+  auto items = rotate_batch_cancellable(
+      requests, run.flag, [&app](const RotateBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
+  return json::write(items);
+}
 
 Result<OJson> cancel_rotate(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::rotate));

@@ -1,13 +1,21 @@
 #include "split/commands.h"
 
-#include "core/cancel.h"
 #include "app/app.h"
+#include "core/cancel.h"
+#include "split/split.h"
 
 namespace velmora::split::commands {
 
-Result<OJson> split_image(Call& call) { return unavailable(call); }
+Result<OJson> split_image(Call&, const SplitImageArgs& args) { return json::write(TRY(split_file(args.request))); }
 
-Result<OJson> split_images(Call& call) { return unavailable(call); }
+Result<OJson> split_images(Call& call, const SplitImagesArgs& args) {
+  App& app = call.app();
+  // Registered before any work starts, so a cancel at any moment reaches this batch.
+  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::split);
+  auto items = split_batch_cancellable(
+      args.requests, run.flag, [&app](const SplitBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
+  return json::write(items);
+}
 
 Result<OJson> cancel_split(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::split));

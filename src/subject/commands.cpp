@@ -1,12 +1,31 @@
 #include "subject/commands.h"
 
 #include "app/app.h"
+#include "models/installed.h"
+#include "removebg/manager.h"
+#include "subject/autocrop.h"
+#include "subject/manager.h"
 
 namespace velmora::subject::commands {
 
-Result<OJson> subject_detect_capabilities(Call& call) { return unavailable(call); }
+Result<OJson> subject_detect_capabilities(Call&, const NoArgs&) {
+  const auto caps = detect_capabilities();
+  OJson j;
+  j["visionAvailable"] = caps.vision_available;
+  j["visionForegroundAvailable"] = caps.vision_foreground_available;
+  j["platform"] = "linux";
+  return j;
+}
 
-Result<OJson> detect_subject_bounds(Call& call) { return unavailable(call); }
+Result<OJson> detect_subject_bounds(Call& call, const DetectBoundsArgs& args) {
+  App& app = call.app();
+  const auto& path = args.path;
+  const auto& engine = args.engine;
+  const auto paths = models::resolve_optional_birefnet_paths(app);
+  return to_json(TRY(detect_subject_for_path(path, engine, app.manager<SubjectDetectManager>(),
+                                             app.manager<removebg::RemoveBgManager>(),
+                                             {paths.model, paths.coreml_cache})));
+}
 
 Result<OJson> detect_subjects_batch(Call& call) { return unavailable(call); }
 

@@ -1,16 +1,47 @@
 #pragma once
-// Shared state of this tool, registered once at start-up in its default (empty) state.
+// Shared state of subject detection: recent detections by file, and the running batch's flag.
+
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <string>
 
 #include "models/model_caches.h"
+#include "subject/detection.h"
 
 namespace velmora::subject {
 
+// A detection is reused while its file keeps its path, modification time and requested engine.
+struct CacheKey {
+  std::string path;
+  std::optional<std::int64_t> modified_ns;
+  std::optional<AutoCropEngine> engine;
+  bool operator==(const CacheKey&) const = default;
+};
+
 class SubjectDetectManager : public models::ModelCache {
  public:
-  // Drops the cached detections.
+  static constexpr std::size_t kCacheLimit = 256;
+
+  // A copy of the cached detection, marked cached, moved to the newest end.
+  std::optional<SubjectDetection> lookup(const CacheKey& key);
+  void store(const CacheKey& key, const SubjectDetection& detection);
+
+  // Drops the cached detections (a model's deletion may change what detection finds).
   // Never fails; delete_model calls it whichever model it deleted.
-  void invalidate_cache() {}
+  void invalidate_cache() {
+    std::lock_guard lock(cache_mutex_);
+    cache_.clear();
+  }
   void invalidate() override { invalidate_cache(); }
+
+ private:
+  struct Entry {
+    CacheKey key;
+    SubjectDetection detection;
+  };
+  std::mutex cache_mutex_;
+  std::deque<Entry> cache_;  // oldest first
 };
 
 }  // namespace velmora::subject

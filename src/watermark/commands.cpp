@@ -1,18 +1,31 @@
 #include "watermark/commands.h"
 
-#include "core/cancel.h"
 #include "app/app.h"
+#include "core/cancel.h"
+#include "watermark/watermark.h"
 
 namespace velmora::watermark::commands {
 
-Result<OJson> watermark_image(Call& call) { return unavailable(call); }
+Result<OJson> watermark_image(Call&, const WatermarkImageArgs& args) {
+  return json::write(TRY(watermark_file_with_prepared(args.request, nullptr)));
+}
 
-Result<OJson> watermark_images(Call& call) { return unavailable(call); }
+Result<OJson> watermark_images(Call& call, const WatermarkImagesArgs& args) {
+  App& app = call.app();
+  const auto& requests = args.requests;
+  // Registered before any work starts, so a cancel at any moment reaches this batch.
+  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::watermark);
+  auto items = watermark_batch_cancellable(
+      requests, run.flag, [&app](const WatermarkBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
+  return json::write(items);
+}
 
 Result<OJson> cancel_watermark(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::watermark));
 }
 
-Result<OJson> list_system_fonts(Call& call) { return unavailable(call); }
+Result<OJson> list_system_fonts(Call&, const NoArgs&) {
+  return json::write(TRY(watermark::list_system_fonts()));
+}
 
 }  // namespace velmora::watermark::commands

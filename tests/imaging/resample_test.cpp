@@ -53,7 +53,7 @@ TEST(Resample, MatchesPillowLanczosWithAndWithoutABox) {
   };
   for (const auto& c : cases) {
     for (unsigned threads : {1u, 4u}) {
-      auto out = resample(source, c.w, c.h, {.kernel = ResampleKernel::lanczos3, .box = c.box, .threads = threads});
+      auto out = resample(source, c.w, c.h, {.kernel = ResampleKernel::Lanczos3, .box = c.box, .threads = threads});
       ASSERT_TRUE(out) << out.error();
       const RgbaImage want = load_raw(dir / (std::string(c.name) + ".rgba"), c.w, c.h);
       // Pillow rounds to 8 bits between its two passes; we keep floats, so a step of 1 is that rounding.
@@ -66,8 +66,8 @@ TEST(Resample, MatchesPillowLanczosWithAndWithoutABox) {
 TEST(Resample, FlatColourStaysExactThroughEveryKernel) {
   const RgbaImage flat = filled(123, 77, {200, 31, 7, 255});
   const RgbaImage half = filled(64, 40, {9, 250, 128, 128});
-  for (auto kernel : {ResampleKernel::lanczos3, ResampleKernel::catmull_rom, ResampleKernel::mitchell,
-                      ResampleKernel::bilinear, ResampleKernel::nearest}) {
+  for (auto kernel : {ResampleKernel::Lanczos3, ResampleKernel::CatmullRom, ResampleKernel::Mitchell,
+                      ResampleKernel::Bilinear, ResampleKernel::Nearest}) {
     for (auto [w, h] : {std::pair{17u, 11u}, std::pair{400u, 300u}, std::pair{123u, 5u}}) {
       auto out = resample(flat, w, h, {.kernel = kernel, .box = SourceBox{3.5, 0.25, 100.75, 70}});
       ASSERT_TRUE(out);
@@ -98,7 +98,7 @@ TEST(Resample, TransparentNeighboursLendNoColour) {
     EXPECT_EQ(p[2], 0);
   }
   // Premultiplied input stays premultiplied: colour never exceeds alpha.
-  auto pre = resample(noise(50, 50, 3), 21, 34, {.alpha = AlphaMode::premultiplied});
+  auto pre = resample(noise(50, 50, 3), 21, 34, {.alpha = AlphaMode::Premultiplied});
   ASSERT_TRUE(pre);
   for (std::size_t i = 0; i < pre->pixels.size(); i += 4)
     for (int c = 0; c < 3; ++c) ASSERT_LE(pre->pixels[i + c], pre->pixels[i + 3]);
@@ -106,7 +106,7 @@ TEST(Resample, TransparentNeighboursLendNoColour) {
 
 TEST(Resample, NearestPicksSourcePixels) {
   const RgbaImage source = noise(9, 7, 11);
-  auto out = resample(source, 30, 4, {.kernel = ResampleKernel::nearest});
+  auto out = resample(source, 30, 4, {.kernel = ResampleKernel::Nearest});
   ASSERT_TRUE(out);
   for (std::uint32_t y = 0; y < 4; ++y)
     for (std::uint32_t x = 0; x < 30; ++x) {
@@ -117,7 +117,7 @@ TEST(Resample, NearestPicksSourcePixels) {
 
 TEST(Resample, RowFedEqualsWholeAndThreaded) {
   const RgbaImage source = noise(301, 203, 5);
-  const ResampleOptions options{.kernel = ResampleKernel::mitchell, .box = SourceBox{1.5, 2.5, 290, 190}, .threads = 1};
+  const ResampleOptions options{.kernel = ResampleKernel::Mitchell, .box = SourceBox{1.5, 2.5, 290, 190}, .threads = 1};
   auto whole = resample(source, 77, 150, options);
   ASSERT_TRUE(whole);
   auto threaded = resample(source, 77, 150, {.kernel = options.kernel, .box = options.box, .threads = 7});

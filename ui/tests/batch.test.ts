@@ -177,6 +177,17 @@ describe("compress naming and list rules", () => {
     expect(items.throwAwayResults(naming, false)).toBe(naming);
   });
 
+  test("a report lands on its item: done with its output, cancelled back to pending, failed with its text", async () => {
+    const { state, items } = await load();
+    const item = { ...state.compressItemOf(source, ""), status: "running" as const };
+    const done = items.applyFileResult(item, { kind: "done", outcome: { output: "/p/photo-c.jpg", bytesOut: 400, elapsedMs: 12 } }, "Failed");
+    expect(done).toMatchObject({ status: "done", bytesOut: 400, outputPath: "/p/photo-c.jpg", elapsedMs: 12, error: null });
+    expect(done.outputSrc).toMatch(/^asset:\/\/localhost\/.*\?v=\d+$/);
+    expect(items.applyFileResult(done, { kind: "cancelled" }, "Failed")).toMatchObject({ status: "pending", bytesOut: null, outputSrc: null });
+    expect(items.applyFileResult(item, { kind: "error", error: null }, "Compression failed")).toMatchObject({ status: "error", error: "Compression failed" });
+    expect(items.applyFileResult(item, { kind: "error", error: "disk full" }, "Compression failed").error).toBe("disk full");
+  });
+
   test("what a press runs, and what the button says", async () => {
     const { state, items } = await load();
     const a = state.compressItemOf(source, "");

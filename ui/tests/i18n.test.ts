@@ -135,7 +135,7 @@ describe("what Linux users read", () => {
     const dictionary = code === "en" ? en
       : ((await import(`../src/i18n/locales/${code}.ts`)) as { default: Record<string, string> }).default;
     for (const [key, text] of Object.entries(dictionary)) {
-      if (key !== "about.arch") expect(platformText(text, "linux", code), key).not.toMatch(/Mac|Finder|访达|⌘/);
+      if (key !== "about.arch") expect(platformText(text, "linux", code), key).not.toMatch(/Mac|Finder|访达|⌘|⌥/);
     }
   });
 });

@@ -217,6 +217,33 @@ Result<DecodedImage> decode_image_bytes(ByteView bytes, bool keep_wide_gamut) {
   }
 }
 
+Result<DecodedImage> decode_image_bytes_at_least(ByteView bytes, bool keep_wide_gamut, std::uint32_t min_width,
+                                                 std::uint32_t min_height) {
+  try {
+    Opened opened = TRY(open_source(bytes));
+    const ImageProps props = opened.props;
+    const bool turned = props.orientation >= 5;
+    const std::uint32_t w = std::min(turned ? min_height : min_width, props.width);
+    const std::uint32_t h = std::min(turned ? min_width : min_height, props.height);
+    if (props.format != SourceFormat::Jpeg || w == 0 || h == 0 || (w == props.width && h == props.height) ||
+        std::uint64_t{props.width} * props.height > kMaxDecodedPixels)
+      return decode_opened(std::move(opened), keep_wide_gamut);
+    auto reduced = opened.decoder->decode_reduced(w, h);
+    if (!reduced) return decode_opened(std::move(opened), keep_wide_gamut);
+    if (!*reduced) return fail(with_status(reduced->error()));
+    decode::StoredImage& stored = **reduced;
+    if (stored.rgba.width == 0 || stored.rgba.height == 0)
+      return fail("invalid image dimensions ({}x{})", stored.rgba.width, stored.rgba.height);
+    DecodedImage out;
+    out.icc_profile = manage_colour(stored, keep_wide_gamut);
+    out.rgba = apply_exif_orientation(std::move(stored.rgba), props.orientation);
+    out.props = props;
+    return out;
+  } catch (const std::bad_alloc&) {
+    return fail("cannot decode image: out of memory");
+  }
+}
+
 Result<DecodedImage> decode_image_reduced(ByteView bytes, std::uint32_t max_edge) {
   try {
     return decode_opened_reduced(TRY(open_source(bytes)), std::max<std::uint32_t>(max_edge, 1));

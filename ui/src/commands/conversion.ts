@@ -3,7 +3,7 @@
 import { desktop, errorText, none, refusing, sendCommand, withFallback } from "./core";
 import { builtInFonts } from "./fonts";
 import type {
-  BatchItem, CompressOutcome, CompressRequest, DetectionItem, JsonObject, SubjectDetectCapabilities, SystemFont,
+  BatchItem, CompressOutcome, CompressRequest, ConvertOutcome, ConvertRequest, DetectionItem, RotateOutcome, RotateRequest, JsonObject, SubjectDetectCapabilities, SystemFont,
 } from "./types";
 
 // A tool's cancel command: whether a run was found; never waits for the batch.
@@ -14,7 +14,7 @@ const batch = <R, O = JsonObject>(name: string, desktopOnly: string) =>
 export const compressImages = batch<CompressRequest, CompressOutcome>("compress_images", "Compression runs in the desktop app only");
 export const cancelCompress = canceller("cancel_compress");
 
-export const convertImages = batch<JsonObject>("convert_images", "Conversion runs in the desktop app only");
+export const convertImages = batch<ConvertRequest, ConvertOutcome>("convert_images", "Conversion runs in the desktop app only");
 export const cancelConvert = canceller("cancel_convert");
 
 const RESIZE_ONLY = "Resize runs in the desktop app only";
@@ -46,7 +46,7 @@ export function requiredModelOf(error: unknown): string | null {
   return text.startsWith(MODEL_REQUIRED_PREFIX) ? text.slice(MODEL_REQUIRED_PREFIX.length) : null;
 }
 
-export const rotateImages = batch<JsonObject>("rotate_images", "Rotate & Flip runs in the desktop app only");
+export const rotateImages = batch<RotateRequest, RotateOutcome>("rotate_images", "Rotate & Flip runs in the desktop app only");
 export const cancelRotate = canceller("cancel_rotate");
 
 export const splitImages = batch<JsonObject>("split_images", "Image Split runs in the desktop app only");

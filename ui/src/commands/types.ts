@@ -116,9 +116,56 @@ export interface CompressOutcome {
   [field: string]: unknown;
 }
 
+// What a re-encoding tool changed or dropped: "alphaFlattened", "multiPage", "bitDepth", ...
+export interface OutputWarning {
+  code: string;
+  detail?: string;
+}
+
+export interface ConvertRequest {
+  input: string;
+  output: string;
+  format: "jpeg" | "png" | "webp";
+  quality: number;
+  background?: string;
+  overwrite: boolean;
+}
+
+export interface ConvertOutcome {
+  output: string;
+  sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+  format: "jpeg" | "png" | "webp";
+  width: number;
+  height: number;
+  bytesOut: number;
+  elapsedMs: number;
+  warnings: OutputWarning[];
+  [field: string]: unknown;
+}
+
+export interface RotateRequest {
+  input: string;
+  output: string;
+  rotate: number;
+  flipH: boolean;
+  flipV: boolean;
+  format: "jpeg" | "png" | "webp";
+  quality: number;
+  background?: string;
+  overwrite: boolean;
+}
+
+export interface RotateOutcome extends ConvertOutcome {
+  overwritten: boolean;
+  sourceWidth: number;
+  sourceHeight: number;
+}
+
 export interface SystemFont {
   family: string;
   displayName: string;
+  isUserFont?: boolean; // from outside the system's own font folders
+  previewPath?: string; // a font file the web view can load to show the family in its face
 }
 
 export interface SubjectDetectCapabilities {

@@ -11,6 +11,7 @@ export interface Segment<T extends string> {
   label?: string;
   ariaLabel?: string;
   icon?: ReactNode;
+  disabled?: boolean; // this option alone cannot be chosen
 }
 
 export function SegmentedControl<T extends string>({ options, value, onChange, disabled, size = "medium", id, ariaLabel }: {
@@ -38,8 +39,8 @@ export function SegmentedControl<T extends string>({ options, value, onChange, d
         const button = (
           <button key={option.value} type="button" role="radio" aria-checked={selected}
             aria-label={option.label ? undefined : option.ariaLabel} data-value={option.value}
-            className={clsx("segment", selected && "is-selected")} disabled={disabled}
-            onClick={() => !disabled && onChange(option.value)}>
+            className={clsx("segment", selected && "is-selected")} disabled={disabled || option.disabled}
+            onClick={() => !(disabled || option.disabled) && onChange(option.value)}>
             {option.icon}
             {option.label && <span>{option.label}</span>}
           </button>

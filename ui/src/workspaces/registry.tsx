@@ -14,7 +14,11 @@ const placeholder = (toolId: ToolId): Loader => () =>
 const LOADERS: Partial<Record<ToolId, Loader>> = {
   compress: () => import("./compress/CompressWorkspace"),
   rename: () => import("./rename/RenameWorkspace"),
+  convert: () => import("./convert/ConvertWorkspace"),
+  rotate: () => import("./rotate/RotateWorkspace"),
+  watermark: () => import("./watermark/WatermarkWorkspace"),
   exif: () => import("./exif/ExifWorkspace"),
+  crop: () => import("./crop/CropResizeWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(

@@ -2,10 +2,14 @@
 import type { Messages } from "./en";
 import { common } from "./es/common";
 import { compress } from "./es/compress";
+import { convert } from "./es/convert";
 import { exif } from "./es/exif";
+import { crop } from "./es/crop";
 import { mockup } from "./es/mockup";
 import { rename } from "./es/rename";
 import { shell } from "./es/shell";
+import { watermark } from "./es/watermark";
 
-const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename };
+const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+import { rotate } from "./es/rotate";
 export default es;

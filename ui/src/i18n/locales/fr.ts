@@ -2,10 +2,14 @@
 import type { Messages } from "./en";
 import { common } from "./fr/common";
 import { compress } from "./fr/compress";
+import { convert } from "./fr/convert";
 import { exif } from "./fr/exif";
+import { crop } from "./fr/crop";
 import { mockup } from "./fr/mockup";
 import { rename } from "./fr/rename";
 import { shell } from "./fr/shell";
+import { watermark } from "./fr/watermark";
 
-const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename };
+const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+import { rotate } from "./fr/rotate";
 export default fr;

@@ -2,10 +2,14 @@
 import type { Messages } from "./en";
 import { common } from "./id/common";
 import { compress } from "./id/compress";
+import { convert } from "./id/convert";
 import { exif } from "./id/exif";
+import { crop } from "./id/crop";
 import { mockup } from "./id/mockup";
 import { rename } from "./id/rename";
 import { shell } from "./id/shell";
+import { watermark } from "./id/watermark";
 
-const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename };
+const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+import { rotate } from "./id/rotate";
 export default id;

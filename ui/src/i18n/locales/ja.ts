@@ -2,10 +2,14 @@
 import type { Messages } from "./en";
 import { common } from "./ja/common";
 import { compress } from "./ja/compress";
+import { convert } from "./ja/convert";
 import { exif } from "./ja/exif";
+import { crop } from "./ja/crop";
 import { mockup } from "./ja/mockup";
 import { rename } from "./ja/rename";
 import { shell } from "./ja/shell";
+import { watermark } from "./ja/watermark";
 
-const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename };
+const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+import { rotate } from "./ja/rotate";
 export default ja;

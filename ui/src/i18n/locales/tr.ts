@@ -2,10 +2,14 @@
 import type { Messages } from "./en";
 import { common } from "./tr/common";
 import { compress } from "./tr/compress";
+import { convert } from "./tr/convert";
 import { exif } from "./tr/exif";
+import { crop } from "./tr/crop";
 import { mockup } from "./tr/mockup";
 import { rename } from "./tr/rename";
 import { shell } from "./tr/shell";
+import { watermark } from "./tr/watermark";
 
-const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename };
+const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+import { rotate } from "./tr/rotate";
 export default tr;

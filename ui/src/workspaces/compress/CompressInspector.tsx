@@ -1,30 +1,19 @@
 // The compress parameters: quality by preset or slider, where to save, and the suffix; the run
 // button and cancel at the foot.
-import { Play } from "lucide-react";
-import { Tip } from "../../components/Tip";
 import { SegmentedControl } from "../../components/SegmentedControl";
-import { Spinner } from "../../components/Spinner";
 import { desktop } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { sanitizeSuffix } from "../../lib/paths";
-import { shortcutLabel } from "../../shell/platform";
-import { usePlatform } from "../../shell/usePlatform";
-import { FieldRow, InspectorHeader, InspectorSection, Slider, Switch, TextInput } from "../shared/controls";
+import { FieldRow, InspectorHeader, InspectorSection, Slider } from "../shared/controls";
 import { COMPRESS_PRESETS, presetOfQuality } from "../shared/formats";
 import { isRunnable } from "../shared/items";
-import { outputProblem, suffixApplies } from "../shared/naming";
+import { outputProblem } from "../shared/naming";
+import { RunFooter } from "../shared/RunFooter";
+import { SaveSection } from "../shared/SaveSection";
 import { QUALITY_RANGE, actionLabelKey } from "./state";
 import type { CompressModel } from "./tool";
 
 export function CompressInspector({ model, t }: { model: CompressModel; t: TranslateFn }) {
-  const platform = usePlatform();
   const { output, running } = model;
-  const original = output.saveMode === "original";
-  const cleaned = sanitizeSuffix(output.suffix);
-  const suffixMissing = original && cleaned.trim() === "";
-  const hint = suffixMissing ? t("compress.panel.suffixHint")
-    : suffixApplies(output) && cleaned !== "" ? t("compress.panel.suffixHintOn", { suffix: cleaned })
-    : t("compress.panel.suffixHintOff");
   const canRun = desktop && !running && model.items.some(isRunnable) && outputProblem(output) === null;
 
   return (
@@ -42,61 +31,12 @@ export function CompressInspector({ model, t }: { model: CompressModel; t: Trans
           </FieldRow>
           <p className="field-hint">{t("compress.panel.qualityHint")}</p>
         </InspectorSection>
-        <InspectorSection title={t("compress.group.save")}>
-          <FieldRow label={t("compress.panel.save")}>
-            <SegmentedControl size="small" value={output.saveMode} disabled={running} id="compress-save"
-              ariaLabel={t("compress.panel.save")} onChange={model.setSaveMode}
-              options={[
-                { value: "original", label: t("compress.panel.saveOriginal") },
-                { value: "custom", label: t("compress.panel.saveCustom") },
-              ]} />
-          </FieldRow>
-          {!original && (
-            <div className="folder-row" data-testid="folder-row">
-              <Tip label={output.outputDir ?? t("compress.panel.noFolder")}>
-                <span className={output.outputDir ? "folder-path" : "folder-path is-empty"}>
-                  {output.outputDir ?? t("compress.panel.noFolder")}
-                </span>
-              </Tip>
-              <button type="button" className="button is-small" disabled={running} onClick={() => void model.chooseOutputDir()}
-                data-action="choose-folder">
-                {output.outputDir ? t("compress.panel.changeFolder") : t("compress.panel.chooseFolder")}
-              </button>
-            </div>
-          )}
-          <div className="field-row-inline">
-            <label htmlFor="compress-suffix-switch">{t("compress.panel.suffix")}</label>
-            {original
-              ? <span className="badge" data-testid="suffix-required">{t("compress.panel.suffixRequired")}</span>
-              : <Switch id="compress-suffix-switch" label={t("compress.panel.suffix")} checked={output.suffixEnabled}
-                  disabled={running} onChange={model.setSuffixEnabled} />}
-          </div>
-          {(original || output.suffixEnabled) && (
-            <TextInput id="compress-suffix" label={t("compress.panel.suffix")} value={output.suffix}
-              placeholder={t("compress.panel.suffixPlaceholder")} disabled={running} invalid={suffixMissing}
-              onChange={model.setSuffix} />
-          )}
-          <p className={suffixMissing ? "field-hint is-error" : "field-hint"} data-testid="suffix-hint">{hint}</p>
-        </InspectorSection>
+        <SaveSection id="compress" t={t} output={output} disabled={running} placeholder="compress.panel.suffixPlaceholder"
+          setSaveMode={model.setSaveMode} chooseOutputDir={model.chooseOutputDir} setSuffixEnabled={model.setSuffixEnabled}
+          setSuffix={model.setSuffix} />
       </div>
-      <footer className="inspector-actions">
-        {running ? (
-          <div className="button-row is-stretched">
-            <button type="button" className="button is-primary" disabled data-action="running">
-              <Spinner />{model.cancelling ? t("batch.cancelling") : t("compress.running")}
-            </button>
-            <button type="button" className="button" disabled={model.cancelling} onClick={model.cancel} data-action="cancel">
-              {t("settings.models.cancel")}
-            </button>
-          </div>
-        ) : (
-          <button type="button" className="button is-primary is-wide" disabled={!canRun} onClick={() => void model.run()}
-            data-action="run">
-            <Play size={14} />{t(actionLabelKey(model.items))}
-            <kbd className="shortcut">{shortcutLabel("↵", platform)}</kbd>
-          </button>
-        )}
-      </footer>
+      <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} runLabel={t(actionLabelKey(model.items))}
+        runningLabel={t("compress.running")} onRun={() => void model.run()} onCancel={model.cancel} />
     </aside>
   );
 }

@@ -1,9 +1,8 @@
-// The compress screen's records and the pure steps of its list: what a parameter change does to
-// finished items, how a run's report lands on its item, and the summary of the list.
-import type { CompressOutcome, CompressRequest } from "../../commands/types";
-import type { ItemResult } from "../shared/batchRun";
+// The compress screen's records and pure steps: its item and defaults, an item's format and
+// request, and the words of the run button.
+import type { CompressRequest } from "../../commands/types";
 import { compressFormatOf, type CompressFormat } from "../shared/formats";
-import { isRunnable, makeItem, outputSrcOf, type ImageItem, type ItemSource } from "../shared/items";
+import { isRunnable, makeItem, type ImageItem, type ItemSource } from "../shared/items";
 import { outputPathOf, outputTarget, type OutputSettings } from "../shared/naming";
 
 export type CompressItem = ImageItem<CompressFormat>;
@@ -35,19 +34,6 @@ export function requestFor(item: CompressItem, settings: OutputSettings, quality
   return { input: item.path, ...outputTarget(item, outputPathOf(item, settings)), format: item.format!, quality };
 }
 
-export function applyResult(item: CompressItem, result: ItemResult<CompressOutcome>, failedText: string): CompressItem {
-  switch (result.kind) {
-    case "done":
-      return {
-        ...item, status: "done", error: null, bytesOut: result.outcome.bytesOut, outputPath: result.outcome.output,
-        outputSrc: outputSrcOf(result.outcome.output), elapsedMs: result.outcome.elapsedMs,
-      };
-    case "cancelled":
-      return { ...item, status: "pending", error: null, bytesOut: null, outputSrc: null, elapsedMs: null };
-    case "error":
-      return { ...item, status: "error", error: result.error || failedText };
-  }
-}
 
 // The primary button's words: a first run while anything runnable is open, else a re-run.
 export function actionLabelKey(items: readonly CompressItem[]): "tool.compress.action" | "compress.rerun" {

@@ -5,8 +5,9 @@ import { cancelCompress, compressImages, desktop, onCompressProgress } from "../
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { columns, SizeLine, useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
 import type { MenuFile } from "../shared/ItemMenu";
+import { applyFileResult } from "../shared/items";
 import {
-  COMPRESS_EXTENSIONS, DEFAULT_OUTPUT, DEFAULT_QUALITY, applyResult, compressItemOf, requestFor,
+  COMPRESS_EXTENSIONS, DEFAULT_OUTPUT, DEFAULT_QUALITY, compressItemOf, requestFor,
   type CompressItem, type CompressParams,
 } from "./state";
 
@@ -28,7 +29,7 @@ export const COMPRESS_TOOL: BatchTool<CompressItem, CompressOutcome, CompressReq
   defaultOutput: DEFAULT_OUTPUT,
   itemOf: (source, t) => compressItemOf(source, t("compress.error.unsupported")),
   request: (item, params, output) => requestFor(item, output, params.quality),
-  applyResult: (item, result, t) => applyResult(item, result, t("compress.error.failed")),
+  applyResult: (item, result, t) => applyFileResult(item, result, t("compress.error.failed")),
   send: compressImages,
   subscribe: onCompressProgress,
   cancel: cancelCompress,

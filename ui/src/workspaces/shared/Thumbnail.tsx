@@ -1,6 +1,6 @@
 // The picture of an item in every list and grid: a thumbnail made by the back end, fetched once,
 // under a pulsing placeholder until it has loaded.
-import { memo, useEffect, useState, type ReactNode } from "react";
+import { memo, useEffect, useState, type CSSProperties, type ReactNode } from "react";
 import clsx from "clsx";
 import { takeLoadSlot } from "./loadSlots";
 import { parseAssetUrl, thumbnailUrl } from "./thumbnails";
@@ -8,12 +8,13 @@ import { parseAssetUrl, thumbnailUrl } from "./thumbnails";
 export const THUMBNAIL_DEFER_MS = 220;
 const FADE_MS = 200;
 
-export const Thumbnail = memo(function Thumbnail({ src, defer = false, fallback, className, maxEdge }: {
+export const Thumbnail = memo(function Thumbnail({ src, defer = false, fallback, className, maxEdge, imageStyle }: {
   src: string;
   defer?: boolean;
   fallback?: ReactNode;
   className?: string;
   maxEdge?: number;
+  imageStyle?: CSSProperties;
 }) {
   const [url, setUrl] = useState<string | null>(null);
   const [loaded, setLoaded] = useState(false);
@@ -56,7 +57,7 @@ export const Thumbnail = memo(function Thumbnail({ src, defer = false, fallback,
     <div className={clsx("thumb", className)}>
       {placeholder && <span className={clsx("thumb-placeholder", loaded && "is-fading")} aria-hidden="true" />}
       {url && (
-        <img className={clsx("thumb-image", loaded && "is-loaded")} src={url} alt="" draggable={false}
+        <img className={clsx("thumb-image", loaded && "is-loaded")} src={url} alt="" draggable={false} style={imageStyle}
           decoding="async" loading="lazy" onLoad={() => setLoaded(true)} onError={() => setFailed(true)} />
       )}
     </div>

@@ -1,6 +1,7 @@
 // The record a batch workspace keeps per input, and what every batch screen does with its list:
 // merging new items, throwing results away, taking a result in.
 import { assetUrl } from "../../commands";
+import type { ItemResult } from "./batchRun";
 import { dirName } from "../../lib/paths";
 
 export type ItemStatus = "pending" | "running" | "done" | "error";
@@ -87,10 +88,11 @@ export function defaultCandidates<I extends AnyItem>(items: readonly I[]): I[] {
 
 // A parameter changed: every item that is not pending goes back to pending without its results;
 // the remembered output path stays only when the output names stay as they were. Pending items
-// keep their identity, so nothing redraws them.
+// and items the tool cannot read keep their identity, so nothing redraws them.
 export function throwAwayResults<T extends AnyItem>(items: readonly T[], keepOutputPath: boolean, extra?: Partial<T>): T[] {
   let changed = false;
   const next = items.map((item) => {
+    if (item.format === null) return item;
     if (item.status === "pending" && (keepOutputPath || item.outputPath === null)) return item;
     changed = true;
     return {
@@ -106,4 +108,28 @@ export function throwAwayResults<T extends AnyItem>(items: readonly T[], keepOut
 // Replaces the items with these ids through `change`; the others keep their identity.
 export function updateItems<T extends { id: string }>(items: readonly T[], ids: ReadonlySet<string>, change: (item: T) => T): T[] {
   return items.map((item) => (ids.has(item.id) ? change(item) : item));
+}
+
+// What the back end answers for a tool that writes one file per item.
+export interface FileOutcome {
+  output: string;
+  bytesOut: number;
+  elapsedMs: number;
+}
+
+// A report on its item, for tools that write one file per item: done with the output's size,
+// path and fresh address; cancelled back to pending; failed with the report's text or the
+// tool's `failedText`.
+export function applyFileResult<I extends AnyItem>(item: I, result: ItemResult<FileOutcome>, failedText: string): I {
+  switch (result.kind) {
+    case "done":
+      return {
+        ...item, status: "done", error: null, bytesOut: result.outcome.bytesOut, outputPath: result.outcome.output,
+        outputSrc: outputSrcOf(result.outcome.output), elapsedMs: result.outcome.elapsedMs,
+      };
+    case "cancelled":
+      return { ...item, status: "pending", error: null, bytesOut: null, outputSrc: null, elapsedMs: null };
+    case "error":
+      return { ...item, status: "error", error: result.error || failedText };
+  }
 }

@@ -39,10 +39,10 @@ export function outputProblem(settings: OutputSettings): OutputProblem | null {
   return null;
 }
 
-// Convert names its output after the source; where that would be the source itself (same
-// format, same folder, no suffix) it adds its own suffix.
+// Convert names its output after the source, with the suffix only while its switch is on; where
+// that would be the source itself (same format, same folder, no suffix) it adds its own suffix.
 export function convertSuffix(item: Pick<ImageItem, "directory">, settings: OutputSettings, sameFormat: boolean): string {
-  const cleaned = suffixApplies(settings) ? sanitizeSuffix(settings.suffix) : "";
+  const cleaned = settings.suffixEnabled ? sanitizeSuffix(settings.suffix) : "";
   if (cleaned !== "" || !sameFormat) return cleaned;
   const sameFolder = settings.saveMode === "original" || isSameFolder(settings.outputDir ?? "", item.directory);
   return sameFolder ? "-converted" : "";

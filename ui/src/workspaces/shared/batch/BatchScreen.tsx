@@ -22,6 +22,7 @@ import type { BatchView } from "./view";
 /** Message keys of the frame's texts. */
 export interface ScreenTexts {
   title: string; // "tool.compress.label"
+  intakeTitle?: string; // the intake panel's title when it is not the tool's name
   hint: string; // the intake panel's line under the title
   count: string; // "{count} images"
   add: string; // "Add images"
@@ -30,6 +31,7 @@ export interface ScreenTexts {
   pickFiles: string; // the intake panel's buttons
   pickFolder?: string;
   formats: string; // the supported formats, under the intake panel and on the drop overlay
+  dropFormats?: string; // the drop overlay's own line, when it differs
   desktopOnly: string; // after the formats in the browser preview
   layouts: Partial<Record<BatchLayout, string>>; // the switcher's labels (or tooltips with icons)
 }
@@ -49,6 +51,7 @@ export interface BatchScreenProps<I extends AnyItem, P extends object> {
   totalBytes?: number; // the header's total, when the tool has summed its list already
   summary?: ReactNode; // below the layout
   inspector: ReactNode;
+  headerExtra?: ReactNode; // after the title: a tool's own switch between its screens
 }
 
 /**
@@ -81,6 +84,7 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
       <header className="view-header">
         <Icon size={16} className="view-header-icon" />
         <h1 className="view-header-title">{t(texts.title)}</h1>
+        {props.headerExtra}
         <span className="view-header-meta" data-testid="list-count">
           {t(texts.count, { count: items.length })}
           {model.loading && <Spinner className="view-header-spinner" />}
@@ -106,14 +110,14 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
       <div className="workspace-batch-main">
         <div className="workspace-batch-body">
           {items.length === 0 ? (
-            <IntakePanel icon={Icon} title={t(texts.title)} hint={t(texts.hint)} filesLabel={t(texts.pickFiles)}
+            <IntakePanel icon={Icon} title={t(texts.intakeTitle ?? texts.title)} hint={t(texts.hint)} filesLabel={t(texts.pickFiles)}
               folderLabel={texts.pickFolder && t(texts.pickFolder)} formats={t(texts.formats)} desktopHint={t(texts.desktopOnly)}
               busy={model.loading} onFiles={() => void model.pickFiles()}
               onFolder={texts.pickFolder ? () => void model.addFolder() : undefined} />
           ) : (
             <>
               <div ref={layoutArea} className="batch-layout" data-layout={layout.shown ?? undefined}>
-                {layout.shown === "compare" && props.Viewer && (
+                {(layout.shown === "compare" || layout.shown === "single") && props.Viewer && (
                   <CompareLayout {...layoutProps} deferThumbs={layout.deferThumbs} selectedId={selectedId}
                     onSelect={setSelectedId} Viewer={props.Viewer} />
                 )}
@@ -123,7 +127,7 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
               {summary}
             </>
           )}
-          <DropOverlay visible={dragging} title={t("drop.release")} formats={t(texts.formats)} />
+          <DropOverlay visible={dragging} title={t("drop.release")} formats={t(texts.dropFormats ?? texts.formats)} />
         </div>
         {items.length > 0 && inspector}
       </div>

@@ -1,4 +1,4 @@
-// Thumbnails: cards in columns at least 152 pixels wide. Only the rows in view are drawn, so a
+// Thumbnails: cards in columns at least 152 pixels wide (or the tool's own width). Only the rows in view are drawn, so a
 // folder of thousands of images scrolls as lightly as a dozen.
 import { useVirtualizer } from "@tanstack/react-virtual";
 import { useEffect, useRef, useState } from "react";
@@ -24,9 +24,10 @@ export function GridLayout<I extends AnyItem>({ items, view, t, running, onRemov
 }) {
   const scroller = useRef<HTMLDivElement>(null);
   const width = Math.max(0, areaWidth - PADDING * 2);
-  const columns = Math.max(1, Math.floor((width + GAP) / (MIN_COLUMN + GAP)));
-  const columnWidth = width > 0 ? (width - GAP * (columns - 1)) / columns : MIN_COLUMN;
-  const rowHeight = Math.round((columnWidth * 3) / 4 + INFO_HEIGHT + GAP);
+  const minColumn = view.minColumn ?? MIN_COLUMN;
+  const columns = Math.max(1, Math.floor((width + GAP) / (minColumn + GAP)));
+  const columnWidth = width > 0 ? (width - GAP * (columns - 1)) / columns : minColumn;
+  const rowHeight = Math.round((columnWidth * 3) / 4 + INFO_HEIGHT + (view.extrasHeight ?? 0) + GAP);
   const cells = items.length + 1; // the add tile ends the grid
   const virtualizer = useVirtualizer({
     count: Math.ceil(cells / columns),

@@ -9,7 +9,7 @@ import { FormatBadge, RemoveButton } from "../controls";
 import type { AnyItem } from "../items";
 import { noteRender } from "../probes";
 import { Thumbnail } from "../Thumbnail";
-import { StatusMark } from "./parts";
+import { ViewStatusMark } from "./parts";
 import type { BatchView } from "./view";
 
 export interface ItemCardProps<I extends AnyItem> {
@@ -31,9 +31,9 @@ function DefaultMeta({ item }: { item: AnyItem }) {
 
 function Card<I extends AnyItem>({ item, view, t, variant, selected, running, deferThumb, onSelect, onRemove }: ItemCardProps<I>) {
   noteRender(item.id);
-  const { texts, SizeLine, CardMeta } = view;
+  const { texts, SizeLine, CardMeta, ThumbOverlay, CardExtras } = view;
   return (
-    <div className={clsx("item-card", `item-card-${variant}`, selected && "is-selected", `is-${item.status}`)}
+    <div className={clsx("item-card", `item-card-${variant}`, selected && "is-selected", `is-${item.status}`, view.cardClass?.(item))}
       data-item-id={item.id} data-status={item.status} data-name={item.name}
       onClick={onSelect ? () => onSelect(item.id) : undefined}
       role={onSelect ? "button" : undefined} tabIndex={onSelect ? 0 : undefined} aria-pressed={onSelect ? !!selected : undefined}
@@ -44,8 +44,11 @@ function Card<I extends AnyItem>({ item, view, t, variant, selected, running, de
         }
       } : undefined}>
       <div className="item-card-thumb">
-        <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} defer={deferThumb} fallback={view.thumbFallback?.(item)} />
-        <StatusMark item={item} doneTitle={t(texts.done)} />
+        <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} defer={deferThumb} fallback={view.thumbFallback?.(item)}
+          imageStyle={view.thumbStyle?.(item)} />
+        {view.thumbOverlay?.(item, variant)}
+        <ViewStatusMark item={item} view={view} t={t} />
+        {ThumbOverlay && <ThumbOverlay item={item} t={t} />}
         {item.status === "running" && <span className="processing-overlay" aria-hidden="true" />}
         <RemoveButton label={t(texts.removeFromList, { name: item.name })} tooltip={t(texts.removeTooltip)}
           disabled={running} onRemove={() => onRemove(item.id)} />
@@ -59,6 +62,7 @@ function Card<I extends AnyItem>({ item, view, t, variant, selected, running, de
           <span className="item-card-meta">{CardMeta ? <CardMeta item={item} t={t} /> : <DefaultMeta item={item} />}</span>
         )}
         <SizeLine item={item} t={t} />
+        {variant === "grid" && CardExtras && <CardExtras item={item} t={t} running={running} />}
       </div>
     </div>
   );

@@ -9,7 +9,7 @@ import { RemoveButton } from "../controls";
 import type { AnyItem } from "../items";
 import { noteRender } from "../probes";
 import { Thumbnail } from "../Thumbnail";
-import { BatchListMenu, StatusMark } from "./parts";
+import { BatchListMenu, ViewStatusMark } from "./parts";
 import type { BatchView, LayoutProps } from "./view";
 
 const ROW_HEIGHT = 48;
@@ -25,7 +25,7 @@ function RowOf<I extends AnyItem>({ item, view, t, running, onRemove, top, track
       <div role="cell" className="batch-cell-name">
         <span className="batch-row-thumb">
           <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} maxEdge={ROW_THUMB_EDGE} fallback={view.thumbFallback?.(item)} />
-          <StatusMark item={item} doneTitle={t(view.texts.done)} />
+          <ViewStatusMark item={item} view={view} t={t} />
         </span>
         <Tip lazy label={item.name}><span className="batch-row-name">{item.name}</span></Tip>
         {view.nameMark?.(item, t)}

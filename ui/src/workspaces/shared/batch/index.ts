@@ -26,3 +26,4 @@ export { BatchItemMenu, BatchListMenu, SizeDelta, SizeLine, StatusMark, columns 
 export { useElementWidth } from "./useElementWidth";
 export { summarize, type Summary } from "./summary";
 export { SummaryBar, type SummaryTexts } from "./SummaryBar";
+export { SaveSection, RunFooter, type SaveModel } from "./SaveSection";

@@ -1,7 +1,7 @@
 // Pieces shown per item by every batch tool: the size change, the size line of a tool that
 // writes a smaller or larger file, the status mark, the list columns most tools share and the
 // item menus.
-import { AlertCircle, Check } from "lucide-react";
+import { AlertCircle, Check, Minus } from "lucide-react";
 import clsx from "clsx";
 import { useRef, type ReactNode } from "react";
 import { Tip } from "../../../components/Tip";
@@ -47,9 +47,10 @@ export function SizeLine<I extends AnyItem>({ item, t, runningText, errorText }:
   return <span className="size-line" data-testid="size-line">{formatBytes(item.sizeBytes)}</span>;
 }
 
-/** Over a thumbnail: done, at work, or failed (a file the tool cannot read is marked too). */
-export function StatusMark({ item, doneTitle }: { item: AnyItem; doneTitle: string }) {
+/** Over a thumbnail: done, at work, set aside, or failed (a file the tool cannot read is marked too). */
+export function StatusMark({ item, doneTitle, skippedTitle }: { item: AnyItem; doneTitle: string; skippedTitle?: string }) {
   if (item.status === "done") return <span className="status-mark is-done" title={doneTitle}><Check size={12} /></span>;
+  if (item.status === "skipped" && skippedTitle) return <span className="status-mark is-skipped" title={skippedTitle}><Minus size={12} /></span>;
   if (item.status === "running") return <span className="status-mark is-running" aria-hidden="true" />;
   if (item.error) return <span className="status-mark is-error" title={item.error}><AlertCircle size={12} /></span>;
   return null;
@@ -88,6 +89,12 @@ export const columns = {
     cell: (item) => (done(item) && item.elapsedMs !== null ? formatElapsed(item.elapsedMs) : item.status === "running" ? "…" : "—"),
   }),
 };
+
+/** The status mark of an item as its tool's view titles it. */
+export function ViewStatusMark<I extends AnyItem>({ item, view, t }: { item: I; view: BatchView<I>; t: TranslateFn }) {
+  const doneTitle = view.doneTitle ? view.doneTitle(item, t) : t(view.texts.done);
+  return <StatusMark item={item} doneTitle={doneTitle} skippedTitle={view.texts.skipped && t(view.texts.skipped)} />;
+}
 
 /** The item menu of one view of one item (a result viewer). */
 export function BatchItemMenu<I extends AnyItem>({ item, view, t, children }: {

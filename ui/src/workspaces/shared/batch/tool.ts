@@ -19,6 +19,7 @@ export interface BatchTexts {
   noFolder: string; // custom save mode without a chosen folder
   suffixRequired: string; // saving next to the source without a suffix
   allAside?: string; // `prepare` set every candidate aside: "All {count} images are …"
+  nothingToRun?: string; // `prepare` left nothing to send and set nothing aside
 }
 
 /**
@@ -63,6 +64,8 @@ export interface BatchTool<I extends AnyItem, O, R, P extends object> {
   started?(item: I): I;
   // Why these settings cannot run; by default the shared rule (folder chosen, suffix present).
   problem?(output: OutputSettings, params: P): OutputProblem | null;
+  // What a reset does to the items besides throwing their results away (rotate's orientations).
+  resetItems?(items: readonly I[]): I[];
   // The closing toast; by default cancelled, then failed, then done (`closingToast`).
-  closing?(counts: BatchCounts, aside: number): ClosingToast;
+  closing?(counts: BatchCounts, aside: number, params: P): ClosingToast;
 }

@@ -1,17 +1,21 @@
 // A batch workspace's list, parameters, output settings and run, with every rule of intake,
 // throwing results away and the run protocol; the tool gives what differs (see `BatchTool`).
-import { useCallback, useMemo, useRef, useState } from "react";
-import { desktop, errorText, listImages } from "../../../commands";
+import { useCallback, useMemo, useRef, useState, type MutableRefObject } from "react";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { sanitizeSuffix } from "../../../lib/paths";
 import { notify } from "../../../shell/toast";
-import { announceAdded, readEach, readPaths, ADDED_TOAST_MS } from "../addItems";
-import { closingToast, runBatch } from "../batchRun";
-import { loadBrowserFile, pickBrowserFiles } from "../browserFiles";
-import { pickFolder, pickImages } from "../intake";
-import { defaultCandidates, mergeItems, throwAwayResults, updateItems, type AnyItem } from "../items";
-import { outputProblem, type OutputSettings, type SaveMode } from "../naming";
+import { ADDED_TOAST_MS } from "../addItems";
+import { pickFolder } from "../intake";
+import { throwAwayResults, type AnyItem } from "../items";
+import type { OutputSettings, SaveMode } from "../naming";
+import { useBatchIntake } from "./batchIntake";
+import { useBatchRun } from "./batchRunner";
 import type { BatchTool } from "./tool";
+
+// The state as the latest handler must see it, before the next render has happened.
+export type Live<I extends AnyItem, P extends object> = MutableRefObject<{
+  items: I[]; params: P; output: OutputSettings; running: boolean; loading: boolean;
+}>;
 
 const changes = <P extends object>(current: P, change: Partial<P>): (keyof P)[] =>
   (Object.keys(change) as (keyof P)[]).filter((key) => !Object.is(current[key], change[key]));
@@ -29,80 +33,14 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
   const [running, setRunning] = useState(false);
   const [cancelling, setCancelling] = useState(false);
   const [loading, setLoading] = useState(false);
-  // Read synchronously by handlers that may fire before the next render.
   const live = useRef({ items, params, output, running, loading });
   live.current = { items, params, output, running, loading };
   const busy = running || loading;
   const throwAway = useCallback((list: readonly I[], keepOutputPath: boolean) =>
     throwAwayResults(list, keepOutputPath, tool.cleared), [tool]);
-
-  const append = useCallback((incoming: I[]) => {
-    const { items: next, appended } = mergeItems(live.current.items, incoming);
-    live.current.items = next;
-    setItems(next);
-    announceAdded(incoming.length, appended, (count) => t(texts.added, { count }));
-  }, [t, texts]);
-
-  // Files read one after another while the header shows it; unreadable ones only toast.
-  const addRead = useCallback(async (count: number, read: () => Promise<I[]>) => {
-    if (live.current.running || count === 0) return;
-    setLoading(true);
-    try {
-      append(await read());
-    } finally {
-      setLoading(false);
-    }
-  }, [append]);
-
-  const addPaths = useCallback((paths: string[]) => addRead(paths.length, async () => tool.readPaths
-    ? tool.readPaths(paths, t)
-    : (await readPaths(paths, { openError: t("toast.openError"), readError: t("toast.readError") })).map((image) => tool.itemOf(image, t))),
-  [addRead, t, tool]);
-
-  // The browser preview's own files: listed, never run.
-  const addBrowserFiles = useCallback((files: File[]) => addRead(files.length, async () =>
-    (await readEach(files, (file) => loadBrowserFile(file, t("toast.readError")), (file) => file.name, t("toast.openError")))
-      .map((image) => tool.itemOf(image, t))),
-  [addRead, t, tool]);
-
-  const openFailed = useCallback((error: unknown) => notify.error(t("toast.openFailed"), { description: errorText(error) }), [t]);
-
-  const pickFiles = useCallback(async () => {
-    if (live.current.running || live.current.loading) return;
-    if (!desktop) {
-      await addBrowserFiles(await pickBrowserFiles(tool.browserAccept));
-      return;
-    }
-    try {
-      const paths = await pickImages({ title: t("dialog.openTitle"), filterName: t("dialog.imageFilter"), extensions: tool.extensions });
-      await addPaths(paths);
-    } catch (error) {
-      openFailed(error);
-    }
-  }, [addPaths, addBrowserFiles, openFailed, t, tool]);
-
-  const addFolder = useCallback(async () => {
-    if (live.current.running || live.current.loading) return;
-    if (!desktop) {
-      notify.error(t(texts.desktopOnly));
-      return;
-    }
-    try {
-      const dir = await pickFolder(t("dialog.folderTitle"));
-      if (!dir) return;
-      setLoading(true);
-      const entries = await (tool.listFolder ?? listImages)(dir);
-      if (entries.length === 0) {
-        notify.info(t(texts.emptyFolder), { duration: ADDED_TOAST_MS });
-        return;
-      }
-      append(entries.map((entry) => tool.itemOf(entry, t)));
-    } catch (error) {
-      openFailed(error);
-    } finally {
-      setLoading(false);
-    }
-  }, [append, openFailed, t, texts, tool]);
+  const intake = useBatchIntake(tool, t, live, setItems, setLoading);
+  const { openFailed } = intake;
+  const { run, cancel } = useBatchRun(tool, t, live, setItems, setRunning, setCancelling);
 
   // Every change below is refused while a run is going on.
   const guarded = <A extends unknown[]>(change: (...args: A) => void) => (...args: A) => {
@@ -150,71 +88,20 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
     live.current.params = tool.defaults;
     setParamsState(tool.defaults);
     setOutput((current) => ({ ...tool.defaultOutput, outputDir: current.outputDir }));
-    setItems((list) => throwAway(list, false));
+    setItems((list) => throwAway(tool.resetItems ? tool.resetItems(list) : list, false));
     notify.success(t("toast.reset"), { description: t(texts.label), duration: ADDED_TOAST_MS });
   }), [t, texts, throwAway, tool]);
+
+  // A tool's own change of some items (rotate's per-card orientation), refused while running.
+  const edit = useMemo(() => guarded((change: (items: readonly I[]) => I[]) => setItems((list) => change(list))), []);
 
   const remove = useMemo(() => guarded((id: string) => setItems((list) => list.filter((item) => item.id !== id))), []);
   const clear = useMemo(() => guarded(() => setItems([])), []);
 
-  const run = useCallback(async () => {
-    const { items: list, output: settings, params: current, running: already } = live.current;
-    if (already || !desktop) return;
-    const candidates = (tool.candidates ?? defaultCandidates)(list);
-    if (candidates.length === 0) return;
-    const problem = (tool.problem ?? outputProblem)(settings, current);
-    if (problem) {
-      notify.error(t(problem === "noFolder" ? texts.noFolder : texts.suffixRequired));
-      return;
-    }
-    const { run: toRun, aside } = tool.prepare ? tool.prepare(candidates, current, t) : { run: candidates, aside: [] };
-    if (aside.length > 0) {
-      const byId = new Map(aside.map((item) => [item.id, item]));
-      setItems((now) => updateItems(now, new Set(byId.keys()), (item) => byId.get(item.id)!));
-    }
-    if (toRun.length === 0) {
-      if (aside.length > 0 && texts.allAside) notify.info(t(texts.allAside, { count: aside.length }));
-      return;
-    }
-    live.current.running = true;
-    setRunning(true);
-    const requests = toRun.map((item) => tool.request(item, current, settings));
-    const ids = toRun.map((item) => item.id);
-    const idOfPath = new Map(toRun.map((item) => [item.path, item.id]));
-    const started = tool.started ?? ((item: I) => ({ ...item, status: "running", error: null }) as I);
-    setItems((now) => updateItems(now, new Set(ids), started));
-    try {
-      const counts = await runBatch({
-        requests,
-        keys: tool.matchBy === "input" ? toRun.map((item) => item.path) : toRun.map((_, index) => String(index)),
-        keyOfReport: (report) => (tool.matchBy === "input" ? report.input : String(report.index)),
-        subscribe: tool.subscribe,
-        send: tool.send,
-        onResult: (key, result) => {
-          const id = tool.matchBy === "input" ? idOfPath.get(key) : ids[Number(key)];
-          if (id === undefined) return;
-          setItems((now) => updateItems(now, new Set([id]), (item) => tool.applyResult(item, result, t)));
-        },
-      });
-      const toast = tool.closing ? tool.closing(counts, aside.length) : closingToast(counts, texts.toastFailed, texts.toastDone);
-      notify[toast.kind](t(toast.key, { count: toast.count, ...toast.values }));
-    } finally {
-      live.current.running = false;
-      setRunning(false);
-      setCancelling(false);
-    }
-  }, [t, texts, tool]);
-
-  const cancel = useCallback(() => {
-    if (!live.current.running) return;
-    setCancelling(true);
-    void tool.cancel().catch((error) => console.error(`${tool.cancelCommand} failed`, error));
-  }, [tool]);
-
   return {
     items, params, output, running, cancelling, loading, busy,
-    addPaths, addBrowserFiles, pickFiles, addFolder, setParams, setSaveMode, setSuffix, setSuffixEnabled, chooseOutputDir,
-    reset, remove, clear, run, cancel,
+    addPaths: intake.addPaths, addBrowserFiles: intake.addBrowserFiles, pickFiles: intake.pickFiles, addFolder: intake.addFolder,
+    setParams, setSaveMode, setSuffix, setSuffixEnabled, chooseOutputDir, reset, edit, remove, clear, run, cancel,
   };
 }
 

@@ -2,7 +2,8 @@
 import { startTransition, useCallback, useEffect, useRef, useState } from "react";
 import { readChoice, writeStored } from "../../../lib/storage";
 
-export type BatchLayout = "compare" | "grid" | "list";
+// "single" is the compare layout under the name a tool without a before/after view stores.
+export type BatchLayout = "compare" | "single" | "grid" | "list";
 
 const SWITCH_DEFER_MS = 600;
 

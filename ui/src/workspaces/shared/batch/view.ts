@@ -1,6 +1,6 @@
 // What a batch tool tells the shared layouts about showing its item: the card's lines, the list's
 // columns, the item menu's files and the keys of the texts they show.
-import type { ReactNode } from "react";
+import type { CSSProperties, ReactNode } from "react";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import type { MenuFile } from "../ItemMenu";
 import type { AnyItem } from "../items";
@@ -11,6 +11,7 @@ export interface ViewTexts {
   removeFromList: string; // the remove button's label, with {name}
   removeTooltip: string; // and its tooltip
   done: string; // the done mark's title
+  skipped?: string; // the skipped mark's title, for a tool whose items can be set aside
   nameColumn: string; // the list's first column
 }
 
@@ -38,7 +39,19 @@ export interface BatchView<I extends AnyItem> {
   menuFiles: (item: I, t: TranslateFn) => MenuFile[];
   thumbSrc?: (item: I) => string;
   thumbFallback?: (item: I) => ReactNode;
+  // Drawn over a card's thumbnail (a live preview of the tool's effect), per card variant.
+  thumbOverlay?: (item: I, variant: "rail" | "grid") => ReactNode;
   nameMark?: (item: I, t: TranslateFn) => ReactNode;
+  // How the picture is drawn in its box (a preview of a turn before it is written).
+  thumbStyle?: (item: I) => CSSProperties | undefined;
+  // Over the picture, beside the status mark (a badge of pending changes).
+  ThumbOverlay?: (props: { item: I; t: TranslateFn }) => ReactNode;
+  // Below the grid card's size line (the card's own buttons).
+  CardExtras?: (props: { item: I; t: TranslateFn; running: boolean }) => ReactNode;
+  cardClass?: (item: I) => string | undefined;
+  doneTitle?: (item: I, t: TranslateFn) => string; // by default texts.done
+  minColumn?: number; // the grid's narrowest column in pixels (152)
+  extrasHeight?: number; // what CardExtras adds to a grid card's height, in pixels
 }
 
 /** The props every shared layout takes. */

@@ -1,0 +1,49 @@
+#include "convert/convert.h"
+
+#include <chrono>
+
+#include "core/batch.h"
+#include "core/paths.h"
+#include "core/source_file.h"
+#include "core/text.h"
+#include "imaging/output.h"
+#include "imaging/reencode.h"
+
+namespace velmora::convert {
+
+Result<ConvertOutcome> convert_file(const ConvertRequest& request) {
+  const auto start = std::chrono::steady_clock::now();
+  const ResolvedPath input = resolve_path(request.input), output = resolve_path(request.output);
+  if (same_file(input, output)) return fail("refusing to overwrite the source image");
+  const imaging::Rgb background = TRY(imaging::background_or_white(request.background));
+  const SourceBytes source = TRY(read_source(input));
+  const std::uint8_t quality = imaging::clamp_tool_quality(request.quality);
+
+  ConvertOutcome o;
+  imaging::ReencodedImage encoded;
+  {
+    auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));
+    TRY(imaging::validate_format_dimensions(request.format, decoded.rgba.width, decoded.rgba.height));
+    imaging::add_source_warnings(o.warnings, decoded.props);
+    encoded = TRY(imaging::reencode(request.format, decoded.rgba, quality, background, decoded.icc_profile));
+    imaging::add_flatten_warning(o.warnings, encoded, background);
+    o.source_format = decoded.props.format;
+    o.width = decoded.rgba.width;
+    o.height = decoded.rgba.height;
+    o.pages = decoded.props.frame_count;
+    o.bit_depth = decoded.props.bit_depth;
+  }  // the raster is released before writing
+
+  const auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
+  o.output = text::to_valid_utf8(written.native());
+  imaging::fill_encoded_outcome(o, request, source.size(), encoded, start);
+  return o;
+}
+
+std::vector<ConvertBatchItem> convert_batch_cancellable(const std::vector<ConvertRequest>& requests,
+                                                        const CancelFlag& cancel,
+                                                        const std::function<void(const ConvertBatchItem&)>& emit) {
+  return run_file_batch<ConvertRequest, ConvertBatchItem>(requests, half_cpus_capped(kWorkerLimit), cancel, convert_file, emit);
+}
+
+}  // namespace velmora::convert

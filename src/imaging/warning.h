@@ -1,0 +1,28 @@
+#pragma once
+// The warning record of the re-encoding tools: {code, detail}, the detail's key left out when
+// there is none. Each tool declares its own code enumeration and record type on this shape.
+
+#include <optional>
+#include <string>
+
+#include "core/json_write.h"
+
+namespace velmora::imaging {
+
+template <class Code>
+struct ToolWarning {
+  Code code{};
+  std::optional<std::string> detail;
+};
+
+}  // namespace velmora::imaging
+
+template <class Code>
+struct velmora::json::Write<velmora::imaging::ToolWarning<Code>> {
+  static OJson write(const velmora::imaging::ToolWarning<Code>& w) {
+    OJson out;
+    out["code"] = std::string(name_of(w.code));
+    if (w.detail) out["detail"] = *w.detail;
+    return out;
+  }
+};

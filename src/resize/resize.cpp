@@ -1,0 +1,209 @@
+#include "resize/resize.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cerrno>
+#include <chrono>
+#include <cstring>
+#include <thread>
+
+#include "core/batch.h"
+#include "core/source_file.h"
+#include "core/text.h"
+#include "imaging/alpha.h"
+#include "imaging/decode.h"
+#include "imaging/encode.h"
+#include "imaging/hex_color.h"
+#include "imaging/output.h"
+
+namespace velmora::resize {
+namespace {
+
+std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+Result<imaging::Rgb> background_of(const std::optional<std::string>& text) {
+  if (!text || text::trim_unicode(*text).empty()) return imaging::kWhite;
+  return imaging::parse_hex_color(*text);
+}
+
+bool needs_transform(const ResizeMode& mode) {
+  const auto* m = std::get_if<Manual>(&mode.v);
+  return m && (m->rotate % 360 != 0 || m->flip_h || m->flip_v);
+}
+
+Status check_canvas(const ResizePlan& plan) {
+  if (std::uint64_t(plan.canvas_width) * plan.canvas_height > kMaxCanvasPixels)
+    return fail("output dimensions {}x{} exceed the {}MP limit", plan.canvas_width, plan.canvas_height, 100);
+  return {};
+}
+
+bool fully_opaque(const imaging::RgbaImage& image) { return !imaging::has_transparency(image); }
+
+std::string hex_of(imaging::Rgb c) { return fmt::format("#{:02X}{:02X}{:02X}", c.r, c.g, c.b); }
+
+struct Encoded {
+  imaging::Bytes bytes;
+  std::optional<std::uint8_t> quality;
+  bool lossless = false;
+};
+
+Result<Encoded> encode(const imaging::RgbaImage& canvas, bool opaque, const ResizeRequest& request,
+                       std::uint8_t quality, imaging::Rgb background, const imaging::OptionalBytes& icc,
+                       std::vector<ResizeWarning>& warnings) {
+  switch (request.format) {
+    case imaging::OutputFormat::Png:
+      return Encoded{TRY(imaging::encode_png_bytes(canvas, icc)), std::nullopt, true};
+    case imaging::OutputFormat::Webp:
+      return Encoded{TRY(imaging::encode_webp_bytes(canvas, quality, icc)), quality, false};
+    case imaging::OutputFormat::Jpeg:
+      if (!opaque) warnings.push_back({ResizeWarningCode::AlphaFlattened, hex_of(background)});
+      return Encoded{TRY(imaging::encode_jpeg_bytes(imaging::flatten_alpha_onto(canvas, background), quality, icc)),
+                     quality, false};
+  }
+  return fail("unknown output format");
+}
+
+// A reduction from the whole source: the plan on the full size tells how large a raster the
+// resampler needs, so a JPEG decodes no larger than that (its scaled IDCT) and the plan's box is
+// carried onto the smaller raster.
+bool shrinks_on_load(const ResizeMode& mode) {
+  return std::holds_alternative<Scale>(mode.v) || std::holds_alternative<Edge>(mode.v) ||
+         std::holds_alternative<Fixed>(mode.v);
+}
+
+struct Planned {
+  imaging::DecodedImage decoded;
+  ResizePlan plan;
+};
+
+Result<Planned> decode_and_plan(imaging::ByteView source, const ResizeRequest& request, const ResizeContext& context) {
+  const auto props = shrinks_on_load(request.mode) ? imaging::probe_image_bytes(source) : Result<imaging::ImageProps>{};
+  auto full = props && props->oriented_width && props->oriented_height
+                  ? plan_resize({}, request.input, props->oriented_width, props->oriented_height, request.mode,
+                                request.without_enlargement, context)
+                  : Result<ResizePlan>(std::unexpected(std::string()));
+  if (!full) {
+    // The normal order of failures: decoding first, then planning on the decoded raster.
+    auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));
+    if (needs_transform(request.mode)) {
+      const auto& m = std::get<Manual>(request.mode.v);
+      decoded.rgba = TRY(apply_manual_transform(std::move(decoded.rgba), m.rotate, m.flip_h, m.flip_v));
+    }
+    const auto& r = decoded.rgba;
+    auto plan = TRY(plan_resize(r, request.input, r.width, r.height, request.mode, request.without_enlargement, context));
+    return Planned{std::move(decoded), std::move(plan)};
+  }
+  ResizePlan plan = std::move(*full);
+  const double W = props->oriented_width, H = props->oriented_height;
+  const CropBox box = plan.kind == ResizePlan::Kind::CropThenResize ? plan.crop : CropBox{0, 0, W, H};
+  const auto need = [](double resized, double side, double span) {
+    return static_cast<std::uint32_t>(std::min(side, std::ceil(resized * side / span)));
+  };
+  auto decoded = TRY(imaging::decode_image_bytes_at_least(source, true, need(plan.resized_width, W, box.width),
+                                                          need(plan.resized_height, H, box.height)));
+  const auto& r = decoded.rgba;
+  if (r.width != props->oriented_width || r.height != props->oriented_height) {
+    const double sx = r.width / W, sy = r.height / H;
+    plan.crop = clamp_crop_box({box.left * sx, box.top * sy, box.width * sx, box.height * sy}, r.width, r.height);
+    plan.kind = ResizePlan::Kind::CropThenResize;
+  }
+  return Planned{std::move(decoded), std::move(plan)};
+}
+
+}  // namespace
+
+Result<ResizeOutcome> resize_file_with_context(const ResizeRequest& request, const ResizeContext& context,
+                                               unsigned threads) {
+  const auto start = std::chrono::steady_clock::now();
+  const ResolvedPath input = resolve_path(request.input), output = resolve_path(request.output);
+  if (same_file(input, output)) return fail("refusing to overwrite the source image");
+  const imaging::Rgb background = TRY(background_of(request.background));
+  const SourceBytes source = TRY(read_source(input));
+  auto [decoded, plan] = TRY(decode_and_plan(source, request, context));
+  const std::uint8_t quality = std::clamp<std::uint8_t>(request.quality, 10, 100);
+  ResizeOutcome o;
+  o.source_width = decoded.props.oriented_width;
+  o.source_height = decoded.props.oriented_height;
+  imaging::RgbaImage raster = std::move(decoded.rgba);
+  TRY(check_canvas(plan));
+  TRY(imaging::validate_format_dimensions(request.format, plan.canvas_width, plan.canvas_height));
+  const auto& props = decoded.props;
+  if (props.frame_count >= 2) o.warnings.push_back({ResizeWarningCode::MultiPage, std::to_string(props.frame_count)});
+  if (props.bit_depth >= 16) o.warnings.push_back({ResizeWarningCode::BitDepth, std::to_string(props.bit_depth)});
+  o.warnings.insert(o.warnings.end(), plan.warnings.begin(), plan.warnings.end());
+  Encoded encoded;
+  {
+    auto resampled = TRY(resample_rgba(raster, plan, request.filter, threads));
+    raster = {};  // the source's pixels are not needed past this point
+    const bool opaque = fully_opaque(resampled);
+    const auto canvas =
+        compose_canvas(std::move(resampled), plan, request.format != imaging::OutputFormat::Jpeg, background);
+    encoded = TRY(encode(canvas, opaque, request, quality, background, decoded.icc_profile, o.warnings));
+  }
+  const auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
+  o.input = request.input;
+  o.output = text::to_valid_utf8(written.string());
+  o.source_format = props.format;
+  o.format = request.format;
+  o.bytes_in = source.size();
+  o.bytes_out = encoded.bytes.size();
+  o.width = plan.canvas_width;
+  o.height = plan.canvas_height;
+  o.quality = encoded.quality;
+  o.lossless = encoded.lossless;
+  o.elapsed_ms = elapsed_ms(start);
+  return o;
+}
+
+Result<ResizedRaster> resize_rgba_with_context(const imaging::RgbaImage& raster, const ResizeMode& mode,
+                                               bool without_enlargement, ResampleFilter filter,
+                                               imaging::Rgb background, const ResizeContext& context) {
+  std::optional<imaging::RgbaImage> turned;
+  if (needs_transform(mode)) {
+    const auto& m = std::get<Manual>(mode.v);
+    turned = TRY(apply_manual_transform(raster, m.rotate, m.flip_h, m.flip_v));
+  }
+  const imaging::RgbaImage& source = turned ? *turned : raster;
+  auto plan = TRY(plan_resize(source, std::nullopt, source.width, source.height, mode, without_enlargement, context));
+  TRY(check_canvas(plan));
+  // A pipeline step cannot ask for an empty output: refused here rather than encoded as nothing.
+  if (plan.canvas_width == 0 || plan.canvas_height == 0) return fail("output dimensions must be greater than 0");
+  auto resampled = TRY(resample_rgba(source, plan, filter));
+  return ResizedRaster{compose_canvas(std::move(resampled), plan, true, background), std::move(plan.warnings)};
+}
+
+std::size_t batch_worker_cap(const std::vector<ResizeRequest>& requests, unsigned n) {
+  std::size_t cap = n == 0 ? 2 : n <= 1 ? 1 : n < 6 ? n / 2 : 3;
+  for (const auto& r : requests)
+    if (const auto* a = std::get_if<AutoCrop>(&r.mode.v);
+        a && !a->custom_rect && a->engine == subject::AutoCropEngine::Birefnet)
+      cap = 1;
+  return cap;
+}
+
+std::vector<ResizeBatchItem> resize_batch_cancellable_with_context(
+    const std::vector<ResizeRequest>& requests, const CancelFlag& cancel, const ResizeContext& context,
+    const std::function<void(const ResizeBatchItem&)>& emit) {
+  const unsigned cpus = std::thread::hardware_concurrency();
+  const std::size_t workers = std::min(batch_worker_cap(requests, cpus), std::max<std::size_t>(requests.size(), 1));
+  // The processors the workers leave idle go to each worker's resampler.
+  const unsigned threads = std::max(1u, cpus / static_cast<unsigned>(workers));
+  BatchFunctions<ResizeRequest, ResizeBatchItem> fns{
+      [&](std::size_t index, const ResizeRequest& request) {
+        ResizeBatchItem item{index, request.input, std::nullopt, std::nullopt, false};
+        auto outcome = resize_file_with_context(request, context, threads);
+        if (outcome) item.outcome = std::move(*outcome);
+        else item.error = std::move(outcome).error();
+        return item;
+      },
+      [](std::size_t index, const ResizeRequest& request) {
+        return ResizeBatchItem{index, request.input, std::nullopt, std::nullopt, true};
+      },
+      emit};
+  return run_bounded_batch_cancellable<ResizeRequest, ResizeBatchItem>(requests, workers, cancel, fns);
+}
+
+}  // namespace velmora::resize

@@ -1,0 +1,23 @@
+#pragma once
+// The background-removal model as a subject detector: the seam the model engine fills.
+
+#include <optional>
+
+#include "core/result.h"
+#include "subject/detection.h"
+
+namespace velmora::subject {
+
+struct ModelSubject {
+  SubjectRect subject;
+  SubjectPoint centroid;
+  double confidence = 0;
+};
+
+// The subject the model cuts out of `image`, none when it finds nothing, or the model's error.
+Result<std::optional<ModelSubject>> detect_with_birefnet(const imaging::RgbaImage& image,
+                                                         removebg::RemoveBgManager& remove_bg,
+                                                         const std::filesystem::path& model,
+                                                         const std::optional<std::filesystem::path>& cache_dir);
+
+}  // namespace velmora::subject

@@ -1,0 +1,103 @@
+// The crop and resize tool: Batch resizes many images by percentage, edge or fixed size; Manual
+// frames one image by hand. Each mode keeps its own content and settings across switches.
+import { Crop } from "lucide-react";
+import { useEffect, useMemo, useState } from "react";
+import { SegmentedControl } from "../../components/SegmentedControl";
+import { subjectDetectCapabilities } from "../../commands";
+import { useI18n } from "../../i18n/I18nProvider";
+import type { WorkspaceProps } from "../contract";
+import { BatchScreen, SummaryBar, summarize, type ScreenTexts } from "../shared/batch";
+import { DropOverlay } from "../shared/DropOverlay";
+import { useImageDrops, useWorkspaceKeys } from "../shared/hooks";
+import { isRunnable } from "../shared/items";
+import { BatchInspector } from "./BatchInspector";
+import { ManualBody, ManualHeader, ManualInspector } from "./manual/ManualMode";
+import { useManualCrop } from "./manual/useManualCrop";
+import { CROP_VIEW, CropParamsContext, useCropBatch } from "./tool";
+
+const TEXTS: ScreenTexts = {
+  title: "tool.crop.label",
+  hint: "crop.picker.hint",
+  count: "compress.count",
+  add: "compress.add",
+  addFolder: "compress.addFolder",
+  clearList: "compress.clearList",
+  pickFiles: "compress.picker.files",
+  pickFolder: "compress.picker.folder",
+  formats: "crop.dropSupports",
+  desktopOnly: "crop.error.desktop",
+  layouts: { grid: "compress.layout.grid", list: "compress.layout.list" },
+};
+const LAYOUTS = ["grid", "list"] as const;
+const LAYOUT_KEY = "velmora-resize-layout";
+const MODE_KEY = "velmora-crop-mode";
+// The automatic mode frames subjects with the background-removal model; it comes with that tool.
+const MODES = ["batch", "auto", "manual"] as const;
+type Mode = (typeof MODES)[number];
+
+function storedMode(): Mode {
+  try {
+    const value = localStorage.getItem(MODE_KEY);
+    return value === "manual" ? "manual" : "batch";
+  } catch {
+    return "batch";
+  }
+}
+
+export default function CropResizeWorkspace({ active }: WorkspaceProps) {
+  const { t } = useI18n();
+  const batch = useCropBatch(t);
+  const manual = useManualCrop(t);
+  const summary = useMemo(() => summarize(batch.items), [batch.items]);
+  const [mode, setMode] = useState<Mode>(storedMode);
+  useEffect(() => {
+    try {
+      localStorage.setItem(MODE_KEY, mode);
+    } catch {
+      /* storage refused: the choice lasts for this session */
+    }
+  }, [mode]);
+  useEffect(() => {
+    if (active) void subjectDetectCapabilities().catch(() => undefined);
+  }, [active]);
+  const manualActive = active && mode === "manual";
+  const dragging = useImageDrops(manualActive, manual.exporting, (paths) => void manual.load(paths[0]));
+  useWorkspaceKeys(manualActive, { onOpen: () => void manual.pick(), onRun: () => void manual.exportCrop() });
+
+  const busy = batch.running || manual.exporting;
+  const switcher = (
+    <SegmentedControl size="small" id="crop-mode" value={mode} disabled={busy} ariaLabel={t("tool.crop.label")}
+      onChange={(next) => next !== "auto" && setMode(next)}
+      options={MODES.map((value) => ({ value, label: t(`crop.mode.${value}`), disabled: value === "auto" }))} />
+  );
+  const loadFromBatch = () => {
+    const first = batch.items.find((item) => isRunnable(item) && item.width > 0 && item.height > 0);
+    if (first) void manual.load(first.path);
+  };
+
+  return (
+    <>
+      <CropParamsContext.Provider value={batch.params}>
+        <BatchScreen toolId="crop" icon={Crop} active={active && mode === "batch"} t={t} model={batch} view={CROP_VIEW}
+          texts={TEXTS} layouts={LAYOUTS} layoutKey={LAYOUT_KEY} headerExtra={switcher} totalBytes={summary.totalBytes}
+          summary={<SummaryBar summary={summary} t={t} />}
+          inspector={<BatchInspector model={batch} t={t} />} />
+      </CropParamsContext.Provider>
+      <section className="workspace workspace-batch" data-tool="crop" data-mode="manual" hidden={!manualActive}>
+        <header className="view-header">
+          <Crop size={16} className="view-header-icon" />
+          <h1 className="view-header-title">{t("tool.crop.label")}</h1>
+          {switcher}
+          <ManualHeader model={manual} t={t} />
+        </header>
+        <div className="workspace-batch-main">
+          <div className="workspace-batch-body">
+            <ManualBody model={manual} t={t} batchCount={batch.items.length} onLoadFromBatch={loadFromBatch} />
+            <DropOverlay visible={dragging} title={t("drop.release")} formats={t("crop.dropSupports")} />
+          </div>
+          <ManualInspector model={manual} t={t} />
+        </div>
+      </section>
+    </>
+  );
+}

@@ -1,0 +1,106 @@
+// The picture turned and mirrored as the crop will be, dimmed outside the crop box; the box
+// moves and resizes by pointer (one pointer at a time), nudges by arrow keys, and snaps to the
+// content of transparent PNGs unless Alt is held.
+import { useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { dragBox, snapDrag, type Box, type Guide, type Handle } from "./box";
+import type { ManualModel } from "./useManualCrop";
+
+const HANDLES: { id: Handle; label: string }[] = [
+  { id: "n", label: "Resize top edge" }, { id: "s", label: "Resize bottom edge" },
+  { id: "w", label: "Resize left edge" }, { id: "e", label: "Resize right edge" },
+  { id: "nw", label: "Resize top-left corner" }, { id: "ne", label: "Resize top-right corner" },
+  { id: "sw", label: "Resize bottom-left corner" }, { id: "se", label: "Resize bottom-right corner" },
+];
+
+function useElementSize<T extends HTMLElement>(): [(element: T | null) => void, { width: number; height: number }] {
+  const [element, setElement] = useState<T | null>(null);
+  const [size, setSize] = useState({ width: 0, height: 0 });
+  useLayoutEffect(() => {
+    if (!element) return;
+    const measure = () => setSize({ width: element.clientWidth, height: element.clientHeight });
+    measure();
+    const observer = new ResizeObserver(measure);
+    observer.observe(element);
+    return () => observer.disconnect();
+  }, [element]);
+  return [setElement, size];
+}
+
+interface Active { pointer: number; handle: Handle | "move"; start: Box; x: number; y: number; shiftRatio: number | null }
+
+export function Stage({ model }: { model: ManualModel }) {
+  const { doc, box, frame, settings } = model;
+  const [area, { width, height }] = useElementSize<HTMLDivElement>();
+  const [guides, setGuides] = useState<Guide[]>([]);
+  const active = useRef<Active | null>(null);
+  if (!doc || !box || !frame) return null;
+  const zoom = Math.min(4, Math.min(Math.max(120, width - 56) / frame.width, Math.max(120, height - 56) / frame.height));
+  const px = (v: number) => `${v * zoom}px`;
+
+  const begin = (handle: Handle | "move") => (event: PointerEvent) => {
+    if (model.exporting || active.current || event.button !== 0) return;
+    event.stopPropagation();
+    (event.currentTarget as HTMLElement).setPointerCapture(event.pointerId);
+    active.current = { pointer: event.pointerId, handle, start: box, x: event.clientX, y: event.clientY,
+      shiftRatio: box.width / box.height };
+  };
+  const move = (event: PointerEvent) => {
+    const a = active.current;
+    if (!a || a.pointer !== event.pointerId) return;
+    const drag = {
+      start: a.start, handle: a.handle, dx: (event.clientX - a.x) / zoom, dy: (event.clientY - a.y) / zoom,
+      aspect: model.aspect ?? (event.shiftKey && a.handle !== "move" ? a.shiftRatio : null),
+    };
+    if (model.candidates && !event.altKey) {
+      const snapped = snapDrag(drag, frame, model.candidates, Math.max(1, 7 / zoom));
+      setGuides(snapped.guides);
+      model.setBox(snapped.box);
+    } else {
+      setGuides([]);
+      model.setBox(dragBox(drag, frame));
+    }
+  };
+  const end = (event: PointerEvent) => {
+    if (active.current?.pointer !== event.pointerId) return;
+    active.current = null;
+    setGuides([]);
+  };
+  const nudge = (event: KeyboardEvent) => {
+    const step = event.shiftKey ? 10 : 1;
+    const d = { ArrowLeft: [-step, 0], ArrowRight: [step, 0], ArrowUp: [0, -step], ArrowDown: [0, step] }[event.key];
+    if (!d || model.exporting) return;
+    event.preventDefault();
+    model.setBox(dragBox({ start: box, handle: "move", dx: d[0], dy: d[1], aspect: null }, frame));
+  };
+
+  // CSS applies the right-most transform first: turned, then mirrored on screen, as the export does.
+  const picture = {
+    width: px(doc.width), height: px(doc.height),
+    transform: `translate(-50%, -50%) scale(${settings.flipH ? -1 : 1}, ${settings.flipV ? -1 : 1}) rotate(${settings.rotate}deg)`,
+  };
+
+  return (
+    <div ref={area} className="crop-stage" onPointerMove={move} onPointerUp={end} onPointerCancel={end} data-testid="crop-stage">
+      <div className="crop-frame" style={{ width: px(frame.width), height: px(frame.height) }}>
+        <img className="crop-picture" src={doc.src} alt="" draggable={false}
+          style={{ position: "absolute", left: "50%", top: "50%", ...picture }} />
+        <div className="crop-box" role="region" aria-label="Crop area" tabIndex={0} onKeyDown={nudge}
+          onPointerDown={begin("move")} data-testid="crop-box"
+          style={{ left: px(box.x), top: px(box.y), width: px(box.width), height: px(box.height) }}>
+          <span className="crop-box-size">{`${box.width} × ${box.height}`}</span>
+          {HANDLES.map((h) => (
+            <button key={h.id} type="button" className={`crop-handle crop-handle-${h.id}`} aria-label={h.label}
+              onPointerDown={begin(h.id)} data-handle={h.id} />
+          ))}
+        </div>
+        <svg className="crop-guides" width={frame.width * zoom} height={frame.height * zoom} aria-hidden="true">
+          {guides.map((g, i) => {
+            const [x1, y1, x2, y2] = g.axis === "x" ? [g.at, g.from, g.at, g.to] : [g.from, g.at, g.to, g.at];
+            return <line key={i} x1={x1 * zoom} y1={y1 * zoom} x2={x2 * zoom} y2={y2 * zoom} stroke="#38bdf8"
+              strokeWidth={1.5} strokeDasharray={g.centre ? "4 3" : undefined} />;
+          })}
+        </svg>
+      </div>
+    </div>
+  );
+}

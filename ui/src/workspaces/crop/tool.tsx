@@ -1,0 +1,117 @@
+// The batch mode as the shared batch machinery sees it: commands, texts, requests and results,
+// and how its items are drawn (source size → output size, source → output format).
+import { TriangleAlert } from "lucide-react";
+import { createContext, useContext } from "react";
+import { Tip } from "../../components/Tip";
+import { assetUrl, cancelResize, desktop, listConvertibleImages, onResizeProgress, probeImages, resizeImages } from "../../commands";
+import type { BatchItem, JsonObject } from "../../commands/types";
+import type { TranslateFn } from "../../i18n/I18nProvider";
+import { formatDimensions } from "../../lib/format";
+import { columns, SizeLine, useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
+import { FormatBadge } from "../shared/controls";
+import type { MenuFile } from "../shared/ItemMenu";
+import {
+  BATCH_DEFAULTS, BATCH_SUFFIX, CLEARED, CROP_EXTENSIONS, applyResult, cropItemOf, outputFormatOf, predictSize,
+  requestFor, type BatchParams, type CropItem, type ResizeOutcome,
+} from "./state";
+
+export const CROP_TOOL: BatchTool<CropItem, ResizeOutcome, JsonObject, BatchParams> = {
+  texts: {
+    label: "tool.crop.label",
+    added: "crop.toast.added",
+    emptyFolder: "crop.toast.emptyFolder",
+    desktopOnly: "crop.error.desktop",
+    itemFailed: "crop.error.failed",
+    toastFailed: "crop.toast.failed",
+    toastDone: "crop.toast.done",
+    noFolder: "compress.panel.noFolder",
+    suffixRequired: "compress.panel.suffixHint",
+  },
+  extensions: CROP_EXTENSIONS,
+  browserAccept: "image/jpeg,image/png,image/webp,image/heic,image/heif,image/tiff,.heic,.heif,.tif,.tiff",
+  defaults: BATCH_DEFAULTS,
+  defaultOutput: { saveMode: "original", suffixEnabled: false, suffix: BATCH_SUFFIX },
+  namedBy: ["outputFormat"],
+  cleared: CLEARED,
+  itemOf: (source, t) => cropItemOf(source, t("crop.error.unsupported")),
+  // Picked and dropped files are probed by the back end: HEIC and TIFF included, which the web
+  // view cannot draw to measure.
+  readPaths: async (paths, t) => (await probeImages([...paths])).map((probe) =>
+    cropItemOf({ ...probe, src: assetUrl(probe.path) }, probe.error ?? t("crop.error.unsupported"))),
+  listFolder: (dir) => listConvertibleImages(dir),
+  request: requestFor,
+  applyResult: (item, result, t) => applyResult(item, result, t("crop.error.failed")),
+  send: (requests) => resizeImages(requests) as unknown as Promise<BatchItem<ResizeOutcome>[]>,
+  subscribe: (handler) => onResizeProgress(handler as unknown as (report: BatchItem) => void),
+  cancel: cancelResize,
+  cancelCommand: "cancel_resize",
+  matchBy: "index",
+};
+
+export const useCropBatch = (t: TranslateFn) => useBatchWorkspace(CROP_TOOL, t);
+export type CropBatchModel = ReturnType<typeof useCropBatch>;
+
+// The settings the cards predict their output size from.
+export const CropParamsContext = createContext<BatchParams>(BATCH_DEFAULTS);
+
+const dims = (w: number | null, h: number | null) =>
+  `${w && w > 0 ? w : "—"} × ${h && h > 0 ? h : "—"}`;
+
+function OutputDims({ item }: { item: CropItem }) {
+  const params = useContext(CropParamsContext);
+  if (item.status === "done") return <>{dims(item.outputWidth, item.outputHeight)}</>;
+  const predicted = predictSize(item.width, item.height, params);
+  return <>{predicted ? formatDimensions(predicted.width, predicted.height) : "—"}</>;
+}
+
+function Formats({ item }: { item: CropItem }) {
+  const params = useContext(CropParamsContext);
+  const out = item.outputFormat ?? (item.format ? outputFormatOf(item.format, params.outputFormat) : null);
+  if (out === null || out === item.format) return <FormatBadge format={out ?? item.format} />;
+  return <><FormatBadge format={item.format} /> → <FormatBadge format={out} /></>;
+}
+
+export function cropMenuFiles(item: CropItem, t: TranslateFn): MenuFile[] {
+  return [
+    { revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: desktop && item.path ? item.path : null },
+    { revealLabel: t("crop.menu.revealOutput"), copyLabel: t("crop.menu.copyOutput"), path: item.status === "done" ? item.outputPath : null },
+  ];
+}
+
+// Warnings of a finished item: "not enlarged" in the screen's words, the others by code and detail.
+function warningText(item: CropItem, t: TranslateFn): string {
+  return item.warnings.map((w) => (w.code === "notEnlarged" ? t("crop.warning.notEnlarged")
+    : w.detail ? `${w.code}: ${w.detail}` : w.code)).join("\n");
+}
+
+export const CROP_VIEW: BatchView<CropItem> = {
+  texts: {
+    add: "compress.add",
+    removeFromList: "compress.removeFromList",
+    removeTooltip: "compress.removeTooltip",
+    done: "crop.status.done",
+    nameColumn: "compress.col.name",
+  },
+  SizeLine: ({ item, t }) => <SizeLine item={item} t={t} runningText="crop.status.running" errorText="crop.status.error" />,
+  CardMeta: ({ item }) => (
+    <>
+      <span data-testid="card-dims">{dims(item.width, item.height)} → <OutputDims item={item} /></span>
+      <Formats item={item} />
+    </>
+  ),
+  columns: [
+    columns.dims("compress.col.dims"),
+    { id: "target", header: "crop.col.targetDims", width: "1.3fr", mono: true, cell: (item) => <OutputDims item={item} /> },
+    { id: "format", header: "compress.col.format", width: "1.1fr", cell: (item) => <Formats item={item} /> },
+    columns.original("compress.col.original"),
+    columns.output("resized", "crop.col.outputSize", "crop.status.error"),
+    columns.time("compress.col.elapsed"),
+  ],
+  menuFiles: cropMenuFiles,
+  nameMark: (item, t) => item.warnings.length > 0 && (
+    <Tip lazy label={warningText(item, t)}>
+      <span className="name-mark is-warning" data-testid="warning-mark"><TriangleAlert size={12} /></span>
+    </Tip>
+  ),
+  thumbSrc: (item) => (item.status === "done" && item.outputSrc ? item.outputSrc : item.src),
+};

@@ -1,0 +1,87 @@
+// How files come into a batch workspace's list: picked or dropped paths read one after
+// another, the browser preview's own files, and whole folders; refused while a run is going on.
+import { useCallback, type Dispatch, type SetStateAction } from "react";
+import { desktop, errorText, listImages } from "../../../commands";
+import type { TranslateFn } from "../../../i18n/I18nProvider";
+import { notify } from "../../../shell/toast";
+import { announceAdded, readEach, readPaths, ADDED_TOAST_MS } from "../addItems";
+import { loadBrowserFile, pickBrowserFiles } from "../browserFiles";
+import { pickFolder, pickImages } from "../intake";
+import { mergeItems, type AnyItem } from "../items";
+import type { BatchTool } from "./tool";
+import type { Live } from "./useBatchWorkspace";
+
+/** The intake actions of `useBatchWorkspace`; `openFailed` is its toast for a failed dialog. */
+export function useBatchIntake<I extends AnyItem, P extends object>(tool: BatchTool<I, unknown, unknown, P>, t: TranslateFn,
+  live: Live<I, P>, setItems: Dispatch<SetStateAction<I[]>>, setLoading: (on: boolean) => void) {
+  const { texts } = tool;
+  const append = useCallback((incoming: I[]) => {
+    const { items: next, appended } = mergeItems(live.current.items, incoming);
+    live.current.items = next;
+    setItems(next);
+    announceAdded(incoming.length, appended, (count) => t(texts.added, { count }));
+  }, [t, texts]);
+
+  // Files read one after another while the header shows it; unreadable ones only toast.
+  const addRead = useCallback(async (count: number, read: () => Promise<I[]>) => {
+    if (live.current.running || count === 0) return;
+    setLoading(true);
+    try {
+      append(await read());
+    } finally {
+      setLoading(false);
+    }
+  }, [append]);
+
+  const addPaths = useCallback((paths: string[]) => addRead(paths.length, async () => tool.readPaths
+    ? tool.readPaths(paths, t)
+    : (await readPaths(paths, { openError: t("toast.openError"), readError: t("toast.readError") })).map((image) => tool.itemOf(image, t))),
+  [addRead, t, tool]);
+
+  // The browser preview's own files: listed, never run.
+  const addBrowserFiles = useCallback((files: File[]) => addRead(files.length, async () =>
+    (await readEach(files, (file) => loadBrowserFile(file, t("toast.readError")), (file) => file.name, t("toast.openError")))
+      .map((image) => tool.itemOf(image, t))),
+  [addRead, t, tool]);
+
+  const openFailed = useCallback((error: unknown) => notify.error(t("toast.openFailed"), { description: errorText(error) }), [t]);
+
+  const pickFiles = useCallback(async () => {
+    if (live.current.running || live.current.loading) return;
+    if (!desktop) {
+      await addBrowserFiles(await pickBrowserFiles(tool.browserAccept));
+      return;
+    }
+    try {
+      const paths = await pickImages({ title: t("dialog.openTitle"), filterName: t("dialog.imageFilter"), extensions: tool.extensions });
+      await addPaths(paths);
+    } catch (error) {
+      openFailed(error);
+    }
+  }, [addPaths, addBrowserFiles, openFailed, t, tool]);
+
+  const addFolder = useCallback(async () => {
+    if (live.current.running || live.current.loading) return;
+    if (!desktop) {
+      notify.error(t(texts.desktopOnly));
+      return;
+    }
+    try {
+      const dir = await pickFolder(t("dialog.folderTitle"));
+      if (!dir) return;
+      setLoading(true);
+      const entries = await (tool.listFolder ?? listImages)(dir);
+      if (entries.length === 0) {
+        notify.info(t(texts.emptyFolder), { duration: ADDED_TOAST_MS });
+        return;
+      }
+      append(entries.map((entry) => tool.itemOf(entry, t)));
+    } catch (error) {
+      openFailed(error);
+    } finally {
+      setLoading(false);
+    }
+  }, [append, openFailed, t, texts, tool]);
+
+  return { addPaths, addBrowserFiles, pickFiles, addFolder, openFailed };
+}

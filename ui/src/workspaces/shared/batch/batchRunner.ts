@@ -1,0 +1,73 @@
+// The run of a batch workspace: the items a press takes, the checks before sending, the
+// requests, each item's first report and the closing toast; and cancel.
+import { useCallback, type Dispatch, type SetStateAction } from "react";
+import { desktop } from "../../../commands";
+import type { TranslateFn } from "../../../i18n/I18nProvider";
+import { notify } from "../../../shell/toast";
+import { closingToast, runBatch } from "../batchRun";
+import { defaultCandidates, updateItems, type AnyItem } from "../items";
+import { outputProblem } from "../naming";
+import type { BatchTool } from "./tool";
+import type { Live } from "./useBatchWorkspace";
+
+/** The run and cancel actions of `useBatchWorkspace`. */
+export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: BatchTool<I, O, R, P>, t: TranslateFn, live: Live<I, P>,
+  setItems: Dispatch<SetStateAction<I[]>>, setRunning: (on: boolean) => void, setCancelling: (on: boolean) => void) {
+  const { texts } = tool;
+  const run = useCallback(async () => {
+    const { items: list, output: settings, params: current, running: already } = live.current;
+    if (already || !desktop) return;
+    const candidates = (tool.candidates ?? defaultCandidates)(list);
+    if (candidates.length === 0) return;
+    const problem = (tool.problem ?? outputProblem)(settings, current);
+    if (problem) {
+      notify.error(t(problem === "noFolder" ? texts.noFolder : texts.suffixRequired));
+      return;
+    }
+    const { run: toRun, aside } = tool.prepare ? tool.prepare(candidates, current, t) : { run: candidates, aside: [] };
+    if (aside.length > 0) {
+      const byId = new Map(aside.map((item) => [item.id, item]));
+      setItems((now) => updateItems(now, new Set(byId.keys()), (item) => byId.get(item.id)!));
+    }
+    if (toRun.length === 0) {
+      if (aside.length > 0 && texts.allAside) notify.info(t(texts.allAside, { count: aside.length }));
+      else if (aside.length === 0 && texts.nothingToRun) notify.info(t(texts.nothingToRun));
+      return;
+    }
+    live.current.running = true;
+    setRunning(true);
+    const requests = toRun.map((item) => tool.request(item, current, settings));
+    const ids = toRun.map((item) => item.id);
+    const idOfPath = new Map(toRun.map((item) => [item.path, item.id]));
+    const started = tool.started ?? ((item: I) => ({ ...item, status: "running", error: null }) as I);
+    setItems((now) => updateItems(now, new Set(ids), started));
+    try {
+      const counts = await runBatch({
+        requests,
+        keys: tool.matchBy === "input" ? toRun.map((item) => item.path) : toRun.map((_, index) => String(index)),
+        keyOfReport: (report) => (tool.matchBy === "input" ? report.input : String(report.index)),
+        subscribe: tool.subscribe,
+        send: tool.send,
+        onResult: (key, result) => {
+          const id = tool.matchBy === "input" ? idOfPath.get(key) : ids[Number(key)];
+          if (id === undefined) return;
+          setItems((now) => updateItems(now, new Set([id]), (item) => tool.applyResult(item, result, t)));
+        },
+      });
+      const toast = tool.closing ? tool.closing(counts, aside.length, current) : closingToast(counts, texts.toastFailed, texts.toastDone);
+      notify[toast.kind](t(toast.key, { count: toast.count, ...toast.values }));
+    } finally {
+      live.current.running = false;
+      setRunning(false);
+      setCancelling(false);
+    }
+  }, [t, texts, tool]);
+
+  const cancel = useCallback(() => {
+    if (!live.current.running) return;
+    setCancelling(true);
+    void tool.cancel().catch((error) => console.error(`${tool.cancelCommand} failed`, error));
+  }, [tool]);
+
+  return { run, cancel };
+}

@@ -1,0 +1,96 @@
+// The crop screen's pure steps: the predicted output size, output names, and the manual crop
+// box's fitting, dragging, snapping, turning and labels.
+import { describe, expect, it } from "vitest";
+import { BATCH_DEFAULTS, cropOutputPath, predictSize, committedValue, type BatchParams } from "../src/workspaces/crop/state";
+import {
+  aspectLabel, clampBox, dragBox, fitBox, mapRect, minSide, snapCandidates, snapDrag, turnBox,
+} from "../src/workspaces/crop/manual/box";
+
+const params = (p: Partial<BatchParams>): BatchParams => ({ ...BATCH_DEFAULTS, ...p });
+
+describe("predicted size", () => {
+  it.each([
+    [{ scalePercent: 200, withoutEnlargement: true }, 400, 300, [400, 300, true]],
+    [{ modeKind: "edge", edgeTarget: "long", edgePixels: 1200 }, 4000, 3000, [1200, 900, false]],
+    [{ modeKind: "edge", edgeTarget: "long", edgePixels: 1200 }, 3000, 4000, [900, 1200, false]],
+    [{ modeKind: "fixed", fit: "cover", withoutEnlargement: true }, 600, 400, [600, 400, true]],
+    [{ modeKind: "fixed", fit: "contain", withoutEnlargement: true }, 600, 400, [800, 800, true]],
+    [{ modeKind: "fixed", fit: "inside", fixedWidth: 1000, fixedHeight: 1000 }, 4000, 3000, [1000, 750, false]],
+    [{ modeKind: "fixed", fit: "stretch", fixedWidth: 2000, fixedHeight: 500, withoutEnlargement: true }, 1000, 1000, [1000, 500, true]],
+  ] as const)("%o on %i×%i", (p, w, h, [ow, oh, not]) => {
+    expect(predictSize(w, h, params(p as Partial<BatchParams>))).toEqual({ width: ow, height: oh, notEnlarged: not });
+  });
+  it("predicts nothing without a size or with a setting out of range", () => {
+    expect(predictSize(0, 10, BATCH_DEFAULTS)).toBeNull();
+    expect(predictSize(10, 10, params({ scalePercent: 1001 }))).toBeNull();
+  });
+  it("pixel fields drop what is below the minimum and clamp what is above the maximum", () => {
+    expect(committedValue("70000", { min: 1, max: 65500 })).toBe(65500);
+    expect(committedValue("0", { min: 1, max: 65500 })).toBeNull();
+  });
+});
+
+describe("output names", () => {
+  const custom = { saveMode: "custom" as const, outputDir: "/out", suffixEnabled: false, suffix: "-resized" };
+  it("keeps the source's extension in lower case for the same format", () => {
+    expect(cropOutputPath({ name: "a.JPEG", directory: "/in" }, "jpeg", "jpeg", custom, "-resized")).toBe("/out/a.jpeg");
+    expect(cropOutputPath({ name: "a.heic", directory: "/in" }, "heic", "jpeg", custom, "-resized")).toBe("/out/a.jpg");
+  });
+  it("adds the mode's own suffix where the output would be the source", () => {
+    const same = { ...custom, outputDir: "/in" };
+    expect(cropOutputPath({ name: "a.png", directory: "/in" }, "png", "png", same, "-cropped")).toBe("/in/a-cropped.png");
+    expect(cropOutputPath({ name: "a.png", directory: "/in" }, "png", "png", { ...same, suffixEnabled: true, suffix: "" }, "-cropped"))
+      .toBe("/in/a-cropped.png");
+  });
+});
+
+describe("crop box", () => {
+  const f = { width: 4000, height: 3000 };
+  it("has a smallest side of at most 16", () => {
+    expect(minSide({ width: 10, height: 12 })).toBe(10);
+    expect(minSide(f)).toBe(16);
+  });
+  it("fits ratios: the largest box from the whole image, 85 % around the centre otherwise", () => {
+    expect(fitBox(null, f, 16 / 9)).toEqual({ x: 0, y: 375, width: 4000, height: 2250 });
+    expect(fitBox({ x: 0, y: 0, width: 4000, height: 3000 }, f, 16 / 9)).toEqual({ x: 0, y: 375, width: 4000, height: 2250 });
+    const square = fitBox({ x: 2900, y: 1900, width: 1000, height: 1000 }, f, 1);
+    expect(square).toEqual({ x: 1450, y: 450, width: 2550, height: 2550 });
+  });
+  it("drags within the image; an edge held to 1:1 stays centred", () => {
+    const start = { x: 1000, y: 1000, width: 1000, height: 1000 };
+    expect(dragBox({ start, handle: "move", dx: 5000, dy: -5000, aspect: null }, f)).toEqual({ x: 3000, y: 0, width: 1000, height: 1000 });
+    expect(dragBox({ start, handle: "w", dx: 995, dy: 0, aspect: null }, f)).toEqual({ x: 1984, y: 1000, width: 16, height: 1000 });
+    const east = dragBox({ start, handle: "e", dx: 5000, dy: 0, aspect: 1 }, f);
+    expect(east).toEqual({ x: 1000, y: 0, width: 3000, height: 3000 });
+    const corner = dragBox({ start, handle: "se", dx: 200, dy: 50, aspect: 4 / 5 }, f);
+    expect(corner.width / corner.height).toBeCloseTo(0.8, 2);
+    expect(clampBox({ x: -5, y: 2990, width: 5, height: 50.4 }, f)).toEqual({ x: 0, y: 2950, width: 16, height: 50 });
+  });
+  it("snaps to content edges within the threshold, edges over centres and bounds over regions", () => {
+    const c = snapCandidates([{ box: { x: 100, y: 100, width: 200, height: 200 }, priority: 0 },
+      { box: { x: 104, y: 500, width: 50, height: 50 }, priority: 1 }]);
+    const start = { x: 0, y: 0, width: 100, height: 100 };
+    const snapped = snapDrag({ start, handle: "move", dx: 96, dy: 400, aspect: null }, f, c, 7);
+    expect(snapped.box.x).toBe(100);
+    expect(snapped.guides.some((g) => g.axis === "x" && g.at === 100)).toBe(true);
+    // Two candidates 2 px either side: the content bounds' edge wins the tie.
+    const tie = snapDrag({ start, handle: "move", dx: 102, dy: 0, aspect: null }, f, c, 7);
+    expect(tie.box.x).toBe(100);
+    const far = snapDrag({ start, handle: "move", dx: 40, dy: 0, aspect: null }, f, c, 7);
+    expect(far.box.x).toBe(40);
+  });
+  it("maps source boxes into the turned and mirrored frame, and turns the box with the view", () => {
+    const src = { width: 400, height: 300 };
+    expect(mapRect({ x: 10, y: 20, width: 30, height: 40 }, src, 90, false, false)).toEqual({ x: 240, y: 10, width: 40, height: 30 });
+    expect(mapRect({ x: 10, y: 20, width: 30, height: 40 }, src, 0, true, false)).toEqual({ x: 360, y: 20, width: 30, height: 40 });
+    expect(turnBox({ x: 10, y: 20, width: 30, height: 40 }, src, 90)).toEqual({ x: 240, y: 10, width: 40, height: 30 });
+    expect(turnBox(turnBox({ x: 10, y: 20, width: 30, height: 40 }, src, 90), { width: 300, height: 400 }, -90))
+      .toEqual({ x: 10, y: 20, width: 30, height: 40 });
+  });
+  it("labels aspects", () => {
+    expect(aspectLabel(1920, 1080)).toBe("16:9");
+    expect(aspectLabel(1000, 333)).toBe("3.00:1");
+    expect(aspectLabel(333, 1000)).toBe("1:3.00");
+    expect(aspectLabel(0, 5)).toBe("—");
+  });
+});
