@@ -123,7 +123,7 @@ constexpr CommandSpec kCommands[] = {
     {"exif_clean_image", A, bind<&metadata::commands::exif_clean_image>},
     {"exif_clean_images", A, bind<&metadata::commands::exif_clean_images>},
     {"cancel_exif_clean", S, bind<&metadata::commands::cancel_exif_clean>},
-    {"gif_probe", A, &gif::commands::gif_probe},
+    {"gif_probe", A, bind<&gif::commands::gif_probe>},
     {"gif_preview", A, &gif::commands::gif_preview},
     {"gif_export", A, &gif::commands::gif_export},
     {"gif_split_frames", A, &gif::commands::gif_split_frames},
