@@ -6,7 +6,7 @@ import { Tip } from "../../components/Tip";
 import { Modal } from "../../components/Modal";
 import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../lib/format";
-import { CoverOverlay, WatermarkOverlay, useBoxSize } from "./preview";
+import { CoverOverlay, MarkedPicture, useBoxSize } from "./preview";
 import type { WatermarkItem } from "./state";
 
 /** Opens the inspect dialog on an item; given by the workspace to the cards and rows. */
@@ -32,16 +32,8 @@ function Stage({ item }: { item: WatermarkItem }) {
   const saved = isSaved(item);
   return (
     <div ref={stage} className="watermark-stage watermark-inspect-stage checkerboard" data-testid="inspect-stage">
-      {fit > 0 && (
-        <div className="watermark-picture" style={{ width: W * fit, height: H * fit }}>
-          <img src={saved ? item.outputSrc! : item.src} alt="" draggable={false} decoding="async" />
-          {!saved && <WatermarkOverlay width={W} height={H} />}
-        </div>
-      )}
-      {W === 0 && (
-        <img className="watermark-measure" src={item.src} alt="" aria-hidden="true"
-          onLoad={(event) => setNatural({ w: event.currentTarget.naturalWidth, h: event.currentTarget.naturalHeight })} />
-      )}
+      <MarkedPicture src={saved ? item.outputSrc! : item.src} live={!saved} width={W} height={H} onMeasured={setNatural}
+        style={fit > 0 ? { width: W * fit, height: H * fit } : null} />
     </div>
   );
 }
