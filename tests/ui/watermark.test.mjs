@@ -1,6 +1,6 @@
 // The watermark workspace against the real back end: the live preview's mark lands where the
-// written file has it, the font picker lists the machine's families, and a mark that cannot be
-// drawn is refused before anything runs.
+// written file has it, the font picker lists the machine's families, a mark that cannot be
+// drawn is refused before anything runs, and the inspect dialog follows the list.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -104,6 +104,22 @@ test("grid cards draw the mark live over their thumbnail until their output is w
   await app.until(`return document.querySelector(${js(`${WS} [data-testid="watermark-viewer"]`)})`, "the single preview again");
 });
 
+test("a list row's square preview is live and opens the inspect dialog", async () => {
+  await app.click(`${WS} .view-header-actions .segment[data-value="list"]`);
+  await app.until(`return document.querySelector(${js(`${WS} .batch-row-thumb [data-testid="watermark-overlay"]`)})?.dataset.mark`,
+    "a row's live preview");
+  await app.click(`${WS} .batch-row-thumb [data-action="inspect"]`);
+  const DIALOG = ".modal.watermark-inspect";
+  const mark = await app.until(`return document.querySelector(${js(`${DIALOG} [data-testid="watermark-overlay"]`)})?.dataset.mark`,
+    "the inspected live preview");
+  assert.ok(JSON.parse(mark).w > 0);
+  assert.match(await app.text(`${DIALOG} [data-testid="inspect-info"]`), /Live preview/);
+  await app.click(`${DIALOG} .modal-close`);
+  await app.until(`return !document.querySelector(${js(DIALOG)})`, "the dialog closed");
+  await app.click(`${WS} .view-header-actions .segment[data-value="single"]`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="watermark-viewer"]`)})`, "the single preview again");
+});
+
 test("an empty text disables the run, and Ctrl+Enter names the reason", async () => {
   await typeInto("#watermark-text", "   ");
   assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-action="run"]`)}).disabled`), true);
@@ -112,4 +128,15 @@ test("an empty text disables the run, and Ctrl+Enter names the reason", async ()
   await dismissToasts();
   await app.eval(`window.dispatchEvent(new KeyboardEvent("keydown", { key: "Enter", ctrlKey: true, bubbles: true }))`);
   assert.equal(await toast("Enter watermark"), "Enter watermark text before processing");
+});
+
+test("a grid card's zoom button inspects it, and clearing the list closes the dialog", async () => {
+  await app.click(`${WS} .view-header-actions .segment[data-value="grid"]`);
+  await app.until(`return document.querySelector(${js(`${WS} .item-card-grid [data-action="inspect"]`)})`, "a card's zoom button");
+  await app.click(`${WS} .item-card-grid [data-action="inspect"]`);
+  await app.until(`return document.querySelector(".modal.watermark-inspect [data-testid='inspect-stage']")`, "the inspect dialog");
+  // The dialog is modal: the list is cleared behind it, as a removal from elsewhere would.
+  await app.eval(`document.querySelector(${js(`${WS} [data-action="clear"]`)}).click()`);
+  await app.until(`return !document.querySelector(".modal.watermark-inspect")`, "the dialog closed with the list");
+  assert.equal(await app.text(`${WS} .intake-panel h2`), "Drop images to add a watermark");
 });

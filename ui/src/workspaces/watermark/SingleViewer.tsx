@@ -6,7 +6,7 @@ import { Tip } from "../../components/Tip";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { clamp, formatBytes, formatDimensions } from "../../lib/format";
 import { BatchItemMenu, SizeDelta } from "../shared/batch";
-import { WatermarkOverlay, useBoxSize } from "./preview";
+import { MarkedPicture, useBoxSize } from "./preview";
 import type { WatermarkItem } from "./state";
 import { FormatBadges, WATERMARK_VIEW } from "./tool";
 
@@ -55,18 +55,8 @@ export function SingleViewer({ item, t }: { item: WatermarkItem; t: TranslateFn 
         <div ref={stage} className="watermark-stage checkerboard" data-zoom={zoom}
           onPointerDown={onPointerDown} onPointerMove={onPointerMove} onPointerUp={() => (drag.current = null)}
           onDoubleClick={() => setZoomLevel(1)}>
-          {fit > 0 && (
-            <div className="watermark-picture" style={{
-              width: shownW, height: shownH, transform: `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`,
-            }}>
-              <img src={done ? item.outputSrc! : item.src} alt="" draggable={false} decoding="async" />
-              {!done && <WatermarkOverlay width={W} height={H} />}
-            </div>
-          )}
-          {W === 0 && (
-            <img className="watermark-measure" src={item.src} alt="" aria-hidden="true"
-              onLoad={(event) => setNatural({ w: event.currentTarget.naturalWidth, h: event.currentTarget.naturalHeight })} />
-          )}
+          <MarkedPicture src={done ? item.outputSrc! : item.src} live={!done} width={W} height={H} onMeasured={setNatural}
+            style={fit > 0 ? { width: shownW, height: shownH, transform: `translate(${pan.x}px, ${pan.y}px) scale(${zoom})` } : null} />
           <div className="watermark-zoom">
             <Tip label={t("toolbar.zoomOut")}>
               <button type="button" className="icon-button" aria-label={t("toolbar.zoomOut")} disabled={index <= 0}

@@ -10,6 +10,7 @@ import type { WorkspaceProps } from "../contract";
 import { BatchScreen, SummaryBar, summarize, type ScreenTexts } from "../shared/batch";
 import { builtInFonts } from "../../commands/fonts";
 import { PreviewContext, useFontFace, usePicture, type PreviewEnv } from "./preview";
+import { InspectContext, InspectDialog, useInspected } from "./InspectDialog";
 import { SingleViewer } from "./SingleViewer";
 import { LAYOUT_KEY } from "./state";
 import { WATERMARK_VIEW, useWatermark } from "./tool";
@@ -19,6 +20,7 @@ const LAYOUTS = ["single", "grid", "list"] as const;
 
 const TEXTS: ScreenTexts = {
   title: "tool.watermark.label",
+  intakeTitle: "watermark.picker.title",
   hint: "watermark.picker.hint",
   count: "compress.count",
   add: "compress.add",
@@ -71,13 +73,17 @@ export default function WatermarkWorkspace({ active }: WorkspaceProps) {
   const screenModel = useMemo(() => ({ ...model, run }), [model, run]);
   // One pass over the list per change, shared by the header and the summary bar.
   const summary = useMemo(() => summarize(model.items), [model.items]);
+  const inspected = useInspected(model.items);
 
   return (
     <PreviewContext.Provider value={env}>
-      <BatchScreen toolId="watermark" icon={Stamp} active={active} t={t} model={screenModel} view={WATERMARK_VIEW} texts={TEXTS}
-        layouts={LAYOUTS} layoutKey={LAYOUT_KEY} Viewer={SingleViewer} totalBytes={summary.totalBytes}
-        summary={<SummaryBar summary={summary} t={t} />}
-        inspector={<WatermarkInspector model={model} fonts={fonts} t={t} onRun={() => void run()} />} />
+      <InspectContext.Provider value={inspected.open}>
+        <BatchScreen toolId="watermark" icon={Stamp} active={active} t={t} model={screenModel} view={WATERMARK_VIEW} texts={TEXTS}
+          layouts={LAYOUTS} layoutKey={LAYOUT_KEY} Viewer={SingleViewer} totalBytes={summary.totalBytes}
+          summary={<SummaryBar summary={summary} t={t} />}
+          inspector={<WatermarkInspector model={model} fonts={fonts} t={t} onRun={() => void run()} />} />
+        <InspectDialog item={inspected.item} onClose={inspected.close} t={t} />
+      </InspectContext.Provider>
     </PreviewContext.Provider>
   );
 }

@@ -1,6 +1,6 @@
 // The live preview: the watermark drawn on a canvas over a picture, in the picture's own pixels,
 // with the placement arithmetic the back end uses.
-import { createContext, useContext, useEffect, useLayoutEffect, useRef, useState } from "react";
+import { createContext, useContext, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { assetUrl } from "../../commands";
 import type { SystemFont } from "../../commands/types";
 import {
@@ -175,5 +175,29 @@ export function CoverOverlay({ width: W, height: H }: { width: number; height: n
         </div>
       )}
     </div>
+  );
+}
+
+/**
+ * A picture shown at the size its box gives (`style`), with the live mark over it unless it is
+ * the written output; while the item's size is unknown, the picture is measured off-screen.
+ */
+export function MarkedPicture({ src, live, width: W, height: H, style, onMeasured }: {
+  src: string; live: boolean; width: number; height: number; style: CSSProperties | null;
+  onMeasured: (size: { w: number; h: number }) => void;
+}) {
+  return (
+    <>
+      {style && (
+        <div className="watermark-picture" style={style}>
+          <img src={src} alt="" draggable={false} decoding="async" />
+          {live && <WatermarkOverlay width={W} height={H} />}
+        </div>
+      )}
+      {W === 0 && (
+        <img className="watermark-measure" src={src} alt="" aria-hidden="true"
+          onLoad={(event) => onMeasured({ w: event.currentTarget.naturalWidth, h: event.currentTarget.naturalHeight })} />
+      )}
+    </>
   );
 }

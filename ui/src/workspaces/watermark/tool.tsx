@@ -10,7 +10,7 @@ import { sourceFormatOf } from "../shared/formats";
 import { makeItem, type ItemSource } from "../shared/items";
 import type { MenuFile } from "../shared/ItemMenu";
 import { listConvertibleImages } from "../../commands";
-import { CoverOverlay } from "./preview";
+import { ThumbPreview } from "./InspectDialog";
 import {
   DEFAULT_PARAMS, DEFAULT_SUFFIX, WATERMARK_EXTENSIONS, applyResult, requestFor,
   type WatermarkItem, type WatermarkOutcome, type WatermarkParams, type WatermarkRequest,
@@ -95,7 +95,7 @@ export const WATERMARK_VIEW: BatchView<WatermarkItem> = {
   ],
   menuFiles,
   thumbSrc: (item) => (item.status === "done" && item.outputSrc ? item.outputSrc : item.src),
-  // Grid cards preview the mark live until their output is written; rail cards stay plain.
-  thumbOverlay: (item, variant) => (variant === "grid" && item.status !== "done" && item.width > 0 && item.height > 0
-    ? <CoverOverlay width={item.width} height={item.height} /> : null),
+  // Grid cards and list rows preview the mark live until their output is written and open the
+  // inspect dialog; rail cards stay plain.
+  thumbOverlay: (item, variant) => (variant === "rail" ? null : <ThumbPreview item={item} variant={variant} />),
 };

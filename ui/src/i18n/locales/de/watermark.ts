@@ -4,6 +4,7 @@ import type { watermark as english } from "../en/watermark";
 
 export const watermark: Translation<typeof english> = {
   "watermark.layout.single": "Einzelvorschau",
+  "watermark.picker.title": "Bilder hier ablegen, um ein Wasserzeichen hinzuzufügen",
   "watermark.picker.hint": "Wählen Sie Bilder oder einen Ordner, sehen Sie das Wasserzeichen live auf jeder Karte und exportieren Sie alle auf einmal.",
   "watermark.dropSupports": "Unterstützt JPG / PNG / WebP / HEIC / TIFF",
   "watermark.group.settings": "Wasserzeichen-Einstellungen",
@@ -56,6 +57,7 @@ export const watermark: Translation<typeof english> = {
   "watermark.toast.emptyFolder": "Keine JPG-, PNG-, WebP-, HEIC- oder TIFF-Dateien in diesem Ordner",
   "watermark.preview.liveBadge": "Live-Vorschau",
   "watermark.preview.savedBadge": "Gespeicherte Ausgabe",
+  "watermark.preview.zoom": "Vorschau ansehen",
   "watermark.preview.fit": "Einpassen",
   "watermark.preview.zoomedHint": "Bild ziehen zum Verschieben",
   "watermark.menu.revealWatermarked": "Mit Wasserzeichen im Finder zeigen",

@@ -1,6 +1,7 @@
 // English texts of the watermark workspace; the list, save and column texts are the compress screen's.
 export const watermark = {
   "watermark.layout.single": "Single preview",
+  "watermark.picker.title": "Drop images to add a watermark",
   "watermark.picker.hint": "Pick images or a folder, preview your watermark live on every card, and batch-export.",
   "watermark.dropSupports": "Supports JPG / PNG / WebP / HEIC / TIFF",
   "watermark.group.settings": "Watermark settings",
@@ -53,6 +54,7 @@ export const watermark = {
   "watermark.toast.emptyFolder": "No JPG, PNG, WebP, HEIC or TIFF files in that folder",
   "watermark.preview.liveBadge": "Live preview",
   "watermark.preview.savedBadge": "Saved output",
+  "watermark.preview.zoom": "Inspect preview",
   "watermark.preview.fit": "Fit",
   "watermark.preview.zoomedHint": "Drag image to pan",
   "watermark.menu.revealWatermarked": "Reveal watermarked in Finder",

@@ -4,6 +4,7 @@ import type { watermark as english } from "../en/watermark";
 
 export const watermark: Translation<typeof english> = {
   "watermark.layout.single": "Vista individual",
+  "watermark.picker.title": "Suelta imágenes para añadir una marca de agua",
   "watermark.picker.hint": "Elige imágenes o una carpeta, previsualiza tu marca de agua en directo en cada tarjeta y exporta por lotes.",
   "watermark.dropSupports": "Admite JPG / PNG / WebP / HEIC / TIFF",
   "watermark.group.settings": "Ajustes de la marca de agua",
@@ -56,6 +57,7 @@ export const watermark: Translation<typeof english> = {
   "watermark.toast.emptyFolder": "No hay archivos JPG, PNG, WebP, HEIC ni TIFF en esa carpeta",
   "watermark.preview.liveBadge": "Vista previa en directo",
   "watermark.preview.savedBadge": "Resultado guardado",
+  "watermark.preview.zoom": "Inspeccionar vista previa",
   "watermark.preview.fit": "Ajustar",
   "watermark.preview.zoomedHint": "Arrastra la imagen para desplazarla",
   "watermark.menu.revealWatermarked": "Mostrar con marca de agua en Finder",

@@ -4,6 +4,7 @@ import type { watermark as english } from "../en/watermark";
 
 export const watermark: Translation<typeof english> = {
   "watermark.layout.single": "Aperçu unique",
+  "watermark.picker.title": "Déposez des images pour ajouter un filigrane",
   "watermark.picker.hint": "Choisissez des images ou un dossier, prévisualisez le filigrane en direct sur chaque carte et exportez par lot.",
   "watermark.dropSupports": "Prend en charge JPG / PNG / WebP / HEIC / TIFF",
   "watermark.group.settings": "Réglages du filigrane",
@@ -56,6 +57,7 @@ export const watermark: Translation<typeof english> = {
   "watermark.toast.emptyFolder": "Aucun fichier JPG, PNG, WebP, HEIC ou TIFF dans ce dossier",
   "watermark.preview.liveBadge": "Aperçu en direct",
   "watermark.preview.savedBadge": "Résultat enregistré",
+  "watermark.preview.zoom": "Inspecter l'aperçu",
   "watermark.preview.fit": "Ajuster",
   "watermark.preview.zoomedHint": "Faites glisser l’image pour la déplacer",
   "watermark.menu.revealWatermarked": "Afficher la version filigranée dans le Finder",

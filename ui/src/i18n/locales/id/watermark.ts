@@ -4,6 +4,7 @@ import type { watermark as english } from "../en/watermark";
 
 export const watermark: Translation<typeof english> = {
   "watermark.layout.single": "Pratinjau tunggal",
+  "watermark.picker.title": "Letakkan gambar untuk menambahkan tanda air",
   "watermark.picker.hint": "Pilih gambar atau folder, pratinjau tanda air langsung di setiap kartu, lalu ekspor sekaligus.",
   "watermark.dropSupports": "Mendukung JPG / PNG / WebP / HEIC / TIFF",
   "watermark.group.settings": "Pengaturan tanda air",
@@ -56,6 +57,7 @@ export const watermark: Translation<typeof english> = {
   "watermark.toast.emptyFolder": "Tidak ada file JPG, PNG, WebP, HEIC, atau TIFF di folder itu",
   "watermark.preview.liveBadge": "Pratinjau langsung",
   "watermark.preview.savedBadge": "Hasil tersimpan",
+  "watermark.preview.zoom": "Periksa pratinjau",
   "watermark.preview.fit": "Pas",
   "watermark.preview.zoomedHint": "Seret gambar untuk menggeser",
   "watermark.menu.revealWatermarked": "Tampilkan versi bertanda air di Finder",

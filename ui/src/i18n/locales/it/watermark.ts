@@ -4,6 +4,7 @@ import type { watermark as english } from "../en/watermark";
 
 export const watermark: Translation<typeof english> = {
   "watermark.layout.single": "Anteprima singola",
+  "watermark.picker.title": "Trascina le immagini per aggiungere una filigrana",
   "watermark.picker.hint": "Scegli immagini o una cartella, visualizza la filigrana dal vivo su ogni scheda ed esporta in blocco.",
   "watermark.dropSupports": "Supporta JPG / PNG / WebP / HEIC / TIFF",
   "watermark.group.settings": "Impostazioni filigrana",
@@ -56,6 +57,7 @@ export const watermark: Translation<typeof english> = {
   "watermark.toast.emptyFolder": "Nessun file JPG, PNG, WebP, HEIC o TIFF in quella cartella",
   "watermark.preview.liveBadge": "Anteprima dal vivo",
   "watermark.preview.savedBadge": "Output salvato",
+  "watermark.preview.zoom": "Esamina anteprima",
   "watermark.preview.fit": "Adatta",
   "watermark.preview.zoomedHint": "Trascina l’immagine per spostarla",
   "watermark.menu.revealWatermarked": "Mostra con filigrana nel Finder",

@@ -4,6 +4,7 @@ import type { watermark as english } from "../en/watermark";
 
 export const watermark: Translation<typeof english> = {
   "watermark.layout.single": "単一プレビュー",
+  "watermark.picker.title": "画像をドロップして透かしを追加",
   "watermark.picker.hint": "画像またはフォルダーを選び、各カードで透かしをライブで確認して一括書き出し。",
   "watermark.dropSupports": "JPG / PNG / WebP / HEIC / TIFF に対応",
   "watermark.group.settings": "透かしの設定",
@@ -56,6 +57,7 @@ export const watermark: Translation<typeof english> = {
   "watermark.toast.emptyFolder": "そのフォルダーに JPG・PNG・WebP・HEIC・TIFF ファイルはありません",
   "watermark.preview.liveBadge": "ライブプレビュー",
   "watermark.preview.savedBadge": "保存済みの出力",
+  "watermark.preview.zoom": "プレビューを確認",
   "watermark.preview.fit": "全体",
   "watermark.preview.zoomedHint": "ドラッグして移動",
   "watermark.menu.revealWatermarked": "透かし入りのファイルをFinderで表示",

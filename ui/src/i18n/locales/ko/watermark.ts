@@ -4,6 +4,7 @@ import type { watermark as english } from "../en/watermark";
 
 export const watermark: Translation<typeof english> = {
   "watermark.layout.single": "단일 미리보기",
+  "watermark.picker.title": "이미지를 놓아 워터마크 추가",
   "watermark.picker.hint": "이미지나 폴더를 선택하고 모든 카드에서 워터마크를 실시간으로 미리 본 뒤 일괄 내보내세요.",
   "watermark.dropSupports": "JPG / PNG / WebP / HEIC / TIFF 지원",
   "watermark.group.settings": "워터마크 설정",
@@ -56,6 +57,7 @@ export const watermark: Translation<typeof english> = {
   "watermark.toast.emptyFolder": "해당 폴더에 JPG, PNG, WebP, HEIC, TIFF 파일이 없습니다",
   "watermark.preview.liveBadge": "실시간 미리보기",
   "watermark.preview.savedBadge": "저장된 결과",
+  "watermark.preview.zoom": "미리보기 확인",
   "watermark.preview.fit": "맞춤",
   "watermark.preview.zoomedHint": "이미지를 끌어 이동",
   "watermark.menu.revealWatermarked": "Finder에서 워터마크 파일 보기",

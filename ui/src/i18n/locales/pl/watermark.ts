@@ -4,6 +4,7 @@ import type { watermark as english } from "../en/watermark";
 
 export const watermark: Translation<typeof english> = {
   "watermark.layout.single": "Podgląd pojedynczy",
+  "watermark.picker.title": "Upuść obrazy, aby dodać znak wodny",
   "watermark.picker.hint": "Wybierz obrazy lub folder, oglądaj znak wodny na żywo na każdej karcie i eksportuj hurtowo.",
   "watermark.dropSupports": "Obsługuje JPG / PNG / WebP / HEIC / TIFF",
   "watermark.group.settings": "Ustawienia znaku wodnego",
@@ -56,6 +57,7 @@ export const watermark: Translation<typeof english> = {
   "watermark.toast.emptyFolder": "W tym folderze nie ma plików JPG, PNG, WebP, HEIC ani TIFF",
   "watermark.preview.liveBadge": "Podgląd na żywo",
   "watermark.preview.savedBadge": "Zapisany wynik",
+  "watermark.preview.zoom": "Obejrzyj podgląd",
   "watermark.preview.fit": "Dopasuj",
   "watermark.preview.zoomedHint": "Przeciągnij obraz, aby przesunąć",
   "watermark.menu.revealWatermarked": "Pokaż wersję ze znakiem wodnym w Finder",

@@ -4,6 +4,7 @@ import type { watermark as english } from "../en/watermark";
 
 export const watermark: Translation<typeof english> = {
   "watermark.layout.single": "Pré-visualização única",
+  "watermark.picker.title": "Solte imagens para adicionar uma marca d'água",
   "watermark.picker.hint": "Escolha imagens ou uma pasta, pré-visualize a marca d’água ao vivo em cada cartão e exporte em lote.",
   "watermark.dropSupports": "Suporta JPG / PNG / WebP / HEIC / TIFF",
   "watermark.group.settings": "Definições da marca d’água",
@@ -56,6 +57,7 @@ export const watermark: Translation<typeof english> = {
   "watermark.toast.emptyFolder": "Não há ficheiros JPG, PNG, WebP, HEIC ou TIFF nessa pasta",
   "watermark.preview.liveBadge": "Pré-visualização ao vivo",
   "watermark.preview.savedBadge": "Resultado guardado",
+  "watermark.preview.zoom": "Inspecionar pré-visualização",
   "watermark.preview.fit": "Ajustar",
   "watermark.preview.zoomedHint": "Arraste a imagem para deslocar",
   "watermark.menu.revealWatermarked": "Mostrar versão com marca d’água no Finder",

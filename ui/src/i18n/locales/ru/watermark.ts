@@ -4,6 +4,7 @@ import type { watermark as english } from "../en/watermark";
 
 export const watermark: Translation<typeof english> = {
   "watermark.layout.single": "Одиночный просмотр",
+  "watermark.picker.title": "Перетащите изображения, чтобы добавить водяной знак",
   "watermark.picker.hint": "Выберите изображения или папку, смотрите водяной знак вживую на каждой карточке и экспортируйте пакетом.",
   "watermark.dropSupports": "Поддерживаются JPG / PNG / WebP / HEIC / TIFF",
   "watermark.group.settings": "Настройки водяного знака",
@@ -56,6 +57,7 @@ export const watermark: Translation<typeof english> = {
   "watermark.toast.emptyFolder": "В этой папке нет файлов JPG, PNG, WebP, HEIC или TIFF",
   "watermark.preview.liveBadge": "Живой предпросмотр",
   "watermark.preview.savedBadge": "Сохранённый результат",
+  "watermark.preview.zoom": "Просмотреть превью",
   "watermark.preview.fit": "Вписать",
   "watermark.preview.zoomedHint": "Перетащите изображение для перемещения",
   "watermark.menu.revealWatermarked": "Показать с водяным знаком в Finder",

@@ -4,6 +4,7 @@ import type { watermark as english } from "../en/watermark";
 
 export const watermark: Translation<typeof english> = {
   "watermark.layout.single": "ตัวอย่างเดี่ยว",
+  "watermark.picker.title": "วางรูปภาพเพื่อเพิ่มลายน้ำ",
   "watermark.picker.hint": "เลือกรูปภาพหรือโฟลเดอร์ ดูตัวอย่างลายน้ำสดบนทุกการ์ด แล้วส่งออกทีละชุด",
   "watermark.dropSupports": "รองรับ JPG / PNG / WebP / HEIC / TIFF",
   "watermark.group.settings": "การตั้งค่าลายน้ำ",
@@ -56,6 +57,7 @@ export const watermark: Translation<typeof english> = {
   "watermark.toast.emptyFolder": "ไม่มีไฟล์ JPG, PNG, WebP, HEIC หรือ TIFF ในโฟลเดอร์นั้น",
   "watermark.preview.liveBadge": "ตัวอย่างสด",
   "watermark.preview.savedBadge": "ผลลัพธ์ที่บันทึก",
+  "watermark.preview.zoom": "ตรวจดูตัวอย่าง",
   "watermark.preview.fit": "พอดี",
   "watermark.preview.zoomedHint": "ลากภาพเพื่อเลื่อน",
   "watermark.menu.revealWatermarked": "แสดงไฟล์ที่ใส่ลายน้ำใน Finder",

@@ -4,6 +4,7 @@ import type { watermark as english } from "../en/watermark";
 
 export const watermark: Translation<typeof english> = {
   "watermark.layout.single": "Tekli önizleme",
+  "watermark.picker.title": "Filigran eklemek için görselleri bırakın",
   "watermark.picker.hint": "Görselleri veya bir klasörü seçin, filigranı her kartta canlı önizleyin ve toplu dışa aktarın.",
   "watermark.dropSupports": "JPG / PNG / WebP / HEIC / TIFF desteklenir",
   "watermark.group.settings": "Filigran ayarları",
@@ -56,6 +57,7 @@ export const watermark: Translation<typeof english> = {
   "watermark.toast.emptyFolder": "Bu klasörde JPG, PNG, WebP, HEIC veya TIFF dosyası yok",
   "watermark.preview.liveBadge": "Canlı önizleme",
   "watermark.preview.savedBadge": "Kaydedilen çıktı",
+  "watermark.preview.zoom": "Önizlemeyi incele",
   "watermark.preview.fit": "Sığdır",
   "watermark.preview.zoomedHint": "Kaydırmak için görseli sürükleyin",
   "watermark.menu.revealWatermarked": "Filigranlıyı Finder’da göster",

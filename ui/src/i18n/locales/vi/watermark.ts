@@ -4,6 +4,7 @@ import type { watermark as english } from "../en/watermark";
 
 export const watermark: Translation<typeof english> = {
   "watermark.layout.single": "Xem trước đơn",
+  "watermark.picker.title": "Thả ảnh vào để thêm hình mờ",
   "watermark.picker.hint": "Chọn ảnh hoặc thư mục, xem trước hình mờ trực tiếp trên mọi thẻ và xuất hàng loạt.",
   "watermark.dropSupports": "Hỗ trợ JPG / PNG / WebP / HEIC / TIFF",
   "watermark.group.settings": "Cài đặt hình mờ",
@@ -56,6 +57,7 @@ export const watermark: Translation<typeof english> = {
   "watermark.toast.emptyFolder": "Thư mục đó không có tệp JPG, PNG, WebP, HEIC hay TIFF",
   "watermark.preview.liveBadge": "Xem trước trực tiếp",
   "watermark.preview.savedBadge": "Kết quả đã lưu",
+  "watermark.preview.zoom": "Xem kỹ bản xem trước",
   "watermark.preview.fit": "Vừa",
   "watermark.preview.zoomedHint": "Kéo ảnh để di chuyển",
   "watermark.menu.revealWatermarked": "Hiện bản có hình mờ trong Finder",

@@ -4,6 +4,7 @@ import type { watermark as english } from "../en/watermark";
 
 export const watermark: Translation<typeof english> = {
   "watermark.layout.single": "单张预览",
+  "watermark.picker.title": "拖放图片以添加水印",
   "watermark.picker.hint": "选择图片或文件夹，在每张卡片上实时预览水印，然后批量导出。",
   "watermark.dropSupports": "支持 JPG / PNG / WebP / HEIC / TIFF",
   "watermark.group.settings": "水印设置",
@@ -56,6 +57,7 @@ export const watermark: Translation<typeof english> = {
   "watermark.toast.emptyFolder": "该文件夹中没有 JPG、PNG、WebP、HEIC 或 TIFF 文件",
   "watermark.preview.liveBadge": "实时预览",
   "watermark.preview.savedBadge": "已保存的输出",
+  "watermark.preview.zoom": "查看预览",
   "watermark.preview.fit": "适应",
   "watermark.preview.zoomedHint": "拖动图片以平移",
   "watermark.menu.revealWatermarked": "在访达中显示加水印文件",

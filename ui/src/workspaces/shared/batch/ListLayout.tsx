@@ -25,6 +25,7 @@ function RowOf<I extends AnyItem>({ item, view, t, running, onRemove, top, track
       <div role="cell" className="batch-cell-name">
         <span className="batch-row-thumb">
           <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} maxEdge={ROW_THUMB_EDGE} fallback={view.thumbFallback?.(item)} />
+          {view.thumbOverlay?.(item, "list")}
           <ViewStatusMark item={item} view={view} t={t} />
         </span>
         <Tip lazy label={item.name}><span className="batch-row-name">{item.name}</span></Tip>

@@ -39,8 +39,8 @@ export interface BatchView<I extends AnyItem> {
   menuFiles: (item: I, t: TranslateFn) => MenuFile[];
   thumbSrc?: (item: I) => string;
   thumbFallback?: (item: I) => ReactNode;
-  // Drawn over a card's thumbnail (a live preview of the tool's effect), per card variant.
-  thumbOverlay?: (item: I, variant: "rail" | "grid") => ReactNode;
+  // Drawn over a card's or a list row's thumbnail (a live preview of the tool's effect), per variant.
+  thumbOverlay?: (item: I, variant: "rail" | "grid" | "list") => ReactNode;
   nameMark?: (item: I, t: TranslateFn) => ReactNode;
   // How the picture is drawn in its box (a preview of a turn before it is written).
   thumbStyle?: (item: I) => CSSProperties | undefined;
