@@ -12,7 +12,7 @@ import { BACKGROUND_SWATCHES, formatLabel } from "../shared/formats";
 import { pickImage } from "../shared/intake";
 import { isRunnable } from "../shared/items";
 import { outputProblem } from "../shared/naming";
-import { RunFooter, SaveSection } from "../shared/batch/InspectorParts";
+import { RunFooter, SaveSection } from "../shared/batch";
 import { AnchorGrid, ColorField, NumberField } from "./fields";
 import { FontPicker } from "./FontPicker";
 import {
@@ -173,12 +173,13 @@ export function WatermarkInspector({ model, fonts, t, onRun }: {
             </FieldRow>
           )}
         </InspectorSection>
-        <SaveSection model={model} t={t} idPrefix="watermark" title={t("watermark.group.save")} placeholder={t("watermark.panel.suffixPlaceholder")} />
+        <SaveSection model={model} t={t} id="watermark" title={t("watermark.group.save")}
+          placeholder={t("watermark.panel.suffixPlaceholder")} suffixRequired />
         <p className="field-hint">{t("watermark.panel.srgbMetadataNote")}</p>
         {!desktop && <p className="field-hint">{t("watermark.error.desktop")}</p>}
       </div>
-      <RunFooter model={model} t={t} canRun={canRun} onRun={onRun} runLabel={t(actionLabelKey(model.items))}
-        runningLabel={t("watermark.running")} />
+      <RunFooter t={t} running={model.running} cancelling={model.cancelling} canRun={canRun} onRun={onRun}
+        onCancel={model.cancel} actionText={t(actionLabelKey(model.items))} runningText={t("watermark.running")} />
     </aside>
   );
 }
