@@ -39,6 +39,13 @@ test("a photo with GPS shows the risk and its position; cleaning writes a copy w
   assert.deepEqual(await risks(), ["gps", "device"]);
   assert.match(await app.text(`${WS} [data-group="gps"]`), /35\.50000° S, 0\.50000° W/);
   assert.match(await app.text(`${WS} [data-action="run"]`), /Remove EXIF \(1\)/);
+  const chips = () => app.eval(`return [...document.querySelectorAll(${js(`${WS} [data-testid="exif-filters"] [data-filter]`)})]
+    .map((e) => e.textContent)`);
+  assert.deepEqual(await chips(), ["All1", "GPS1", "Metadata1", "Clean0"]);
+  await app.click(`${WS} [data-filter="clean"]`);
+  assert.equal(await app.text(`${WS} [data-testid="exif-empty-filter"]`), "No images match this filter");
+  await app.click(`${WS} [data-filter="all"]`);
+  await app.until(`return !document.querySelector(${js(`${WS} [data-testid="exif-empty-filter"]`)})`, "the whole list again");
   const shots = join(import.meta.dirname, "../../build/ui-screenshots");
   mkdirSync(shots, { recursive: true });
   writeFileSync(join(shots, "exif-report.png"), await app.screenshot());

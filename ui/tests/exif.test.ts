@@ -53,3 +53,17 @@ test("an item is cleanable by the scope's flag; a skipped outcome and a cancel l
   expect(state.applyResult(clean, { kind: "done", outcome }, "x").status).toBe("skipped");
   expect(state.applyResult({ ...clean, status: "running" }, { kind: "cancelled" }, "x").status).toBe("pending");
 });
+
+test("filters: GPS and metadata by the source's report, clean takes cleaned items and clean reports", async () => {
+  const state = await load();
+  const source = (name: string) => ({ path: `/p/${name}`, name, sizeBytes: 0, width: 0, height: 0 });
+  const gps = state.exifItemOf({ ...source("gps.jpg"), report: report() as never }, "x");
+  const meta = state.exifItemOf({ ...source("meta.jpg"), report: report({ hasGps: false }) as never }, "x");
+  const plain = state.exifItemOf({ ...source("plain.png"), report: report({ hasGps: false, hasRemovableAll: false }) as never }, "x");
+  const failed = state.exifItemOf({ ...source("broken.jpg"), error: "unreadable" }, "x");
+  const done = { ...meta, id: "done", status: "done" as const };
+  const list = [gps, meta, plain, failed, done];
+  expect(state.filterCounts(list)).toEqual({ all: 5, gps: 1, risk: 3, clean: 2 });
+  expect(list.filter((item) => state.matchesFilter(item, "clean"))).toEqual([plain, done]);
+  expect(state.filterCounts([])).toEqual({ all: 0, gps: 0, risk: 0, clean: 0 });
+});

@@ -1,7 +1,7 @@
 // The metadata tool: images inspected as they come in, their risks shown, cleaned copies written
 // (or the images cleaned in place).
 import { ShieldCheck } from "lucide-react";
-import { useMemo } from "react";
+import { useMemo, useState } from "react";
 import { useI18n } from "../../i18n/I18nProvider";
 import { formatBytes } from "../../lib/format";
 import type { WorkspaceProps } from "../contract";
@@ -9,7 +9,7 @@ import { ProgressBar } from "../shared/controls";
 import { BatchScreen, type ScreenTexts } from "../shared/batch";
 import { ExifInspector } from "./ExifInspector";
 import { ReportViewer } from "./ReportViewer";
-import { summarize, type ExifSummary } from "./state";
+import { EXIF_FILTERS, filterCounts, matchesFilter, summarize, type ExifFilter, type ExifSummary } from "./state";
 import { EXIF_VIEW, useExif } from "./tool";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 
@@ -43,13 +43,34 @@ function Footer({ summary, t }: { summary: ExifSummary; t: TranslateFn }) {
   );
 }
 
+function FilterChips({ counts, chosen, onChoose, t }: {
+  counts: Record<ExifFilter, number>; chosen: ExifFilter; onChoose: (filter: ExifFilter) => void; t: TranslateFn;
+}) {
+  return (
+    <div className="exif-filters" role="radiogroup" data-testid="exif-filters">
+      {EXIF_FILTERS.map((filter) => (
+        <button key={filter} type="button" role="radio" aria-checked={filter === chosen} data-filter={filter}
+          className={`exif-filter-chip${filter === chosen ? " is-active" : ""}`} onClick={() => onChoose(filter)}>
+          {t(`exif.filter.${filter}`)}<span className="exif-filter-count">{counts[filter]}</span>
+        </button>
+      ))}
+    </div>
+  );
+}
+
 export default function ExifWorkspace({ active }: WorkspaceProps) {
   const { t } = useI18n();
   const model = useExif(t);
   const summary = useMemo(() => summarize(model.items), [model.items]);
+  const [filter, setFilter] = useState<ExifFilter>("all");
+  const counts = useMemo(() => filterCounts(model.items), [model.items]);
+  const shown = useMemo(() => (filter === "all" ? model.items : model.items.filter((item) => matchesFilter(item, filter))),
+    [model.items, filter]);
   return (
     <BatchScreen toolId="exif" icon={ShieldCheck} active={active} t={t} model={model} view={EXIF_VIEW} texts={TEXTS}
-      layouts={LAYOUTS} layoutKey="velmora-exif-layout" Viewer={ReportViewer}
+      layouts={LAYOUTS} layoutKey="velmora-exif-layout" Viewer={ReportViewer} shown={shown}
+      listTop={<FilterChips counts={counts} chosen={filter} onChoose={setFilter} t={t} />}
+      emptyShown={<p className="exif-empty-filter" data-testid="exif-empty-filter">{t("exif.queue.emptyFilter")}</p>}
       summary={<Footer summary={summary} t={t} />} inspector={<ExifInspector model={model} t={t} />} />
   );
 }

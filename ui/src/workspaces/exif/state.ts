@@ -170,3 +170,22 @@ const LABELLED: Record<string, string> = {
 };
 
 export const fieldLabelKey = (field: ExifField): string | null => (LABELLED[field.key] ? `exif.field.${LABELLED[field.key]}` : null);
+
+// The list's filters: GPS and metadata go by the source's report; "clean" also takes what a run cleaned.
+export const EXIF_FILTERS = ["all", "gps", "risk", "clean"] as const;
+export type ExifFilter = (typeof EXIF_FILTERS)[number];
+
+export function matchesFilter(item: ExifItem, filter: ExifFilter): boolean {
+  switch (filter) {
+    case "all": return true;
+    case "gps": return item.report?.hasGps === true;
+    case "risk": return item.report?.hasRemovableAll === true;
+    case "clean": return item.status === "done" || item.report?.hasRemovableAll === false;
+  }
+}
+
+export function filterCounts(items: readonly ExifItem[]): Record<ExifFilter, number> {
+  const counts = { all: 0, gps: 0, risk: 0, clean: 0 };
+  for (const item of items) for (const filter of EXIF_FILTERS) if (matchesFilter(item, filter)) counts[filter] += 1;
+  return counts;
+}

@@ -83,4 +83,9 @@ export const exif: Translation<typeof english> = {
   "exif.field.dimensions": "Dimensioni",
   "exif.field.orientation": "Orientamento",
   "exif.field.iccProfile": "Profilo colore",
+  "exif.filter.all": "Tutte",
+  "exif.filter.gps": "GPS",
+  "exif.filter.risk": "Metadati",
+  "exif.filter.clean": "Pulite",
+  "exif.queue.emptyFilter": "Nessuna immagine corrisponde a questo filtro",
 };
