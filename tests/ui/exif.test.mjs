@@ -62,4 +62,14 @@ test("a photo with GPS shows the risk and its position; cleaning writes a copy w
   assert.deepEqual(Object.keys(tags).filter((k) => k.includes("GPS")), [], "exiftool finds no GPS");
   assert.ok(Object.keys(JSON.parse(execFileSync("exiftool", ["-j", "-G1", photo]).toString())[0]).some((k) => k.includes("GPS")),
     "the source keeps its location");
+
+  const key = (target, init) => app.eval(`${target}.dispatchEvent(new KeyboardEvent("keydown", { bubbles: true, ...${js(init)} }))`);
+  await key("document.body", { key: "f", ctrlKey: true });
+  assert.equal(await app.eval(`return document.activeElement?.dataset.testid`), "exif-search", "Ctrl+F goes to the search");
+  await key("document.activeElement", { key: "Backspace" });
+  assert.ok(await app.eval(`return document.querySelector(${js(`${WS} [data-testid="exif-viewer"]`)}) !== null`),
+    "Backspace inside the search leaves the list alone");
+  await app.eval(`document.activeElement.blur()`);
+  await key("document.body", { key: "Delete" });
+  await app.until(`return document.querySelector(${js(`${WS} [data-action="pick-files"]`)})`, "the empty list after Delete");
 });

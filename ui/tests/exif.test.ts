@@ -67,3 +67,38 @@ test("filters: GPS and metadata by the source's report, clean takes cleaned item
   expect(list.filter((item) => state.matchesFilter(item, "clean"))).toEqual([plain, done]);
   expect(state.filterCounts([])).toEqual({ all: 0, gps: 0, risk: 0, clean: 0 });
 });
+
+test.each([
+  ["no selection goes to the first", ["a", "b", "c"], null, 1, "a"],
+  ["up from no selection also goes to the first", ["a", "b", "c"], null, -1, "a"],
+  ["a selection filtered away goes to the first", ["a", "b"], "z", 1, "a"],
+  ["down moves on", ["a", "b", "c"], "a", 1, "b"],
+  ["held at the end", ["a", "b", "c"], "c", 1, "c"],
+  ["held at the start", ["a", "b", "c"], "a", -1, "a"],
+  ["an empty list selects nothing", [], "a", 1, null],
+] as const)("arrow keys: %s", async (_what, ids, current, step, expected) => {
+  const state = await load();
+  expect(state.steppedSelection(ids, current, step)).toBe(expected);
+});
+
+test.each([
+  ["the next item takes the place", ["a", "b", "c"], "b", "b", "c"],
+  ["the last removed falls back to the one before", ["a", "b", "c"], "c", "c", "b"],
+  ["another item removed keeps the selection", ["a", "b", "c"], "a", "c", "c"],
+  ["the only item leaves nothing", ["a"], "a", "a", null],
+] as const)("removal: %s", async (_what, ids, removed, current, expected) => {
+  const state = await load();
+  expect(state.selectionAfterRemoval(ids, removed, current)).toBe(expected);
+});
+
+test("an inspecting item fills in from its answer; a cancel or a failure lands as the answer says", async () => {
+  const state = await load();
+  const waiting = state.inspectingItemOf({ path: "/p/a.jpg", name: "a.jpg", sizeBytes: 0, width: 0, height: 0 });
+  expect([waiting.status, waiting.format, state.isCleanable(waiting, "all")]).toEqual(["inspecting", "jpeg", false]);
+  const ready = state.applyInspect(waiting, { path: "/p/a.jpg", report: report({ format: "png", width: 0 }) as never }, "x");
+  expect([ready.status, ready.format, ready.width, ready.height, state.isCleanable(ready, "all")]).toEqual(["pending", "png", 0, 3, true]);
+  expect(state.applyInspect(waiting, { path: "/p/a.jpg", error: "not an image" }, "x")).toMatchObject({ status: "error", error: "not an image" });
+  expect(state.applyInspect(waiting, { path: "/p/a.jpg" }, "Inspection failed").error).toBe("Inspection failed");
+  expect(state.applyInspect(waiting, { path: "/p/a.jpg", cancelled: true }, "x")).toBe(waiting);
+  expect(state.applyInspect({ ...ready, status: "inspecting" }, { path: "/p/a.jpg", cancelled: true }, "x").status).toBe("pending");
+});

@@ -88,4 +88,5 @@ export const exif: Translation<typeof english> = {
   "exif.filter.risk": "Metadaten",
   "exif.filter.clean": "Sauber",
   "exif.queue.emptyFilter": "Keine Bilder entsprechen diesem Filter",
+  "exif.error.inspectItem": "Prüfung fehlgeschlagen",
 };

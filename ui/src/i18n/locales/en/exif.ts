@@ -85,4 +85,5 @@ export const exif = {
   "exif.filter.risk": "Metadata",
   "exif.filter.clean": "Clean",
   "exif.queue.emptyFilter": "No images match this filter",
+  "exif.error.inspectItem": "Inspection failed",
 };

@@ -88,4 +88,5 @@ export const exif: Translation<typeof english> = {
   "exif.filter.risk": "Metadatos",
   "exif.filter.clean": "Limpias",
   "exif.queue.emptyFilter": "Ninguna imagen coincide con este filtro",
+  "exif.error.inspectItem": "Error al inspeccionar",
 };

@@ -88,4 +88,5 @@ export const exif: Translation<typeof english> = {
   "exif.filter.risk": "Métadonnées",
   "exif.filter.clean": "Propres",
   "exif.queue.emptyFilter": "Aucune image ne correspond à ce filtre",
+  "exif.error.inspectItem": "Échec de l’inspection",
 };

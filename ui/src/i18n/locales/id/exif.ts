@@ -88,4 +88,5 @@ export const exif: Translation<typeof english> = {
   "exif.filter.risk": "Metadata",
   "exif.filter.clean": "Bersih",
   "exif.queue.emptyFilter": "Tidak ada gambar yang cocok dengan filter ini",
+  "exif.error.inspectItem": "Pemeriksaan gagal",
 };

@@ -88,4 +88,5 @@ export const exif: Translation<typeof english> = {
   "exif.filter.risk": "Metadati",
   "exif.filter.clean": "Pulite",
   "exif.queue.emptyFilter": "Nessuna immagine corrisponde a questo filtro",
+  "exif.error.inspectItem": "Ispezione non riuscita",
 };

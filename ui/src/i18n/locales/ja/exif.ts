@@ -88,4 +88,5 @@ export const exif: Translation<typeof english> = {
   "exif.filter.risk": "メタデータ",
   "exif.filter.clean": "クリーン",
   "exif.queue.emptyFilter": "このフィルターに一致する画像はありません",
+  "exif.error.inspectItem": "確認に失敗しました",
 };

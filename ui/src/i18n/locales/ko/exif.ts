@@ -88,4 +88,5 @@ export const exif: Translation<typeof english> = {
   "exif.filter.risk": "메타데이터",
   "exif.filter.clean": "깨끗함",
   "exif.queue.emptyFilter": "이 필터와 일치하는 이미지가 없습니다",
+  "exif.error.inspectItem": "검사 실패",
 };

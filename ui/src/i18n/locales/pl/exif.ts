@@ -88,4 +88,5 @@ export const exif: Translation<typeof english> = {
   "exif.filter.risk": "Metadane",
   "exif.filter.clean": "Czyste",
   "exif.queue.emptyFilter": "Żaden obraz nie pasuje do tego filtra",
+  "exif.error.inspectItem": "Sprawdzanie nie powiodło się",
 };

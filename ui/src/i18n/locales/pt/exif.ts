@@ -88,4 +88,5 @@ export const exif: Translation<typeof english> = {
   "exif.filter.risk": "Metadados",
   "exif.filter.clean": "Limpas",
   "exif.queue.emptyFilter": "Nenhuma imagem corresponde a este filtro",
+  "exif.error.inspectItem": "Falha na inspeção",
 };

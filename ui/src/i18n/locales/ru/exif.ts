@@ -88,4 +88,5 @@ export const exif: Translation<typeof english> = {
   "exif.filter.risk": "Метаданные",
   "exif.filter.clean": "Чистые",
   "exif.queue.emptyFilter": "Нет изображений, подходящих под этот фильтр",
+  "exif.error.inspectItem": "Не удалось проверить",
 };

@@ -88,4 +88,5 @@ export const exif: Translation<typeof english> = {
   "exif.filter.risk": "เมทาดาทา",
   "exif.filter.clean": "สะอาด",
   "exif.queue.emptyFilter": "ไม่มีรูปภาพที่ตรงกับตัวกรองนี้",
+  "exif.error.inspectItem": "ตรวจสอบไม่สำเร็จ",
 };

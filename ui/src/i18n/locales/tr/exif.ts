@@ -88,4 +88,5 @@ export const exif: Translation<typeof english> = {
   "exif.filter.risk": "Meta veri",
   "exif.filter.clean": "Temiz",
   "exif.queue.emptyFilter": "Bu filtreyle eşleşen görsel yok",
+  "exif.error.inspectItem": "İnceleme başarısız",
 };

@@ -88,4 +88,5 @@ export const exif: Translation<typeof english> = {
   "exif.filter.risk": "Siêu dữ liệu",
   "exif.filter.clean": "Sạch",
   "exif.queue.emptyFilter": "Không có ảnh nào khớp với bộ lọc này",
+  "exif.error.inspectItem": "Kiểm tra thất bại",
 };

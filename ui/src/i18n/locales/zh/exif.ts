@@ -88,4 +88,5 @@ export const exif: Translation<typeof english> = {
   "exif.filter.risk": "元数据",
   "exif.filter.clean": "已清理",
   "exif.queue.emptyFilter": "没有符合此筛选条件的图片",
+  "exif.error.inspectItem": "检查失败",
 };
