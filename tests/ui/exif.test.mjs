@@ -63,6 +63,15 @@ test("a photo with GPS shows the risk and its position; cleaning writes a copy w
   assert.ok(Object.keys(JSON.parse(execFileSync("exiftool", ["-j", "-G1", photo]).toString())[0]).some((k) => k.includes("GPS")),
     "the source keeps its location");
 
+  await app.eval(`const card = document.querySelector(${js(`${WS} [data-item-id]`)}); const box = card.getBoundingClientRect();
+    card.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, button: 2, clientX: box.x + 5, clientY: box.y + 5 }))`);
+  const entries = await app.until(`const menu = document.querySelector('[data-testid="item-menu"]');
+    return menu && [...menu.querySelectorAll("[data-action]")].map((e) => [e.dataset.action, e.textContent, e.hasAttribute("data-disabled")])`,
+    "the item menu");
+  assert.deepEqual(entries, [["copy-json", "Copy JSON", false], ["remove", "Remove from list", false]]);
+  await app.eval(`document.querySelector('[data-testid="item-menu"]').dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))`);
+  await app.until(`return !document.querySelector('[data-testid="item-menu"]')`, "the menu closed");
+
   const key = (target, init) => app.eval(`${target}.dispatchEvent(new KeyboardEvent("keydown", { bubbles: true, ...${js(init)} }))`);
   await key("document.body", { key: "f", ctrlKey: true });
   assert.equal(await app.eval(`return document.activeElement?.dataset.testid`), "exif-search", "Ctrl+F goes to the search");

@@ -10,9 +10,9 @@ import type { WorkspaceProps } from "../contract";
 import { ProgressBar } from "../shared/controls";
 import { BatchScreen, type ScreenTexts } from "../shared/batch";
 import { ExifInspector } from "./ExifInspector";
-import { ReportViewer } from "./ReportViewer";
+import { ReportViewer, copy } from "./ReportViewer";
 import {
-  EXIF_FILTERS, applyInspect, filterCounts, matchesFilter, selectionAfterRemoval, steppedSelection, summarize, type ExifFilter, type ExifSummary, type InspectEntry } from "./state";
+  EXIF_FILTERS, applyInspect, filterCounts, matchesFilter, selectionAfterRemoval, steppedSelection, summarize, type ExifFilter, type ExifItem, type ExifSummary, type InspectEntry } from "./state";
 import { EXIF_VIEW, useExif, type ExifModel } from "./tool";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 
@@ -173,12 +173,21 @@ export default function ExifWorkspace({ active }: WorkspaceProps) {
   const run = useCallback(async () => {
     if (!inspections.inspecting) await runClean();
   }, [inspections.inspecting, runClean]);
+  const menuActions = useCallback((item: ExifItem) => {
+    // The report of what the inspector shows for a cleaned item, else of the source.
+    const report = item.status === "done" && item.cleanedReport ? item.cleanedReport : item.report;
+    return [
+      { id: "copy-json", label: t("exif.action.copyJson"), disabled: report === null,
+        onSelect: () => void (report && copy(JSON.stringify(report, null, 2), "JSON", t)) },
+      { id: "remove", label: t("exif.context.remove"), disabled: running, onSelect: () => remove(item.id) },
+    ];
+  }, [remove, running, t]);
   const selection = useMemo(() => ({ id: selectedId, select: setSelectedId }), [selectedId]);
   const screenModel = useMemo(() => ({ ...model, remove, clear, run, busy: model.busy, inspecting: inspections.inspecting }),
     [model, remove, clear, run, inspections.inspecting]);
   return (
     <BatchScreen toolId="exif" icon={ShieldCheck} active={active} t={t} model={screenModel} view={EXIF_VIEW} texts={TEXTS}
-      layouts={LAYOUTS} layoutKey="velmora-exif-layout" Viewer={ReportViewer} shown={shown} selection={selection}
+      layouts={LAYOUTS} layoutKey="velmora-exif-layout" Viewer={ReportViewer} shown={shown} selection={selection} menuActions={menuActions}
       listTop={<FilterChips counts={counts} chosen={filter} onChoose={setFilter} t={t} />}
       emptyShown={<p className="exif-empty-filter" data-testid="exif-empty-filter">{t("exif.queue.emptyFilter")}</p>}
       summary={<Footer summary={summary} t={t} />} inspector={<ExifInspector model={screenModel} t={t} />} />

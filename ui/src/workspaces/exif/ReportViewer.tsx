@@ -14,7 +14,7 @@ import { GROUPS, fieldLabelKey, type ExifField, type ExifItem, type ExifReport, 
 
 const COPIED_MS = 1500;
 
-async function copy(text: string, label: string, t: TranslateFn) {
+export async function copy(text: string, label: string, t: TranslateFn) {
   try {
     await navigator.clipboard.writeText(text);
     notify.success(t("exif.toast.copied", { label }), { duration: COPIED_MS });

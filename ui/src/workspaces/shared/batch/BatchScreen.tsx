@@ -10,6 +10,7 @@ import { formatBytes } from "../../../lib/format";
 import { DropOverlay } from "../DropOverlay";
 import { useImageDrops, usePageDrops, useWorkspaceKeys } from "../hooks";
 import { IntakePanel } from "../IntakePanel";
+import type { MenuAction } from "../ItemMenu";
 import type { AnyItem } from "../items";
 import { CompareLayout } from "./CompareLayout";
 import { GridLayout } from "./GridLayout";
@@ -55,6 +56,7 @@ export interface BatchScreenProps<I extends AnyItem, P extends object> {
   shown?: readonly I[]; // the items the layout draws, when the tool filters its list
   listTop?: ReactNode; // above the layout (a tool's filter chips)
   emptyShown?: ReactNode; // in place of the layout when `shown` is empty but the list is not
+  menuActions?: (item: I) => MenuAction[]; // the tool's own entries of the item menu
   selection?: { id: string | null; select: (id: string | null) => void }; // when the tool owns the selection
 }
 
@@ -79,7 +81,8 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
     [items, props.totalBytes]);
   const totalBytes = props.totalBytes ?? counted;
   const shown = props.shown ?? items;
-  const layoutProps = { items: shown, view, t, running: model.running, onRemove: model.remove, onAdd: model.pickFiles };
+  const layoutProps = { items: shown, view, t, running: model.running, onRemove: model.remove, onAdd: model.pickFiles,
+    menuActions: props.menuActions };
   const segments = layouts.map((value) => {
     const label = t(texts.layouts[value] ?? value);
     const icon = props.layoutIcons?.[value];
