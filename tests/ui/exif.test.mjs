@@ -39,6 +39,13 @@ test("a photo with GPS shows the risk and its position; cleaning writes a copy w
   assert.deepEqual(await risks(), ["gps", "device"]);
   assert.match(await app.text(`${WS} [data-group="gps"]`), /35\.50000° S, 0\.50000° W/);
   assert.match(await app.text(`${WS} [data-action="run"]`), /Remove EXIF \(1\)/);
+  const chips = () => app.eval(`return [...document.querySelectorAll(${js(`${WS} [data-testid="exif-filters"] [data-filter]`)})]
+    .map((e) => e.textContent)`);
+  assert.deepEqual(await chips(), ["All1", "GPS1", "Metadata1", "Clean0"]);
+  await app.click(`${WS} [data-filter="clean"]`);
+  assert.equal(await app.text(`${WS} [data-testid="exif-empty-filter"]`), "No images match this filter");
+  await app.click(`${WS} [data-filter="all"]`);
+  await app.until(`return !document.querySelector(${js(`${WS} [data-testid="exif-empty-filter"]`)})`, "the whole list again");
   const shots = join(import.meta.dirname, "../../build/ui-screenshots");
   mkdirSync(shots, { recursive: true });
   writeFileSync(join(shots, "exif-report.png"), await app.screenshot());
@@ -55,4 +62,23 @@ test("a photo with GPS shows the risk and its position; cleaning writes a copy w
   assert.deepEqual(Object.keys(tags).filter((k) => k.includes("GPS")), [], "exiftool finds no GPS");
   assert.ok(Object.keys(JSON.parse(execFileSync("exiftool", ["-j", "-G1", photo]).toString())[0]).some((k) => k.includes("GPS")),
     "the source keeps its location");
+
+  await app.eval(`const card = document.querySelector(${js(`${WS} [data-item-id]`)}); const box = card.getBoundingClientRect();
+    card.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, button: 2, clientX: box.x + 5, clientY: box.y + 5 }))`);
+  const entries = await app.until(`const menu = document.querySelector('[data-testid="item-menu"]');
+    return menu && [...menu.querySelectorAll("[data-action]")].map((e) => [e.dataset.action, e.textContent, e.hasAttribute("data-disabled")])`,
+    "the item menu");
+  assert.deepEqual(entries, [["copy-json", "Copy JSON", false], ["remove", "Remove from list", false]]);
+  await app.eval(`document.querySelector('[data-testid="item-menu"]').dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))`);
+  await app.until(`return !document.querySelector('[data-testid="item-menu"]')`, "the menu closed");
+
+  const key = (target, init) => app.eval(`${target}.dispatchEvent(new KeyboardEvent("keydown", { bubbles: true, ...${js(init)} }))`);
+  await key("document.body", { key: "f", ctrlKey: true });
+  assert.equal(await app.eval(`return document.activeElement?.dataset.testid`), "exif-search", "Ctrl+F goes to the search");
+  await key("document.activeElement", { key: "Backspace" });
+  assert.ok(await app.eval(`return document.querySelector(${js(`${WS} [data-testid="exif-viewer"]`)}) !== null`),
+    "Backspace inside the search leaves the list alone");
+  await app.eval(`document.activeElement.blur()`);
+  await key("document.body", { key: "Delete" });
+  await app.until(`return document.querySelector(${js(`${WS} [data-action="pick-files"]`)})`, "the empty list after Delete");
 });

@@ -53,3 +53,52 @@ test("an item is cleanable by the scope's flag; a skipped outcome and a cancel l
   expect(state.applyResult(clean, { kind: "done", outcome }, "x").status).toBe("skipped");
   expect(state.applyResult({ ...clean, status: "running" }, { kind: "cancelled" }, "x").status).toBe("pending");
 });
+
+test("filters: GPS and metadata by the source's report, clean takes cleaned items and clean reports", async () => {
+  const state = await load();
+  const source = (name: string) => ({ path: `/p/${name}`, name, sizeBytes: 0, width: 0, height: 0 });
+  const gps = state.exifItemOf({ ...source("gps.jpg"), report: report() as never }, "x");
+  const meta = state.exifItemOf({ ...source("meta.jpg"), report: report({ hasGps: false }) as never }, "x");
+  const plain = state.exifItemOf({ ...source("plain.png"), report: report({ hasGps: false, hasRemovableAll: false }) as never }, "x");
+  const failed = state.exifItemOf({ ...source("broken.jpg"), error: "unreadable" }, "x");
+  const done = { ...meta, id: "done", status: "done" as const };
+  const list = [gps, meta, plain, failed, done];
+  expect(state.filterCounts(list)).toEqual({ all: 5, gps: 1, risk: 3, clean: 2 });
+  expect(list.filter((item) => state.matchesFilter(item, "clean"))).toEqual([plain, done]);
+  expect(state.filterCounts([])).toEqual({ all: 0, gps: 0, risk: 0, clean: 0 });
+});
+
+test.each([
+  ["no selection goes to the first", ["a", "b", "c"], null, 1, "a"],
+  ["up from no selection also goes to the first", ["a", "b", "c"], null, -1, "a"],
+  ["a selection filtered away goes to the first", ["a", "b"], "z", 1, "a"],
+  ["down moves on", ["a", "b", "c"], "a", 1, "b"],
+  ["held at the end", ["a", "b", "c"], "c", 1, "c"],
+  ["held at the start", ["a", "b", "c"], "a", -1, "a"],
+  ["an empty list selects nothing", [], "a", 1, null],
+] as const)("arrow keys: %s", async (_what, ids, current, step, expected) => {
+  const state = await load();
+  expect(state.steppedSelection(ids, current, step)).toBe(expected);
+});
+
+test.each([
+  ["the next item takes the place", ["a", "b", "c"], "b", "b", "c"],
+  ["the last removed falls back to the one before", ["a", "b", "c"], "c", "c", "b"],
+  ["another item removed keeps the selection", ["a", "b", "c"], "a", "c", "c"],
+  ["the only item leaves nothing", ["a"], "a", "a", null],
+] as const)("removal: %s", async (_what, ids, removed, current, expected) => {
+  const state = await load();
+  expect(state.selectionAfterRemoval(ids, removed, current)).toBe(expected);
+});
+
+test("an inspecting item fills in from its answer; a cancel or a failure lands as the answer says", async () => {
+  const state = await load();
+  const waiting = state.inspectingItemOf({ path: "/p/a.jpg", name: "a.jpg", sizeBytes: 0, width: 0, height: 0 });
+  expect([waiting.status, waiting.format, state.isCleanable(waiting, "all")]).toEqual(["inspecting", "jpeg", false]);
+  const ready = state.applyInspect(waiting, { path: "/p/a.jpg", report: report({ format: "png", width: 0 }) as never }, "x");
+  expect([ready.status, ready.format, ready.width, ready.height, state.isCleanable(ready, "all")]).toEqual(["pending", "png", 0, 3, true]);
+  expect(state.applyInspect(waiting, { path: "/p/a.jpg", error: "not an image" }, "x")).toMatchObject({ status: "error", error: "not an image" });
+  expect(state.applyInspect(waiting, { path: "/p/a.jpg" }, "Inspection failed").error).toBe("Inspection failed");
+  expect(state.applyInspect(waiting, { path: "/p/a.jpg", cancelled: true }, "x")).toBe(waiting);
+  expect(state.applyInspect({ ...ready, status: "inspecting" }, { path: "/p/a.jpg", cancelled: true }, "x").status).toBe("pending");
+});

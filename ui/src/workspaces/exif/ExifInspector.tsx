@@ -13,7 +13,7 @@ import { outputProblem, suffixApplies } from "../shared/naming";
 import { isCleanable } from "./state";
 import type { ExifModel } from "./tool";
 
-export function ExifInspector({ model, t }: { model: ExifModel; t: TranslateFn }) {
+export function ExifInspector({ model, t }: { model: ExifModel & { inspecting: boolean }; t: TranslateFn }) {
   const platform = usePlatform();
   const { output, params, running } = model;
   const overwrite = params.saveTarget === "overwrite";
@@ -24,7 +24,7 @@ export function ExifInspector({ model, t }: { model: ExifModel; t: TranslateFn }
     : suffixApplies(output) && cleanedSuffix !== "" ? t("compress.panel.suffixHintOn", { suffix: cleanedSuffix })
     : t("compress.panel.suffixHintOff");
   const cleanable = model.items.filter((item) => isCleanable(item, params.mode)).length;
-  const canRun = desktop && !model.busy && cleanable > 0 && (overwrite || outputProblem(output) === null);
+  const canRun = desktop && !model.busy && !model.inspecting && cleanable > 0 && (overwrite || outputProblem(output) === null);
 
   return (
     <aside className="inspector" data-testid="inspector">
@@ -93,7 +93,7 @@ export function ExifInspector({ model, t }: { model: ExifModel; t: TranslateFn }
           )}
         </InspectorSection>
         {!desktop && <p className="field-hint">{t("exif.desktopOnly")}</p>}
-        {desktop && model.items.length > 0 && cleanable === 0 && !model.loading && (
+        {desktop && model.items.length > 0 && cleanable === 0 && !model.loading && !model.inspecting && (
           <p className="field-hint" data-testid="all-clean">{t("exif.panel.allClean")}</p>
         )}
       </div>

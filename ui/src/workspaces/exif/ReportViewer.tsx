@@ -14,7 +14,7 @@ import { GROUPS, fieldLabelKey, type ExifField, type ExifItem, type ExifReport, 
 
 const COPIED_MS = 1500;
 
-async function copy(text: string, label: string, t: TranslateFn) {
+export async function copy(text: string, label: string, t: TranslateFn) {
   try {
     await navigator.clipboard.writeText(text);
     notify.success(t("exif.toast.copied", { label }), { duration: COPIED_MS });
@@ -132,7 +132,9 @@ export function ReportViewer({ item, t }: { item: ExifItem; t: TranslateFn }) {
   const report = cleanedView ? cleaned.report : item.report;
 
   let body: React.ReactNode;
-  if (cleanedView && cleaned.loading) body = <p className="exif-empty">{t("exif.status.inspecting")}</p>;
+  if ((cleanedView && cleaned.loading) || (!report && item.status === "inspecting")) {
+    body = <p className="exif-empty" data-testid="exif-inspecting">{t("exif.status.inspecting")}</p>;
+  }
   else if (!report) body = <p className="exif-empty" data-testid="exif-error">{item.error ?? t("exif.inspector.noData")}</p>;
   else body = <ReportBody key={cleanedView ? "cleaned" : "original"} report={report} t={t} />;
 

@@ -60,7 +60,7 @@ export interface ExifOutcome {
   lossless: boolean;
 }
 
-export interface ExifItem extends ImageItem<SourceFormat, "skipped"> {
+export interface ExifItem extends ImageItem<SourceFormat, "skipped" | "inspecting"> {
   report: ExifReport | null;
   outcome: ExifOutcome | null;
   cleanedReport: ExifReport | null;
@@ -102,8 +102,31 @@ export function exifItemOf(source: InspectedSource, failedText: string): ExifIte
   return { ...item, status: report || !source.path ? "pending" : "error", report, outcome: null, cleanedReport: null };
 }
 
+// A file as it comes in on the desktop: listed at once, its report still to come.
+export function inspectingItemOf(source: ItemSource): ExifItem {
+  return { ...exifItemOf({ ...source, report: undefined, error: undefined }, ""), status: "inspecting", error: null };
+}
+
+// What the inspection answered for one file, as an event or in the final answer.
+export interface InspectEntry {
+  path: string;
+  report?: ExifReport;
+  error?: string;
+  cancelled?: boolean;
+}
+
+export function applyInspect(item: ExifItem, entry: InspectEntry, failedText: string): ExifItem {
+  if (entry.cancelled) return item.report ? { ...item, status: "pending" } : item;
+  const report = entry.report;
+  if (!report) return { ...item, status: "error", error: entry.error || failedText };
+  return {
+    ...item, report, status: "pending", error: null, format: report.format ?? item.format,
+    width: report.width || item.width, height: report.height || item.height, sizeBytes: report.sizeBytes || item.sizeBytes,
+  };
+}
+
 export const isCleanable = (item: ExifItem, mode: ExifMode): boolean =>
-  item.report !== null && item.status !== "error" && (mode === "gpsOnly" ? item.report.hasGps : item.report.hasRemovableAll);
+  item.report !== null && item.status !== "error" && item.status !== "inspecting" && (mode === "gpsOnly" ? item.report.hasGps : item.report.hasRemovableAll);
 
 // The back end always writes a new file in save-as-new mode and replaces only in place.
 export function requestFor(item: ExifItem, params: ExifParams, output: OutputSettings): JsonObject {
@@ -170,3 +193,39 @@ const LABELLED: Record<string, string> = {
 };
 
 export const fieldLabelKey = (field: ExifField): string | null => (LABELLED[field.key] ? `exif.field.${LABELLED[field.key]}` : null);
+
+// The list's filters: GPS and metadata go by the source's report; "clean" also takes what a run cleaned.
+export const EXIF_FILTERS = ["all", "gps", "risk", "clean"] as const;
+export type ExifFilter = (typeof EXIF_FILTERS)[number];
+
+export function matchesFilter(item: ExifItem, filter: ExifFilter): boolean {
+  switch (filter) {
+    case "all": return true;
+    case "gps": return item.report?.hasGps === true;
+    case "risk": return item.report?.hasRemovableAll === true;
+    case "clean": return item.status === "done" || item.report?.hasRemovableAll === false;
+  }
+}
+
+export function filterCounts(items: readonly ExifItem[]): Record<ExifFilter, number> {
+  const counts = { all: 0, gps: 0, risk: 0, clean: 0 };
+  for (const item of items) for (const filter of EXIF_FILTERS) if (matchesFilter(item, filter)) counts[filter] += 1;
+  return counts;
+}
+
+// The arrow keys walk the shown list: from nothing to the first item, held at both ends.
+export function steppedSelection(ids: readonly string[], current: string | null, step: 1 | -1): string | null {
+  if (ids.length === 0) return null;
+  const index = current === null ? -1 : ids.indexOf(current);
+  if (index < 0) return ids[0];
+  return ids[Math.min(ids.length - 1, Math.max(0, index + step))];
+}
+
+// After the selected item leaves the list, the one now at its place, or else the last one.
+export function selectionAfterRemoval(ids: readonly string[], removed: string, current: string | null): string | null {
+  if (current !== removed) return current;
+  const index = ids.indexOf(removed);
+  const rest = ids.filter((id) => id !== removed);
+  if (rest.length === 0) return null;
+  return rest[Math.min(Math.max(index, 0), rest.length - 1)];
+}

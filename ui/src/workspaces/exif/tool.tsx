@@ -2,7 +2,7 @@
 // the cleanable ones are sent to the clean batch, and each clean's report lands on its item.
 import type { BatchItem, JsonObject } from "../../commands/types";
 import {
-  cancelExifClean, desktop, exifCleanImages, exifInspectImages, listConvertibleImages, onExifCleanProgress,
+  cancelExifClean, desktop, exifCleanImages, listConvertibleImages, onExifCleanProgress,
 } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { baseName } from "../../lib/paths";
@@ -13,20 +13,10 @@ import type { ItemSource } from "../shared/items";
 import type { MenuFile } from "../shared/ItemMenu";
 import { outputProblem } from "../shared/naming";
 import {
-  DEFAULT_OUTPUT, DEFAULT_PARAMS, EXIF_EXTENSIONS, applyResult, exifItemOf, isCleanable, requestFor,
-  type ExifItem, type ExifOutcome, type ExifParams, type ExifReport, type InspectedSource,
+  DEFAULT_OUTPUT, DEFAULT_PARAMS, EXIF_EXTENSIONS, applyResult, exifItemOf, inspectingItemOf, isCleanable, requestFor,
+  type ExifItem, type ExifOutcome, type ExifParams,
 } from "./state";
 import { RiskBadges } from "./RiskBadges";
-
-// Each path with its report or its error, in one inspect batch.
-async function inspect(sources: ItemSource[]): Promise<InspectedSource[]> {
-  if (!desktop || sources.length === 0) return sources;
-  const answer = (await exifInspectImages(sources.map((s) => s.path))) as JsonObject[];
-  return sources.map((source, index) => {
-    const entry = answer[index] ?? {};
-    return { ...source, report: entry.report as ExifReport | undefined, error: entry.error as string | undefined };
-  });
-}
 
 const sourceOf = (path: string): ItemSource => ({ path, name: baseName(path), sizeBytes: 0, width: 0, height: 0 });
 
@@ -47,9 +37,11 @@ export const EXIF_TOOL: BatchTool<ExifItem, ExifOutcome, JsonObject, ExifParams>
   defaults: DEFAULT_PARAMS,
   defaultOutput: DEFAULT_OUTPUT,
   cleared: { outcome: null, cleanedReport: null },
-  itemOf: (source, t) => exifItemOf(source, t("exif.error.inspectFailed")),
-  readPaths: async (paths, t) => (await inspect(paths.map(sourceOf))).map((s) => exifItemOf(s, t("exif.error.inspectFailed"))),
-  listFolder: async (dir) => inspect(await listConvertibleImages(dir)),
+  // On the desktop items come in at once and are inspected in the background.
+  itemOf: (source, t) => (desktop && source.path ? inspectingItemOf(source) : exifItemOf(source, t("exif.error.inspectFailed"))),
+  readPaths: async (paths, t) => paths.map((path) => EXIF_TOOL.itemOf(sourceOf(path), t)),
+  listFolder: listConvertibleImages,
+  keepsOnChange: (item) => item.status === "inspecting" || (item.status === "error" && item.report === null),
   candidates: (items) => items.filter((item) => item.report !== null && item.status !== "error"),
   prepare: (candidates, params) => ({ run: candidates.filter((item) => isCleanable(item, params.mode)), aside: [] }),
   problem: (output, params) => (params.saveTarget === "overwrite" ? null : outputProblem(output)),
@@ -85,7 +77,8 @@ export function exifMenuFiles(item: ExifItem, t: TranslateFn): MenuFile[] {
 // One status text per item, then its risk badges.
 export function ExifStatusLine({ item, t }: { item: ExifItem; t: TranslateFn }) {
   const report = item.status === "done" ? item.cleanedReport ?? null : item.report;
-  const text = item.status === "running" ? t("exif.status.cleaning")
+  const text = item.status === "inspecting" ? t("exif.status.inspecting")
+    : item.status === "running" ? t("exif.status.cleaning")
     : item.status === "done" ? (item.outcome?.metadataRemovedBytes ? `-${formatBytes(item.outcome.metadataRemovedBytes)}` : t("exif.status.cleaned"))
     : item.status === "skipped" ? t("exif.status.skipped")
     : item.status === "error" ? t("exif.status.error")

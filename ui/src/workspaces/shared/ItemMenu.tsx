@@ -12,6 +12,14 @@ export interface MenuFile {
   path: string | null; // null: no file (yet)
 }
 
+// A tool's own entry after the file entries (copy a report, remove the item).
+export interface MenuAction {
+  id: string; // the entry's data-action
+  label: string;
+  disabled?: boolean;
+  onSelect: () => void;
+}
+
 export function revealFile(path: string, failedTitle: string): void {
   revealInFinder(path).catch((error) => notify.error(failedTitle, { description: errorText(error) }));
 }
@@ -22,12 +30,14 @@ export function copyFile(path: string, failedTitle: string): void {
 
 // `filesOf` answers the files of the item under the pointer (its id; null off any item), or
 // null where no menu should open.
-export function ItemMenuArea({ filesOf, failedTitle, children }: {
+export function ItemMenuArea({ filesOf, actionsOf, failedTitle, children }: {
   filesOf: (itemId: string | null) => readonly MenuFile[] | null;
+  actionsOf?: (itemId: string | null) => readonly MenuAction[];
   failedTitle: string;
   children: ReactNode;
 }) {
   const [files, setFiles] = useState<readonly MenuFile[]>([]);
+  const [actions, setActions] = useState<readonly MenuAction[]>([]);
   const pick = (event: MouseEvent) => {
     const element = (event.target as Element).closest?.("[data-item-id]") as HTMLElement | null;
     const found = filesOf(element?.dataset.itemId ?? null);
@@ -36,6 +46,7 @@ export function ItemMenuArea({ filesOf, failedTitle, children }: {
       return;
     }
     setFiles(found);
+    setActions(actionsOf?.(element?.dataset.itemId ?? null) ?? []);
   };
   return (
     <ContextMenu.Root modal={false}>
@@ -53,6 +64,13 @@ export function ItemMenuArea({ filesOf, failedTitle, children }: {
             <ContextMenu.Item key={`copy-${file.copyLabel}`} className="menu-item" disabled={!file.path}
               onSelect={() => file.path && copyFile(file.path, failedTitle)}>
               {file.copyLabel}
+            </ContextMenu.Item>
+          ))}
+          {actions.length > 0 && <ContextMenu.Separator className="menu-separator" />}
+          {actions.map((action) => (
+            <ContextMenu.Item key={action.id} className="menu-item" disabled={action.disabled} data-action={action.id}
+              onSelect={action.onSelect}>
+              {action.label}
             </ContextMenu.Item>
           ))}
         </ContextMenu.Content>

@@ -89,10 +89,11 @@ export function defaultCandidates<I extends AnyItem>(items: readonly I[]): I[] {
 // A parameter changed: every item that is not pending goes back to pending without its results;
 // the remembered output path stays only when the output names stay as they were. Pending items
 // and items the tool cannot read keep their identity, so nothing redraws them.
-export function throwAwayResults<T extends AnyItem>(items: readonly T[], keepOutputPath: boolean, extra?: Partial<T>): T[] {
+export function throwAwayResults<T extends AnyItem>(items: readonly T[], keepOutputPath: boolean, extra?: Partial<T>,
+  keeps?: (item: T) => boolean): T[] {
   let changed = false;
   const next = items.map((item) => {
-    if (item.format === null) return item;
+    if (item.format === null || keeps?.(item)) return item;
     if (item.status === "pending" && (keepOutputPath || item.outputPath === null)) return item;
     changed = true;
     return {

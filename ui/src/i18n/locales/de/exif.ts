@@ -83,4 +83,10 @@ export const exif: Translation<typeof english> = {
   "exif.field.dimensions": "Abmessungen",
   "exif.field.orientation": "Ausrichtung",
   "exif.field.iccProfile": "Farbprofil",
+  "exif.filter.all": "Alle",
+  "exif.filter.gps": "GPS",
+  "exif.filter.risk": "Metadaten",
+  "exif.filter.clean": "Sauber",
+  "exif.queue.emptyFilter": "Keine Bilder entsprechen diesem Filter",
+  "exif.error.inspectItem": "Prüfung fehlgeschlagen",
 };

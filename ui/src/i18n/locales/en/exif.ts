@@ -80,4 +80,10 @@ export const exif = {
   "exif.field.dimensions": "Dimensions",
   "exif.field.orientation": "Orientation",
   "exif.field.iccProfile": "Color profile",
+  "exif.filter.all": "All",
+  "exif.filter.gps": "GPS",
+  "exif.filter.risk": "Metadata",
+  "exif.filter.clean": "Clean",
+  "exif.queue.emptyFilter": "No images match this filter",
+  "exif.error.inspectItem": "Inspection failed",
 };

@@ -83,4 +83,10 @@ export const exif: Translation<typeof english> = {
   "exif.field.dimensions": "Dimensiones",
   "exif.field.orientation": "Orientación",
   "exif.field.iccProfile": "Perfil de color",
+  "exif.filter.all": "Todas",
+  "exif.filter.gps": "GPS",
+  "exif.filter.risk": "Metadatos",
+  "exif.filter.clean": "Limpias",
+  "exif.queue.emptyFilter": "Ninguna imagen coincide con este filtro",
+  "exif.error.inspectItem": "Error al inspeccionar",
 };

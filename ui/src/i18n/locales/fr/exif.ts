@@ -83,4 +83,10 @@ export const exif: Translation<typeof english> = {
   "exif.field.dimensions": "Dimensions",
   "exif.field.orientation": "Orientation",
   "exif.field.iccProfile": "Profil couleur",
+  "exif.filter.all": "Toutes",
+  "exif.filter.gps": "GPS",
+  "exif.filter.risk": "Métadonnées",
+  "exif.filter.clean": "Propres",
+  "exif.queue.emptyFilter": "Aucune image ne correspond à ce filtre",
+  "exif.error.inspectItem": "Échec de l’inspection",
 };

@@ -83,4 +83,10 @@ export const exif: Translation<typeof english> = {
   "exif.field.dimensions": "Dimensi",
   "exif.field.orientation": "Orientasi",
   "exif.field.iccProfile": "Profil warna",
+  "exif.filter.all": "Semua",
+  "exif.filter.gps": "GPS",
+  "exif.filter.risk": "Metadata",
+  "exif.filter.clean": "Bersih",
+  "exif.queue.emptyFilter": "Tidak ada gambar yang cocok dengan filter ini",
+  "exif.error.inspectItem": "Pemeriksaan gagal",
 };

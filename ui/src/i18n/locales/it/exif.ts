@@ -83,4 +83,10 @@ export const exif: Translation<typeof english> = {
   "exif.field.dimensions": "Dimensioni",
   "exif.field.orientation": "Orientamento",
   "exif.field.iccProfile": "Profilo colore",
+  "exif.filter.all": "Tutte",
+  "exif.filter.gps": "GPS",
+  "exif.filter.risk": "Metadati",
+  "exif.filter.clean": "Pulite",
+  "exif.queue.emptyFilter": "Nessuna immagine corrisponde a questo filtro",
+  "exif.error.inspectItem": "Ispezione non riuscita",
 };

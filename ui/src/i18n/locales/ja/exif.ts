@@ -83,4 +83,10 @@ export const exif: Translation<typeof english> = {
   "exif.field.dimensions": "サイズ",
   "exif.field.orientation": "向き",
   "exif.field.iccProfile": "カラープロファイル",
+  "exif.filter.all": "すべて",
+  "exif.filter.gps": "GPS",
+  "exif.filter.risk": "メタデータ",
+  "exif.filter.clean": "クリーン",
+  "exif.queue.emptyFilter": "このフィルターに一致する画像はありません",
+  "exif.error.inspectItem": "確認に失敗しました",
 };

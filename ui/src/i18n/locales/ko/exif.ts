@@ -83,4 +83,10 @@ export const exif: Translation<typeof english> = {
   "exif.field.dimensions": "크기",
   "exif.field.orientation": "방향",
   "exif.field.iccProfile": "색상 프로필",
+  "exif.filter.all": "전체",
+  "exif.filter.gps": "GPS",
+  "exif.filter.risk": "메타데이터",
+  "exif.filter.clean": "깨끗함",
+  "exif.queue.emptyFilter": "이 필터와 일치하는 이미지가 없습니다",
+  "exif.error.inspectItem": "검사 실패",
 };

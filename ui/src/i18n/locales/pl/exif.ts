@@ -83,4 +83,10 @@ export const exif: Translation<typeof english> = {
   "exif.field.dimensions": "Wymiary",
   "exif.field.orientation": "Orientacja",
   "exif.field.iccProfile": "Profil kolorów",
+  "exif.filter.all": "Wszystkie",
+  "exif.filter.gps": "GPS",
+  "exif.filter.risk": "Metadane",
+  "exif.filter.clean": "Czyste",
+  "exif.queue.emptyFilter": "Żaden obraz nie pasuje do tego filtra",
+  "exif.error.inspectItem": "Sprawdzanie nie powiodło się",
 };

@@ -83,4 +83,10 @@ export const exif: Translation<typeof english> = {
   "exif.field.dimensions": "Dimensões",
   "exif.field.orientation": "Orientação",
   "exif.field.iccProfile": "Perfil de cor",
+  "exif.filter.all": "Todas",
+  "exif.filter.gps": "GPS",
+  "exif.filter.risk": "Metadados",
+  "exif.filter.clean": "Limpas",
+  "exif.queue.emptyFilter": "Nenhuma imagem corresponde a este filtro",
+  "exif.error.inspectItem": "Falha na inspeção",
 };

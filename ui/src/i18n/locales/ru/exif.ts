@@ -83,4 +83,10 @@ export const exif: Translation<typeof english> = {
   "exif.field.dimensions": "Размеры",
   "exif.field.orientation": "Ориентация",
   "exif.field.iccProfile": "Цветовой профиль",
+  "exif.filter.all": "Все",
+  "exif.filter.gps": "GPS",
+  "exif.filter.risk": "Метаданные",
+  "exif.filter.clean": "Чистые",
+  "exif.queue.emptyFilter": "Нет изображений, подходящих под этот фильтр",
+  "exif.error.inspectItem": "Не удалось проверить",
 };

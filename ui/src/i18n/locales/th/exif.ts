@@ -83,4 +83,10 @@ export const exif: Translation<typeof english> = {
   "exif.field.dimensions": "ขนาด",
   "exif.field.orientation": "การวางแนว",
   "exif.field.iccProfile": "โปรไฟล์สี",
+  "exif.filter.all": "ทั้งหมด",
+  "exif.filter.gps": "GPS",
+  "exif.filter.risk": "เมทาดาทา",
+  "exif.filter.clean": "สะอาด",
+  "exif.queue.emptyFilter": "ไม่มีรูปภาพที่ตรงกับตัวกรองนี้",
+  "exif.error.inspectItem": "ตรวจสอบไม่สำเร็จ",
 };

@@ -83,4 +83,10 @@ export const exif: Translation<typeof english> = {
   "exif.field.dimensions": "Boyutlar",
   "exif.field.orientation": "Yön",
   "exif.field.iccProfile": "Renk profili",
+  "exif.filter.all": "Tümü",
+  "exif.filter.gps": "GPS",
+  "exif.filter.risk": "Meta veri",
+  "exif.filter.clean": "Temiz",
+  "exif.queue.emptyFilter": "Bu filtreyle eşleşen görsel yok",
+  "exif.error.inspectItem": "İnceleme başarısız",
 };

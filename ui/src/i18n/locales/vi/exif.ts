@@ -83,4 +83,10 @@ export const exif: Translation<typeof english> = {
   "exif.field.dimensions": "Kích thước",
   "exif.field.orientation": "Hướng",
   "exif.field.iccProfile": "Hồ sơ màu",
+  "exif.filter.all": "Tất cả",
+  "exif.filter.gps": "GPS",
+  "exif.filter.risk": "Siêu dữ liệu",
+  "exif.filter.clean": "Sạch",
+  "exif.queue.emptyFilter": "Không có ảnh nào khớp với bộ lọc này",
+  "exif.error.inspectItem": "Kiểm tra thất bại",
 };

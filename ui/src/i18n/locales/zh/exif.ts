@@ -83,4 +83,10 @@ export const exif: Translation<typeof english> = {
   "exif.field.dimensions": "尺寸",
   "exif.field.orientation": "方向",
   "exif.field.iccProfile": "颜色配置文件",
+  "exif.filter.all": "全部",
+  "exif.filter.gps": "GPS",
+  "exif.filter.risk": "元数据",
+  "exif.filter.clean": "已清理",
+  "exif.queue.emptyFilter": "没有符合此筛选条件的图片",
+  "exif.error.inspectItem": "检查失败",
 };

@@ -10,6 +10,7 @@ import { formatBytes } from "../../../lib/format";
 import { DropOverlay } from "../DropOverlay";
 import { useImageDrops, usePageDrops, useWorkspaceKeys } from "../hooks";
 import { IntakePanel } from "../IntakePanel";
+import type { MenuAction } from "../ItemMenu";
 import type { AnyItem } from "../items";
 import { CompareLayout } from "./CompareLayout";
 import { GridLayout } from "./GridLayout";
@@ -52,6 +53,11 @@ export interface BatchScreenProps<I extends AnyItem, P extends object> {
   summary?: ReactNode; // below the layout
   inspector: ReactNode;
   headerExtra?: ReactNode; // after the title: a tool's own switch between its screens
+  shown?: readonly I[]; // the items the layout draws, when the tool filters its list
+  listTop?: ReactNode; // above the layout (a tool's filter chips)
+  emptyShown?: ReactNode; // in place of the layout when `shown` is empty but the list is not
+  menuActions?: (item: I) => MenuAction[]; // the tool's own entries of the item menu
+  selection?: { id: string | null; select: (id: string | null) => void }; // when the tool owns the selection
 }
 
 /**
@@ -61,7 +67,9 @@ export interface BatchScreenProps<I extends AnyItem, P extends object> {
 export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScreenProps<I, P>) {
   const { toolId, icon: Icon, active, t, model, view, texts, layouts, summary, inspector } = props;
   const layout = useLayoutSwitch(props.layoutKey, layouts);
-  const [selectedId, setSelectedId] = useState<string | null>(null);
+  const [ownSelectedId, setOwnSelectedId] = useState<string | null>(null);
+  const selectedId = props.selection ? props.selection.id : ownSelectedId;
+  const setSelectedId = props.selection ? props.selection.select : setOwnSelectedId;
   const [layoutArea, areaWidth] = useElementWidth<HTMLDivElement>();
   const desktopDragging = useImageDrops(active, model.running, (paths) => void model.addPaths(paths));
   const page = usePageDrops(model.running, (files) => void model.addBrowserFiles(files));
@@ -72,7 +80,9 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
   const counted = useMemo(() => (props.totalBytes === undefined ? items.reduce((sum, item) => sum + item.sizeBytes, 0) : 0),
     [items, props.totalBytes]);
   const totalBytes = props.totalBytes ?? counted;
-  const layoutProps = { items, view, t, running: model.running, onRemove: model.remove, onAdd: model.pickFiles };
+  const shown = props.shown ?? items;
+  const layoutProps = { items: shown, view, t, running: model.running, onRemove: model.remove, onAdd: model.pickFiles,
+    menuActions: props.menuActions };
   const segments = layouts.map((value) => {
     const label = t(texts.layouts[value] ?? value);
     const icon = props.layoutIcons?.[value];
@@ -116,7 +126,9 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
               onFolder={texts.pickFolder ? () => void model.addFolder() : undefined} />
           ) : (
             <>
-              <div ref={layoutArea} className="batch-layout" data-layout={layout.shown ?? undefined}>
+              {props.listTop}
+              {shown.length === 0 && props.emptyShown}
+              <div ref={layoutArea} className="batch-layout" data-layout={layout.shown ?? undefined} hidden={shown.length === 0 && props.emptyShown !== undefined}>
                 {(layout.shown === "compare" || layout.shown === "single") && props.Viewer && (
                   <CompareLayout {...layoutProps} deferThumbs={layout.deferThumbs} selectedId={selectedId}
                     onSelect={setSelectedId} Viewer={props.Viewer} />

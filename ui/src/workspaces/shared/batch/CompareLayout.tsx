@@ -20,7 +20,7 @@ const PAGE_SHARE = 0.72;
  * The compare layout of any batch tool: the rail of cards, then `Viewer` for the selected item
  * (the first when none is selected or the selected one was removed).
  */
-export function CompareLayout<I extends AnyItem>({ items, view, t, running, onRemove, onAdd, deferThumbs, selectedId, onSelect, Viewer }: LayoutProps<I> & {
+export function CompareLayout<I extends AnyItem>({ items, view, t, running, onRemove, onAdd, menuActions, deferThumbs, selectedId, onSelect, Viewer }: LayoutProps<I> & {
   deferThumbs: boolean; selectedId: string | null; onSelect: (id: string) => void;
   Viewer: (props: { item: I; t: TranslateFn }) => ReactNode;
 }) {
@@ -74,7 +74,7 @@ export function CompareLayout<I extends AnyItem>({ items, view, t, running, onRe
         {ends.left && (
           <button type="button" className="rail-scroll is-left" aria-hidden="true" tabIndex={-1} onClick={() => page(-1)}><ChevronLeft size={16} /></button>
         )}
-        <BatchListMenu items={items} view={view} t={t}>
+        <BatchListMenu items={items} view={view} t={t} actions={menuActions}>
           <div ref={rail} className="compare-rail" onScroll={updateEnds} data-testid="compare-rail">
             <div className="compare-rail-space" style={{ width: virtualizer.getTotalSize() }}>
               {virtualizer.getVirtualItems().map((cell) => (

@@ -19,7 +19,7 @@ const ROWS_PER_FRAME = 2;
  * known before the grid mounts, so its first draw already has its columns and nothing is drawn
  * twice; `deferThumbs` holds the thumbnails back a moment after a layout switch.
  */
-export function GridLayout<I extends AnyItem>({ items, view, t, running, onRemove, onAdd, deferThumbs, width: areaWidth }: LayoutProps<I> & {
+export function GridLayout<I extends AnyItem>({ items, view, t, running, onRemove, onAdd, menuActions, deferThumbs, width: areaWidth }: LayoutProps<I> & {
   deferThumbs: boolean; width: number;
 }) {
   const scroller = useRef<HTMLDivElement>(null);
@@ -55,7 +55,7 @@ export function GridLayout<I extends AnyItem>({ items, view, t, running, onRemov
   }, [filling, rows.length]);
 
   return (
-    <BatchListMenu items={items} view={view} t={t}>
+    <BatchListMenu items={items} view={view} t={t} actions={menuActions}>
       <div ref={scroller} className="batch-grid-scroll" data-testid="grid-scroll">
         <div className="batch-grid-space" style={{ height: virtualizer.getTotalSize() }}>
           {rows.map((row, shown) => (

@@ -48,7 +48,7 @@ function RowOf<I extends AnyItem>({ item, view, t, running, onRemove, top, track
 const Row = memo(RowOf) as typeof RowOf;
 
 /** The list layout of any batch tool, with the columns its view gives. */
-export function ListLayout<I extends AnyItem>({ items, view, t, running, onRemove }: LayoutProps<I>) {
+export function ListLayout<I extends AnyItem>({ items, view, t, running, onRemove, menuActions }: LayoutProps<I>) {
   const scroller = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
     count: items.length, getScrollElement: () => scroller.current, estimateSize: () => ROW_HEIGHT, overscan: 4,
@@ -61,7 +61,7 @@ export function ListLayout<I extends AnyItem>({ items, view, t, running, onRemov
         {view.columns.map((column) => <div key={column.id} role="columnheader">{t(column.header)}</div>)}
         <div role="columnheader" />
       </div>
-      <BatchListMenu items={items} view={view} t={t}>
+      <BatchListMenu items={items} view={view} t={t} actions={menuActions}>
         <div ref={scroller} className="batch-table-scroll" data-testid="list-scroll">
           <div className="batch-table-space" style={{ height: virtualizer.getTotalSize() }} role="rowgroup">
             {virtualizer.getVirtualItems().map((row) => {

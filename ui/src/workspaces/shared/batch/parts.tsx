@@ -8,7 +8,7 @@ import { Tip } from "../../../components/Tip";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { formatBytes, formatDimensions, formatElapsed, sizeChangeLabel } from "../../../lib/format";
 import { FormatBadge } from "../controls";
-import { ItemMenu, ItemMenuArea } from "../ItemMenu";
+import { ItemMenu, ItemMenuArea, type MenuAction } from "../ItemMenu";
 import type { AnyItem } from "../items";
 import type { BatchView, ListColumn } from "./view";
 
@@ -104,8 +104,8 @@ export function BatchItemMenu<I extends AnyItem>({ item, view, t, children }: {
 }
 
 /** One menu for a whole list of items; the item under the pointer is looked up when it opens. */
-export function BatchListMenu<I extends AnyItem>({ items, view, t, children }: {
-  items: readonly I[]; view: BatchView<I>; t: TranslateFn; children: ReactNode;
+export function BatchListMenu<I extends AnyItem>({ items, view, t, actions, children }: {
+  items: readonly I[]; view: BatchView<I>; t: TranslateFn; actions?: (item: I) => MenuAction[]; children: ReactNode;
 }) {
   const latest = useRef(items);
   latest.current = items;
@@ -113,5 +113,9 @@ export function BatchListMenu<I extends AnyItem>({ items, view, t, children }: {
     const item = id ? latest.current.find((candidate) => candidate.id === id) : undefined;
     return item ? view.menuFiles(item, t) : null;
   };
-  return <ItemMenuArea filesOf={filesOf} failedTitle={t("toast.openFailed")}>{children}</ItemMenuArea>;
+  const actionsOf = (id: string | null) => {
+    const item = id ? latest.current.find((candidate) => candidate.id === id) : undefined;
+    return item && actions ? actions(item) : [];
+  };
+  return <ItemMenuArea filesOf={filesOf} actionsOf={actionsOf} failedTitle={t("toast.openFailed")}>{children}</ItemMenuArea>;
 }

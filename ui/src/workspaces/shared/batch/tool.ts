@@ -38,6 +38,8 @@ export interface BatchTool<I extends AnyItem, O, R, P extends object> {
   namedBy?: readonly (keyof P)[];
   // Fields of the tool's own results, cleared with the shared ones when results are thrown away.
   cleared?: Partial<I>;
+  // Items a change of settings leaves as they are (those still being read).
+  keepsOnChange?: (item: I) => boolean;
 
   // Intake. `itemOf` makes an item of a read file or a folder entry (with the tool's format word,
   // and its own "unsupported" error when it cannot read it).

@@ -37,7 +37,7 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
   live.current = { items, params, output, running, loading };
   const busy = running || loading;
   const throwAway = useCallback((list: readonly I[], keepOutputPath: boolean) =>
-    throwAwayResults(list, keepOutputPath, tool.cleared), [tool]);
+    throwAwayResults(list, keepOutputPath, tool.cleared, tool.keepsOnChange), [tool]);
   const intake = useBatchIntake(tool, t, live, setItems, setLoading);
   const { openFailed } = intake;
   const { run, cancel } = useBatchRun(tool, t, live, setItems, setRunning, setCancelling);
@@ -95,13 +95,20 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
   // A tool's own change of some items (rotate's per-card orientation), refused while running.
   const edit = useMemo(() => guarded((change: (items: readonly I[]) => I[]) => setItems((list) => change(list))), []);
 
+  // Answers that arrive on their own (a tool's background reads), taken even while a run is going on.
+  const update = useCallback((change: (items: readonly I[]) => I[]) => setItems((list) => {
+    const next = change(list);
+    live.current.items = next;
+    return next;
+  }), []);
+
   const remove = useMemo(() => guarded((id: string) => setItems((list) => list.filter((item) => item.id !== id))), []);
   const clear = useMemo(() => guarded(() => setItems([])), []);
 
   return {
     items, params, output, running, cancelling, loading, busy,
     addPaths: intake.addPaths, addBrowserFiles: intake.addBrowserFiles, pickFiles: intake.pickFiles, addFolder: intake.addFolder,
-    setParams, setSaveMode, setSuffix, setSuffixEnabled, chooseOutputDir, reset, edit, remove, clear, run, cancel,
+    setParams, setSaveMode, setSuffix, setSuffixEnabled, chooseOutputDir, reset, edit, update, remove, clear, run, cancel,
   };
 }
 

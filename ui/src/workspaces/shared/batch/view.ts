@@ -2,7 +2,7 @@
 // columns, the item menu's files and the keys of the texts they show.
 import type { CSSProperties, ReactNode } from "react";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
-import type { MenuFile } from "../ItemMenu";
+import type { MenuAction, MenuFile } from "../ItemMenu";
 import type { AnyItem } from "../items";
 
 /** Message keys of the texts on cards, rows and tiles. */
@@ -62,4 +62,5 @@ export interface LayoutProps<I extends AnyItem> {
   running: boolean;
   onRemove: (id: string) => void;
   onAdd: () => void;
+  menuActions?: (item: I) => MenuAction[]; // a tool's own entries of the item menu
 }
