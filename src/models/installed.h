@@ -73,7 +73,7 @@ std::string path_text(const std::filesystem::path& path);
 }  // namespace velmora::models
 
 namespace velmora::json {
-// The spec's keys, then the installation state; absent values as null.
+// The catalog record's keys, then the installation state; absent values as null.
 template <>
 struct Record<models::ModelStatus> {
   using S = models::ModelStatus;

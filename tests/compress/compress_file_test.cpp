@@ -51,7 +51,7 @@ TEST(CompressFile, SourcesThatAreNoRegularFileAnswerAtOnce) {
       request.output = (dir.path() / (c.label + "-out." + format)).string();
       request.format = *json::enum_from_name<compress::CompressFormat>(format);
       Result<compress::CompressOutcome> outcome;
-      ASSERT_TRUE(answers_within_a_second<Result<compress::CompressOutcome>>(
+      ASSERT_TRUE(answers_without_a_writer<Result<compress::CompressOutcome>>(
           [&] { return as_result(compress::compress_file_cancellable(request, nullptr)); }, outcome, fifos))
           << c.label << " as " << format;
       ASSERT_FALSE(outcome) << c.label;

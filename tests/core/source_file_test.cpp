@@ -19,7 +19,7 @@ TEST(SourceFile, RefusesWhatIsNoRegularFileAtOnceAndReadsTheRest) {
   for (const auto& c : cases) fifos.push_back(c.path);
   for (const auto& c : cases) {
     Result<SourceBytes> read;
-    ASSERT_TRUE(answers_within_a_second<Result<SourceBytes>>([&] { return read_source(resolve_path(c.path)); }, read,
+    ASSERT_TRUE(answers_without_a_writer<Result<SourceBytes>>([&] { return read_source(resolve_path(c.path)); }, read,
                                                              fifos))
         << c.label;
     ASSERT_FALSE(read) << c.label;

@@ -138,7 +138,7 @@ TEST(ProbeImages, SourcesThatAreNoRegularFileAnswerAtOnce) {
   std::vector<std::string> paths;
   for (const auto& c : cases) paths.push_back(c.path);
   std::vector<ImageProbe> probes;
-  ASSERT_TRUE(velmora::test::answers_within_a_second<std::vector<ImageProbe>>(
+  ASSERT_TRUE(velmora::test::answers_without_a_writer<std::vector<ImageProbe>>(
       [&] { return probe_image_files(paths); }, probes, paths));
   ASSERT_EQ(probes.size(), cases.size());
   for (std::size_t i = 0; i < cases.size(); ++i) {
@@ -153,7 +153,7 @@ TEST(ProbeImages, SourcesThatAreNoRegularFileAnswerAtOnce) {
   // The thumbnail and decoding steps read through the same checks.
   for (const auto& c : cases) {
     Result<DecodedImage> decoded = fail("");
-    ASSERT_TRUE(velmora::test::answers_within_a_second<Result<DecodedImage>>(
+    ASSERT_TRUE(velmora::test::answers_without_a_writer<Result<DecodedImage>>(
         [&] { return decode_image_path_reduced(c.path, 64); }, decoded, paths))
         << c.label;
     EXPECT_FALSE(decoded) << c.label;

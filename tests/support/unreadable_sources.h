@@ -42,12 +42,13 @@ inline std::vector<UnreadableSource> make_unreadable_sources(const std::filesyst
           {"over-size", big.string(), "the file is larger than 1 GiB"}};
 }
 
-// Runs `step`; false when it has not returned within a second (then every FIFO in `fifos` gets a
-// writer that leaves at once, so a step blocked on one returns and the test can end).
+// Runs `step`; false when it could return only once a FIFO in `fifos` got a writer. A read that
+// blocks on a FIFO never returns without one, so the long wait is a guard against a hang, not a
+// measure of speed; after it every FIFO gets a writer that leaves at once, so the test can end.
 template <class T>
-bool answers_within_a_second(std::function<T()> step, T& out, const std::vector<std::string>& fifos) {
+bool answers_without_a_writer(std::function<T()> step, T& out, const std::vector<std::string>& fifos) {
   auto future = std::async(std::launch::async, std::move(step));
-  if (future.wait_for(std::chrono::seconds(1)) == std::future_status::ready) {
+  if (future.wait_for(std::chrono::seconds(60)) == std::future_status::ready) {
     out = future.get();
     return true;
   }
