@@ -96,7 +96,6 @@ def test_preview_files_numbering_copy_and_clear(invoke, tmp_path):
         ("vectorize_copy_svg", {"request": b}),
     ])
     p1, p2 = first["ok"]["previewPath"], second["ok"]["previewPath"]
-    folder = tmp_path / "cache" / "velmora" / "vectorize-preview"
     assert os.path.basename(p1) == "preview-1.svg" and os.path.basename(p2) == "preview-2.svg"
     assert os.path.dirname(p2).endswith("vectorize-preview")
     keys = list(second["ok"].keys())
