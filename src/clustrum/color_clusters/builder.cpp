@@ -91,8 +91,11 @@ void BuilderImpl::finish_stage_1() {
     cluster.residue_area = cluster.area;
   }
   std::vector<std::size_t> counts;
-  for (const ColorCluster& cluster : clusters_)
-    if (!cluster.indices.empty()) counts.push_back(cluster.indices.size());
+  for (ClusterIndex j = 0; j < clusters_.size(); ++j)
+    if (const std::size_t n = clusters_[j].indices.size(); n != 0) {
+      counts.push_back(n);
+      by_count_[n].push_back(j);
+    }
   std::sort(counts.begin(), counts.end());
   for (const std::size_t n : counts) {
     if (!areas_.empty() && areas_.back().pixel_count == n) ++areas_.back().cluster_count;

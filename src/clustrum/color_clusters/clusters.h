@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <functional>
+#include <unordered_map>
 #include <vector>
 
 #include "clustrum/color.h"
@@ -136,6 +137,9 @@ class BuilderImpl {
   std::vector<ColorCluster> clusters_;
   std::vector<ClusterIndex> cluster_indices_;
   std::vector<Area> areas_;
+  // Clusters by the pixel count they reached, so that an area entry visits only its own clusters
+  // (entries go stale as clusters grow and are checked against the current count).
+  std::unordered_map<std::size_t, std::vector<ClusterIndex>> by_count_;
   std::vector<ClusterIndex> output_;
   Builder rules_;
   std::uint32_t width_ = 0, height_ = 0;

@@ -99,6 +99,7 @@ void BuilderImpl::stage_2_cluster(ClusterIndex j, std::size_t area) {
   before->cluster_count -= 1;
   merge_cluster_into(j, target, deepen, hollow);
   const std::size_t grown = clusters_[target].indices.size();
+  by_count_[grown].push_back(target);
   const auto after = find_area(grown);
   if (after != areas_.end() && after->pixel_count == grown) after->cluster_count += 1;
   else areas_.insert(after, Area{grown, 1});
@@ -113,9 +114,15 @@ void BuilderImpl::stage_2() {
       return;
     }
     const Area entry = areas_[iteration_];
-    if (entry.cluster_count != 0) {
-      for (ClusterIndex j = 0; j < clusters_.size(); ++j)
-        if (clusters_[j].indices.size() == entry.pixel_count) stage_2_cluster(j, entry.pixel_count);
+    // The clusters of this count in index order; none reaches this count while it is handled
+    // (a merge target grows by at least one pixel past it).
+    if (auto bucket = by_count_.extract(entry.pixel_count); !bucket.empty()) {
+      std::vector<ClusterIndex>& candidates = bucket.mapped();
+      std::sort(candidates.begin(), candidates.end());
+      candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+      if (entry.cluster_count != 0)
+        for (const ClusterIndex j : candidates)
+          if (clusters_[j].indices.size() == entry.pixel_count) stage_2_cluster(j, entry.pixel_count);
     }
     iteration_ += 1;
     if (iteration_ == areas_.size()) {
