@@ -74,16 +74,16 @@ struct Labeller {
     if (next == kLabelLimit) stop("overflow");
   }
 
-  void visit(std::size_t x, std::size_t y, bool diagonal) {
-    const auto ix = static_cast<std::int64_t>(x), iy = static_cast<std::int64_t>(y);
-    const bool cur = image.get_pixel(ix, iy);
-    const bool up = image.get_pixel(ix, iy - 1);
-    const bool left = image.get_pixel(ix - 1, iy);
-    const bool upleft = diagonal && image.get_pixel(ix - 1, iy - 1);
+  // `row` and `above` are the bits of rows y and y − 1 (above is null on the first row).
+  void visit(std::size_t x, std::size_t y, const std::uint8_t* row, const std::uint8_t* above, bool diagonal) {
+    const bool cur = row[x] != 0;
+    const bool up = above && above[x] != 0;
+    const bool left = x >= 1 && row[x - 1] != 0;
+    const bool upleft = diagonal && above && x >= 1 && above[x - 1] != 0;
+    if (!diagonal && !cur) return;
     std::uint16_t lu = y >= 1 ? label_at(x, y - 1) : 0;
     std::uint16_t ll = x >= 1 ? label_at(x - 1, y) : 0;
     const std::uint16_t lul = x >= 1 && y >= 1 ? label_at(x - 1, y - 1) : 0;
-    if (!diagonal && !cur) return;
     if (up && left && ll != lu) {
       if (set.clusters[ll].points.size() > set.clusters[lu].points.size()) {
         merge(lu, ll);
@@ -106,8 +106,11 @@ struct Labeller {
 
 BinaryClusterSet BinaryImage::to_clusters(bool diagonal) const {
   Labeller labeller{*this, std::vector<std::uint16_t>(bits_.size(), 0), {}, 0};
-  for (std::size_t y = 0; y < height; ++y)
-    for (std::size_t x = 0; x < width; ++x) labeller.visit(x, y, diagonal);
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* row = bits_.data() + y * width;
+    const std::uint8_t* above = y >= 1 ? row - width : nullptr;
+    for (std::size_t x = 0; x < width; ++x) labeller.visit(x, y, row, above, diagonal);
+  }
   BinaryClusterSet out;
   out.rect = labeller.set.rect;
   for (auto& cluster : labeller.set.clusters)
