@@ -31,6 +31,8 @@ PathI reduce_by_penalty(const PathI& path);
 PathF smooth(const PathI& path, double corner_threshold, double outset_ratio, double segment_length,
              std::size_t max_iterations);
 
+// The angle of a direction in (−π, π], negative when y is (−0 counts); NaN for a zero vector.
+double direction_angle(PointF v);
 // The turn at B between A → B and B → C, in (−π, π]; NaN for a zero-length side.
 double turn_angle(PointF a, PointF b, PointF c);
 // Turn of every distinct point of a closed path, its neighbours wrapping around.

@@ -14,12 +14,6 @@ constexpr double kPi = 3.141592653589793;
 constexpr double kTwoPi = 6.283185307179586;
 constexpr double kEpsilon = 2.220446049250313e-16;
 
-double direction_angle(PointF v) {
-  const double length = norm(v);
-  const double angle = std::acos(v.x / length);
-  return std::signbit(v.y / length) ? -angle : angle;
-}
-
 struct Subdivided {
   std::vector<PointF> points;
   std::vector<bool> corners;
@@ -56,6 +50,12 @@ Subdivided subdivide_once(const std::vector<PointF>& p, const std::vector<bool>&
 }
 
 }  // namespace
+
+double direction_angle(PointF v) {
+  const double length = norm(v);
+  const double angle = std::acos(v.x / length);
+  return std::signbit(v.y / length) ? -angle : angle;
+}
 
 double turn_angle(PointF a, PointF b, PointF c) {
   const double a1 = direction_angle(b - a);

@@ -21,12 +21,6 @@ double wrap(double turn) {
   return t;
 }
 
-double angle_of(PointF v) {
-  const double length = norm(v);
-  const double angle = std::acos(v.x / length);
-  return std::signbit(v.y / length) ? -angle : angle;
-}
-
 std::vector<bool> splice_flags(const std::vector<PointF>& points, double threshold) {
   const std::vector<double> turns = closed_path_turns(points);
   std::vector<bool> flags(turns.size(), false);
@@ -52,7 +46,7 @@ std::vector<bool> splice_flags(const std::vector<PointF>& points, double thresho
 
 // Where two control points would cross over, they meet at the crossing of the two tangent lines.
 void fix_inflection(PointF first, PointF& c1, PointF& c2, PointF end) {
-  const double a0 = angle_of(first - end), a1 = angle_of(c1 - first), a2 = angle_of(c2 - c1);
+  const double a0 = direction_angle(first - end), a1 = direction_angle(c1 - first), a2 = direction_angle(c2 - c1);
   const double t1 = wrap(a1 - a0), t2 = wrap(a2 - a1);
   if (std::signbit(t1) == std::signbit(t2)) return;
   const PointF v = c1 - first;

@@ -6,6 +6,7 @@ import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } fr
 import { Spinner } from "../../components/Spinner";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { clamp, formatBytes, formatDimensions } from "../../lib/format";
+import { dividerKey } from "../shared/divider";
 import { ItemMenuArea, revealFile, type MenuAction } from "../shared/ItemMenu";
 import type { VectorizeModel } from "./useVectorize";
 
@@ -71,12 +72,8 @@ export function VectorizeViewer({ model, view, background, t }: {
     else setPan(limitPan(current.panX + event.clientX - current.x, current.panY + event.clientY - current.y, zoom));
   };
   const onKey = (event: KeyboardEvent) => {
-    const step = event.shiftKey ? 10 : 2;
-    const next = event.key === "ArrowLeft" ? position - step : event.key === "ArrowRight" ? position + step
-      : event.key === "Home" ? 0 : event.key === "End" ? 100 : null;
-    if (next === null) return;
-    event.preventDefault();
-    setPosition(clamp(next, 0, 100));
+    const next = dividerKey(event, position);
+    if (next !== null) setPosition(next);
   };
   const zoomIndex = ZOOMS.indexOf(zoom);
   const layer = { transform: `translate(${pan.x}px, ${pan.y}px) scale(${zoom})` };

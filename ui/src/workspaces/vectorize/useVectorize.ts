@@ -28,16 +28,20 @@ export interface VectorDoc {
   hasAlpha: boolean;
 }
 
-export interface Preview {
-  status: "idle" | "running" | "done" | "error";
-  previewPath: string | null;
-  svgSrc: string | null;
+// What the screen reads of a preview's answer.
+interface PreviewStats {
   tracedWidth: number;
   tracedHeight: number;
   bytesOut: number;
   pathCount: number;
   colorCount: number;
   elapsedMs: number;
+}
+
+export interface Preview extends PreviewStats {
+  status: "idle" | "running" | "done" | "error";
+  previewPath: string | null;
+  svgSrc: string | null;
   error: string | null;
 }
 
@@ -49,14 +53,8 @@ const IDLE: Preview = {
 const OPEN_EXTENSIONS = ["jpg", "jpeg", "png", "webp", "heic", "heif", "tif", "tiff"];
 const BROWSER_ACCEPT = "image/jpeg,image/png,image/webp,image/heic,image/tiff";
 
-interface PreviewAnswer {
+interface PreviewAnswer extends PreviewStats {
   previewPath: string;
-  tracedWidth: number;
-  tracedHeight: number;
-  bytesOut: number;
-  pathCount: number;
-  colorCount: number;
-  elapsedMs: number;
 }
 
 export function useVectorize(t: TranslateFn) {
