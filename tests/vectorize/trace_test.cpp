@@ -100,6 +100,32 @@ TEST(Trace, SplineOutputIsClosedCubicText) {
   EXPECT_NE(result->svg.find("Z \" fill=\"#000000\" transform=\"translate("), std::string::npos);
 }
 
+TEST(Trace, OutOfRangeOptionsTraceAsTheirClampedValues) {
+  const RgbaImage blobs = raster(48, 32, [](std::uint32_t x, std::uint32_t y) -> std::array<std::uint8_t, 4> {
+    const double dx = x - 16.0, dy = y - 16.0;
+    if (dx * dx + dy * dy < 100) return {200, 30, 40, 255};
+    if (x > 30 && y > 4 && y < 28) return {20, 40, 180 + static_cast<std::uint8_t>(y), 255};
+    return {250, 250, 250, 255};
+  });
+  using Set = std::function<void(VectorizeOptions&, bool)>;
+  const std::vector<Set> cases = {
+      [](VectorizeOptions& o, bool out) { o.layer_difference = out ? -5 : 0; },
+      [](VectorizeOptions& o, bool out) { o.color_precision = out ? 0 : 1; },
+      [](VectorizeOptions& o, bool out) { o.color_precision = out ? 9 : 8; },
+      [](VectorizeOptions& o, bool out) { o.corner_threshold = out ? 200 : 180; },
+      [](VectorizeOptions& o, bool out) { o.filter_speckle = out ? 500 : 64; },
+      [](VectorizeOptions& o, bool out) { o.path_precision = out ? 9 : 6; },
+  };
+  for (std::size_t i = 0; i < cases.size(); ++i) {
+    VectorizeOptions given, clamped;
+    cases[i](given, true);
+    cases[i](clamped, false);
+    const auto a = trace(blobs, given), b = trace(blobs, clamped);
+    ASSERT_TRUE(a && b) << i;
+    EXPECT_EQ(a->svg, b->svg) << "case " << i;
+  }
+}
+
 TEST(Trace, DownscaleSizes) {
   struct Case {
     std::uint32_t w, h, max, tw, th;
