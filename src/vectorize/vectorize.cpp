@@ -1,5 +1,6 @@
 #include "vectorize/vectorize.h"
 
+#include <atomic>
 #include <fstream>
 #include <system_error>
 
@@ -39,44 +40,54 @@ Status write_preview(const std::filesystem::path& path, const std::string& svg) 
 
 std::uint64_t next_preview_number() { return preview_counter.fetch_add(1, std::memory_order_relaxed); }
 
-void VectorizeManager::store_preview(std::filesystem::path path, std::string svg) {
-  {
-    std::lock_guard lock(path_lock_);
-    if (preview_path_ && *preview_path_ != path) {
-      std::error_code ignored;
-      std::filesystem::remove(*preview_path_, ignored);
-    }
-    preview_path_ = std::move(path);
+namespace {
+
+void remove_quietly(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+std::uint64_t VectorizeManager::begin_preview() {
+  std::lock_guard lock(lock_);
+  return ++tickets_;
+}
+
+bool VectorizeManager::store_preview(std::uint64_t ticket, std::filesystem::path path, std::string svg) {
+  std::lock_guard lock(lock_);
+  if (ticket <= current_) {
+    remove_quietly(path);
+    return false;
   }
-  std::lock_guard lock(svg_lock_);
+  if (preview_path_ && *preview_path_ != path) remove_quietly(*preview_path_);
+  current_ = ticket;
+  preview_path_ = std::move(path);
   last_svg_ = std::move(svg);
+  return true;
 }
 
 std::optional<std::string> VectorizeManager::last_svg() const {
-  std::lock_guard lock(svg_lock_);
+  std::lock_guard lock(lock_);
   return last_svg_;
 }
 
 std::optional<std::filesystem::path> VectorizeManager::preview_path() const {
-  std::lock_guard lock(path_lock_);
+  std::lock_guard lock(lock_);
   return preview_path_;
 }
 
 void VectorizeManager::clear_preview() {
-  {
-    std::lock_guard lock(path_lock_);
-    if (preview_path_) {
-      std::error_code ignored;
-      std::filesystem::remove(*preview_path_, ignored);
-    }
-    preview_path_.reset();
-  }
-  std::lock_guard lock(svg_lock_);
+  std::lock_guard lock(lock_);
+  if (preview_path_) remove_quietly(*preview_path_);
+  preview_path_.reset();
   last_svg_.reset();
+  current_ = tickets_;
 }
 
 Result<VectorizePreviewResult> preview_file(VectorizeManager& manager, const std::filesystem::path& preview_dir,
                                             const VectorizePreviewRequest& request) {
+  const std::uint64_t ticket = manager.begin_preview();
   TraceResult trace = TRY(trace_file(name_path(request.input), request.options));
   std::error_code ec;
   std::filesystem::create_directories(preview_dir, ec);
@@ -85,7 +96,7 @@ Result<VectorizePreviewResult> preview_file(VectorizeManager& manager, const std
   TRY(write_preview(path, trace.svg));
   VectorizePreviewResult result{shown(path), trace};
   result.trace.svg.clear();
-  manager.store_preview(path, std::move(trace.svg));
+  manager.store_preview(ticket, path, std::move(trace.svg));
   return result;
 }
 
