@@ -4,7 +4,7 @@ import clsx from "clsx";
 import { Minus, Plus } from "lucide-react";
 import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { Spinner } from "../../components/Spinner";
-import type { TranslateFn } from "../../i18n/I18nProvider";
+import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
 import { clamp, formatBytes, formatDimensions } from "../../lib/format";
 import { dividerKey } from "../shared/divider";
 import { ItemMenuArea, revealFile, type MenuAction } from "../shared/ItemMenu";
@@ -20,6 +20,7 @@ export function VectorizeViewer({ model, view, background, t }: {
   model: VectorizeModel; view: ViewMode; background: StageBackground; t: TranslateFn;
 }) {
   const { doc, preview } = model;
+  const { locale } = useI18n();
   const stage = useRef<HTMLDivElement>(null);
   const [position, setPosition] = useState(50);
   const [zoom, setZoom] = useState(1);
@@ -117,7 +118,7 @@ export function VectorizeViewer({ model, view, background, t }: {
           {view !== "original" && (
             <span className="compare-label is-right" data-testid="svg-label">
               {t("vectorize.compare.svg")}{tracing && <> <Spinner /></>} · {svg
-                ? `${formatBytes(preview.bytesOut)} · ${t("vectorize.status.paths", { count: preview.pathCount.toLocaleString() })}`
+                ? `${formatBytes(preview.bytesOut)} · ${t("vectorize.status.paths", { count: preview.pathCount.toLocaleString(locale) })}`
                 : "—"}
             </span>
           )}
