@@ -77,10 +77,10 @@ struct Labeller {
   // `row` and `above` are the bits of rows y and y − 1 (above is null on the first row).
   void visit(std::size_t x, std::size_t y, const std::uint8_t* row, const std::uint8_t* above, bool diagonal) {
     const bool cur = row[x] != 0;
+    if (!diagonal && !cur) return;
     const bool up = above && above[x] != 0;
     const bool left = x >= 1 && row[x - 1] != 0;
     const bool upleft = diagonal && above && x >= 1 && above[x - 1] != 0;
-    if (!diagonal && !cur) return;
     std::uint16_t lu = y >= 1 ? label_at(x, y - 1) : 0;
     std::uint16_t ll = x >= 1 ? label_at(x - 1, y) : 0;
     const std::uint16_t lul = x >= 1 && y >= 1 ? label_at(x - 1, y - 1) : 0;
