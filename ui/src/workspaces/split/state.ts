@@ -1,7 +1,7 @@
 // The split screen's records and the pure steps of its list: its item and settings, which items
 // a run sends, the request of one image, how a report lands, and the figures of the list.
 import type { SplitMode, SplitOutcome, SplitRequest } from "../../commands/types";
-import type { BatchCounts, ClosingToast, ItemResult } from "../shared/batchRun";
+import { closingToast, type BatchCounts, type ClosingToast, type ItemResult } from "../shared/batchRun";
 import { DEFAULT_BACKGROUND, outputFormatOf, type OutputChoice, type OutputFormat } from "../shared/formats";
 import { isRunnable } from "../shared/items";
 import type { OutputProblem, OutputSettings } from "../shared/naming";
@@ -102,14 +102,9 @@ export function applyResult(item: SplitItem, result: ItemResult<SplitOutcome>, f
 }
 
 export function closing(counts: BatchCounts, outcomes: readonly SplitOutcome[]): ClosingToast {
-  if (counts.cancelled > 0) {
-    return counts.done > 0
-      ? { kind: "info", key: "batch.toast.cancelledPartial", count: counts.done }
-      : { kind: "info", key: "batch.toast.cancelled", count: 0 };
-  }
-  if (counts.failed > 0) return { kind: "error", key: "split.toast.failed", count: counts.failed };
-  const tiles = outcomes.reduce((sum, outcome) => sum + outcome.tileCount, 0);
-  return { kind: "success", key: "split.toast.done", count: counts.done, values: { tiles } };
+  const toast = closingToast(counts, "split.toast.failed", "split.toast.done");
+  if (toast.kind !== "success") return toast;
+  return { ...toast, values: { tiles: outcomes.reduce((sum, outcome) => sum + outcome.tileCount, 0) } };
 }
 
 // The run button's words: a first run while an eligible image is open or none is done.
