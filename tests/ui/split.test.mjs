@@ -92,3 +92,19 @@ test("a 1 × 1 grid cannot run and says why", async () => {
   assert.equal(await textOf(`${WS} [data-testid="stage-plan"]`), "2×3 · 6 tiles · 333–334 × 375 px");
   assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-item-id]`)}).dataset.status`), "pending");
 });
+
+test("a card chosen in the grid opens in the stage, and the arrow keys step through the list", async () => {
+  await writeImages(app, [{ path: join(pictures, "trip/tower.jpg"), width: 300, height: 900 }]);
+  await dismissToasts();
+  await app.shell("test.drop", { paths: [join(pictures, "trip/tower.jpg")], phase: "drop" });
+  assert.equal(await toast("Added"), "Added 1 images");
+  await app.click(`${WS} .view-header-actions .segment[data-value="grid"]`);
+  await app.click(`${WS} .item-card-grid[data-name="tower.jpg"]`);
+  const planOf = (text) => app.until(`return document.querySelector(${js(`${WS} [data-testid="stage-plan"]`)})?.textContent === ${js(text)}`, text);
+  await planOf("2×3 · 6 tiles · 100 × 450 px");
+  assert.equal(await textOf(`${WS} [data-testid="naming-preview"]`), "tower_01.jpg … tower_06.jpg");
+  await app.pageKeys("\uE012"); // Arrow Left
+  await planOf("2×3 · 6 tiles · 333–334 × 375 px");
+  await app.pageKeys("\uE012"); // and round to the last again
+  await planOf("2×3 · 6 tiles · 100 × 450 px");
+});
