@@ -83,6 +83,14 @@ export function SplitStatus({ item, t, ready }: { item: SplitItem; t: TranslateF
   return <span className="size-line" data-testid="size-line">{!ready && plan.tileCount > 0 ? planText(plan, t) : t("split.status.pending")}</span>;
 }
 
+// The back end names no colour for flattened transparency: it is the background of the run, which
+// is the current one, since a change of settings throws results away.
+function SplitWarnings({ item, t }: { item: SplitItem; t: TranslateFn }) {
+  const { background } = useContext(SplitParamsContext);
+  const warnings = item.warnings.map((w) => (w.code === "alphaFlattened" && !w.detail ? { ...w, detail: background } : w));
+  return <WarningMark text={warningsText(warnings, t)} />;
+}
+
 function CardCuts({ item }: { item: SplitItem }) {
   const plan = usePlan(item);
   return <CutLines plan={plan} width={item.width} height={item.height} small fit="meet" />;
@@ -122,7 +130,7 @@ export const SPLIT_VIEW: BatchView<SplitItem> = {
     nameColumn: "split.list.name",
   },
   SizeLine: SplitStatus,
-  nameMark: (item, t) => <WarningMark text={warningsText(item.warnings, t)} />,
+  nameMark: (item, t) => <SplitWarnings item={item} t={t} />,
   thumbStyle: () => ({ objectFit: "contain" }),
   thumbOverlay: (item) => <CardCuts item={item} />,
   columns: [
