@@ -8,9 +8,10 @@ import { crop } from "./de/crop";
 import { mockup } from "./de/mockup";
 import { rename } from "./de/rename";
 import { shell } from "./de/shell";
+import { split } from "./de/split";
 import { vectorize } from "./de/vectorize";
 import { watermark } from "./de/watermark";
 
-const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...vectorize };
+const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
 import { rotate } from "./de/rotate";
 export default de;

@@ -8,10 +8,11 @@ import { crop } from "./en/crop";
 import { mockup } from "./en/mockup";
 import { rename } from "./en/rename";
 import { shell } from "./en/shell";
+import { split } from "./en/split";
 import { vectorize } from "./en/vectorize";
 import { watermark } from "./en/watermark";
 
-export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...vectorize };
+export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
 import { rotate } from "./en/rotate";
 
 export type MessageKey = keyof typeof en;

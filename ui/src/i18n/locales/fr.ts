@@ -8,9 +8,10 @@ import { crop } from "./fr/crop";
 import { mockup } from "./fr/mockup";
 import { rename } from "./fr/rename";
 import { shell } from "./fr/shell";
+import { split } from "./fr/split";
 import { vectorize } from "./fr/vectorize";
 import { watermark } from "./fr/watermark";
 
-const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...vectorize };
+const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
 import { rotate } from "./fr/rotate";
 export default fr;

@@ -8,9 +8,10 @@ import { crop } from "./id/crop";
 import { mockup } from "./id/mockup";
 import { rename } from "./id/rename";
 import { shell } from "./id/shell";
+import { split } from "./id/split";
 import { vectorize } from "./id/vectorize";
 import { watermark } from "./id/watermark";
 
-const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...vectorize };
+const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
 import { rotate } from "./id/rotate";
 export default id;

@@ -8,9 +8,10 @@ import { crop } from "./it/crop";
 import { mockup } from "./it/mockup";
 import { rename } from "./it/rename";
 import { shell } from "./it/shell";
+import { split } from "./it/split";
 import { vectorize } from "./it/vectorize";
 import { watermark } from "./it/watermark";
 
-const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...vectorize };
+const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
 import { rotate } from "./it/rotate";
 export default it;

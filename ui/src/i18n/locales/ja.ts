@@ -8,9 +8,10 @@ import { crop } from "./ja/crop";
 import { mockup } from "./ja/mockup";
 import { rename } from "./ja/rename";
 import { shell } from "./ja/shell";
+import { split } from "./ja/split";
 import { vectorize } from "./ja/vectorize";
 import { watermark } from "./ja/watermark";
 
-const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...vectorize };
+const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
 import { rotate } from "./ja/rotate";
 export default ja;

@@ -8,9 +8,10 @@ import { crop } from "./ko/crop";
 import { mockup } from "./ko/mockup";
 import { rename } from "./ko/rename";
 import { shell } from "./ko/shell";
+import { split } from "./ko/split";
 import { vectorize } from "./ko/vectorize";
 import { watermark } from "./ko/watermark";
 
-const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...vectorize };
+const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
 import { rotate } from "./ko/rotate";
 export default ko;

@@ -8,9 +8,10 @@ import { crop } from "./pl/crop";
 import { mockup } from "./pl/mockup";
 import { rename } from "./pl/rename";
 import { shell } from "./pl/shell";
+import { split } from "./pl/split";
 import { vectorize } from "./pl/vectorize";
 import { watermark } from "./pl/watermark";
 
-const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...vectorize };
+const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
 import { rotate } from "./pl/rotate";
 export default pl;

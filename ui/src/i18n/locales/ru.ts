@@ -8,9 +8,10 @@ import { crop } from "./ru/crop";
 import { mockup } from "./ru/mockup";
 import { rename } from "./ru/rename";
 import { shell } from "./ru/shell";
+import { split } from "./ru/split";
 import { vectorize } from "./ru/vectorize";
 import { watermark } from "./ru/watermark";
 
-const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...vectorize };
+const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
 import { rotate } from "./ru/rotate";
 export default ru;

@@ -8,9 +8,10 @@ import { crop } from "./th/crop";
 import { mockup } from "./th/mockup";
 import { rename } from "./th/rename";
 import { shell } from "./th/shell";
+import { split } from "./th/split";
 import { vectorize } from "./th/vectorize";
 import { watermark } from "./th/watermark";
 
-const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...vectorize };
+const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
 import { rotate } from "./th/rotate";
 export default th;

@@ -8,9 +8,10 @@ import { crop } from "./tr/crop";
 import { mockup } from "./tr/mockup";
 import { rename } from "./tr/rename";
 import { shell } from "./tr/shell";
+import { split } from "./tr/split";
 import { vectorize } from "./tr/vectorize";
 import { watermark } from "./tr/watermark";
 
-const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...vectorize };
+const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
 import { rotate } from "./tr/rotate";
 export default tr;

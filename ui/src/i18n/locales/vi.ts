@@ -8,9 +8,10 @@ import { crop } from "./vi/crop";
 import { mockup } from "./vi/mockup";
 import { rename } from "./vi/rename";
 import { shell } from "./vi/shell";
+import { split } from "./vi/split";
 import { vectorize } from "./vi/vectorize";
 import { watermark } from "./vi/watermark";
 
-const vi: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...vectorize };
+const vi: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
 import { rotate } from "./vi/rotate";
 export default vi;

@@ -8,9 +8,10 @@ import { crop } from "./zh/crop";
 import { mockup } from "./zh/mockup";
 import { rename } from "./zh/rename";
 import { shell } from "./zh/shell";
+import { split } from "./zh/split";
 import { vectorize } from "./zh/vectorize";
 import { watermark } from "./zh/watermark";
 
-const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...vectorize };
+const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
 import { rotate } from "./zh/rotate";
 export default zh;
