@@ -92,6 +92,18 @@ test("export writes beside the source, Export again replaces it, and the markup 
   const clip = await app.until(`const c = await window.__VELMORA__.shell("test.clipboard"); return c.text && c`, "the copied markup");
   assert.equal(clip.text, written);
 
+  // Control-C copies the markup, except in a text field, where it copies the field's selection.
+  await app.eval(`document.activeElement?.blur()`);
+  await dismissToasts();
+  await app.pressKeys("ctrl+c");
+  await toast("SVG code copied to clipboard");
+  await app.click(`${WS} #vectorize-suffix-switch`);
+  await app.eval(`const input = document.querySelector("#vectorize-suffix"); input.focus(); input.select();`);
+  await dismissToasts();
+  await app.pressKeys("ctrl+c");
+  await app.until(`const c = await window.__VELMORA__.shell("test.clipboard"); return c.text === "-vector"`, "the field's text on the clipboard");
+  assert.equal(await app.eval(`return ${FRESH}.some((t) => t.startsWith("SVG code copied"))`), false);
+
   mkdirSync(SHOTS, { recursive: true });
   writeFileSync(join(SHOTS, "vectorize-split.png"), await app.screenshot());
 });
