@@ -10,6 +10,7 @@ import { rename } from "./de/rename";
 import { shell } from "./de/shell";
 import { watermark } from "./de/watermark";
 
-const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...stitch };
 import { rotate } from "./de/rotate";
+import { stitch } from "./de/stitch";
 export default de;

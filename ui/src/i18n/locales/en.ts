@@ -10,8 +10,9 @@ import { rename } from "./en/rename";
 import { shell } from "./en/shell";
 import { watermark } from "./en/watermark";
 
-export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...stitch };
 import { rotate } from "./en/rotate";
+import { stitch } from "./en/stitch";
 
 export type MessageKey = keyof typeof en;
 export type Messages = Record<MessageKey, string>;

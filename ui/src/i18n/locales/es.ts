@@ -10,6 +10,7 @@ import { rename } from "./es/rename";
 import { shell } from "./es/shell";
 import { watermark } from "./es/watermark";
 
-const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...stitch };
 import { rotate } from "./es/rotate";
+import { stitch } from "./es/stitch";
 export default es;

@@ -10,6 +10,7 @@ import { rename } from "./fr/rename";
 import { shell } from "./fr/shell";
 import { watermark } from "./fr/watermark";
 
-const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...stitch };
 import { rotate } from "./fr/rotate";
+import { stitch } from "./fr/stitch";
 export default fr;

@@ -10,6 +10,7 @@ import { rename } from "./id/rename";
 import { shell } from "./id/shell";
 import { watermark } from "./id/watermark";
 
-const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...stitch };
 import { rotate } from "./id/rotate";
+import { stitch } from "./id/stitch";
 export default id;

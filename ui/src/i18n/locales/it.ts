@@ -10,6 +10,7 @@ import { rename } from "./it/rename";
 import { shell } from "./it/shell";
 import { watermark } from "./it/watermark";
 
-const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...stitch };
 import { rotate } from "./it/rotate";
+import { stitch } from "./it/stitch";
 export default it;

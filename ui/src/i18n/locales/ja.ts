@@ -10,6 +10,7 @@ import { rename } from "./ja/rename";
 import { shell } from "./ja/shell";
 import { watermark } from "./ja/watermark";
 
-const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...stitch };
 import { rotate } from "./ja/rotate";
+import { stitch } from "./ja/stitch";
 export default ja;

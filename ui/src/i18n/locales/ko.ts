@@ -10,6 +10,7 @@ import { rename } from "./ko/rename";
 import { shell } from "./ko/shell";
 import { watermark } from "./ko/watermark";
 
-const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...stitch };
 import { rotate } from "./ko/rotate";
+import { stitch } from "./ko/stitch";
 export default ko;

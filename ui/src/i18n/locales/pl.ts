@@ -10,6 +10,7 @@ import { rename } from "./pl/rename";
 import { shell } from "./pl/shell";
 import { watermark } from "./pl/watermark";
 
-const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...stitch };
 import { rotate } from "./pl/rotate";
+import { stitch } from "./pl/stitch";
 export default pl;

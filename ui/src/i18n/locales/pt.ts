@@ -10,6 +10,7 @@ import { rename } from "./pt/rename";
 import { shell } from "./pt/shell";
 import { watermark } from "./pt/watermark";
 
-const pt: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const pt: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...stitch };
 import { rotate } from "./pt/rotate";
+import { stitch } from "./pt/stitch";
 export default pt;

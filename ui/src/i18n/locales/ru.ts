@@ -10,6 +10,7 @@ import { rename } from "./ru/rename";
 import { shell } from "./ru/shell";
 import { watermark } from "./ru/watermark";
 
-const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...stitch };
 import { rotate } from "./ru/rotate";
+import { stitch } from "./ru/stitch";
 export default ru;

@@ -10,6 +10,7 @@ import { rename } from "./th/rename";
 import { shell } from "./th/shell";
 import { watermark } from "./th/watermark";
 
-const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...stitch };
 import { rotate } from "./th/rotate";
+import { stitch } from "./th/stitch";
 export default th;

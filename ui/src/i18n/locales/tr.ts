@@ -10,6 +10,7 @@ import { rename } from "./tr/rename";
 import { shell } from "./tr/shell";
 import { watermark } from "./tr/watermark";
 
-const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...stitch };
 import { rotate } from "./tr/rotate";
+import { stitch } from "./tr/stitch";
 export default tr;

@@ -10,6 +10,7 @@ import { rename } from "./vi/rename";
 import { shell } from "./vi/shell";
 import { watermark } from "./vi/watermark";
 
-const vi: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const vi: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...stitch };
 import { rotate } from "./vi/rotate";
+import { stitch } from "./vi/stitch";
 export default vi;

@@ -10,6 +10,7 @@ import { rename } from "./zh/rename";
 import { shell } from "./zh/shell";
 import { watermark } from "./zh/watermark";
 
-const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...stitch };
 import { rotate } from "./zh/rotate";
+import { stitch } from "./zh/stitch";
 export default zh;
