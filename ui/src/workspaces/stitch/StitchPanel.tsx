@@ -3,6 +3,7 @@
 import clsx from "clsx";
 import { Copy, Download, FolderOpen } from "lucide-react";
 import { SegmentedControl } from "../../components/SegmentedControl";
+import { Select } from "../../components/Select";
 import { Spinner } from "../../components/Spinner";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes } from "../../lib/format";
@@ -93,7 +94,7 @@ function RatioLayout({ model, t }: { model: StitchModel; t: TranslateFn }) {
   return (
     <>
       <FieldRow label={t("stitch.ratio.aspect")}>
-        <SegmentedControl id="stitch-aspect" size="small" value={s.ratioPreset} onChange={(v) => update({ ratioPreset: v })}
+        <Select id="stitch-aspect" ariaLabel={t("stitch.ratio.aspect")} value={s.ratioPreset} onChange={(v) => update({ ratioPreset: v })}
           options={(["1:1", "3:4", "4:3", "16:9", "9:16", "2:3", "3:2", "custom"] as const).map((v) => ({ value: v, label: v === "custom" ? t("stitch.ratio.custom") : v }))} />
       </FieldRow>
       {s.ratioPreset === "custom" && (
@@ -114,7 +115,7 @@ function RatioLayout({ model, t }: { model: StitchModel; t: TranslateFn }) {
       </FieldRow>
       <p className="field-hint">{t("stitch.ratio.dividerHint")}</p>
       <FieldRow label={t("stitch.ratio.resolution")} value={t("stitch.ratio.canvasSize", { width: model.layout.canvasWidth, height: model.layout.canvasHeight })}>
-        <SegmentedControl id="stitch-resolution" size="small" value={s.ratioResolutionMode} onChange={(v) => update({ ratioResolutionMode: v })}
+        <Select id="stitch-resolution" ariaLabel={t("stitch.ratio.resolution")} value={s.ratioResolutionMode} onChange={(v) => update({ ratioResolutionMode: v })}
           options={(["auto", "1080", "2048", "3000", "4096", "custom"] as const).map((v) => ({
             value: v, label: v === "auto" ? t("stitch.ratio.resAuto") : v === "custom" ? t("stitch.ratio.custom") : `${v}px` }))} />
       </FieldRow>
@@ -180,7 +181,7 @@ function Export({ model, t }: { model: StitchModel; t: TranslateFn }) {
         </div>
       )}
       <FieldRow label={t("stitch.export.fileName")} htmlFor="stitch-file-name">
-        <div className="stitch-inline">
+        <div className="stitch-inline is-file">
           <TextInput id="stitch-file-name" value={s.fileName} placeholder="stitched" onChange={(v) => update({ fileName: v })} />
           <span className="stitch-extension">.{outputExtension(s.format)}</span>
         </div>
