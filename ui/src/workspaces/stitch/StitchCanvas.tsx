@@ -1,7 +1,7 @@
 // The scaled live canvas: every slot with its image framed as the export will frame it, the slot
 // toolbar, panning, wheel zoom, swapping by drag and the ratio tree's dividers.
 import clsx from "clsx";
-import { FlipHorizontal2, Maximize, Minimize, Minus, Plus, RefreshCw, Replace, RotateCw, Trash2 } from "lucide-react";
+import { FlipHorizontal2, GripVertical, Maximize, Minimize, Minus, Plus, RefreshCw, Replace, RotateCw, Trash2 } from "lucide-react";
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { Tip } from "../../components/Tip";
 import type { TranslateFn } from "../../i18n/I18nProvider";
@@ -53,7 +53,9 @@ function SlotImage({ item, slot, scale }: { item: StitchItem; slot: LayoutSlot; 
   ) : null;
 }
 
-function SlotToolbar({ model, item, slot, t }: { model: StitchModel; item: StitchItem; slot: LayoutSlot; t: TranslateFn }) {
+function SlotToolbar({ model, item, slot, t, onGrip }: {
+  model: StitchModel; item: StitchItem; slot: LayoutSlot; t: TranslateFn; onGrip?: (event: ReactPointerEvent) => void;
+}) {
   const cover = slot.fit === "cover";
   const zoomBy = (step: number) => model.editItem(item.id, (it) => {
     const zoom = clamp(Math.round((it.zoom + step) * 100) / 100, 1, ZOOM_MAX);
@@ -67,6 +69,12 @@ function SlotToolbar({ model, item, slot, t }: { model: StitchModel; item: Stitc
   );
   return (
     <div className="stitch-slot-toolbar" onPointerDown={(e) => e.stopPropagation()}>
+      {onGrip && (
+        <Tip label={t("stitch.slot.dragSwap")}>
+          <span className="icon-button stitch-grip" role="button" aria-label={t("stitch.slot.dragSwap")} data-action="drag-swap"
+            onPointerDown={onGrip}><GripVertical size={13} /></span>
+        </Tip>
+      )}
       {cover && <>
         {tool(t("stitch.slot.zoomOut"), <Minus size={13} />, () => zoomBy(-0.25), "zoom-out")}
         <span className="stitch-zoom">{item.zoom.toFixed(1)}×</span>
@@ -100,6 +108,13 @@ export function StitchCanvas({ model, t, scrolled }: { model: StitchModel; t: Tr
   const slotUnder = (event: { clientX: number; clientY: number }) => {
     const element = document.elementFromPoint(event.clientX, event.clientY)?.closest<HTMLElement>("[data-slot-index]");
     return element ? Number(element.dataset.slotIndex) : null;
+  };
+
+  const startSwap = (event: ReactPointerEvent, index: number) => {
+    if (busy || event.button !== 0) return;
+    event.stopPropagation();
+    (event.currentTarget as HTMLElement).setPointerCapture(event.pointerId);
+    drag.current = { kind: "swap", from: index, x: event.clientX, y: event.clientY, started: false };
   };
 
   const onSlotDown = (event: ReactPointerEvent, slot: LayoutSlot, item: StitchItem, index: number) => {
@@ -166,11 +181,12 @@ export function StitchCanvas({ model, t, scrolled }: { model: StitchModel; t: Tr
               data-slot-index={index} data-testid="stitch-slot"
               style={{ left: slot.x * scale, top: slot.y * scale, width: slot.width * scale, height: slot.height * scale, borderRadius: slot.radius * scale }}
               onPointerDown={(e) => onSlotDown(e, slot, item, index)} onWheel={(e) => onWheel(e, slot, item)}
-              title={canSwap ? t("stitch.slot.dragSwap") : undefined}>
+             >
               <div className="stitch-slot-clip" style={{ borderRadius: slot.radius * scale }}>
                 <SlotImage item={item} slot={slot} scale={scale} />
               </div>
-              {!busy && <SlotToolbar model={model} item={item} slot={slot} t={t} />}
+              {!busy && <SlotToolbar model={model} item={item} slot={slot} t={t}
+                onGrip={canSwap ? (e) => startSwap(e, index) : undefined} />}
             </div>
           );
         })}
@@ -178,7 +194,7 @@ export function StitchCanvas({ model, t, scrolled }: { model: StitchModel; t: Tr
           <div key={`${divider.path.join(".")}:${divider.index}`} className={clsx("stitch-divider", `is-${divider.direction}`)}
             title={t("stitch.ratio.dividerTooltip")} data-testid="stitch-divider"
             style={{ left: divider.x * scale, top: divider.y * scale, width: Math.max(6, divider.width * scale), height: Math.max(6, divider.height * scale) }}
-            onPointerDown={(e) => onDividerDown(e, divider)} onPointerMove={onMove} onPointerUp={onUp}
+            onPointerDown={(e) => onDividerDown(e, divider)}
             onDoubleClick={() => {
               const tree = model.template?.tree;
               if (tree) model.editTree(withWeights(tree, divider.path, equalShares(divider.weights.length)));

@@ -9,7 +9,6 @@ import { formatBytes } from "../../lib/format";
 import { baseName, dirName } from "../../lib/paths";
 import { PREFERENCES } from "../../lib/preferences";
 import { notify } from "../../shell/toast";
-import { ADDED_TOAST_MS } from "../shared/addItems";
 import { pickBrowserFiles, loadBrowserFile } from "../shared/browserFiles";
 import { pickFolder, pickImage, pickImages } from "../shared/intake";
 import { newItemId } from "../shared/items";
@@ -45,6 +44,7 @@ export interface StitchSettings extends LayoutSettings {
 export const PICK_EXTENSIONS = ["jpg", "jpeg", "png", "webp", "heic", "heif", "tif", "tiff"];
 const BROWSER_ACCEPT = ".jpg,.jpeg,.png,.webp,.heic,.heif,.tif,.tiff";
 const PREVIEW_EDGE = 1600;
+const ADDED_TOAST_MS_STITCH = 1500;
 
 const MODE_SPACING: Record<StitchMode, { padding: number; gap: number }> = {
   free: { padding: 0, gap: 0 },
@@ -132,7 +132,7 @@ export function useStitch(t: TranslateFn) {
       if (list.length === 0 && incoming.length >= 6) setSettings((s) => (s.freeDirection === "grid" ? { ...s, freeGridColumns: 3 } : s));
       return [...list, ...incoming];
     });
-    notify.success(t("stitch.toast.added", { count: incoming.length }), { duration: Math.min(ADDED_TOAST_MS, 1500) });
+    notify.success(t("stitch.toast.added", { count: incoming.length }), { duration: ADDED_TOAST_MS_STITCH });
     for (const item of incoming) {
       if (!item.path) continue;
       void thumbnailUrl(item.path, "", PREVIEW_EDGE).then((src) =>
