@@ -114,3 +114,18 @@ def test_the_clipboard_file_is_removed_also_when_the_copy_fails_headless(invoke,
         r = stitch(invoke, "stitch_copy_clipboard", **request)
         assert r == {"error": "cannot copy image: no display is available"}
         assert folder.is_dir() and list(folder.iterdir()) == []
+
+
+def test_warnings_are_kept_once_each_with_the_first_detail(invoke, tmp_path):
+    three, two, deep = tmp_path / "three.tif", tmp_path / "two.tif", tmp_path / "deep.png"
+    pages = [Image.new("RGB", (20, 20), c) for c in ((255, 0, 0), (0, 255, 0), (0, 0, 255))]
+    pages[0].save(three, save_all=True, append_images=pages[1:])
+    pages[0].save(two, save_all=True, append_images=pages[1:2])
+    Image.new("I;16", (20, 20), 40000).save(deep)
+    slots = [{"input": str(p), "x": 20 * i, "y": 0, "width": 20, "height": 20} for i, p in enumerate((three, two, deep))]
+    r = stitch(invoke, output=str(tmp_path / "o.png"), canvasWidth=60, canvasHeight=20, format="png", slots=slots)["ok"]
+    assert r["warnings"] == [
+        {"code": "multiPage", "detail": "multi-page image detected (3 pages); used first page"},
+        {"code": "bitDepth", "detail": "16-bit source converted to 8-bit sRGB"},
+    ]
+    assert Image.open(tmp_path / "o.png").convert("RGB").getpixel((30, 10)) == (255, 0, 0)
