@@ -1,8 +1,7 @@
 import { describe, expect, test } from "vitest";
-import {
-  dragShares, layoutTree, outputPath, placeInSlot, stitchLayout, templatesFor,
-  type LayoutItem, type LayoutNode, type LayoutSettings,
-} from "../src/workspaces/stitch/layout";
+import { layoutTree, stitchLayout, type LayoutItem, type LayoutNode, type LayoutSettings } from "../src/workspaces/stitch/layout";
+import { outputPath, placeInSlot } from "../src/workspaces/stitch/placement";
+import { dragShares, templatesFor } from "../src/workspaces/stitch/templates";
 
 const SETTINGS: LayoutSettings = {
   freeDirection: "vertical", freeAlignBasis: "matchMin", freeCustomSize: 1200, freeGridColumns: 2,

@@ -6,7 +6,9 @@ import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } f
 import { Tip } from "../../components/Tip";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { clamp } from "../../lib/format";
-import { dragShares, equalShares, placeInSlot, withWeights, type Divider, type LayoutSlot } from "./layout";
+import type { Divider, LayoutSlot } from "./layout";
+import { placeInSlot } from "./placement";
+import { dragShares, equalShares, withWeights } from "./templates";
 import type { StitchItem, StitchModel } from "./state";
 
 const ZOOM_MAX = 3;

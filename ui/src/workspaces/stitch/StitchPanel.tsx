@@ -9,7 +9,9 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes } from "../../lib/format";
 import { ColorField } from "../shared/ColorField";
 import { FieldRow, InspectorHeader, InspectorSection, Slider, Switch, TextInput } from "../shared/controls";
-import { layoutTree, outputExtension, templatesFor, type LayoutNode, type Template } from "./layout";
+import { layoutTree, type LayoutNode } from "./layout";
+import { outputExtension } from "./placement";
+import { templatesFor, type Template } from "./templates";
 import type { StitchModel, StitchSettings } from "./state";
 import { revealInFinder } from "../../commands";
 

@@ -1,22 +1,17 @@
 // The stitch workspace's state: the images with their framing, the settings, the ratio tree in
 // force, and the export and copy runs.
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import {
-  desktop, errorText, listConvertibleImages, probeImages, revealInFinder, stitchCopyClipboard, stitchImages,
-} from "../../commands";
+import { useCallback, useMemo, useRef, useState } from "react";
+import { desktop, errorText, revealInFinder, stitchCopyClipboard, stitchImages } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes } from "../../lib/format";
-import { baseName, dirName } from "../../lib/paths";
 import { PREFERENCES } from "../../lib/preferences";
 import { notify } from "../../shell/toast";
-import { pickBrowserFiles, loadBrowserFile } from "../shared/browserFiles";
-import { pickFolder, pickImage, pickImages } from "../shared/intake";
-import { newItemId } from "../shared/items";
+import { pickFolder } from "../shared/intake";
 import { thumbnailUrl } from "../shared/thumbnails";
-import {
-  activeTree, outputPath, stitchLayout, templatesFor, type ActiveTemplate, type FitOverride, type LayoutItem,
-  type LayoutNode, type LayoutSettings, type StitchMode,
-} from "./layout";
+import { stitchLayout, type FitOverride, type LayoutItem, type LayoutNode, type LayoutSettings, type StitchMode } from "./layout";
+import { FRAMING_RESET, PREVIEW_EDGE, useStitchIntake } from "./intake";
+import { outputPath } from "./placement";
+import { activeTree, templatesFor, type ActiveTemplate } from "./templates";
 
 export interface StitchItem extends LayoutItem {
   path: string; // empty for a browser-preview file
@@ -41,9 +36,6 @@ export interface StitchSettings extends LayoutSettings {
   fileName: string;
 }
 
-export const PICK_EXTENSIONS = ["jpg", "jpeg", "png", "webp", "heic", "heif", "tif", "tiff"];
-const BROWSER_ACCEPT = ".jpg,.jpeg,.png,.webp,.heic,.heif,.tif,.tiff";
-const PREVIEW_EDGE = 1600;
 const ADDED_TOAST_MS_STITCH = 1500;
 
 const MODE_SPACING: Record<StitchMode, { padding: number; gap: number }> = {
@@ -61,15 +53,6 @@ export function defaultSettings(mode: StitchMode): StitchSettings {
   };
 }
 
-export const FRAMING_RESET = { panX: 0, panY: 0, zoom: 1, rotate: 0, flipH: false, flipV: false } as const;
-
-function newItem(entry: { path: string; name: string; sizeBytes: number; width: number; height: number; format: string }, src = ""): StitchItem {
-  return {
-    id: newItemId(), path: entry.path, name: entry.name || baseName(entry.path), directory: entry.path ? dirName(entry.path) : "",
-    sizeBytes: entry.sizeBytes, width: entry.width, height: entry.height, src, format: entry.format,
-    fitOverride: "default", ...FRAMING_RESET,
-  };
-}
 
 // The slots as the back end takes them, in slot order.
 export function slotsForRequest(items: readonly StitchItem[], layout: ReturnType<typeof stitchLayout>) {
@@ -101,10 +84,6 @@ export function useStitch(t: TranslateFn) {
   const [loading, setLoading] = useState(false);
   const [result, setResult] = useState<ExportResult | null>(null);
   const spacing = useRef({ ...MODE_SPACING });
-  const objectUrls = useRef<string[]>([]);
-
-  useEffect(() => () => objectUrls.current.forEach((url) => URL.revokeObjectURL(url)), []);
-
   const template = activeTree(held, items.length);
   const layout = useMemo(() => stitchLayout(mode, items, settings, template?.tree ?? null), [mode, items, settings, template]);
 
@@ -140,63 +119,7 @@ export function useStitch(t: TranslateFn) {
     }
   }, [t]);
 
-  const addPaths = useCallback(async (paths: string[]) => {
-    if (busy || paths.length === 0) return;
-    setLoading(true);
-    try {
-      const probes = await probeImages(paths);
-      const good = probes.filter((p) => !p.error && p.format && p.width > 0 && p.height > 0);
-      append(good.map((p) => newItem({ ...p, format: p.format! })), probes.length - good.length);
-    } catch (error) {
-      notify.error(t("stitch.toast.skippedInvalid", { count: paths.length }), { description: errorText(error) });
-    } finally {
-      setLoading(false);
-    }
-  }, [append, busy, t]);
-
-  const addBrowserFiles = useCallback(async (files: File[]) => {
-    const loaded: StitchItem[] = [];
-    for (const file of files) {
-      try {
-        const image = await loadBrowserFile(file);
-        objectUrls.current.push(image.src);
-        loaded.push(newItem({ path: "", name: image.name, sizeBytes: image.sizeBytes, width: image.width, height: image.height, format: image.kind }, image.src));
-      } catch {
-        // Files the page cannot decode are left out without a word.
-      }
-    }
-    append(loaded, 0);
-  }, [append]);
-
-  const pickFiles = useCallback(async () => {
-    if (busy) return;
-    if (!desktop) return void addBrowserFiles(await pickBrowserFiles(BROWSER_ACCEPT));
-    const paths = await pickImages({ title: t("dialog.openTitle"), filterName: t("dialog.imageFilter"), extensions: PICK_EXTENSIONS });
-    await addPaths(paths);
-  }, [addBrowserFiles, addPaths, busy, t]);
-
-  const addFolder = useCallback(async () => {
-    if (busy) return;
-    if (!desktop) return void notify.error(t("stitch.error.desktop"));
-    const folder = await pickFolder(t("dialog.openTitle"));
-    if (!folder) return;
-    const entries = await listConvertibleImages(folder);
-    if (entries.length === 0) return void notify.info(t("stitch.toast.emptyFolder"));
-    append(entries.map((e) => newItem(e)), 0);
-  }, [append, busy, t]);
-
-  const replace = useCallback(async (id: string) => {
-    if (busy || !desktop) return;
-    const path = await pickImage({ title: t("dialog.openTitle"), filterName: t("dialog.imageFilter"), extensions: PICK_EXTENSIONS });
-    if (!path) return;
-    const [probe] = await probeImages([path]);
-    if (!probe || probe.error || !probe.format || probe.width <= 0 || probe.height <= 0)
-      return void notify.error(t("stitch.toast.skippedInvalid", { count: 1 }));
-    const fresh = newItem({ ...probe, format: probe.format });
-    editItem(id, { path: fresh.path, name: fresh.name, directory: fresh.directory, sizeBytes: fresh.sizeBytes, width: fresh.width,
-      height: fresh.height, format: fresh.format, src: "", panX: 0, panY: 0, zoom: 1, rotate: 0, flipH: false, flipV: false });
-    void thumbnailUrl(path, "", PREVIEW_EDGE).then((src) => editItem(id, { src }));
-  }, [busy, editItem, t]);
+  const { addPaths, addBrowserFiles, pickFiles, addFolder, replace } = useStitchIntake({ busy: busy !== null, t, append, editItem, setLoading });
 
   const remove = useCallback((id: string) => {
     setResult(null);
