@@ -38,12 +38,18 @@ std::uint64_t unix_ms() {
   return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
 
-Result<imaging::Bytes> encode(const StitchCanvas& canvas, imaging::OutputFormat format, std::uint8_t quality) {
+// Takes the canvas: for JPEG the RGBA raster is released once flattened, before the encoder
+// allocates its own buffers.
+Result<imaging::Bytes> encode(imaging::RgbaImage canvas, imaging::Rgb background, imaging::OutputFormat format,
+                              std::uint8_t quality) {
   switch (format) {
-    case imaging::OutputFormat::Png: return imaging::encode_png_bytes(canvas.image);
-    case imaging::OutputFormat::Webp: return imaging::encode_webp_bytes(canvas.image, quality);
-    case imaging::OutputFormat::Jpeg:
-      return imaging::encode_jpeg_bytes(imaging::flatten_alpha_onto(canvas.image, canvas.background), quality);
+    case imaging::OutputFormat::Png: return imaging::encode_png_bytes(canvas);
+    case imaging::OutputFormat::Webp: return imaging::encode_webp_bytes(canvas, quality);
+    case imaging::OutputFormat::Jpeg: {
+      const imaging::RgbImage rgb = imaging::flatten_alpha_onto(canvas, background);
+      canvas = {};
+      return imaging::encode_jpeg_bytes(rgb, quality);
+    }
   }
   return fail("unknown output format");
 }
@@ -58,23 +64,24 @@ Result<StitchResult> stitch_to_file(const StitchRequest& request) {
 
   const CanvasSpec spec{request.canvas_width, request.canvas_height, request.background,
                         request.transparent_background, request.format};
-  const StitchCanvas canvas = TRY(compose_canvas(spec, request.slots));
+  StitchCanvas canvas = TRY(compose_canvas(spec, request.slots));
   const std::uint8_t quality = std::clamp(request.quality, kMinQuality, kMaxQuality);
-  const auto bytes = TRY(encode(canvas, request.format, quality));
+  const std::uint32_t width = canvas.image.width, height = canvas.image.height;
+  const auto bytes = TRY(encode(std::move(canvas.image), canvas.background, request.format, quality));
   const fs::path written = TRY(imaging::write_output_file(output, bytes, request.overwrite));
 
   const bool lossless = request.format == imaging::OutputFormat::Png;
   StitchResult out;
   out.output = text::to_valid_utf8(written.string());
   out.format = request.format;
-  out.width = canvas.image.width;
-  out.height = canvas.image.height;
+  out.width = width;
+  out.height = height;
   out.bytes_out = bytes.size();
   out.slot_count = request.slots.size();
   out.quality = lossless ? std::nullopt : std::optional<std::uint8_t>(quality);
   out.lossless = lossless;
   out.elapsed_ms = elapsed_ms(start);
-  out.warnings = canvas.warnings;
+  out.warnings = std::move(canvas.warnings);
   return out;
 }
 
