@@ -40,6 +40,15 @@ describe("free layouts", () => {
     expect([three.canvasWidth, three.canvasHeight]).toEqual([810, 610]);
     expect(rects(three.slots)).toEqual([[0, 0, 400, 300], [410, 0, 400, 300], [205, 310, 400, 300]]);
     expect(three.slots.every((slot) => slot.fit === "cover")).toBe(true);
+
+    // Contain rows are as high as their tallest image at the cell width; an override wins.
+    const contain = { ...SETTINGS, freeDirection: "grid" as const, freeAlignBasis: "matchMax" as const };
+    const items = [item("a", 400, 200), item("b", 200, 400), { ...item("c", 100, 100), fitOverride: "cover" as const }];
+    const rows = stitchLayout("free", items, contain, null);
+    expect(rects(rows.slots)).toEqual([[0, 0, 400, 800], [400, 0, 400, 800], [0, 800, 400, 400]]);
+    expect(rows.slots.map((slot) => slot.fit)).toEqual(["contain", "contain", "cover"]);
+    const first = stitchLayout("free", items, { ...contain, freeGridFit: "cover", freeGridCellRatio: "first" }, null);
+    expect(first.slots.map((slot) => slot.height)).toEqual([200, 200, 200]);
   });
 });
 

@@ -84,7 +84,7 @@ export function useStitch(t: TranslateFn) {
   const [loading, setLoading] = useState(false);
   const [result, setResult] = useState<ExportResult | null>(null);
   const spacing = useRef({ ...MODE_SPACING });
-  const template = activeTree(held, items.length);
+  const template = useMemo(() => activeTree(held, items.length), [held, items.length]);
   const layout = useMemo(() => stitchLayout(mode, items, settings, template?.tree ?? null), [mode, items, settings, template]);
 
   // Every change that alters the picture throws the shown result away.
