@@ -45,26 +45,48 @@ function Header({ model, t }: { model: StitchModel; t: TranslateFn }) {
   );
 }
 
-// The images in list order; dragging a tile moves its image to the tile under the pointer.
+// The images in list order; dragging a tile moves its image to the tile whose centre is nearest
+// the pointer.
 function Strip({ model, t }: { model: StitchModel; t: TranslateFn }) {
-  const from = useRef<number | null>(null);
+  const strip = useRef<HTMLDivElement>(null);
+  const drag = useRef<{ from: number; x: number; moved: boolean } | null>(null);
   const [over, setOver] = useState<number | null>(null);
   const busy = model.busy !== null;
+  const nearest = (clientX: number) => {
+    const tiles = [...(strip.current?.querySelectorAll<HTMLElement>("[data-strip-index]") ?? [])];
+    let best = 0, distance = Infinity;
+    tiles.forEach((tile, index) => {
+      const r = tile.getBoundingClientRect();
+      const d = Math.abs(r.left + r.width / 2 - clientX);
+      if (d < distance) [best, distance] = [index, d];
+    });
+    return best;
+  };
   return (
-    <div className="stitch-strip" data-testid="stitch-strip">
+    <div ref={strip} className="stitch-strip" data-testid="stitch-strip">
       {model.items.map((item, index) => (
-        <button key={item.id} type="button" draggable={!busy} title={item.name}
+        <button key={item.id} type="button" title={item.name} data-strip-index={index}
           className={clsx("stitch-strip-tile", model.selected === item.id && "is-selected", over === index && "is-drop-target")}
-          onClick={() => model.setSelected(item.id)}
-          onDragStart={() => { from.current = index; }}
-          onDragOver={(e) => { e.preventDefault(); setOver(index); }}
-          onDragEnd={() => { from.current = null; setOver(null); }}
-          onDrop={(e) => {
-            e.preventDefault();
-            if (from.current !== null && from.current !== index) model.move(from.current, index);
-            from.current = null;
+          onPointerDown={(e) => {
+            if (busy || e.button !== 0) return;
+            e.currentTarget.setPointerCapture(e.pointerId);
+            drag.current = { from: index, x: e.clientX, moved: false };
+          }}
+          onPointerMove={(e) => {
+            const d = drag.current;
+            if (!d) return;
+            if (!d.moved && Math.abs(e.clientX - d.x) >= 5) d.moved = true;
+            if (d.moved) setOver(nearest(e.clientX));
+          }}
+          onPointerUp={(e) => {
+            const d = drag.current;
+            drag.current = null;
             setOver(null);
-          }}>
+            if (!d?.moved) return model.setSelected(item.id);
+            const to = nearest(e.clientX);
+            if (to !== d.from) model.move(d.from, to);
+          }}
+          onPointerCancel={() => { drag.current = null; setOver(null); }}>
           {item.src ? <img src={item.src} alt="" draggable={false} /> : <span className="stitch-strip-blank" />}
           <span className="stitch-strip-index">{index + 1}</span>
         </button>
