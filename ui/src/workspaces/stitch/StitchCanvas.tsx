@@ -47,9 +47,13 @@ function SlotImage({ item, slot, scale }: { item: StitchItem; slot: LayoutSlot; 
   const place = placeInSlot(item, { width: slot.width * scale, height: slot.height * scale, fit: slot.fit });
   const turned = item.rotate === 90 || item.rotate === 270;
   const w = turned ? place.height : place.width, h = turned ? place.width : place.height;
+  // A contained image has its own corners rounded, as the export rounds the fitted image.
+  const fitted = Math.floor(Math.min(place.width, place.height) / scale / 2);
+  const radius = slot.fit === "contain" ? Math.min(slot.radius, fitted) * scale : 0;
   return item.src ? (
     <img className="stitch-slot-image" src={item.src} alt="" draggable={false} style={{
       left: place.left + place.width / 2 - w / 2, top: place.top + place.height / 2 - h / 2, width: w, height: h,
+      borderRadius: radius,
       transform: `scale(${item.flipH ? -1 : 1}, ${item.flipV ? -1 : 1}) rotate(${item.rotate}deg)`,
     }} />
   ) : null;
@@ -181,10 +185,10 @@ export function StitchCanvas({ model, t, scrolled }: { model: StitchModel; t: Tr
           return (
             <div key={slot.itemId} className={clsx("stitch-slot", model.selected === item.id && "is-selected", target === index && "is-drop-target")}
               data-slot-index={index} data-testid="stitch-slot"
-              style={{ left: slot.x * scale, top: slot.y * scale, width: slot.width * scale, height: slot.height * scale, borderRadius: slot.radius * scale }}
+              style={{ left: slot.x * scale, top: slot.y * scale, width: slot.width * scale, height: slot.height * scale }}
               onPointerDown={(e) => onSlotDown(e, slot, item, index)} onWheel={(e) => onWheel(e, slot, item)}
              >
-              <div className="stitch-slot-clip" style={{ borderRadius: slot.radius * scale }}>
+              <div className="stitch-slot-clip" style={{ borderRadius: slot.fit === "cover" ? slot.radius * scale : 0 }}>
                 <SlotImage item={item} slot={slot} scale={scale} />
               </div>
               {!busy && <SlotToolbar model={model} item={item} slot={slot} t={t}
