@@ -12,8 +12,9 @@ import { split } from "./en/split";
 import { vectorize } from "./en/vectorize";
 import { watermark } from "./en/watermark";
 
-export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
+export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize };
 import { rotate } from "./en/rotate";
+import { stitch } from "./en/stitch";
 
 export type MessageKey = keyof typeof en;
 export type Messages = Record<MessageKey, string>;

@@ -12,6 +12,7 @@ import { split } from "./es/split";
 import { vectorize } from "./es/vectorize";
 import { watermark } from "./es/watermark";
 
-const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
+const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize };
 import { rotate } from "./es/rotate";
+import { stitch } from "./es/stitch";
 export default es;

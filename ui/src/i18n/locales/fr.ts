@@ -12,6 +12,7 @@ import { split } from "./fr/split";
 import { vectorize } from "./fr/vectorize";
 import { watermark } from "./fr/watermark";
 
-const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
+const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize };
 import { rotate } from "./fr/rotate";
+import { stitch } from "./fr/stitch";
 export default fr;

@@ -12,6 +12,7 @@ import { split } from "./id/split";
 import { vectorize } from "./id/vectorize";
 import { watermark } from "./id/watermark";
 
-const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
+const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize };
 import { rotate } from "./id/rotate";
+import { stitch } from "./id/stitch";
 export default id;

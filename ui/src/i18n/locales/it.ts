@@ -12,6 +12,7 @@ import { split } from "./it/split";
 import { vectorize } from "./it/vectorize";
 import { watermark } from "./it/watermark";
 
-const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
+const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize };
 import { rotate } from "./it/rotate";
+import { stitch } from "./it/stitch";
 export default it;

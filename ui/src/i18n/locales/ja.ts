@@ -12,6 +12,7 @@ import { split } from "./ja/split";
 import { vectorize } from "./ja/vectorize";
 import { watermark } from "./ja/watermark";
 
-const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
+const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize };
 import { rotate } from "./ja/rotate";
+import { stitch } from "./ja/stitch";
 export default ja;

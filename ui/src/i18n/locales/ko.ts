@@ -12,6 +12,7 @@ import { split } from "./ko/split";
 import { vectorize } from "./ko/vectorize";
 import { watermark } from "./ko/watermark";
 
-const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
+const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize };
 import { rotate } from "./ko/rotate";
+import { stitch } from "./ko/stitch";
 export default ko;

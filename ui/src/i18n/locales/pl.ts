@@ -12,6 +12,7 @@ import { split } from "./pl/split";
 import { vectorize } from "./pl/vectorize";
 import { watermark } from "./pl/watermark";
 
-const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
+const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize };
 import { rotate } from "./pl/rotate";
+import { stitch } from "./pl/stitch";
 export default pl;

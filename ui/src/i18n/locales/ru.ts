@@ -12,6 +12,7 @@ import { split } from "./ru/split";
 import { vectorize } from "./ru/vectorize";
 import { watermark } from "./ru/watermark";
 
-const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
+const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize };
 import { rotate } from "./ru/rotate";
+import { stitch } from "./ru/stitch";
 export default ru;

@@ -12,6 +12,7 @@ import { split } from "./th/split";
 import { vectorize } from "./th/vectorize";
 import { watermark } from "./th/watermark";
 
-const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
+const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize };
 import { rotate } from "./th/rotate";
+import { stitch } from "./th/stitch";
 export default th;

@@ -12,6 +12,7 @@ import { split } from "./tr/split";
 import { vectorize } from "./tr/vectorize";
 import { watermark } from "./tr/watermark";
 
-const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
+const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize };
 import { rotate } from "./tr/rotate";
+import { stitch } from "./tr/stitch";
 export default tr;

@@ -12,6 +12,7 @@ import { split } from "./zh/split";
 import { vectorize } from "./zh/vectorize";
 import { watermark } from "./zh/watermark";
 
-const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...vectorize };
+const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize };
 import { rotate } from "./zh/rotate";
+import { stitch } from "./zh/stitch";
 export default zh;
