@@ -15,6 +15,7 @@ import type { AnyItem } from "../items";
 import { CompareLayout } from "./CompareLayout";
 import { GridLayout } from "./GridLayout";
 import { ListLayout } from "./ListLayout";
+import { SidebarLayout } from "./SidebarLayout";
 import { useElementWidth } from "./useElementWidth";
 import { useLayoutSwitch, type BatchLayout } from "./useLayoutSwitch";
 import type { BatchModel } from "./useBatchWorkspace";
@@ -58,6 +59,8 @@ export interface BatchScreenProps<I extends AnyItem, P extends object> {
   emptyShown?: ReactNode; // in place of the layout when `shown` is empty but the list is not
   menuActions?: (item: I) => MenuAction[]; // the tool's own entries of the item menu
   selection?: { id: string | null; select: (id: string | null) => void }; // when the tool owns the selection
+  headerMeta?: ReactNode; // in place of the header's count and total size
+  noSelection?: ReactNode; // the sidebar layout's view while nothing is selected
 }
 
 /**
@@ -81,6 +84,7 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
     [items, props.totalBytes]);
   const totalBytes = props.totalBytes ?? counted;
   const shown = props.shown ?? items;
+  const sidebar = layout.shown === "sidebar";
   const layoutProps = { items: shown, view, t, running: model.running, onRemove: model.remove, onAdd: model.pickFiles,
     menuActions: props.menuActions };
   const segments = layouts.map((value) => {
@@ -96,9 +100,11 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
         <h1 className="view-header-title">{t(texts.title)}</h1>
         {props.headerExtra}
         <span className="view-header-meta" data-testid="list-count">
-          {t(texts.count, { count: items.length })}
+          {props.headerMeta ?? <>
+            {t(texts.count, { count: items.length })}
+            {items.length > 0 && ` · ${formatBytes(totalBytes)}`}
+          </>}
           {model.loading && <Spinner className="view-header-spinner" />}
-          {items.length > 0 && ` · ${formatBytes(totalBytes)}`}
         </span>
         {items.length > 0 && (
           <div className="view-header-actions">
@@ -126,9 +132,15 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
               onFolder={texts.pickFolder ? () => void model.addFolder() : undefined} />
           ) : (
             <>
-              {props.listTop}
-              {shown.length === 0 && props.emptyShown}
-              <div ref={layoutArea} className="batch-layout" data-layout={layout.shown ?? undefined} hidden={shown.length === 0 && props.emptyShown !== undefined}>
+              {!sidebar && props.listTop}
+              {!sidebar && shown.length === 0 && props.emptyShown}
+              <div ref={layoutArea} className="batch-layout" data-layout={layout.shown ?? undefined}
+                hidden={!sidebar && shown.length === 0 && props.emptyShown !== undefined}>
+                {sidebar && props.Viewer && (
+                  <SidebarLayout {...layoutProps} selectedId={selectedId} onSelect={setSelectedId} Viewer={props.Viewer}
+                    selected={items.find((item) => item.id === selectedId) ?? null} listTop={props.listTop}
+                    emptyShown={props.emptyShown} noSelection={props.noSelection} />
+                )}
                 {(layout.shown === "compare" || layout.shown === "single") && props.Viewer && (
                   <CompareLayout {...layoutProps} deferThumbs={layout.deferThumbs} selectedId={selectedId}
                     onSelect={setSelectedId} Viewer={props.Viewer} />

@@ -10,7 +10,7 @@ import type { AnyItem } from "../items";
 import { noteRender } from "../probes";
 import { Thumbnail } from "../Thumbnail";
 import { ViewStatusMark } from "./parts";
-import type { BatchView } from "./view";
+import { isWorking, type BatchView } from "./view";
 
 export interface ItemCardProps<I extends AnyItem> {
   item: I;
@@ -49,7 +49,7 @@ function Card<I extends AnyItem>({ item, view, t, variant, selected, running, de
         {view.thumbOverlay?.(item, variant)}
         <ViewStatusMark item={item} view={view} t={t} />
         {ThumbOverlay && <ThumbOverlay item={item} t={t} />}
-        {item.status === "running" && <span className="processing-overlay" aria-hidden="true" />}
+        {isWorking(view, item) && <span className="processing-overlay" aria-hidden="true" />}
         <RemoveButton label={t(texts.removeFromList, { name: item.name })} tooltip={t(texts.removeTooltip)}
           disabled={running} onRemove={() => onRemove(item.id)} />
       </div>

@@ -2,8 +2,9 @@
 import { startTransition, useCallback, useEffect, useRef, useState } from "react";
 import { readChoice, writeStored } from "../../../lib/storage";
 
-// "single" is the compare layout under the name a tool without a before/after view stores.
-export type BatchLayout = "compare" | "single" | "grid" | "list";
+// "single" is the compare layout under the name a tool without a before/after view stores;
+// "sidebar" puts the list in a column beside the view of the selected item.
+export type BatchLayout = "compare" | "single" | "grid" | "list" | "sidebar";
 
 const SWITCH_DEFER_MS = 600;
 

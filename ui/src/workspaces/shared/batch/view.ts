@@ -44,6 +44,8 @@ export interface BatchView<I extends AnyItem> {
   nameMark?: (item: I, t: TranslateFn) => ReactNode;
   // How the picture is drawn in its box (a preview of a turn before it is written).
   thumbStyle?: (item: I) => CSSProperties | undefined;
+  // Whether the item is at work, which frames its picture (by default: while it runs).
+  working?: (item: I) => boolean;
   // Over the picture, beside the status mark (a badge of pending changes).
   ThumbOverlay?: (props: { item: I; t: TranslateFn }) => ReactNode;
   // Below the grid card's size line (the card's own buttons).
@@ -64,3 +66,7 @@ export interface LayoutProps<I extends AnyItem> {
   onAdd: () => void;
   menuActions?: (item: I) => MenuAction[]; // a tool's own entries of the item menu
 }
+
+/** Whether a tool's item is at work: its own rule, else while it runs. */
+export const isWorking = <I extends AnyItem>(view: BatchView<I>, item: I): boolean =>
+  view.working ? view.working(item) : item.status === "running";
