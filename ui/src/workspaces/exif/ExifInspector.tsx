@@ -38,6 +38,7 @@ export function ExifInspector({ model, t }: { model: ExifModel & { inspecting: b
             <Switch id="exif-keep-icc" label={t("exif.panel.keepIcc")} checked={params.keepIcc} disabled={running}
               onChange={(keepIcc) => model.setParams({ keepIcc })} />
           </div>
+          <p className="field-hint">{t("exif.panel.keepIccHint")}</p>
           {params.mode === "all" && (
             <div className="field-row-inline">
               <label htmlFor="exif-keep-orientation">{t("exif.panel.keepOrientation")}</label>
@@ -45,10 +46,16 @@ export function ExifInspector({ model, t }: { model: ExifModel & { inspecting: b
                 disabled={running} onChange={(keepOrientation) => model.setParams({ keepOrientation })} />
             </div>
           )}
+          {params.mode === "all" && <p className="field-hint">{t("exif.panel.keepOrientationHint")}</p>}
           {params.mode === "all" && params.keepOrientation && (
             <SegmentedControl size="small" value={params.orientationPolicy} disabled={running} id="exif-orientation"
               ariaLabel={t("exif.panel.keepOrientation")} onChange={(orientationPolicy) => model.setParams({ orientationPolicy })}
               options={[{ value: "keepMinimalTag", label: t("exif.panel.orientMinimal") }, { value: "bakePixels", label: t("exif.panel.orientBake") }]} />
+          )}
+          {params.mode === "all" && params.keepOrientation && (
+            <p className="field-hint" data-testid="orientation-hint">
+              {t(params.orientationPolicy === "bakePixels" ? "exif.panel.orientBakeHint" : "exif.panel.orientMinimalHint")}
+            </p>
           )}
         </InspectorSection>
         <SaveSection model={model} t={t} id="exif" title={t("compress.group.save")} placeholder="-clean" suffixRequired

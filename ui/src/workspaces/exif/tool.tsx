@@ -92,6 +92,7 @@ export const EXIF_VIEW: BatchView<ExifItem> = {
     removeTooltip: "exif.context.remove",
     done: "exif.status.cleaned",
     nameColumn: "compress.col.name",
+    copiedImage: "exif.toast.copiedImage",
   },
   SizeLine: ExifStatusLine,
   working: (item) => item.status === "inspecting" || item.status === "running",

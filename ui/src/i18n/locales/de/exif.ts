@@ -133,4 +133,9 @@ export const exif: Translation<typeof english> = {
   "exif.field.iptcCountry": "Land",
   "exif.field.iptcCaption": "Bildunterschrift",
   "exif.field.iptcKeywords": "Stichwörter",
+  "exif.panel.keepIccHint": "Hält die Farben korrekt; ein Farbprofil enthält keine persönlichen Daten.",
+  "exif.panel.keepOrientationHint": "Hält Fotos aufrecht, statt sie seitlich zu drehen.",
+  "exif.panel.orientMinimalHint": "Behält einen winzigen EXIF-Block nur mit der Ausrichtung; die Pixel bleiben unverändert.",
+  "exif.panel.orientBakeHint": "Dreht die Pixel aufrecht und schreibt gar kein EXIF; das Bild wird neu kodiert.",
+  "exif.toast.copiedImage": "Bild in die Zwischenablage kopiert",
 };

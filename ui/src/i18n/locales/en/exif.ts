@@ -130,4 +130,9 @@ export const exif = {
   "exif.field.iptcCountry": "Country",
   "exif.field.iptcCaption": "Caption",
   "exif.field.iptcKeywords": "Keywords",
+  "exif.panel.keepIccHint": "Keeps colors accurate; a color profile holds no personal data.",
+  "exif.panel.keepOrientationHint": "Keeps photos upright instead of turned on their side.",
+  "exif.panel.orientMinimalHint": "Keeps a tiny EXIF block with the orientation alone; pixels stay untouched.",
+  "exif.panel.orientBakeHint": "Turns the pixels upright and writes no EXIF at all; the image is re-encoded.",
+  "exif.toast.copiedImage": "Copied image to clipboard",
 };

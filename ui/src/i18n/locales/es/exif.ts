@@ -133,4 +133,9 @@ export const exif: Translation<typeof english> = {
   "exif.field.iptcCountry": "País",
   "exif.field.iptcCaption": "Pie de foto",
   "exif.field.iptcKeywords": "Palabras clave",
+  "exif.panel.keepIccHint": "Mantiene los colores fieles; un perfil de color no contiene datos personales.",
+  "exif.panel.keepOrientationHint": "Mantiene las fotos derechas en lugar de giradas de lado.",
+  "exif.panel.orientMinimalHint": "Conserva un bloque EXIF mínimo solo con la orientación; los píxeles no se tocan.",
+  "exif.panel.orientBakeHint": "Endereza los píxeles y no escribe EXIF; la imagen se vuelve a codificar.",
+  "exif.toast.copiedImage": "Imagen copiada al portapapeles",
 };

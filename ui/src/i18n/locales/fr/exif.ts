@@ -133,4 +133,9 @@ export const exif: Translation<typeof english> = {
   "exif.field.iptcCountry": "Pays",
   "exif.field.iptcCaption": "Légende",
   "exif.field.iptcKeywords": "Mots-clés",
+  "exif.panel.keepIccHint": "Garde des couleurs fidèles ; un profil colorimétrique ne contient aucune donnée personnelle.",
+  "exif.panel.keepOrientationHint": "Garde les photos droites au lieu de couchées sur le côté.",
+  "exif.panel.orientMinimalHint": "Garde un minuscule bloc EXIF avec la seule orientation ; les pixels restent intacts.",
+  "exif.panel.orientBakeHint": "Redresse les pixels et n’écrit aucun EXIF ; l’image est réencodée.",
+  "exif.toast.copiedImage": "Image copiée dans le presse-papiers",
 };

@@ -133,4 +133,9 @@ export const exif: Translation<typeof english> = {
   "exif.field.iptcCountry": "Negara",
   "exif.field.iptcCaption": "Keterangan",
   "exif.field.iptcKeywords": "Kata kunci",
+  "exif.panel.keepIccHint": "Menjaga warna tetap akurat; profil warna tidak berisi data pribadi.",
+  "exif.panel.keepOrientationHint": "Menjaga foto tetap tegak, bukan miring ke samping.",
+  "exif.panel.orientMinimalHint": "Menyimpan blok EXIF kecil berisi orientasi saja; piksel tidak diubah.",
+  "exif.panel.orientBakeHint": "Menegakkan piksel dan tidak menulis EXIF sama sekali; gambar dienkode ulang.",
+  "exif.toast.copiedImage": "Gambar disalin ke papan klip",
 };

@@ -133,4 +133,9 @@ export const exif: Translation<typeof english> = {
   "exif.field.iptcCountry": "Paese",
   "exif.field.iptcCaption": "Didascalia",
   "exif.field.iptcKeywords": "Parole chiave",
+  "exif.panel.keepIccHint": "Mantiene i colori fedeli; un profilo colore non contiene dati personali.",
+  "exif.panel.keepOrientationHint": "Mantiene le foto dritte invece che ruotate su un lato.",
+  "exif.panel.orientMinimalHint": "Conserva un piccolo blocco EXIF con il solo orientamento; i pixel restano intatti.",
+  "exif.panel.orientBakeHint": "Raddrizza i pixel e non scrive alcun EXIF; l’immagine viene ricodificata.",
+  "exif.toast.copiedImage": "Immagine copiata negli appunti",
 };

@@ -133,4 +133,9 @@ export const exif: Translation<typeof english> = {
   "exif.field.iptcCountry": "国",
   "exif.field.iptcCaption": "キャプション",
   "exif.field.iptcKeywords": "キーワード",
+  "exif.panel.keepIccHint": "色を正確に保ちます。カラープロファイルに個人情報は含まれません。",
+  "exif.panel.keepOrientationHint": "写真が横向きにならず正しい向きで表示されます。",
+  "exif.panel.orientMinimalHint": "向きだけを持つ小さなEXIFブロックを残します。ピクセルは変更されません。",
+  "exif.panel.orientBakeHint": "ピクセルを正しい向きに回転し、EXIFを一切書き込みません。画像は再エンコードされます。",
+  "exif.toast.copiedImage": "画像をクリップボードにコピーしました",
 };

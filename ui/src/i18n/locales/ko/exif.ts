@@ -133,4 +133,9 @@ export const exif: Translation<typeof english> = {
   "exif.field.iptcCountry": "국가",
   "exif.field.iptcCaption": "캡션",
   "exif.field.iptcKeywords": "키워드",
+  "exif.panel.keepIccHint": "색상을 정확하게 유지합니다. 색상 프로필에는 개인 정보가 없습니다.",
+  "exif.panel.keepOrientationHint": "사진이 옆으로 돌아가지 않고 바로 선 상태를 유지합니다.",
+  "exif.panel.orientMinimalHint": "방향만 담은 아주 작은 EXIF 블록을 남깁니다. 픽셀은 그대로입니다.",
+  "exif.panel.orientBakeHint": "픽셀을 바로 세우고 EXIF를 전혀 쓰지 않습니다. 이미지는 다시 인코딩됩니다.",
+  "exif.toast.copiedImage": "이미지를 클립보드에 복사했습니다",
 };

@@ -133,4 +133,9 @@ export const exif: Translation<typeof english> = {
   "exif.field.iptcCountry": "Kraj",
   "exif.field.iptcCaption": "Podpis",
   "exif.field.iptcKeywords": "Słowa kluczowe",
+  "exif.panel.keepIccHint": "Zachowuje wierne kolory; profil kolorów nie zawiera danych osobowych.",
+  "exif.panel.keepOrientationHint": "Utrzymuje zdjęcia w pionie zamiast obróconych na bok.",
+  "exif.panel.orientMinimalHint": "Zostawia maleńki blok EXIF z samą orientacją; piksele pozostają nietknięte.",
+  "exif.panel.orientBakeHint": "Obraca piksele do pionu i nie zapisuje żadnego EXIF; obraz jest kodowany ponownie.",
+  "exif.toast.copiedImage": "Skopiowano obraz do schowka",
 };

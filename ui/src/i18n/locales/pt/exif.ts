@@ -133,4 +133,9 @@ export const exif: Translation<typeof english> = {
   "exif.field.iptcCountry": "País",
   "exif.field.iptcCaption": "Legenda",
   "exif.field.iptcKeywords": "Palavras-chave",
+  "exif.panel.keepIccHint": "Mantém as cores fiéis; um perfil de cor não contém dados pessoais.",
+  "exif.panel.keepOrientationHint": "Mantém as fotos em pé em vez de viradas de lado.",
+  "exif.panel.orientMinimalHint": "Mantém um pequeno bloco EXIF só com a orientação; os pixels ficam intactos.",
+  "exif.panel.orientBakeHint": "Endireita os pixels e não grava nenhum EXIF; a imagem é recodificada.",
+  "exif.toast.copiedImage": "Imagem copiada para a área de transferência",
 };

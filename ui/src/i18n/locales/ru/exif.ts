@@ -133,4 +133,9 @@ export const exif: Translation<typeof english> = {
   "exif.field.iptcCountry": "Страна",
   "exif.field.iptcCaption": "Подпись",
   "exif.field.iptcKeywords": "Ключевые слова",
+  "exif.panel.keepIccHint": "Сохраняет точность цветов; цветовой профиль не содержит личных данных.",
+  "exif.panel.keepOrientationHint": "Фотографии остаются в правильном положении, а не повёрнутыми на бок.",
+  "exif.panel.orientMinimalHint": "Оставляет крошечный блок EXIF только с ориентацией; пиксели не меняются.",
+  "exif.panel.orientBakeHint": "Поворачивает пиксели и не записывает EXIF вовсе; изображение перекодируется.",
+  "exif.toast.copiedImage": "Изображение скопировано в буфер обмена",
 };

@@ -133,4 +133,9 @@ export const exif: Translation<typeof english> = {
   "exif.field.iptcCountry": "ประเทศ",
   "exif.field.iptcCaption": "คำบรรยายภาพ",
   "exif.field.iptcKeywords": "คำสำคัญ",
+  "exif.panel.keepIccHint": "รักษาสีให้ถูกต้อง โปรไฟล์สีไม่มีข้อมูลส่วนบุคคล",
+  "exif.panel.keepOrientationHint": "ให้ภาพตั้งตรงแทนที่จะหมุนตะแคง",
+  "exif.panel.orientMinimalHint": "เก็บบล็อก EXIF ขนาดเล็กที่มีเพียงการวางแนว พิกเซลไม่ถูกแตะต้อง",
+  "exif.panel.orientBakeHint": "หมุนพิกเซลให้ตั้งตรงและไม่เขียน EXIF เลย ภาพจะถูกเข้ารหัสใหม่",
+  "exif.toast.copiedImage": "คัดลอกภาพไปยังคลิปบอร์ดแล้ว",
 };

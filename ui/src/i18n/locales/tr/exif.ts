@@ -133,4 +133,9 @@ export const exif: Translation<typeof english> = {
   "exif.field.iptcCountry": "Ülke",
   "exif.field.iptcCaption": "Başlık",
   "exif.field.iptcKeywords": "Anahtar sözcükler",
+  "exif.panel.keepIccHint": "Renkleri doğru tutar; renk profili kişisel veri içermez.",
+  "exif.panel.keepOrientationHint": "Fotoğrafları yan yatmış değil dik tutar.",
+  "exif.panel.orientMinimalHint": "Yalnızca yönü içeren küçücük bir EXIF bloğu bırakır; piksellere dokunulmaz.",
+  "exif.panel.orientBakeHint": "Pikselleri dik çevirir ve hiç EXIF yazmaz; görüntü yeniden kodlanır.",
+  "exif.toast.copiedImage": "Görüntü panoya kopyalandı",
 };

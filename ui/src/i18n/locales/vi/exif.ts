@@ -133,4 +133,9 @@ export const exif: Translation<typeof english> = {
   "exif.field.iptcCountry": "Quốc gia",
   "exif.field.iptcCaption": "Chú thích",
   "exif.field.iptcKeywords": "Từ khóa",
+  "exif.panel.keepIccHint": "Giữ màu sắc chính xác; hồ sơ màu không chứa dữ liệu cá nhân.",
+  "exif.panel.keepOrientationHint": "Giữ ảnh đứng thẳng thay vì bị xoay ngang.",
+  "exif.panel.orientMinimalHint": "Giữ một khối EXIF rất nhỏ chỉ có hướng ảnh; điểm ảnh không bị thay đổi.",
+  "exif.panel.orientBakeHint": "Xoay điểm ảnh cho thẳng và không ghi EXIF nào; ảnh được mã hóa lại.",
+  "exif.toast.copiedImage": "Đã sao chép ảnh vào bảng nhớ tạm",
 };

@@ -133,4 +133,9 @@ export const exif: Translation<typeof english> = {
   "exif.field.iptcCountry": "国家",
   "exif.field.iptcCaption": "说明文字",
   "exif.field.iptcKeywords": "关键词",
+  "exif.panel.keepIccHint": "保持颜色准确；色彩配置文件不包含个人数据。",
+  "exif.panel.keepOrientationHint": "让照片保持正向，而不是侧躺。",
+  "exif.panel.orientMinimalHint": "保留一个只含方向的极小 EXIF 块；像素保持不变。",
+  "exif.panel.orientBakeHint": "将像素旋转为正向且完全不写入 EXIF；图像会重新编码。",
+  "exif.toast.copiedImage": "已将图片复制到剪贴板",
 };

@@ -13,6 +13,7 @@ export interface ViewTexts {
   done: string; // the done mark's title
   skipped?: string; // the skipped mark's title, for a tool whose items can be set aside
   nameColumn: string; // the list's first column
+  copiedImage?: string; // the item menu's success toast after copying an image, for a tool that shows one
 }
 
 /** One column of the list layout after the name (with the thumbnail) and before the remove button. */
