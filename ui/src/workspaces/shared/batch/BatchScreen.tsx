@@ -2,7 +2,7 @@
 // list buttons; the intake panel or the chosen layout above the tool's summary; the drop
 // overlay; the tool's inspector at the right. Window drops and keys count while it is active.
 import { FolderPlus, ImagePlus, Trash2, type LucideIcon } from "lucide-react";
-import { useMemo, useState, type ReactNode } from "react";
+import { useCallback, useMemo, useState, type ReactNode } from "react";
 import { SegmentedControl } from "../../../components/SegmentedControl";
 import { Spinner } from "../../../components/Spinner";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
@@ -61,6 +61,8 @@ export interface BatchScreenProps<I extends AnyItem, P extends object> {
   selection?: { id: string | null; select: (id: string | null) => void }; // when the tool owns the selection
   headerMeta?: ReactNode; // in place of the header's count and total size
   noSelection?: ReactNode; // the sidebar layout's view while nothing is selected
+  // With it, a click selects a grid card or list row and a double click selects it and shows this layout.
+  openLayout?: BatchLayout;
 }
 
 /**
@@ -87,6 +89,13 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
   const sidebar = layout.shown === "sidebar";
   const layoutProps = { items: shown, view, t, running: model.running, onRemove: model.remove, onAdd: model.pickFiles,
     menuActions: props.menuActions };
+  const { openLayout } = props;
+  const { choose } = layout;
+  const open = useCallback((id: string) => {
+    setSelectedId(id);
+    if (openLayout) choose(openLayout);
+  }, [choose, openLayout, setSelectedId]);
+  const picking = openLayout ? { selectedId, onSelect: setSelectedId, onOpen: open } : {};
   const segments = layouts.map((value) => {
     const label = t(texts.layouts[value] ?? value);
     const icon = props.layoutIcons?.[value];
@@ -145,8 +154,8 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
                   <CompareLayout {...layoutProps} deferThumbs={layout.deferThumbs} selectedId={selectedId}
                     onSelect={setSelectedId} Viewer={props.Viewer} />
                 )}
-                {layout.shown === "grid" && <GridLayout {...layoutProps} deferThumbs={layout.deferThumbs} width={areaWidth} />}
-                {layout.shown === "list" && <ListLayout {...layoutProps} />}
+                {layout.shown === "grid" && <GridLayout {...layoutProps} {...picking} deferThumbs={layout.deferThumbs} width={areaWidth} />}
+                {layout.shown === "list" && <ListLayout {...layoutProps} {...picking} />}
               </div>
               {summary}
             </>

@@ -21,6 +21,7 @@ export interface ItemCardProps<I extends AnyItem> {
   running: boolean;
   deferThumb: boolean;
   onSelect?: (id: string) => void;
+  onOpen?: (id: string) => void; // a double click
   onRemove: (id: string) => void;
 }
 
@@ -29,13 +30,13 @@ function DefaultMeta({ item }: { item: AnyItem }) {
   return <><span>{dims}</span><FormatBadge format={item.format} /></>;
 }
 
-function Card<I extends AnyItem>({ item, view, t, variant, selected, running, deferThumb, onSelect, onRemove }: ItemCardProps<I>) {
+function Card<I extends AnyItem>({ item, view, t, variant, selected, running, deferThumb, onSelect, onOpen, onRemove }: ItemCardProps<I>) {
   noteRender(item.id);
   const { texts, SizeLine, CardMeta, ThumbOverlay, CardExtras } = view;
   return (
     <div className={clsx("item-card", `item-card-${variant}`, selected && "is-selected", `is-${item.status}`, view.cardClass?.(item))}
       data-item-id={item.id} data-status={item.status} data-name={item.name}
-      onClick={onSelect ? () => onSelect(item.id) : undefined}
+      onClick={onSelect ? () => onSelect(item.id) : undefined} onDoubleClick={onOpen ? () => onOpen(item.id) : undefined}
       role={onSelect ? "button" : undefined} tabIndex={onSelect ? 0 : undefined} aria-pressed={onSelect ? !!selected : undefined}
       onKeyDown={onSelect ? (event) => {
         if (event.key === "Enter" || event.key === " ") {
