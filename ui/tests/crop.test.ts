@@ -79,6 +79,25 @@ describe("crop box", () => {
     const far = snapDrag({ start, handle: "move", dx: 40, dy: 0, aspect: null }, f, c, 7);
     expect(far.box.x).toBe(40);
   });
+  // Content from x 1000 to 2200 and y 500 to 2000 in a 4000 × 3000 frame; every content edge at
+  // one of the box's sides on the snapped axis is drawn.
+  const content = snapCandidates([{ box: { x: 1000, y: 500, width: 1200, height: 1500 }, priority: 0 }]);
+  it.each([
+    ["a corner lands its side on the nearer edge, the other side from the ratio", "se", 1, { x: 1000, y: 500, width: 1000, height: 1000 },
+      197, 190, { x: 1000, y: 500, width: 1200, height: 1200 }, ["x1000", "x2200"]],
+    ["a corner nearer a horizontal edge snaps on that axis", "se", 1, { x: 1000, y: 500, width: 1000, height: 1000 },
+      497, 497, { x: 1000, y: 500, width: 1500, height: 1500 }, ["y500", "y2000"]],
+    ["an east edge stays centred on its old middle", "e", 1, { x: 1000, y: 1000, width: 1000, height: 1000 },
+      195, 0, { x: 1000, y: 900, width: 1200, height: 1200 }, ["x1000", "x2200"]],
+    ["a south edge with 4:5", "s", 4 / 5, { x: 1000, y: 500, width: 800, height: 1000 },
+      0, 496, { x: 800, y: 500, width: 1200, height: 1500 }, ["y500", "y2000"]],
+    ["out of reach the unsnapped box stays", "se", 1, { x: 1000, y: 500, width: 1000, height: 1000 },
+      150, 150, { x: 1000, y: 500, width: 1150, height: 1150 }, []],
+  ] as const)("with a fixed ratio, %s", (_what, handle, aspect, start, dx, dy, expected, guides) => {
+    const snapped = snapDrag({ start, handle, dx, dy, aspect }, f, content, 7);
+    expect(snapped.box).toEqual(expected);
+    expect(snapped.guides.map((g) => `${g.axis}${g.at}`)).toEqual(guides);
+  });
   it("maps source boxes into the turned and mirrored frame, and turns the box with the view", () => {
     const src = { width: 400, height: 300 };
     expect(mapRect({ x: 10, y: 20, width: 30, height: 40 }, src, 90, false, false)).toEqual({ x: 240, y: 10, width: 40, height: 30 });
