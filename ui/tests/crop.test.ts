@@ -2,11 +2,43 @@
 // box's fitting, dragging, snapping, turning and labels.
 import { describe, expect, it } from "vitest";
 import { BATCH_DEFAULTS, cropOutputPath, predictSize, committedValue, type BatchParams } from "../src/workspaces/crop/state";
+import { thumbShape } from "../src/workspaces/crop/thumbShape";
 import {
   aspectLabel, clampBox, dragBox, fitBox, mapRect, minSide, snapCandidates, snapDrag, turnBox,
 } from "../src/workspaces/crop/manual/box";
 
 const params = (p: Partial<BatchParams>): BatchParams => ({ ...BATCH_DEFAULTS, ...p });
+
+describe("card pictures in the shape of the output", () => {
+  const item = (width: number, height: number, format = "jpeg", done?: [number, number]) => ({
+    width, height, format, status: done ? "done" : "pending", outputWidth: done?.[0] ?? null, outputHeight: done?.[1] ?? null,
+  }) as never;
+  const fixed = (p: Partial<BatchParams>) => params({ modeKind: "fixed", fixedWidth: 1000, fixedHeight: 1000, ...p });
+  it.each([
+    ["a crop covers a square box by its anchor", item(4000, 3000), fixed({ fit: "cover", anchor: "topLeft" }), 4 / 3,
+      { box: { width: 75, height: 100 }, fit: "cover", position: "0% 0%" }],
+    ["a pad places the scaled source on the colour", item(4000, 2000), fixed({ fit: "contain", background: "#FFFFFF" }), 4 / 3,
+      { fit: "pad", background: "#FFFFFF", picture: { width: 100, height: 50, left: 0, top: 25 } }],
+    ["a pad by the bottom anchor", item(4000, 2000), fixed({ fit: "contain", anchor: "bottom" }), 4 / 3,
+      { picture: { width: 100, height: 50, left: 0, top: 50 } }],
+    ["a transparent pad of a PNG shows no colour", item(4000, 2000, "png"), fixed({ fit: "contain", transparentPad: true }), 4 / 3,
+      { fit: "pad", background: null }],
+    ["a transparent pad written as JPEG keeps the colour", item(4000, 2000, "png"), fixed({ fit: "contain", transparentPad: true,
+      outputFormat: "jpeg", background: "#000000" }), 4 / 3, { background: "#000000" }],
+    ["a pad that may not upscale keeps a small source small", item(200, 100), fixed({ fit: "contain", withoutEnlargement: true }), 4 / 3,
+      { picture: { width: 20, height: 10, left: 40, top: 45 } }],
+    ["a stretch fills the box", item(4000, 3000), fixed({ fit: "stretch", fixedWidth: 2000, fixedHeight: 500 }), 4 / 3,
+      { box: { width: 100, height: (4 / 3 / 4) * 100 }, fit: "fill" }],
+    ["a square output fills a row's square stage", item(4000, 3000), fixed({ fit: "cover" }), 1, { box: { width: 100, height: 100 } }],
+    ["a written file shows its own shape", item(4000, 3000, "jpeg", [500, 1000]), fixed({ fit: "cover" }), 4 / 3,
+      { box: { width: 37.5, height: 100 }, fit: "contain" }],
+  ])("%s", (_what, it, p, stage, expected) => {
+    expect(thumbShape(it, p, stage)).toMatchObject(expected);
+  });
+  it("draws an item without a size as it is", () => {
+    expect(thumbShape(item(0, 0), fixed({ fit: "cover" }), 4 / 3)).toBeNull();
+  });
+});
 
 describe("predicted size", () => {
   it.each([
