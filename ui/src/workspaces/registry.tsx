@@ -19,6 +19,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   watermark: () => import("./watermark/WatermarkWorkspace"),
   exif: () => import("./exif/ExifWorkspace"),
   crop: () => import("./crop/CropResizeWorkspace"),
+  split: () => import("./split/SplitWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(

@@ -8,7 +8,7 @@ import { Spinner } from "../../../components/Spinner";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { formatBytes } from "../../../lib/format";
 import { DropOverlay } from "../DropOverlay";
-import { useImageDrops, usePageDrops, useWorkspaceKeys } from "../hooks";
+import { useArrowSteps, useImageDrops, usePageDrops, useWorkspaceKeys } from "../hooks";
 import { IntakePanel } from "../IntakePanel";
 import type { MenuAction } from "../ItemMenu";
 import type { AnyItem } from "../items";
@@ -59,11 +59,16 @@ export interface BatchScreenProps<I extends AnyItem, P extends object> {
   emptyShown?: ReactNode; // in place of the layout when `shown` is empty but the list is not
   menuActions?: (item: I) => MenuAction[]; // the tool's own entries of the item menu
   selection?: { id: string | null; select: (id: string | null) => void }; // when the tool owns the selection
-  headerMeta?: ReactNode; // in place of the header's count and total size
+  meta?: ReactNode; // the header's figure after the count, in place of the list's total size
+  headerMeta?: ReactNode; // in place of the header's count and its figure
   noSelection?: ReactNode; // the sidebar layout's view while nothing is selected
-  // With it, a click selects a grid card or list row and a double click selects it and shows this layout.
-  openLayout?: BatchLayout;
+  // true: a card or row chosen in the grid or list opens in the first layout's viewer;
+  // "doubleClick": a click selects it there and a double click opens it.
+  openInViewer?: boolean | "doubleClick";
+  arrowKeys?: boolean; // Arrow Left and Right step through the list in the viewer layout
 }
+
+const VIEWER_LAYOUTS: readonly BatchLayout[] = ["compare", "single", "stage"];
 
 /**
  * A batch workspace's whole screen around the tool's inspector and summary; the tool's own
@@ -82,20 +87,25 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
   useWorkspaceKeys(active, { onOpen: () => void model.pickFiles(), onRun: () => void model.run() });
 
   const { items } = model;
+  const inViewer = layout.shown !== null && VIEWER_LAYOUTS.includes(layout.shown);
+  useArrowSteps(active && !!props.arrowKeys && inViewer && items.length >= 2, (step) => {
+    const index = Math.max(0, items.findIndex((item) => item.id === selectedId));
+    setSelectedId(items[(index + step + items.length) % items.length].id);
+  });
+  const { choose } = layout;
+  const openInViewer = useCallback((id: string) => {
+    setSelectedId(id);
+    choose(layouts[0]);
+  }, [choose, layouts, setSelectedId]);
   const counted = useMemo(() => (props.totalBytes === undefined ? items.reduce((sum, item) => sum + item.sizeBytes, 0) : 0),
     [items, props.totalBytes]);
   const totalBytes = props.totalBytes ?? counted;
   const shown = props.shown ?? items;
   const sidebar = layout.shown === "sidebar";
+  const opens = !!props.openInViewer && !inViewer;
   const layoutProps = { items: shown, view, t, running: model.running, onRemove: model.remove, onAdd: model.pickFiles,
-    menuActions: props.menuActions };
-  const { openLayout } = props;
-  const { choose } = layout;
-  const open = useCallback((id: string) => {
-    setSelectedId(id);
-    if (openLayout) choose(openLayout);
-  }, [choose, openLayout, setSelectedId]);
-  const picking = openLayout ? { selectedId, onSelect: setSelectedId, onOpen: open } : {};
+    menuActions: props.menuActions, onOpen: opens ? openInViewer : undefined,
+    ...(opens && props.openInViewer === "doubleClick" ? { selectedId, onSelect: setSelectedId } : {}) };
   const segments = layouts.map((value) => {
     const label = t(texts.layouts[value] ?? value);
     const icon = props.layoutIcons?.[value];
@@ -109,11 +119,10 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
         <h1 className="view-header-title">{t(texts.title)}</h1>
         {props.headerExtra}
         <span className="view-header-meta" data-testid="list-count">
-          {props.headerMeta ?? <>
-            {t(texts.count, { count: items.length })}
-            {items.length > 0 && ` · ${formatBytes(totalBytes)}`}
-          </>}
+          {props.headerMeta ?? t(texts.count, { count: items.length })}
           {model.loading && <Spinner className="view-header-spinner" />}
+          {props.headerMeta === undefined && items.length > 0
+            && (props.meta !== undefined ? <> · {props.meta}</> : ` · ${formatBytes(totalBytes)}`)}
         </span>
         {items.length > 0 && (
           <div className="view-header-actions">
@@ -150,12 +159,12 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
                     selected={items.find((item) => item.id === selectedId) ?? null} listTop={props.listTop}
                     emptyShown={props.emptyShown} noSelection={props.noSelection} />
                 )}
-                {(layout.shown === "compare" || layout.shown === "single") && props.Viewer && (
+                {inViewer && props.Viewer && (
                   <CompareLayout {...layoutProps} deferThumbs={layout.deferThumbs} selectedId={selectedId}
                     onSelect={setSelectedId} Viewer={props.Viewer} />
                 )}
-                {layout.shown === "grid" && <GridLayout {...layoutProps} {...picking} deferThumbs={layout.deferThumbs} width={areaWidth} />}
-                {layout.shown === "list" && <ListLayout {...layoutProps} {...picking} />}
+                {layout.shown === "grid" && <GridLayout {...layoutProps} deferThumbs={layout.deferThumbs} width={areaWidth} />}
+                {layout.shown === "list" && <ListLayout {...layoutProps} />}
               </div>
               {summary}
             </>

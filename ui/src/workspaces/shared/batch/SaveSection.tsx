@@ -53,29 +53,7 @@ export function SaveSection({ model, t, id, title, placeholder, suffixRequired, 
             { value: "custom", label: t("compress.panel.saveCustom") },
           ]} />
       </FieldRow>
-      {!original && folderButton && (
-        <div className="folder-row" data-testid="folder-row">
-          <Tip label={output.outputDir ?? t("compress.panel.noFolder")}>
-            <button type="button" className={output.outputDir ? "button is-small is-wide" : "button is-small is-wide is-invalid"}
-              disabled={running} onClick={() => void model.chooseOutputDir()} data-action="choose-folder">
-              {output.outputDir ? baseName(output.outputDir) : t("compress.panel.chooseFolder")}
-            </button>
-          </Tip>
-        </div>
-      )}
-      {!original && !folderButton && (
-        <div className="folder-row" data-testid="folder-row">
-          <Tip label={output.outputDir ?? t("compress.panel.noFolder")}>
-            <span className={output.outputDir ? "folder-path" : "folder-path is-empty"}>
-              {output.outputDir ?? t("compress.panel.noFolder")}
-            </span>
-          </Tip>
-          <button type="button" className="button is-small" disabled={running} onClick={() => void model.chooseOutputDir()}
-            data-action="choose-folder">
-            {output.outputDir ? t("compress.panel.changeFolder") : t("compress.panel.chooseFolder")}
-          </button>
-        </div>
-      )}
+      {!original && <FolderRow model={model} t={t} named={folderButton} />}
       <div className="field-row-inline">
         <label htmlFor={`${id}-suffix-switch`}>{t("compress.panel.suffix")}</label>
         {required
@@ -90,6 +68,39 @@ export function SaveSection({ model, t, id, title, placeholder, suffixRequired, 
       <p className={suffixMissing ? "field-hint is-error" : "field-hint"} data-testid="suffix-hint">{hint}</p>
       {children}
     </InspectorSection>
+  );
+}
+
+/**
+ * The chosen output folder (or that none is) with the button that chooses it; `named`: one
+ * button named after the folder, outlined as an error while none is chosen.
+ */
+export function FolderRow({ model, t, named }: {
+  model: Pick<SaveModel, "output" | "running" | "chooseOutputDir">; t: TranslateFn; named?: boolean;
+}) {
+  const { outputDir } = model.output;
+  if (named) {
+    return (
+      <div className="folder-row" data-testid="folder-row">
+        <Tip label={outputDir ?? t("compress.panel.noFolder")}>
+          <button type="button" className={outputDir ? "button is-small is-wide" : "button is-small is-wide is-invalid"}
+            disabled={model.running} onClick={() => void model.chooseOutputDir()} data-action="choose-folder">
+            {outputDir ? baseName(outputDir) : t("compress.panel.chooseFolder")}
+          </button>
+        </Tip>
+      </div>
+    );
+  }
+  return (
+    <div className="folder-row" data-testid="folder-row">
+      <Tip label={outputDir ?? t("compress.panel.noFolder")}>
+        <span className={outputDir ? "folder-path" : "folder-path is-empty"}>{outputDir ?? t("compress.panel.noFolder")}</span>
+      </Tip>
+      <button type="button" className="button is-small" disabled={model.running} onClick={() => void model.chooseOutputDir()}
+        data-action="choose-folder">
+        {outputDir ? t("compress.panel.changeFolder") : t("compress.panel.chooseFolder")}
+      </button>
+    </div>
   );
 }
 

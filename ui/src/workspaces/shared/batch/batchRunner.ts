@@ -18,7 +18,7 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
   const run = useCallback(async (): Promise<O[]> => {
     const { items: list, output: settings, params: current, running: already } = live.current;
     if (already || !desktop) return [];
-    const candidates = (tool.candidates ?? defaultCandidates)(list);
+    const candidates = (tool.candidates ?? defaultCandidates)(list, current);
     if (candidates.length === 0) return [];
     const problem = (tool.problem ?? outputProblem)(settings, current);
     if (problem) {
@@ -51,9 +51,9 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
         subscribe: tool.subscribe,
         send: tool.send,
         onResult: (key, result) => {
-          if (result.kind === "done") outcomes.push(result.outcome);
           const id = tool.matchBy === "input" ? idOfPath.get(key) : ids[Number(key)];
           if (id === undefined) return;
+          if (result.kind === "done") outcomes.push(result.outcome);
           setItems((now) => updateItems(now, new Set([id]), (item) => tool.applyResult(item, result, t)));
         },
       });

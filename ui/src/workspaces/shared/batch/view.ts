@@ -66,10 +66,10 @@ export interface LayoutProps<I extends AnyItem> {
   onRemove: (id: string) => void;
   onAdd: () => void;
   menuActions?: (item: I) => MenuAction[]; // a tool's own entries of the item menu
-  // Given where a click selects a card or row and a double click opens it in the tool's viewer.
+  onOpen?: (id: string) => void; // choosing a card or row opens it in the tool's viewer
+  // Given where a click selects a card or row; `onOpen` is then a double click.
   selectedId?: string | null;
   onSelect?: (id: string) => void;
-  onOpen?: (id: string) => void;
 }
 
 /** Whether a tool's item is at work: its own rule, else while it runs. */
