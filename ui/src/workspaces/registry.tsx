@@ -20,6 +20,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   exif: () => import("./exif/ExifWorkspace"),
   crop: () => import("./crop/CropResizeWorkspace"),
   split: () => import("./split/SplitWorkspace"),
+  stitch: () => import("./stitch/StitchWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(
