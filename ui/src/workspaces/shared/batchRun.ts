@@ -7,13 +7,15 @@ import type { BatchItem } from "../../commands/types";
 
 export type ItemResult<O> =
   | { kind: "done"; outcome: O }
-  | { kind: "error"; error: string | null } // null: the tool's own failure text
+  // null: the tool's own failure text; `command`: the whole command failed before answering for the item
+  | { kind: "error"; error: string | null; command?: boolean }
   | { kind: "cancelled" };
 
 export interface BatchCounts {
   done: number;
   failed: number;
   cancelled: number;
+  commandError?: string; // the text of the whole command's failure
 }
 
 export interface BatchRun<R, O, K> {
@@ -48,7 +50,8 @@ export async function runBatch<R, O, K>(run: BatchRun<R, O, K>): Promise<BatchCo
     for (const report of answer) handle(report);
   } catch (failure) {
     const text = errorText(failure);
-    for (const key of [...waiting]) settle(key, { kind: "error", error: text });
+    counts.commandError = text;
+    for (const key of [...waiting]) settle(key, { kind: "error", error: text, command: true });
   } finally {
     unlisten();
   }
@@ -56,7 +59,10 @@ export async function runBatch<R, O, K>(run: BatchRun<R, O, K>): Promise<BatchCo
 }
 
 // `values` adds to the count for texts that name more ("… ({skipped} skipped)").
-export type ClosingToast = { kind: "info" | "error" | "success"; key: string; count: number; values?: Record<string, string | number> };
+// `description`: a second line under the title (a failure's own text).
+export type ClosingToast = {
+  kind: "info" | "warning" | "error" | "success"; key: string; count: number; values?: Record<string, string | number>; description?: string;
+};
 
 // The one toast that closes a run: a cancel outweighs failures, failures outweigh success.
 export function closingToast(counts: BatchCounts, failedKey: string, doneKey: string): ClosingToast {

@@ -68,6 +68,8 @@ export interface BatchTool<I extends AnyItem, O, R, P extends object> {
   problem?(output: OutputSettings, params: P): OutputProblem | null;
   // What a reset does to the items besides throwing their results away (rotate's orientations).
   resetItems?(items: readonly I[]): I[];
+  // A reset also forgets the chosen output folder (by default it stays).
+  resetClearsFolder?: boolean;
   // The closing toast; by default cancelled, then failed, then done (`closingToast`). `outcomes`
   // are those of the items done in this run.
   closing?(counts: BatchCounts, aside: number, params: P, outcomes: readonly O[]): ClosingToast;
