@@ -1,6 +1,7 @@
 // German.
 import type { Messages } from "./en";
 import { common } from "./de/common";
+import { removebg } from "./de/removebg";
 import { compress } from "./de/compress";
 import { convert } from "./de/convert";
 import { exif } from "./de/exif";
@@ -10,6 +11,6 @@ import { rename } from "./de/rename";
 import { shell } from "./de/shell";
 import { watermark } from "./de/watermark";
 
-const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const de: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./de/rotate";
 export default de;

@@ -1,6 +1,7 @@
 // English: the source language, built into the entry module. Every other language module
 // carries exactly these keys.
 import { common } from "./en/common";
+import { removebg } from "./en/removebg";
 import { compress } from "./en/compress";
 import { convert } from "./en/convert";
 import { exif } from "./en/exif";
@@ -10,7 +11,7 @@ import { rename } from "./en/rename";
 import { shell } from "./en/shell";
 import { watermark } from "./en/watermark";
 
-export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+export const en = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./en/rotate";
 
 export type MessageKey = keyof typeof en;

@@ -1,6 +1,7 @@
 // Indonesian.
 import type { Messages } from "./en";
 import { common } from "./id/common";
+import { removebg } from "./id/removebg";
 import { compress } from "./id/compress";
 import { convert } from "./id/convert";
 import { exif } from "./id/exif";
@@ -10,6 +11,6 @@ import { rename } from "./id/rename";
 import { shell } from "./id/shell";
 import { watermark } from "./id/watermark";
 
-const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const id: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./id/rotate";
 export default id;

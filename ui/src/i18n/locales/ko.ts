@@ -1,6 +1,7 @@
 // Korean.
 import type { Messages } from "./en";
 import { common } from "./ko/common";
+import { removebg } from "./ko/removebg";
 import { compress } from "./ko/compress";
 import { convert } from "./ko/convert";
 import { exif } from "./ko/exif";
@@ -10,6 +11,6 @@ import { rename } from "./ko/rename";
 import { shell } from "./ko/shell";
 import { watermark } from "./ko/watermark";
 
-const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const ko: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./ko/rotate";
 export default ko;

@@ -1,6 +1,7 @@
 // Brazilian Portuguese.
 import type { Messages } from "./en";
 import { common } from "./pt/common";
+import { removebg } from "./pt/removebg";
 import { compress } from "./pt/compress";
 import { convert } from "./pt/convert";
 import { exif } from "./pt/exif";
@@ -10,6 +11,6 @@ import { rename } from "./pt/rename";
 import { shell } from "./pt/shell";
 import { watermark } from "./pt/watermark";
 
-const pt: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const pt: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./pt/rotate";
 export default pt;

@@ -1,6 +1,7 @@
 // Thai.
 import type { Messages } from "./en";
 import { common } from "./th/common";
+import { removebg } from "./th/removebg";
 import { compress } from "./th/compress";
 import { convert } from "./th/convert";
 import { exif } from "./th/exif";
@@ -10,6 +11,6 @@ import { rename } from "./th/rename";
 import { shell } from "./th/shell";
 import { watermark } from "./th/watermark";
 
-const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const th: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./th/rotate";
 export default th;

@@ -1,6 +1,7 @@
 // Simplified Chinese.
 import type { Messages } from "./en";
 import { common } from "./zh/common";
+import { removebg } from "./zh/removebg";
 import { compress } from "./zh/compress";
 import { convert } from "./zh/convert";
 import { exif } from "./zh/exif";
@@ -10,6 +11,6 @@ import { rename } from "./zh/rename";
 import { shell } from "./zh/shell";
 import { watermark } from "./zh/watermark";
 
-const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const zh: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./zh/rotate";
 export default zh;

@@ -27,3 +27,4 @@ export { useElementWidth } from "./useElementWidth";
 export { summarize, type Summary } from "./summary";
 export { SummaryBar, type SummaryTexts } from "./SummaryBar";
 export { SaveSection, RunFooter, type SaveModel } from "./SaveSection";
+export { phaseReports } from "./phases";
