@@ -87,3 +87,23 @@ test("a run with the model shows the cutout in the before/after viewer", async (
   assert.equal(await app.text(`${WS} [data-testid="compare-foot"]`), "Drag image to pan · drag divider to compare");
   assert.equal(await app.text(`${WS} [data-action="run"]`).then((s) => s.replace(/Ctrl.*$/, "").trim()), "Remove again");
 });
+
+test("auto crop frames a transparent PNG's subject at 1:1", async () => {
+  const AUTO = `section.workspace[data-tool="crop"][data-mode="auto"]`;
+  await openTool("crop");
+  await app.click(`#crop-mode .segment[data-value="auto"]`);
+  await app.until(`return document.querySelector(${js(`${AUTO}:not([hidden]) [data-action="pick-folder"]`)})`, "the empty auto mode");
+  await dismissToasts();
+  await app.shell("test.drop", { paths: [join(pictures, "sticker.png")], phase: "drop" });
+  assert.equal(await toast("Added"), "Added 1 images");
+  await app.click(`#auto-size-kind .segment[data-value="fixedRatio"]`);
+  // The subject found from the image's own alpha, framed with 10 % margins: 250 × 250 around it.
+  const box = await app.until(`return document.querySelector(${js(`${AUTO} [data-testid="auto-subject"]`)})
+    && document.querySelector(${js(`${AUTO} [data-testid="auto-crop-box"]`)})?.dataset.box`, "the planned crop");
+  assert.equal(box, "75,25,250,250");
+  assert.equal(await app.text(`${AUTO} [data-testid="auto-size"]`), "600 × 400 → 250 × 250");
+  await dismissToasts();
+  await app.click(`${AUTO} [data-action="run"]`);
+  assert.equal(await toast("Auto-cropped"), "Auto-cropped 1 images");
+  assert.equal(python("import sys; from PIL import Image; print(*Image.open(sys.argv[1]).size)", join(pictures, "sticker-autocrop.png")), "250 250");
+});

@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
+import type { OutputSettings } from "../src/workspaces/shared/naming";
 
 // The screen's modules read the local-file address of the shell, so they load against a bridge.
 async function load() {
@@ -43,8 +44,8 @@ describe("zoomable viewer geometry", () => {
 describe("background-removal output names", () => {
   test("always a PNG, with -nobg only where it would be the source itself", async () => {
     const { state } = await load();
-    const same = { saveMode: "custom" as const, outputDir: "/p", suffixEnabled: false, suffix: "-nobg" };
-    const cases: [string, typeof same, string][] = [
+    const same: OutputSettings = { saveMode: "custom", outputDir: "/p", suffixEnabled: false, suffix: "-nobg" };
+    const cases: [string, OutputSettings, string][] = [
       ["a.png", same, "/p/a-nobg.png"],
       ["a.jpg", same, "/p/a.png"],
       ["a.png", { ...same, outputDir: "/out" }, "/out/a.png"],

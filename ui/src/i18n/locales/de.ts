@@ -1,6 +1,7 @@
 // German.
 import type { Messages } from "./en";
 import { common } from "./de/common";
+import { autocrop } from "./de/autocrop";
 import { removebg } from "./de/removebg";
 import { compress } from "./de/compress";
 import { convert } from "./de/convert";
@@ -11,6 +12,6 @@ import { rename } from "./de/rename";
 import { shell } from "./de/shell";
 import { watermark } from "./de/watermark";
 
-const de: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const de: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./de/rotate";
 export default de;

@@ -1,6 +1,7 @@
 // English: the source language, built into the entry module. Every other language module
 // carries exactly these keys.
 import { common } from "./en/common";
+import { autocrop } from "./en/autocrop";
 import { removebg } from "./en/removebg";
 import { compress } from "./en/compress";
 import { convert } from "./en/convert";
@@ -11,7 +12,7 @@ import { rename } from "./en/rename";
 import { shell } from "./en/shell";
 import { watermark } from "./en/watermark";
 
-export const en = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+export const en = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./en/rotate";
 
 export type MessageKey = keyof typeof en;

@@ -1,6 +1,7 @@
 // Spanish.
 import type { Messages } from "./en";
 import { common } from "./es/common";
+import { autocrop } from "./es/autocrop";
 import { removebg } from "./es/removebg";
 import { compress } from "./es/compress";
 import { convert } from "./es/convert";
@@ -11,6 +12,6 @@ import { rename } from "./es/rename";
 import { shell } from "./es/shell";
 import { watermark } from "./es/watermark";
 
-const es: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const es: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./es/rotate";
 export default es;

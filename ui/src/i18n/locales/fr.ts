@@ -1,6 +1,7 @@
 // French.
 import type { Messages } from "./en";
 import { common } from "./fr/common";
+import { autocrop } from "./fr/autocrop";
 import { removebg } from "./fr/removebg";
 import { compress } from "./fr/compress";
 import { convert } from "./fr/convert";
@@ -11,6 +12,6 @@ import { rename } from "./fr/rename";
 import { shell } from "./fr/shell";
 import { watermark } from "./fr/watermark";
 
-const fr: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const fr: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./fr/rotate";
 export default fr;

@@ -1,6 +1,7 @@
 // Indonesian.
 import type { Messages } from "./en";
 import { common } from "./id/common";
+import { autocrop } from "./id/autocrop";
 import { removebg } from "./id/removebg";
 import { compress } from "./id/compress";
 import { convert } from "./id/convert";
@@ -11,6 +12,6 @@ import { rename } from "./id/rename";
 import { shell } from "./id/shell";
 import { watermark } from "./id/watermark";
 
-const id: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const id: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./id/rotate";
 export default id;

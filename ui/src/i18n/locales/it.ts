@@ -1,6 +1,7 @@
 // Italian.
 import type { Messages } from "./en";
 import { common } from "./it/common";
+import { autocrop } from "./it/autocrop";
 import { removebg } from "./it/removebg";
 import { compress } from "./it/compress";
 import { convert } from "./it/convert";
@@ -11,6 +12,6 @@ import { rename } from "./it/rename";
 import { shell } from "./it/shell";
 import { watermark } from "./it/watermark";
 
-const it: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const it: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./it/rotate";
 export default it;

@@ -1,6 +1,7 @@
 // Japanese.
 import type { Messages } from "./en";
 import { common } from "./ja/common";
+import { autocrop } from "./ja/autocrop";
 import { removebg } from "./ja/removebg";
 import { compress } from "./ja/compress";
 import { convert } from "./ja/convert";
@@ -11,6 +12,6 @@ import { rename } from "./ja/rename";
 import { shell } from "./ja/shell";
 import { watermark } from "./ja/watermark";
 
-const ja: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const ja: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./ja/rotate";
 export default ja;

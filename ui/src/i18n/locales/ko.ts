@@ -1,6 +1,7 @@
 // Korean.
 import type { Messages } from "./en";
 import { common } from "./ko/common";
+import { autocrop } from "./ko/autocrop";
 import { removebg } from "./ko/removebg";
 import { compress } from "./ko/compress";
 import { convert } from "./ko/convert";
@@ -11,6 +12,6 @@ import { rename } from "./ko/rename";
 import { shell } from "./ko/shell";
 import { watermark } from "./ko/watermark";
 
-const ko: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const ko: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./ko/rotate";
 export default ko;

@@ -1,6 +1,7 @@
 // Polish.
 import type { Messages } from "./en";
 import { common } from "./pl/common";
+import { autocrop } from "./pl/autocrop";
 import { removebg } from "./pl/removebg";
 import { compress } from "./pl/compress";
 import { convert } from "./pl/convert";
@@ -11,6 +12,6 @@ import { rename } from "./pl/rename";
 import { shell } from "./pl/shell";
 import { watermark } from "./pl/watermark";
 
-const pl: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const pl: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./pl/rotate";
 export default pl;

@@ -1,6 +1,7 @@
 // Brazilian Portuguese.
 import type { Messages } from "./en";
 import { common } from "./pt/common";
+import { autocrop } from "./pt/autocrop";
 import { removebg } from "./pt/removebg";
 import { compress } from "./pt/compress";
 import { convert } from "./pt/convert";
@@ -11,6 +12,6 @@ import { rename } from "./pt/rename";
 import { shell } from "./pt/shell";
 import { watermark } from "./pt/watermark";
 
-const pt: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const pt: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./pt/rotate";
 export default pt;

@@ -1,6 +1,7 @@
 // Russian.
 import type { Messages } from "./en";
 import { common } from "./ru/common";
+import { autocrop } from "./ru/autocrop";
 import { removebg } from "./ru/removebg";
 import { compress } from "./ru/compress";
 import { convert } from "./ru/convert";
@@ -11,6 +12,6 @@ import { rename } from "./ru/rename";
 import { shell } from "./ru/shell";
 import { watermark } from "./ru/watermark";
 
-const ru: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const ru: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./ru/rotate";
 export default ru;

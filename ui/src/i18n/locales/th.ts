@@ -1,6 +1,7 @@
 // Thai.
 import type { Messages } from "./en";
 import { common } from "./th/common";
+import { autocrop } from "./th/autocrop";
 import { removebg } from "./th/removebg";
 import { compress } from "./th/compress";
 import { convert } from "./th/convert";
@@ -11,6 +12,6 @@ import { rename } from "./th/rename";
 import { shell } from "./th/shell";
 import { watermark } from "./th/watermark";
 
-const th: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const th: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./th/rotate";
 export default th;

@@ -1,6 +1,7 @@
 // Turkish.
 import type { Messages } from "./en";
 import { common } from "./tr/common";
+import { autocrop } from "./tr/autocrop";
 import { removebg } from "./tr/removebg";
 import { compress } from "./tr/compress";
 import { convert } from "./tr/convert";
@@ -11,6 +12,6 @@ import { rename } from "./tr/rename";
 import { shell } from "./tr/shell";
 import { watermark } from "./tr/watermark";
 
-const tr: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const tr: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./tr/rotate";
 export default tr;

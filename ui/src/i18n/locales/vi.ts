@@ -1,6 +1,7 @@
 // Vietnamese.
 import type { Messages } from "./en";
 import { common } from "./vi/common";
+import { autocrop } from "./vi/autocrop";
 import { removebg } from "./vi/removebg";
 import { compress } from "./vi/compress";
 import { convert } from "./vi/convert";
@@ -11,6 +12,6 @@ import { rename } from "./vi/rename";
 import { shell } from "./vi/shell";
 import { watermark } from "./vi/watermark";
 
-const vi: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const vi: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./vi/rotate";
 export default vi;

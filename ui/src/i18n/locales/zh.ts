@@ -1,6 +1,7 @@
 // Simplified Chinese.
 import type { Messages } from "./en";
 import { common } from "./zh/common";
+import { autocrop } from "./zh/autocrop";
 import { removebg } from "./zh/removebg";
 import { compress } from "./zh/compress";
 import { convert } from "./zh/convert";
@@ -11,6 +12,6 @@ import { rename } from "./zh/rename";
 import { shell } from "./zh/shell";
 import { watermark } from "./zh/watermark";
 
-const zh: Messages = { ...shell, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const zh: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
 import { rotate } from "./zh/rotate";
 export default zh;

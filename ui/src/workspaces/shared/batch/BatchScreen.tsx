@@ -58,6 +58,7 @@ export interface BatchScreenProps<I extends AnyItem, P extends object> {
   emptyShown?: ReactNode; // in place of the layout when `shown` is empty but the list is not
   menuActions?: (item: I) => MenuAction[]; // the tool's own entries of the item menu
   selection?: { id: string | null; select: (id: string | null) => void }; // when the tool owns the selection
+  mode?: string; // the section's data-mode, for a tool with several screens
 }
 
 /**
@@ -90,7 +91,7 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
   });
 
   return (
-    <section className="workspace workspace-batch" data-tool={toolId} hidden={!active} {...page.handlers}>
+    <section className="workspace workspace-batch" data-tool={toolId} data-mode={props.mode} hidden={!active} {...page.handlers}>
       <header className="view-header">
         <Icon size={16} className="view-header-icon" />
         <h1 className="view-header-title">{t(texts.title)}</h1>
