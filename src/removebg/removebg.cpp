@@ -29,15 +29,20 @@ Result<RemoveBgOutcome> remove_bg_file_with_manager(RemoveBgManager& manager, co
   const ResolvedPath input = resolve_path(request.input);
   const ResolvedPath output = resolve_path(request.output);
   if (same_file(input, output)) return fail("refusing to overwrite the source image");
-  const auto bytes = TRY(read_source(input));
+  auto bytes = TRY(read_source(input));
   auto decoded = TRY(imaging::decode_image_bytes(bytes, /*keep_wide_gamut=*/false));
-  const auto& rgba = decoded.rgba;
+  // Neither the file's bytes nor, after the cutout, the decoded source is needed again: each goes
+  // as soon as it is done with, which keeps the peak of a large photo near two rasters.
+  const std::uint64_t bytes_in = bytes.size();
+  SourceBytes().swap(bytes);
+  auto& rgba = decoded.rgba;
   if (std::uint64_t{rgba.width} * rgba.height > kPixelLimit)
     return fail("image ({}x{}) exceeds the {} MP safety limit", rgba.width, rgba.height, 100);
   if (rgba.width == 0 || rgba.height == 0) return fail("invalid image dimensions ({}x{})", rgba.width, rgba.height);
   if (is_cancelled(cancel)) return fail(kCancelledText);
   auto warnings = warnings_of(decoded.props);
   auto cut = TRY(manager.cutout_rgba(model, cache_dir, rgba));
+  imaging::PixelBytes().swap(rgba.pixels);
   if (is_cancelled(cancel)) return fail(kCancelledText);
   const auto png = TRY(imaging::encode_png_bytes(cut.image));
   const auto written = TRY(imaging::write_output_file(output, png, request.overwrite));
@@ -45,7 +50,7 @@ Result<RemoveBgOutcome> remove_bg_file_with_manager(RemoveBgManager& manager, co
   o.input = request.input;
   o.output = models::path_text(written);
   o.source_format = decoded.props.format;
-  o.bytes_in = bytes.size();
+  o.bytes_in = bytes_in;
   o.bytes_out = png.size();
   o.width = rgba.width, o.height = rgba.height;
   o.elapsed_ms = static_cast<std::uint64_t>(
