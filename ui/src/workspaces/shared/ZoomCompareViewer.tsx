@@ -3,10 +3,11 @@
 // by dragging while zoomed. The view state belongs to the item shown and starts afresh on another.
 import { Maximize, ZoomIn, ZoomOut } from "lucide-react";
 import { AnimatePresence, motion, useReducedMotion } from "motion/react";
-import { useEffect, useLayoutEffect, useRef, useState, type PointerEvent, type ReactNode } from "react";
+import { useCallback, useEffect, useRef, useState, type PointerEvent, type ReactNode } from "react";
 import { Tip } from "../../components/Tip";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { clamp } from "../../lib/format";
+import { useElementSize } from "./useElementSize";
 import { clampPan, dividerKey, fitBox, zoomIn, zoomOut, type Pan, type Size } from "./zoomView";
 
 export interface ZoomCompareProps {
@@ -24,25 +25,15 @@ export interface ZoomCompareProps {
 
 type Drag = { kind: "pan"; x0: number; y0: number; pan: Pan } | { kind: "divider" } | null;
 
-function useStageSize(stage: React.RefObject<HTMLDivElement | null>): Size {
-  const [size, setSize] = useState<Size>({ width: 0, height: 0 });
-  useLayoutEffect(() => {
-    const el = stage.current;
-    if (!el) return;
-    const measure = () => setSize({ width: el.clientWidth, height: el.clientHeight });
-    measure();
-    const observer = new ResizeObserver(measure);
-    observer.observe(el);
-    return () => observer.disconnect();
-  }, [stage]);
-  return size;
-}
-
 export function ZoomCompareViewer(props: ZoomCompareProps) {
   const { itemId, src, resultSrc, sourceAlpha, t } = props;
   const reduced = useReducedMotion();
-  const stage = useRef<HTMLDivElement>(null);
-  const size = useStageSize(stage);
+  const stage = useRef<HTMLDivElement | null>(null);
+  const [measure, size] = useElementSize<HTMLDivElement>();
+  const stageRef = useCallback((el: HTMLDivElement | null) => {
+    stage.current = el;
+    measure(el);
+  }, [measure]);
   const [natural, setNatural] = useState<Size>({ width: 0, height: 0 });
   const [position, setPosition] = useState(50);
   const [zoom, setZoomState] = useState(1);
@@ -117,7 +108,7 @@ export function ZoomCompareViewer(props: ZoomCompareProps) {
           )}
         </div>
       )}
-      <div ref={stage} className={`compare-stage zoom-compare-stage${zoomed ? " is-zoomed" : ""}`} data-testid="zoom-stage"
+      <div ref={stageRef} className={`compare-stage zoom-compare-stage${zoomed ? " is-zoomed" : ""}`} data-testid="zoom-stage"
         onPointerDown={onDown} onPointerMove={onMove} onPointerUp={onUp} onPointerCancel={onUp}
         onDoubleClick={resultSrc ? () => { setPosition(50); if (zoomed) setZoom(1); } : undefined}>
         <AnimatePresence initial={false}>

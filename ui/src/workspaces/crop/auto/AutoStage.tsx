@@ -1,9 +1,10 @@
 // The selected item of the automatic mode: its picture with the planned crop box (dimmed outside
 // it), the subject and face boxes, and corner handles that drag the box into the item's own box.
-import { createContext, useContext, useLayoutEffect, useRef, useState, type PointerEvent } from "react";
+import { createContext, useContext, useRef, type PointerEvent } from "react";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../../lib/format";
 import { FormatBadge } from "../../shared/controls";
+import { useElementSize } from "../../shared/useElementSize";
 import { outputFormatOf } from "../state";
 import { aspectOf, dragAutoBox, padsCanvas, planAutoCrop, planMessage, roundedBox, type Corner, type Rect } from "./planner";
 import type { AutoItem } from "./tool";
@@ -16,27 +17,12 @@ const CORNER_LABELS: Record<Corner, string> = {
   nw: "Resize top-left corner", ne: "Resize top-right corner", sw: "Resize bottom-left corner", se: "Resize bottom-right corner",
 };
 
-function useSize(ref: React.RefObject<HTMLDivElement | null>) {
-  const [size, setSize] = useState({ width: 0, height: 0 });
-  useLayoutEffect(() => {
-    const el = ref.current;
-    if (!el) return;
-    const measure = () => setSize({ width: el.clientWidth, height: el.clientHeight });
-    measure();
-    const observer = new ResizeObserver(measure);
-    observer.observe(el);
-    return () => observer.disconnect();
-  }, [ref]);
-  return size;
-}
-
 interface Drag { pointer: number; handle: Corner | "move"; start: Rect; x: number; y: number }
 
 export function AutoStage({ item, t }: { item: AutoItem; t: TranslateFn }) {
   const model = useContext(AutoContext)!;
   const p = model.params;
-  const area = useRef<HTMLDivElement>(null);
-  const size = useSize(area);
+  const [area, size] = useElementSize<HTMLDivElement>();
   const drag = useRef<Drag | null>(null);
   const w = item.width, h = item.height;
   const plan = planAutoCrop(w, h, item.detection, p, item.customRect);
