@@ -20,6 +20,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   exif: () => import("./exif/ExifWorkspace"),
   crop: () => import("./crop/CropResizeWorkspace"),
   "remove-bg": () => import("./removebg/RemoveBgWorkspace"),
+  split: () => import("./split/SplitWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(

@@ -17,7 +17,7 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
   const run = useCallback(async () => {
     const { items: list, output: settings, params: current, running: already } = live.current;
     if (already || !desktop) return;
-    const candidates = (tool.candidates ?? defaultCandidates)(list);
+    const candidates = (tool.candidates ?? defaultCandidates)(list, current);
     if (candidates.length === 0) return;
     const problem = (tool.problem ?? outputProblem)(settings, current);
     if (problem) {
@@ -42,6 +42,7 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
     const started = tool.started ?? ((item: I) => ({ ...item, status: "running", error: null }) as I);
     setItems((now) => updateItems(now, new Set(tool.phased ? ids.slice(0, 1) : ids), started));
     const idOfKey = (key: string) => (tool.matchBy === "input" ? idOfPath.get(key) : ids[Number(key)]);
+    const outcomes: O[] = [];
     try {
       const counts = await runBatch({
         requests,
@@ -52,6 +53,7 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
         onResult: (key, result) => {
           const id = idOfKey(key);
           if (id === undefined) return;
+          if (result.kind === "done") outcomes.push(result.outcome);
           setItems((now) => updateItems(now, new Set([id]), (item) => tool.applyResult(item, result, t)));
         },
         onStarted: (key) => {
@@ -59,7 +61,7 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
           if (id !== undefined) setItems((now) => updateItems(now, new Set([id]), started));
         },
       });
-      const toast = tool.closing ? tool.closing(counts, aside.length, current) : closingToast(counts, texts.toastFailed, texts.toastDone);
+      const toast = tool.closing ? tool.closing(counts, aside.length, current, outcomes) : closingToast(counts, texts.toastFailed, texts.toastDone);
       notify[toast.kind](t(toast.key, { count: toast.count, ...toast.values }));
     } finally {
       live.current.running = false;
