@@ -112,6 +112,21 @@ TEST(SubjectBatch, ANewBatchSupersedesTheRunningOne) {
   EXPECT_TRUE(is_cancelled(second.flag()));
 }
 
+TEST(SubjectCache, KeepsTheNewest256AndRefreshesAHit) {
+  SubjectDetectManager manager;
+  auto key = [](int i) { return CacheKey{"/p/" + std::to_string(i), 1, std::nullopt}; };
+  SubjectDetection d;
+  for (int i = 0; i < 256; ++i) manager.store(key(i), d);
+  ASSERT_TRUE(manager.lookup(key(0)));  // a hit moves to the newest end
+  manager.store(key(256), d);           // so the oldest is now 1
+  EXPECT_TRUE(manager.lookup(key(0)));
+  EXPECT_FALSE(manager.lookup(key(1)));
+  EXPECT_TRUE(manager.lookup(key(256))->cached);
+  EXPECT_FALSE(manager.lookup(CacheKey{"/p/0", 1, AutoCropEngine::Auto}));  // "auto" is its own key
+  manager.invalidate();
+  EXPECT_FALSE(manager.lookup(key(0)));
+}
+
 TEST(SubjectBatch, WorkerCount) {
   EXPECT_EQ(detect_worker_count(AutoCropEngine::Auto, false, 8), 1u);
   EXPECT_EQ(detect_worker_count(AutoCropEngine::Birefnet, true, 8), 1u);
