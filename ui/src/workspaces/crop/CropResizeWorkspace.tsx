@@ -2,7 +2,7 @@
 // crops a list around each image's detected subject; Manual frames one image by hand. Each mode
 // keeps its own content and settings across switches.
 import { Crop } from "lucide-react";
-import { useCallback, useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { subjectDetectCapabilities } from "../../commands";
 import { useI18n } from "../../i18n/I18nProvider";
@@ -77,6 +77,13 @@ export default function CropResizeWorkspace({ active, onRequestModelDownload }: 
   useWorkspaceKeys(manualActive, { onOpen: () => void manual.pick(), onRun: () => void manual.exportCrop() });
 
   const busy = batch.running || manual.exporting || auto.running;
+  // The model arriving (from the download prompt) while the automatic mode shows: detect again.
+  const wasReady = useRef(detectorReady);
+  const { redetect } = auto;
+  useEffect(() => {
+    if (detectorReady && !wasReady.current && mode === "auto") redetect();
+    wasReady.current = detectorReady;
+  }, [detectorReady, mode, redetect]);
   const switcher = (
     <SegmentedControl size="small" id="crop-mode" value={mode} disabled={busy} ariaLabel={t("tool.crop.label")}
       onChange={setMode} options={MODES.map((value) => ({ value, label: t(`crop.mode.${value}`) }))} />

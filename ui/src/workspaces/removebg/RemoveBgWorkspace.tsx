@@ -4,11 +4,12 @@ import { ImageOff, Loader2, WandSparkles } from "lucide-react";
 import { useCallback, useEffect, useMemo } from "react";
 import { desktop } from "../../commands";
 import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
-import { formatBytes, formatDimensions } from "../../lib/format";
+import { formatBytes, formatDimensions, formatElapsed } from "../../lib/format";
 import { requiredModelsFor } from "../../models/entries";
 import { useModels } from "../../models/ModelProvider";
 import type { WorkspaceProps } from "../contract";
-import { BatchItemMenu, BatchScreen, SummaryBar, summarize, type ScreenTexts } from "../shared/batch";
+import { BatchItemMenu, BatchScreen, summarize, type ScreenTexts, type Summary } from "../shared/batch";
+import { ProgressBar } from "../shared/controls";
 import { ZoomCompareViewer } from "../shared/ZoomCompareViewer";
 import { RemoveBgInspector } from "./RemoveBgInspector";
 import { LAYOUTS, LAYOUT_KEY, TOOL_ID, modelEntryOf, modelReady, type RemoveBgItem } from "./state";
@@ -29,6 +30,24 @@ const TEXTS: ScreenTexts = {
   desktopOnly: "removeBg.error.desktop",
   layouts: { compare: "compress.layout.compare", grid: "compress.layout.grid", list: "compress.layout.list" },
 };
+
+// How far the run is, the item at work, and what the done items weigh and took; no saving badge,
+// since a cutout is a new picture rather than a smaller one.
+function RemoveBgSummary({ summary, items }: { summary: Summary; items: readonly RemoveBgItem[] }) {
+  const running = items.find((item) => item.status === "running");
+  const elapsed = items.reduce((sum, item) => sum + (item.status === "done" ? item.elapsedMs ?? 0 : 0), 0);
+  return (
+    <footer className="summary-bar" data-testid="summary">
+      <ProgressBar percent={summary.count > 0 ? Math.min(100, (summary.finished / summary.count) * 100) : 0} className="summary-progress" />
+      <span className="summary-count is-mono">{summary.finished} / {summary.count}{running && ` · ${running.name}`}</span>
+      <span className="summary-sizes is-mono">
+        {summary.done > 0
+          ? `${formatBytes(summary.doneBytesIn)} → ${formatBytes(summary.doneBytesOut)}${elapsed > 0 ? ` · ${formatElapsed(elapsed)}` : ""}`
+          : formatBytes(summary.totalBytes)}
+      </span>
+    </footer>
+  );
+}
 
 function Viewer({ item, t }: { item: RemoveBgItem; t: TranslateFn }) {
   const result = item.status === "done" && item.outputSrc ? item.outputSrc : null;
@@ -77,7 +96,7 @@ export default function RemoveBgWorkspace({ active, onRequestModelDownload }: Wo
   return (
     <BatchScreen toolId={TOOL_ID} icon={WandSparkles} active={active} t={t} model={model} view={REMOVE_BG_VIEW} texts={TEXTS}
       layouts={LAYOUTS} layoutKey={LAYOUT_KEY} Viewer={Viewer} totalBytes={summary.totalBytes} headerExtra={headerExtra}
-      summary={<SummaryBar summary={summary} t={t} />}
+      summary={<RemoveBgSummary summary={summary} items={model.items} />}
       inspector={<RemoveBgInspector model={model} t={t} entry={entry} onRun={() => void run()} onDownload={download} />} />
   );
 }
