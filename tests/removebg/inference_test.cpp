@@ -71,6 +71,13 @@ TEST(RemoveBgSteps, InputIsFlattenedOnlyWhenSomePixelIsNotOpaque) {
   EXPECT_FLOAT_EQ(stretched[0], normalised(0, 0));
   EXPECT_FLOAT_EQ(stretched[1023], normalised(255, 0));
   EXPECT_FLOAT_EQ(stretched[1023 * 1024], normalised(0, 0));
+  // The same size with the black half transparent: flattened row by row while stretching, it is white.
+  two.pixels[3] = 0;
+  const auto flat_stretched = *prepare_input(two);
+  for (int c = 0; c < 3; ++c) {
+    EXPECT_FLOAT_EQ(flat_stretched[c * kPlane], normalised(255, c));
+    EXPECT_FLOAT_EQ(flat_stretched[c * kPlane + 1023 * 1024 + 1023], normalised(255, c));
+  }
 }
 
 }  // namespace
