@@ -88,6 +88,8 @@ export default function CropResizeWorkspace({ active, onRequestModelDownload }: 
     <SegmentedControl size="small" id="crop-mode" value={mode} disabled={busy} ariaLabel={t("tool.crop.label")}
       onChange={setMode} options={MODES.map((value) => ({ value, label: t(`crop.mode.${value}`) }))} />
   );
+  const batchPaths = useMemo(() => batch.items.filter((item) => isRunnable(item) && item.width > 0).map((item) => item.path),
+    [batch.items]);
   const loadFromBatch = () => {
     const first = batch.items.find((item) => isRunnable(item) && item.width > 0 && item.height > 0);
     if (first) void manual.load(first.path);
@@ -102,7 +104,7 @@ export default function CropResizeWorkspace({ active, onRequestModelDownload }: 
           inspector={<BatchInspector model={batch} t={t} />} />
       </CropParamsContext.Provider>
       <AutoMode model={auto} t={t} active={active && mode === "auto"} switcher={switcher} detectorReady={detectorReady}
-        onDownload={requestModel} />
+        onDownload={requestModel} batchPaths={batchPaths} />
       <section className="workspace workspace-batch" data-tool="crop" data-mode="manual" hidden={!manualActive}>
         <header className="view-header">
           <Crop size={16} className="view-header-icon" />

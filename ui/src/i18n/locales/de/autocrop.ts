@@ -44,4 +44,5 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.resetCustom": "Auf automatisch zurücksetzen",
   "crop.auto.stageHint": "Rahmen oder Ecken ziehen zum Feinjustieren",
   "crop.auto.source.custom": "Angepasst",
+  "crop.auto.importFromBatch": "{count} aus Stapel importieren",
 };

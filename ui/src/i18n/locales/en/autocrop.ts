@@ -41,4 +41,5 @@ export const autocrop = {
   "crop.auto.resetCustom": "Reset to auto",
   "crop.auto.stageHint": "Drag frame or corners to fine-tune",
   "crop.auto.source.custom": "Adjusted",
+  "crop.auto.importFromBatch": "Import {count} from Batch",
 };

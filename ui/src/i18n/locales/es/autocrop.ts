@@ -44,4 +44,5 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.resetCustom": "Volver a automático",
   "crop.auto.stageHint": "Arrastra el marco o las esquinas para ajustar",
   "crop.auto.source.custom": "Ajustado",
+  "crop.auto.importFromBatch": "Importar {count} del lote",
 };

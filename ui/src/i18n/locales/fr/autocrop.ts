@@ -44,4 +44,5 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.resetCustom": "Revenir à l'auto",
   "crop.auto.stageHint": "Faites glisser le cadre ou les coins pour ajuster",
   "crop.auto.source.custom": "Ajusté",
+  "crop.auto.importFromBatch": "Importer {count} depuis le lot",
 };

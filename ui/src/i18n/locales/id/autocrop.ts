@@ -44,4 +44,5 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.resetCustom": "Kembali ke otomatis",
   "crop.auto.stageHint": "Seret bingkai atau sudut untuk menyesuaikan",
   "crop.auto.source.custom": "Disesuaikan",
+  "crop.auto.importFromBatch": "Impor {count} dari Batch",
 };

@@ -44,4 +44,5 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.resetCustom": "Torna all'automatico",
   "crop.auto.stageHint": "Trascina il riquadro o gli angoli per rifinire",
   "crop.auto.source.custom": "Regolato",
+  "crop.auto.importFromBatch": "Importa {count} da Batch",
 };

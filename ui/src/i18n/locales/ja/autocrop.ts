@@ -44,4 +44,5 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.resetCustom": "自動に戻す",
   "crop.auto.stageHint": "枠や角をドラッグして微調整",
   "crop.auto.source.custom": "調整済み",
+  "crop.auto.importFromBatch": "一括から {count} 枚を読み込む",
 };

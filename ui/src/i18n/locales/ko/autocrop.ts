@@ -44,4 +44,5 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.resetCustom": "자동으로 되돌리기",
   "crop.auto.stageHint": "프레임이나 모서리를 끌어 미세 조정",
   "crop.auto.source.custom": "조정됨",
+  "crop.auto.importFromBatch": "일괄에서 {count}개 가져오기",
 };

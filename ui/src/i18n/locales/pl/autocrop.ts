@@ -44,4 +44,5 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.resetCustom": "Przywróć automatyczne",
   "crop.auto.stageHint": "Przeciągnij ramkę lub narożniki, aby dopracować",
   "crop.auto.source.custom": "Dostosowano",
+  "crop.auto.importFromBatch": "Importuj {count} z trybu wsadowego",
 };

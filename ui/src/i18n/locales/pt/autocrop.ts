@@ -44,4 +44,5 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.resetCustom": "Voltar ao automático",
   "crop.auto.stageHint": "Arraste o quadro ou os cantos para ajustar",
   "crop.auto.source.custom": "Ajustado",
+  "crop.auto.importFromBatch": "Importar {count} do lote",
 };

@@ -44,4 +44,5 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.resetCustom": "Вернуть автоматически",
   "crop.auto.stageHint": "Перетащите рамку или углы для точной настройки",
   "crop.auto.source.custom": "Изменено",
+  "crop.auto.importFromBatch": "Импортировать {count} из пакета",
 };

@@ -44,4 +44,5 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.resetCustom": "กลับเป็นอัตโนมัติ",
   "crop.auto.stageHint": "ลากกรอบหรือมุมเพื่อปรับละเอียด",
   "crop.auto.source.custom": "ปรับแล้ว",
+  "crop.auto.importFromBatch": "นำเข้า {count} รูปจากชุด",
 };

@@ -44,4 +44,5 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.resetCustom": "Otomatiğe dön",
   "crop.auto.stageHint": "İnce ayar için çerçeveyi veya köşeleri sürükleyin",
   "crop.auto.source.custom": "Ayarlandı",
+  "crop.auto.importFromBatch": "Toplu listeden {count} içe aktar",
 };

@@ -44,4 +44,5 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.resetCustom": "Đặt lại tự động",
   "crop.auto.stageHint": "Kéo khung hoặc góc để tinh chỉnh",
   "crop.auto.source.custom": "Đã chỉnh",
+  "crop.auto.importFromBatch": "Nhập {count} từ Hàng loạt",
 };

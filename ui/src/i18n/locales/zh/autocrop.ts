@@ -44,4 +44,5 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.resetCustom": "恢复自动",
   "crop.auto.stageHint": "拖动框或角进行微调",
   "crop.auto.source.custom": "已调整",
+  "crop.auto.importFromBatch": "从批量导入 {count} 张",
 };

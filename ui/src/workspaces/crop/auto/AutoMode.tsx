@@ -32,8 +32,9 @@ function Viewer({ item, t }: { item: AutoItem; t: TranslateFn }) {
   return <AutoStage item={item} t={t} />;
 }
 
-export function AutoMode({ model, t, active, switcher, detectorReady, onDownload }: {
+export function AutoMode({ model, t, active, switcher, detectorReady, onDownload, batchPaths }: {
   model: AutoModel; t: TranslateFn; active: boolean; switcher: ReactNode; detectorReady: boolean; onDownload: () => void;
+  batchPaths: readonly string[]; // the Batch list's readable images, offered for import
 }) {
   const view = useMemo(() => autoView(model.params), [model.params]);
   const summary = useMemo(() => summarize(model.items), [model.items]);
@@ -65,7 +66,11 @@ export function AutoMode({ model, t, active, switcher, detectorReady, onDownload
       <BatchScreen toolId="crop" mode="auto" icon={Crop} active={active} t={t} model={model} view={view} texts={TEXTS}
         layouts={LAYOUTS} layoutKey="velmora-autocrop-layout" Viewer={Viewer} totalBytes={summary.totalBytes} headerExtra={header}
         summary={<SummaryBar summary={summary} t={t} />}
-        inspector={<AutoInspector model={model} t={t} detectorReady={detectorReady} onDownload={onDownload} />} />
+        inspector={<AutoInspector model={model} t={t} detectorReady={detectorReady} onDownload={onDownload} />}
+        intakeExtra={batchPaths.length > 0 && (
+          <button type="button" className="button" disabled={model.busy} onClick={() => void model.addPaths([...batchPaths])}
+            data-action="import-from-batch">{t("crop.auto.importFromBatch", { count: batchPaths.length })}</button>
+        )} />
     </AutoContext.Provider>
   );
 }

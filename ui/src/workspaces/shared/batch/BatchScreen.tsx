@@ -59,6 +59,7 @@ export interface BatchScreenProps<I extends AnyItem, P extends object> {
   menuActions?: (item: I) => MenuAction[]; // the tool's own entries of the item menu
   selection?: { id: string | null; select: (id: string | null) => void }; // when the tool owns the selection
   mode?: string; // the section's data-mode, for a tool with several screens
+  intakeExtra?: ReactNode; // beside the empty state's buttons
   meta?: ReactNode; // the header's figure after the count, in place of the list's total size
   openInViewer?: boolean; // a card or row chosen in the grid or list opens in the first layout's viewer
   arrowKeys?: boolean; // Arrow Left and Right step through the list in the viewer layout
@@ -138,7 +139,7 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
             <IntakePanel icon={Icon} title={t(texts.intakeTitle ?? texts.title)} hint={t(texts.hint)} filesLabel={t(texts.pickFiles)}
               folderLabel={texts.pickFolder && t(texts.pickFolder)} formats={t(texts.formats)} desktopHint={t(texts.desktopOnly)}
               busy={model.loading} onFiles={() => void model.pickFiles()}
-              onFolder={texts.pickFolder ? () => void model.addFolder() : undefined} />
+              onFolder={texts.pickFolder ? () => void model.addFolder() : undefined}>{props.intakeExtra}</IntakePanel>
           ) : (
             <>
               {props.listTop}
