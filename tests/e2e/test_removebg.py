@@ -141,6 +141,12 @@ def test_subject_detection_with_and_without_the_model(invoke, env, tmp_path):
     assert items[2]["error"].startswith("cannot read ") and items[2]["detection"] is None
     progress = events(lines, "velmora://subject-detect-progress")
     assert sorted(e["index"] for e in progress) == [0, 1, 2] and progress[0] in items
+    # The crop tool's automatic crop detects through the model too (the fixture's mask is above
+    # the engine's threshold everywhere, so the subject is the whole picture).
+    request = {"input": opaque, "output": str(tmp_path / "crop.png"), "format": "png",
+               "mode": {"kind": "autoCrop", "engine": "birefnet", "sizeSpec": {"kind": "fitContent"}, "marginPercent": 0}}
+    crop = invoke.run("resize_image", json.dumps({"request": request}))[1][-1]["ok"]
+    assert (crop["width"], crop["height"]) == (160, 120)
     assert invoke.run("detect_subjects_batch", json.dumps({"paths": []}))[1] == [{"ok": []}]
     assert invoke.run("cancel_detect_subjects")[1] == [{"ok": False}]
 
