@@ -21,6 +21,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   crop: () => import("./crop/CropResizeWorkspace"),
   "remove-bg": () => import("./removebg/RemoveBgWorkspace"),
   split: () => import("./split/SplitWorkspace"),
+  stitch: () => import("./stitch/StitchWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(

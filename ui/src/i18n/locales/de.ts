@@ -13,6 +13,7 @@ import { shell } from "./de/shell";
 import { split } from "./de/split";
 import { watermark } from "./de/watermark";
 
-const de: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const de: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./de/rotate";
+import { stitch } from "./de/stitch";
 export default de;

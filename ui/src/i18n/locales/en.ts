@@ -13,8 +13,9 @@ import { shell } from "./en/shell";
 import { split } from "./en/split";
 import { watermark } from "./en/watermark";
 
-export const en = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+export const en = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./en/rotate";
+import { stitch } from "./en/stitch";
 
 export type MessageKey = keyof typeof en;
 export type Messages = Record<MessageKey, string>;

@@ -13,6 +13,7 @@ import { shell } from "./es/shell";
 import { split } from "./es/split";
 import { watermark } from "./es/watermark";
 
-const es: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const es: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./es/rotate";
+import { stitch } from "./es/stitch";
 export default es;

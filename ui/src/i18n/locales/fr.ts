@@ -13,6 +13,7 @@ import { shell } from "./fr/shell";
 import { split } from "./fr/split";
 import { watermark } from "./fr/watermark";
 
-const fr: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const fr: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./fr/rotate";
+import { stitch } from "./fr/stitch";
 export default fr;

@@ -13,6 +13,7 @@ import { shell } from "./id/shell";
 import { split } from "./id/split";
 import { watermark } from "./id/watermark";
 
-const id: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const id: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./id/rotate";
+import { stitch } from "./id/stitch";
 export default id;

@@ -13,6 +13,7 @@ import { shell } from "./it/shell";
 import { split } from "./it/split";
 import { watermark } from "./it/watermark";
 
-const it: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const it: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./it/rotate";
+import { stitch } from "./it/stitch";
 export default it;

@@ -13,6 +13,7 @@ import { shell } from "./ja/shell";
 import { split } from "./ja/split";
 import { watermark } from "./ja/watermark";
 
-const ja: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const ja: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./ja/rotate";
+import { stitch } from "./ja/stitch";
 export default ja;

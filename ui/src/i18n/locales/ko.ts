@@ -13,6 +13,7 @@ import { shell } from "./ko/shell";
 import { split } from "./ko/split";
 import { watermark } from "./ko/watermark";
 
-const ko: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const ko: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./ko/rotate";
+import { stitch } from "./ko/stitch";
 export default ko;

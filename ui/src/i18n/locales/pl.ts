@@ -13,6 +13,7 @@ import { shell } from "./pl/shell";
 import { split } from "./pl/split";
 import { watermark } from "./pl/watermark";
 
-const pl: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const pl: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./pl/rotate";
+import { stitch } from "./pl/stitch";
 export default pl;

@@ -13,6 +13,7 @@ import { shell } from "./pt/shell";
 import { split } from "./pt/split";
 import { watermark } from "./pt/watermark";
 
-const pt: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const pt: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./pt/rotate";
+import { stitch } from "./pt/stitch";
 export default pt;

@@ -13,6 +13,7 @@ import { shell } from "./ru/shell";
 import { split } from "./ru/split";
 import { watermark } from "./ru/watermark";
 
-const ru: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const ru: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./ru/rotate";
+import { stitch } from "./ru/stitch";
 export default ru;

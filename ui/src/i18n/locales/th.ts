@@ -13,6 +13,7 @@ import { shell } from "./th/shell";
 import { split } from "./th/split";
 import { watermark } from "./th/watermark";
 
-const th: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const th: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./th/rotate";
+import { stitch } from "./th/stitch";
 export default th;

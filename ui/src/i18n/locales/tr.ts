@@ -13,6 +13,7 @@ import { shell } from "./tr/shell";
 import { split } from "./tr/split";
 import { watermark } from "./tr/watermark";
 
-const tr: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const tr: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./tr/rotate";
+import { stitch } from "./tr/stitch";
 export default tr;

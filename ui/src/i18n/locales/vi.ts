@@ -13,6 +13,7 @@ import { shell } from "./vi/shell";
 import { split } from "./vi/split";
 import { watermark } from "./vi/watermark";
 
-const vi: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const vi: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./vi/rotate";
+import { stitch } from "./vi/stitch";
 export default vi;

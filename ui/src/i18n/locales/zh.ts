@@ -13,6 +13,7 @@ import { shell } from "./zh/shell";
 import { split } from "./zh/split";
 import { watermark } from "./zh/watermark";
 
-const zh: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const zh: Messages = { ...shell, ...autocrop, ...removebg, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./zh/rotate";
+import { stitch } from "./zh/stitch";
 export default zh;
