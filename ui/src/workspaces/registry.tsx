@@ -20,6 +20,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   exif: () => import("./exif/ExifWorkspace"),
   crop: () => import("./crop/CropResizeWorkspace"),
   vectorize: () => import("./vectorize/VectorizeWorkspace"),
+  "remove-bg": () => import("./removebg/RemoveBgWorkspace"),
   split: () => import("./split/SplitWorkspace"),
   stitch: () => import("./stitch/StitchWorkspace"),
 };

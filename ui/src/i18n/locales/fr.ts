@@ -1,6 +1,8 @@
 // French.
 import type { Messages } from "./en";
 import { common } from "./fr/common";
+import { autocrop } from "./fr/autocrop";
+import { removebg } from "./fr/removebg";
 import { compress } from "./fr/compress";
 import { convert } from "./fr/convert";
 import { exif } from "./fr/exif";
@@ -12,7 +14,7 @@ import { split } from "./fr/split";
 import { vectorize } from "./fr/vectorize";
 import { watermark } from "./fr/watermark";
 
-const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize };
+const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
 import { rotate } from "./fr/rotate";
 import { stitch } from "./fr/stitch";
 export default fr;

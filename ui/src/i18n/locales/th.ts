@@ -1,6 +1,8 @@
 // Thai.
 import type { Messages } from "./en";
 import { common } from "./th/common";
+import { autocrop } from "./th/autocrop";
+import { removebg } from "./th/removebg";
 import { compress } from "./th/compress";
 import { convert } from "./th/convert";
 import { exif } from "./th/exif";
@@ -12,7 +14,7 @@ import { split } from "./th/split";
 import { vectorize } from "./th/vectorize";
 import { watermark } from "./th/watermark";
 
-const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize };
+const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
 import { rotate } from "./th/rotate";
 import { stitch } from "./th/stitch";
 export default th;

@@ -18,13 +18,17 @@ export interface BatchCounts {
   commandError?: string; // the text of the whole command's failure
 }
 
+// A progress report: an item's result, or (model-driven batches) the news that it has started.
+export type Report<O> = BatchItem<O> & { started?: boolean };
+
 export interface BatchRun<R, O, K> {
   requests: readonly R[];
   keys: readonly K[]; // what identifies the item of each request, in request order
   keyOfReport: (report: BatchItem<O>) => K;
-  subscribe: (handler: (report: BatchItem<O>) => void) => Unlisten;
+  subscribe: (handler: (report: Report<O>) => void) => Unlisten;
   send: (requests: R[]) => Promise<BatchItem<O>[]>;
   onResult: (key: K, result: ItemResult<O>) => void;
+  onStarted?: (key: K) => void; // an item not yet finished has started
 }
 
 export function resultOf<O>(report: BatchItem<O>): ItemResult<O> {
@@ -43,7 +47,11 @@ export async function runBatch<R, O, K>(run: BatchRun<R, O, K>): Promise<BatchCo
     else counts.failed += 1;
     run.onResult(key, result);
   };
-  const handle = (report: BatchItem<O>) => settle(run.keyOfReport(report), resultOf(report));
+  const handle = (report: Report<O>) => {
+    const key = run.keyOfReport(report);
+    if (!report.started) settle(key, resultOf(report));
+    else if (waiting.has(key)) run.onStarted?.(key);
+  };
   const unlisten = run.subscribe(handle);
   try {
     const answer = await run.send([...run.requests]);

@@ -59,6 +59,8 @@ export interface BatchScreenProps<I extends AnyItem, P extends object> {
   emptyShown?: ReactNode; // in place of the layout when `shown` is empty but the list is not
   menuActions?: (item: I) => MenuAction[]; // the tool's own entries of the item menu
   selection?: { id: string | null; select: (id: string | null) => void }; // when the tool owns the selection
+  mode?: string; // the section's data-mode, for a tool with several screens
+  intakeExtra?: ReactNode; // beside the empty state's buttons
   meta?: ReactNode; // the header's figure after the count, in place of the list's total size
   headerMeta?: ReactNode; // in place of the header's count and its figure
   noSelection?: ReactNode; // the sidebar layout's view while nothing is selected
@@ -113,7 +115,7 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
   });
 
   return (
-    <section className="workspace workspace-batch" data-tool={toolId} hidden={!active} {...page.handlers}>
+    <section className="workspace workspace-batch" data-tool={toolId} data-mode={props.mode} hidden={!active} {...page.handlers}>
       <header className="view-header">
         <Icon size={16} className="view-header-icon" />
         <h1 className="view-header-title">{t(texts.title)}</h1>
@@ -147,7 +149,7 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
             <IntakePanel icon={Icon} title={t(texts.intakeTitle ?? texts.title)} hint={t(texts.hint)} filesLabel={t(texts.pickFiles)}
               folderLabel={texts.pickFolder && t(texts.pickFolder)} formats={t(texts.formats)} desktopHint={t(texts.desktopOnly)}
               busy={model.loading} onFiles={() => void model.pickFiles()}
-              onFolder={texts.pickFolder ? () => void model.addFolder() : undefined} />
+              onFolder={texts.pickFolder ? () => void model.addFolder() : undefined}>{props.intakeExtra}</IntakePanel>
           ) : (
             <>
               {!sidebar && props.listTop}

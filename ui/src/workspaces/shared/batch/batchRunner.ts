@@ -41,7 +41,8 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
     const ids = toRun.map((item) => item.id);
     const idOfPath = new Map(toRun.map((item) => [item.path, item.id]));
     const started = tool.started ?? ((item: I) => ({ ...item, status: "running", error: null }) as I);
-    setItems((now) => updateItems(now, new Set(ids), started));
+    setItems((now) => updateItems(now, new Set(tool.phased ? ids.slice(0, 1) : ids), started));
+    const idOfKey = (key: string) => (tool.matchBy === "input" ? idOfPath.get(key) : ids[Number(key)]);
     const outcomes: O[] = [];
     try {
       const counts = await runBatch({
@@ -51,10 +52,14 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
         subscribe: tool.subscribe,
         send: tool.send,
         onResult: (key, result) => {
-          const id = tool.matchBy === "input" ? idOfPath.get(key) : ids[Number(key)];
+          const id = idOfKey(key);
           if (id === undefined) return;
           if (result.kind === "done") outcomes.push(result.outcome);
           setItems((now) => updateItems(now, new Set([id]), (item) => tool.applyResult(item, result, t)));
+        },
+        onStarted: (key) => {
+          const id = idOfKey(key);
+          if (id !== undefined) setItems((now) => updateItems(now, new Set([id]), started));
         },
       });
       const toast = tool.closing ? tool.closing(counts, aside.length, current, outcomes)

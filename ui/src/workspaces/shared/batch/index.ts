@@ -28,3 +28,4 @@ export { useBoxSize, useElementWidth } from "./useElementWidth";
 export { summarize, type Summary } from "./summary";
 export { SummaryBar, type SummaryTexts } from "./SummaryBar";
 export { FolderRow, SaveSection, RunFooter, type SaveModel } from "./SaveSection";
+export { phaseReports } from "./phases";
