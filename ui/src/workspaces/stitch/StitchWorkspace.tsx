@@ -137,7 +137,7 @@ export default function StitchWorkspace({ active }: WorkspaceProps) {
   const busy = model.busy !== null;
   const desktopDragging = useImageDrops(active, busy, (paths) => void model.addPaths(paths));
   const page = usePageDrops(busy, (files) => void model.addBrowserFiles(files));
-  useWorkspaceKeys(active, { onOpen: () => void model.pickFiles(), onRun: () => void model.exportImage() });
+  useWorkspaceKeys(active, { onOpen: () => void model.pickFiles() });
   useSelectionKeys(active, model);
   const long = isLongStrip(model);
   const [fitAll, setFitAll] = useState(false);
