@@ -4,13 +4,14 @@ import { common } from "./en/common";
 import { compress } from "./en/compress";
 import { convert } from "./en/convert";
 import { exif } from "./en/exif";
+import { gif } from "./en/gif";
 import { crop } from "./en/crop";
 import { mockup } from "./en/mockup";
 import { rename } from "./en/rename";
 import { shell } from "./en/shell";
 import { watermark } from "./en/watermark";
 
-export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...gif };
 import { rotate } from "./en/rotate";
 
 export type MessageKey = keyof typeof en;

@@ -4,12 +4,13 @@ import { common } from "./fr/common";
 import { compress } from "./fr/compress";
 import { convert } from "./fr/convert";
 import { exif } from "./fr/exif";
+import { gif } from "./fr/gif";
 import { crop } from "./fr/crop";
 import { mockup } from "./fr/mockup";
 import { rename } from "./fr/rename";
 import { shell } from "./fr/shell";
 import { watermark } from "./fr/watermark";
 
-const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...gif };
 import { rotate } from "./fr/rotate";
 export default fr;

@@ -4,12 +4,13 @@ import { common } from "./pl/common";
 import { compress } from "./pl/compress";
 import { convert } from "./pl/convert";
 import { exif } from "./pl/exif";
+import { gif } from "./pl/gif";
 import { crop } from "./pl/crop";
 import { mockup } from "./pl/mockup";
 import { rename } from "./pl/rename";
 import { shell } from "./pl/shell";
 import { watermark } from "./pl/watermark";
 
-const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...gif };
 import { rotate } from "./pl/rotate";
 export default pl;

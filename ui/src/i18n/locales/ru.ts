@@ -4,12 +4,13 @@ import { common } from "./ru/common";
 import { compress } from "./ru/compress";
 import { convert } from "./ru/convert";
 import { exif } from "./ru/exif";
+import { gif } from "./ru/gif";
 import { crop } from "./ru/crop";
 import { mockup } from "./ru/mockup";
 import { rename } from "./ru/rename";
 import { shell } from "./ru/shell";
 import { watermark } from "./ru/watermark";
 
-const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...gif };
 import { rotate } from "./ru/rotate";
 export default ru;

@@ -4,12 +4,13 @@ import { common } from "./tr/common";
 import { compress } from "./tr/compress";
 import { convert } from "./tr/convert";
 import { exif } from "./tr/exif";
+import { gif } from "./tr/gif";
 import { crop } from "./tr/crop";
 import { mockup } from "./tr/mockup";
 import { rename } from "./tr/rename";
 import { shell } from "./tr/shell";
 import { watermark } from "./tr/watermark";
 
-const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...gif };
 import { rotate } from "./tr/rotate";
 export default tr;

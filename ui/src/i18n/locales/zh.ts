@@ -4,12 +4,13 @@ import { common } from "./zh/common";
 import { compress } from "./zh/compress";
 import { convert } from "./zh/convert";
 import { exif } from "./zh/exif";
+import { gif } from "./zh/gif";
 import { crop } from "./zh/crop";
 import { mockup } from "./zh/mockup";
 import { rename } from "./zh/rename";
 import { shell } from "./zh/shell";
 import { watermark } from "./zh/watermark";
 
-const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...gif };
 import { rotate } from "./zh/rotate";
 export default zh;

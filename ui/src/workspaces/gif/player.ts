@@ -18,7 +18,7 @@ export class GifPlayerError extends Error {}
 export interface Surfaces<P> {
   // Called once with the full composition size; throws when no surface can be had.
   open(width: number, height: number): void;
-  picture(composition: Uint8ClampedArray, width: number, height: number, previewWidth: number, previewHeight: number): P;
+  picture(composition: Uint8ClampedArray<ArrayBuffer>, width: number, height: number, previewWidth: number, previewHeight: number): P;
   release(picture: P): void;
   close(): void;
 }
@@ -43,9 +43,9 @@ export class FramePlayer<P> {
   readonly stride: number;
   private readonly bytes: Uint8Array;
   private readonly surfaces: Surfaces<P>;
-  private composition: Uint8ClampedArray;
+  private composition: Uint8ClampedArray<ArrayBuffer>;
   private readonly cache = new Map<number, P>();
-  private readonly checkpoints = new Map<number, Uint8ClampedArray>();
+  private readonly checkpoints = new Map<number, Uint8ClampedArray<ArrayBuffer>>();
   private readonly scratch = lzwScratch();
   private cursor = -1;
   private nextPrewarm = 0;
