@@ -1,8 +1,5 @@
 #include "gif/jobs.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <chrono>
 #include <cstring>
@@ -10,7 +7,7 @@
 #include "core/paths.h"
 #include "core/text.h"
 #include "gif/pipeline.h"
-#include "imaging/file_io.h"
+#include "gif/files.h"
 #include "imaging/output.h"
 
 namespace velmora::gif {
@@ -18,11 +15,6 @@ namespace velmora::gif {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-std::uint64_t elapsed_ms(Clock::time_point start) {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
 
 GifRenderResult render_result(const std::string& input, const std::filesystem::path& output,
                               const GifPipelineOutput& out, Clock::time_point start) {
@@ -43,23 +35,6 @@ GifRenderResult render_result(const std::string& input, const std::filesystem::p
   return r;
 }
 
-// A fresh file of ours in the preview folder: created exclusively, never through a link.
-Result<void> write_preview(const std::filesystem::path& path, imaging::ByteView bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return fail("cannot write GIF preview: {}", std::strerror(errno));
-  int error = 0;
-  bool ok = imaging::write_all(fd, bytes, error);
-  if (::close(fd) != 0 && ok) {
-    ok = false;
-    error = errno;
-  }
-  if (!ok) {
-    ::unlink(path.c_str());
-    return fail("cannot write GIF preview: {}", std::strerror(error));
-  }
-  return {};
-}
-
 }  // namespace
 
 Result<GifRenderResult> preview_gif(const std::string& input, const std::vector<PathString>& inputs,
@@ -72,7 +47,8 @@ Result<GifRenderResult> preview_gif(const std::string& input, const std::vector<
   auto out = TRY(run_gif_pipeline(paths, preview_dir, params, false, job.flag, kPreviewTimeout));
   if (is_cancelled(job.flag)) return fail("cancelled");
   const auto path = temp_gif_path(preview_dir, "preview");
-  TRY(write_preview(path, out.bytes));
+  // A fresh file of ours: created exclusively, never through a link.
+  if (const int error = write_new_file(path, out.bytes)) return fail("cannot write GIF preview: {}", std::strerror(error));
   manager.set_last_preview(path);
   return render_result(input, path, out, start);
 }

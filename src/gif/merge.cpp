@@ -1,6 +1,5 @@
 #include "gif/merge.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -13,7 +12,7 @@
 
 #include "gif/gifsicle.h"
 #include "gif/pass_args.h"
-#include "imaging/file_io.h"
+#include "gif/files.h"
 
 namespace velmora::gif {
 
@@ -36,12 +35,8 @@ struct Clip {
 };
 
 Result<void> write_anchor(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
-  if (fd < 0) return fail("cannot write transparent anchor GIF: {}", std::strerror(errno));
-  int error = 0;
-  const bool wrote = imaging::write_all(fd, imaging::ByteView(kAnchorGif, sizeof kAnchorGif), error);
-  if (::close(fd) != 0 && wrote) error = errno;
-  if (!wrote || error != 0) return fail("cannot write transparent anchor GIF: {}", std::strerror(error));
+  if (const int error = write_new_file(path, imaging::ByteView(kAnchorGif, sizeof kAnchorGif)))
+    return fail("cannot write transparent anchor GIF: {}", std::strerror(error));
   return {};
 }
 

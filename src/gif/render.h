@@ -46,9 +46,6 @@ std::vector<std::string> render_pass_args(const GifPassContext& ctx, std::uint16
 
 Result<PassOutput> render_gif_pass(const GifPassContext& ctx, std::uint16_t lossy, std::optional<std::uint16_t> colors);
 
-// The whole file at `path` (no link followed); false with `error` (errno) set.
-bool read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out, int& error);
-
 // Reads a file gifsicle wrote, refusing an empty one, and deletes it.
 Result<std::vector<std::uint8_t>> take_gifsicle_output(const std::filesystem::path& path);
 

@@ -1,6 +1,5 @@
 #include "gif/split_frames.h"
 
-#include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -14,13 +13,14 @@
 #include <fmt/format.h>
 
 #include "core/text.h"
+#include "gif/files.h"
 #include "gif/gifsicle.h"
+#include "gif/jobs.h"
 #include "gif/merge.h"
 #include "gif/pipeline.h"
 #include "imaging/alpha.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
-#include "imaging/file_io.h"
 #include "imaging/output.h"
 
 namespace velmora::gif {
@@ -56,16 +56,6 @@ const char* extension(GifSplitFormat format) {
     case GifSplitFormat::Webp: return "webp";
   }
   return "png";
-}
-
-Result<void> stage(const fs::path& path, imaging::ByteView bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return fail("cannot stage split source GIF: {}", std::strerror(errno));
-  int error = 0;
-  bool ok = imaging::write_all(fd, bytes, error);
-  if (::close(fd) != 0 && ok) ok = false, error = errno;
-  if (!ok) return fail("cannot stage split source GIF: {}", std::strerror(error));
-  return {};
 }
 
 // gifsicle numbers exploded frames "frame.000" on, widening past 999, so the shorter name of
@@ -122,7 +112,8 @@ Result<GifSplitResult> split_gif_frames(const GifSplitFramesRequest& request, co
 
   const StagedTempFile staged(temp_gif_path(work_dir, "gif-split-src"));
   const ExplodeDir explode{work_dir / fmt::format("explode-{}-{}", ::getpid(), next_temp_number())};
-  TRY(stage(staged.path(), out.bytes));
+  if (const int error = write_new_file(staged.path(), out.bytes))
+    return fail("cannot stage split source GIF: {}", std::strerror(error));
   out.bytes = {};
   std::error_code ec;
   fs::create_directories(explode.path, ec);
@@ -157,8 +148,7 @@ Result<GifSplitResult> split_gif_frames(const GifSplitFramesRequest& request, co
                              : result.total_bytes + bytes.size();
     if (result.first_file.empty()) result.first_file = text::to_valid_utf8(written.native());
   }
-  result.elapsed_ms = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  result.elapsed_ms = elapsed_ms(start);
   return result;
 }
 
