@@ -9,6 +9,9 @@ import {
   dragCrop, largestBox, orient, outputSize, storedCrop, toOriented, toSource, type OrientationOp,
 } from "../src/workspaces/gif/geometry";
 import { advancePlayback, formatDuration, formatTimeline, timingPlan } from "../src/workspaces/gif/timing";
+import {
+  exportPathOf, presetOf, speedLabel, splitNames, splitPrefix, splitSubfolder, targetFromEntry,
+} from "../src/workspaces/gif/naming";
 
 const params = (p: Partial<GifEditParams> = {}, n = 10): GifEditParams => ({ ...defaultParams(n), ...p });
 const clip = (id: string, width = 100, height = 50, frames = 4): GifClip => ({
@@ -199,5 +202,33 @@ describe("history", () => {
     const moved = updateLive(updateLive(h, at(1.5)), at(2));
     expect(commitDrag(moved, start).past).toEqual([start]);
     expect(commitDrag(updateLive(moved, at(1)), start).past).toEqual([]);
+  });
+});
+
+describe("names and entries", () => {
+  it.each([
+    ["clip", 1, "png", "clip_001.png"],
+    ["clip", 120, "jpg", "clip_001.jpg … clip_120.jpg"],
+    ["frame", 2000, "webp", "frame_0001.webp … frame_2000.webp"],
+  ] as const)("%s × %i as %s", (prefix, count, format, names) => {
+    expect(splitNames(prefix, count, format)).toBe(names);
+  });
+
+  it("falls back to frame and gif for names without a stem, and puts the frames beside the document", () => {
+    expect([splitPrefix(".gif"), splitPrefix("cat.gif")]).toEqual(["frame", "cat"]);
+    expect(splitSubfolder({ name: "cat.gif", directory: "/p" })).toBe("/p/cat_frames");
+    expect(exportPathOf({ name: "cat.gif", directory: "/p" }, { saveMode: "original", outputDir: null, suffixEnabled: false, suffix: "-edited" }))
+      .toBe("/p/cat-edited.gif");
+  });
+
+  it.each([
+    ["2.5", "MB", 2_621_440], ["300", "KB", 307_200], ["1", "KB", 4096], ["0", "MB", null], ["x", "MB", null],
+  ] as const)("a target of %s %s", (entry, unit, bytes) => {
+    expect(targetFromEntry(entry, unit)).toBe(bytes);
+  });
+
+  it("reads presets and speeds as the inspector shows them", () => {
+    expect([presetOf({ lossy: 80, colors: 128 }), presetOf({ lossy: 80, colors: null })]).toEqual(["balanced", null]);
+    expect([speedLabel(2), speedLabel(1.5), speedLabel(0.75)]).toEqual(["2×", "1.50×", "0.75×"]);
   });
 });

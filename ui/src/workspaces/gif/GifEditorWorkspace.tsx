@@ -25,7 +25,7 @@ export default function GifEditorWorkspace({ active }: WorkspaceProps) {
   const editor = useGifEditor(t);
   const jobs = useGifJobs(editor, t);
   useGifKeys(active, editor, jobs);
-  const dragging = useImageDrops(active, editor.busy, (paths) => void editor.open(paths));
+  const dragging = useImageDrops(active, editor.busy, (paths) => void editor.drop(paths));
   const page = usePageDrops(editor.busy, (files) => void editor.openBrowserFiles(files));
   const { doc } = editor;
   return (

@@ -138,7 +138,8 @@ export function Stage({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t
                   <button key={h} type="button" className={`crop-handle crop-handle-${h}`} aria-label={h}
                     onPointerDown={begin(h)} data-handle={h} />
                 ))}
-                <div className={(shown.height - (draftCrop.y + draftCrop.height)) * scale < 40 ? "gif-crop-actions is-inside" : "gif-crop-actions"}>
+                <div className={(shown.height - (draftCrop.y + draftCrop.height)) * scale + Math.max(0, stage.height - shown.height * scale) / 2 < 40
+                  ? "gif-crop-actions is-inside" : "gif-crop-actions"}>
                   <button type="button" className="button is-small" onClick={editor.closeTool}>{t("gif.crop.cancel")}</button>
                   <button type="button" className="button is-small is-primary" onClick={editor.applyCrop} data-action="apply-crop">
                     {t("gif.crop.confirm")}

@@ -1,6 +1,6 @@
 // Names the GIF editor writes: the exported file, the frame files and their folder; the
 // compression presets and how a few values read.
-import { joinPath, splitFileName } from "../../lib/paths";
+import { joinPath } from "../../lib/paths";
 import { outputPathOf, type OutputSettings } from "../shared/naming";
 import type { GifClip, GifEditParams } from "./model";
 
@@ -12,7 +12,8 @@ export const exportPathOf = (first: Pick<GifClip, "name" | "directory">, output:
 export type SplitFormat = "png" | "jpg" | "gif" | "webp";
 export const SPLIT_FORMATS: readonly SplitFormat[] = ["png", "jpg", "gif", "webp"];
 
-const stemOf = (name: string) => splitFileName(name).base;
+// The name without its extension: "" for ".gif".
+const stemOf = (name: string) => name.replace(/\.[^.]*$/, "");
 
 export const splitPrefix = (name: string): string => stemOf(name) || "frame";
 

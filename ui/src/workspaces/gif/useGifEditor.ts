@@ -3,6 +3,7 @@
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { desktop, errorText, gifClearPreview, openDialog } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
+import { baseName } from "../../lib/paths";
 import { notify } from "../../shell/toast";
 import { pickBrowserFiles } from "../shared/browserFiles";
 import { browserClip, isGifPath, probeClip } from "./clips";
@@ -108,8 +109,7 @@ export function useGifEditor(t: TranslateFn) {
       try {
         out.push(await probeClip(path));
       } catch (error) {
-        const name = path.split(/[\\/]/).pop() ?? path;
-        notify.error(t("toast.openError"), { description: `${name} — ${errorText(error)}` });
+        notify.error(t("toast.openError"), { description: `${baseName(path)} — ${errorText(error)}` });
       }
     }
     return out;
@@ -130,7 +130,6 @@ export function useGifEditor(t: TranslateFn) {
   const open = useCallback(async (paths: string[]) => {
     const gifs = paths.filter(isGifPath);
     if (gifs.length === 0) return void notify.error(t("gif.error.onlyGif"));
-    if (tool === "merge" && doc) return addClips(gifs);
     setLoading(true);
     try {
       const [first] = await probeAll(gifs.slice(0, 1));
@@ -138,7 +137,10 @@ export function useGifEditor(t: TranslateFn) {
     } finally {
       setLoading(false);
     }
-  }, [addClips, doc, newDocument, probeAll, t, tool]);
+  }, [newDocument, probeAll, t]);
+
+  // Drops while the Merge tool is open join the document; otherwise they replace it.
+  const drop = useCallback((paths: string[]) => (tool === "merge" && doc ? addClips(paths) : open(paths)), [addClips, doc, open, tool]);
 
   const openBrowserFiles = useCallback(async (files: File[]) => {
     const gifs = files.filter((f) => isGifPath(f.name) || f.type === "image/gif");
@@ -254,7 +256,7 @@ export function useGifEditor(t: TranslateFn) {
   return {
     clips, params, doc, edited, source, oriented, plan, history, tool, draftCrop, draftTrim, ratio, frame, playing,
     zoom, stageMode, comparing, loading, busy, dragging, workingTrim, resizeLock, setResizeLock,
-    setBusy, setParams, commit, beginDrag, live, endDrag, setClips, newDocument, open, openBrowserFiles, pick, pickMerge,
+    setBusy, setParams, commit, beginDrag, live, endDrag, setClips, newDocument, open, drop, openBrowserFiles, pick, pickMerge,
     addClips, toggleTool, closeTool, applyCrop, applyTrim, undo, redo, reset, setStageMode, seek, step,
     setDraftCrop, setDraftTrim, setRatio, setZoom, setComparing, setPlaying, resetHooks,
     clear: () => newDocument([]),
