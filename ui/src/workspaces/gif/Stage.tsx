@@ -1,11 +1,12 @@
 // The stage: the live frame drawn by the frame player as the output will look (or the whole
 // oriented frame with the crop box while cropping, or the first clip untouched while comparing),
 // the rendered preview in Compressed mode, and the zoom controls.
-import { useLayoutEffect, useRef, useState, type PointerEvent } from "react";
+import { useLayoutEffect, useRef, type PointerEvent } from "react";
 import { Minus, Plus, Scan } from "lucide-react";
 import { Spinner } from "../../components/Spinner";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../lib/format";
+import { useElementSize } from "../shared/useElementSize";
 import { clipFrame } from "./clips";
 import { dragCrop, orientedCrop, outputSize, type Handle, type Size } from "./geometry";
 import type { GifClip } from "./model";
@@ -15,20 +16,6 @@ import type { GifJobs } from "./useGifJobs";
 
 const HANDLES: Handle[] = ["n", "ne", "e", "se", "s", "sw", "w", "nw"];
 const MAX_CANVAS_SIDE = 1280;
-
-function useElementSize(): [(e: HTMLDivElement | null) => void, Size] {
-  const [element, setElement] = useState<HTMLDivElement | null>(null);
-  const [size, setSize] = useState({ width: 0, height: 0 });
-  useLayoutEffect(() => {
-    if (!element) return;
-    const measure = () => setSize({ width: element.clientWidth, height: element.clientHeight });
-    measure();
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [element]);
-  return [setElement, size];
-}
 
 export const fitZoom = (stage: Size, content: Size): number =>
   Math.min(1, (Math.max(120, stage.width) - 72) / content.width, (Math.max(120, stage.height) - 72) / content.height);
@@ -63,7 +50,7 @@ function drawFrame(canvas: HTMLCanvasElement, picture: HTMLCanvasElement, clip: 
 
 export function Stage({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t: TranslateFn }) {
   const { doc, source, oriented, params, clips, tool, draftCrop, comparing, stageMode, zoom, frame } = editor;
-  const [area, stage] = useElementSize();
+  const [area, stage] = useElementSize<HTMLDivElement>();
   const canvas = useRef<HTMLCanvasElement | null>(null);
   const { players, version } = usePlayers(clips);
   const active = useRef<{ pointer: number; handle: Handle | "move"; start: typeof draftCrop; x: number; y: number } | null>(null);

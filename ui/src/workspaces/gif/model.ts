@@ -1,5 +1,6 @@
 // The GIF editor's one edit record, its defaults, the document made of the clips, and the edit
 // history. The record goes to the back end unchanged.
+import type { GifMetadata } from "./parse";
 
 export interface GifCropRect {
   x: number;
@@ -41,22 +42,15 @@ export interface GifEditParams {
   targetBytes: number | null;
 }
 
-export interface GifClip {
+// One input GIF: the probe's fields with where it comes from.
+export interface GifClip extends Pick<GifMetadata,
+  "width" | "height" | "frameCount" | "frameDelaysCs" | "totalDurationMs" | "avgFps" | "loopCount" | "hasTransparency" | "colorCount"> {
   id: string;
   path: string;
   name: string;
   directory: string;
   src: string;
   sizeBytes: number;
-  width: number;
-  height: number;
-  frameCount: number;
-  frameDelaysCs: number[];
-  totalDurationMs: number;
-  avgFps: number;
-  loopCount: number | null;
-  hasTransparency: boolean;
-  colorCount: number;
 }
 
 export type GifDocument = Omit<GifClip, "id">;

@@ -1,7 +1,8 @@
 // The picture turned and mirrored as the crop will be, dimmed outside the crop box; the box
 // moves and resizes by pointer (one pointer at a time), nudges by arrow keys, and snaps to the
 // content of transparent PNGs unless Alt is held.
-import { useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { useElementSize } from "../../shared/useElementSize";
 import { dragBox, snapDrag, type Box, type Guide, type Handle } from "./box";
 import type { ManualModel } from "./useManualCrop";
 
@@ -11,20 +12,6 @@ const HANDLES: { id: Handle; label: string }[] = [
   { id: "nw", label: "Resize top-left corner" }, { id: "ne", label: "Resize top-right corner" },
   { id: "sw", label: "Resize bottom-left corner" }, { id: "se", label: "Resize bottom-right corner" },
 ];
-
-function useElementSize<T extends HTMLElement>(): [(element: T | null) => void, { width: number; height: number }] {
-  const [element, setElement] = useState<T | null>(null);
-  const [size, setSize] = useState({ width: 0, height: 0 });
-  useLayoutEffect(() => {
-    if (!element) return;
-    const measure = () => setSize({ width: element.clientWidth, height: element.clientHeight });
-    measure();
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [element]);
-  return [setElement, size];
-}
 
 interface Active { pointer: number; handle: Handle | "move"; start: Box; x: number; y: number; shiftRatio: number | null }
 
