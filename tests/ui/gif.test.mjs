@@ -52,6 +52,12 @@ test("opens, edits live, undoes, exports and exports again over the same file", 
   await app.click(`${WS} [data-action="redo"]`);
   assert.deepEqual(await chips(), ["Rotate 90°", "2×"]);
 
+  // The edits are rendered by the back end on their own after a quiet spell; Compressed shows it.
+  await app.until(`return /\\d (B|KB)/.test(document.querySelector(${js(`${WS} [data-testid="gif-estimate"]`)}).textContent)`, "the estimate");
+  await app.click(`#gif-stage-mode .segment[data-value="preview"]`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="gif-preview-image"]`)})?.naturalHeight === 40`, "the rendered preview");
+  await app.click(`#gif-stage-mode .segment[data-value="edit"]`);
+
   await dismissToasts();
   await app.click(`${WS} [data-action="run"]`);
   assert.match(await toast("GIF exported"), /wave-edited\.gif · /);
@@ -66,4 +72,27 @@ test("opens, edits live, undoes, exports and exports again over the same file", 
   await app.click(`${WS} [data-action="run"]`);
   await toast("GIF exported");
   assert.deepEqual(readdirSync(folder).sort(), ["wave-edited.gif", "wave.gif"]);
+});
+
+test("merges a clip of another size and splits the whole into numbered PNG frames beside the source", async () => {
+  writeFileSync(join(folder, "dot.gif"), writeGif({ width: 10, height: 10, frames: [{ width: 10, height: 10 }] }));
+  await app.click(`${WS} [data-tool-id="merge"]`);
+  await app.shell("test.queue_dialog", { answer: [join(folder, "dot.gif")] });
+  await app.click(`${WS} [data-action="add-clips"]`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="gif-clip-size"]`)})`, "the second clip's size badge");
+  assert.deepEqual(await app.eval(`const badge = document.querySelector(${js(`${WS} [data-testid="gif-clip-size"]`)});
+    return [badge.textContent, badge.title]`), ["10 × 10", "Centered & scaled to fit 40 × 20"]);
+  assert.equal(await text("gif-name"), "· wave.gif (+1)");
+  assert.equal((await chips())[0], "Merge 2 GIFs");
+
+  await app.click(`${WS} [data-tool-id="split"]`);
+  assert.equal(await text("gif-split-names"), "wave_001.png … wave_007.png");
+  await dismissToasts();
+  await app.click(`${WS} [data-testid="gif-split-panel"] [data-action="run"]`);
+  assert.match(await toast("Frames exported"), /7 frames · /);
+  const frames = readdirSync(join(folder, "wave_frames")).sort();
+  assert.equal(frames.length, 7);
+  assert.deepEqual([frames[0], frames[6]], ["wave_001.png", "wave_007.png"]);
+  const png = readFileSync(join(folder, "wave_frames", frames[6]));
+  assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [20, 40]); // turned, as the editor shows it
 });
