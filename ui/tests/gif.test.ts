@@ -132,6 +132,14 @@ describe("frame player", () => {
     expect(s.released).toBeGreaterThan(0); // the cache keeps 120
   });
 
+  it("keeps checkpoints within their memory budget on a large screen", () => {
+    const counting = { ...plainSurfaces(), picture: () => new Uint8ClampedArray(0) };
+    const frames = Array.from({ length: 200 }, () => ({ width: 1, height: 1 }));
+    const player = new FramePlayer(writeGif({ width: 2000, height: 2000, frames }), counting);
+    player.getFrame(199);
+    expect([player.stride, player.checkpointFrames()]).toEqual([50, [50, 100]]);
+  });
+
   it("prewarms short animations only, and draws nothing after disposal", () => {
     const player = new FramePlayer(writeGif({ width: 2, height: 2, frames: Array.from({ length: 5 }, () => ({ width: 2, height: 2 })) }), plainSurfaces());
     let clock = 0;

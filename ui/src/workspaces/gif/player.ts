@@ -41,6 +41,7 @@ export class FramePlayer<P> {
   readonly meta: GifMetadata;
   readonly preview: { width: number; height: number };
   readonly stride: number;
+  private readonly maxCheckpoints: number;
   private readonly bytes: Uint8Array;
   private readonly surfaces: Surfaces<P>;
   private composition: Uint8ClampedArray<ArrayBuffer>;
@@ -61,6 +62,8 @@ export class FramePlayer<P> {
     this.composition = new Uint8ClampedArray(width * height * 4);
     this.preview = previewSize(width, height, frameCount);
     this.stride = checkpointStride(width, height, frameCount);
+    // The stride counts at least four checkpoints, but large screens keep only what fits the budget.
+    this.maxCheckpoints = Math.floor(CHECKPOINT_BUDGET_BYTES / (width * height * 4));
   }
 
   get fullyCached(): boolean {
@@ -89,7 +92,7 @@ export class FramePlayer<P> {
     let picture: P | null = null;
     for (let k = this.cursor + 1; k <= i; k++) {
       picture = this.composite(k);
-      if (this.stride > 0 && k > 0 && k % this.stride === 0 && !this.checkpoints.has(k)) {
+      if (this.stride > 0 && k > 0 && k % this.stride === 0 && !this.checkpoints.has(k) && this.checkpoints.size < this.maxCheckpoints) {
         this.checkpoints.set(k, this.composition.slice());
       }
       this.cursor = k;
