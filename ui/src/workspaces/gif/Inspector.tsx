@@ -155,7 +155,8 @@ function Compression({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
             <button key={mb} type="button" className="button is-small" aria-pressed={target === mb * MIB} disabled={busy}
               onClick={() => { setUnit("MB"); editor.setParams({ targetBytes: mb * MIB }); }}>{mb} MB</button>
           ))}
-          <input className="text-input gif-target-input" inputMode="decimal" aria-label={t("gif.compress.targetSize")} disabled={busy}
+          <input className="text-input gif-target-input" type="number" min={0} step={unit === "MB" ? 0.5 : 50}
+            aria-label={t("gif.compress.targetSize")} disabled={busy}
             value={typing ?? targetEntry(target, unit)} onChange={(e) => setTyping(e.target.value)}
             onBlur={() => {
               const bytes = typing === null ? null : targetFromEntry(typing, unit);

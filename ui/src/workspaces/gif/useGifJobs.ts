@@ -103,6 +103,8 @@ export function useGifJobs(editor: GifEditor, t: TranslateFn) {
     } catch (error) {
       if (gen !== generation.current) return;
       const text = errorText(error);
+      // A render cut short by another job is tried again once the screen is free.
+      if (isCancel(text)) requested.current = null;
       setPreview((p) => (isCancel(text) ? { ...p, status: p.done ? "done" : "idle" } : { ...p, status: "error", error: text }));
     }
     // eslint-disable-next-line react-hooks/exhaustive-deps
