@@ -1,6 +1,7 @@
 // The GIF editor against the real back end: a written 6-frame GIF is opened, played by the
-// page's own frame player, turned, sped up, undone and redone, exported next to its source and
-// exported again over the same file.
+// page's own frame player, turned, sped up, undone and redone, previewed, exported next to its
+// source and again over the same file; clips are merged and split into frames; and the live
+// view of a turned, mirrored and cropped picture is compared with the exported file.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -31,6 +32,9 @@ const toast = (text) => app.until(`return ${FRESH}.find((t) => t.startsWith(${js
 const dismissToasts = () => app.eval(`document.querySelectorAll("[data-sonner-toast]").forEach((t) => t.dataset.seen = "1")`);
 const text = (testId) => app.eval(`return document.querySelector(${js(`${WS} [data-testid="${testId}"]`)})?.textContent ?? null`);
 const chips = () => app.eval(`return [...document.querySelectorAll(${js(`${WS} .gif-chip-label`)})].map((c) => c.textContent)`);
+const typeInto = (selector, text) => app.eval(`const input = document.querySelector(${js(selector)});
+  const setter = Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set;
+  input.focus(); setter.call(input, ${js(text)}); input.dispatchEvent(new Event("input", { bubbles: true })); input.blur();`);
 const header = (bytes) => [bytes[6] | (bytes[7] << 8), bytes[8] | (bytes[9] << 8)];
 
 test("opens, edits live, undoes, exports and exports again over the same file", async () => {
@@ -95,4 +99,41 @@ test("merges a clip of another size and splits the whole into numbered PNG frame
   assert.deepEqual([frames[0], frames[6]], ["wave_001.png", "wave_007.png"]);
   const png = readFileSync(join(folder, "wave_frames", frames[6]));
   assert.deepEqual([png.readUInt32BE(16), png.readUInt32BE(20)], [20, 40]); // turned, as the editor shows it
+});
+
+// The live view is drawn by the page and the export by the back end: both must turn the same way.
+test("V then R shows and exports the picture turned right and mirrored and cropped, the same way", async () => {
+  // Quarters: red top left, blue top right, green bottom left, black bottom right.
+  const quarters = Array.from({ length: 200 }, (_, p) => [[1, 3], [2, 0]][p < 100 ? 0 : 1][p % 20 < 10 ? 0 : 1]);
+  writeFileSync(join(folder, "halves.gif"), writeGif({ width: 20, height: 10, frames: [{ width: 20, height: 10, indices: quarters }] }));
+  await app.shell("test.queue_dialog", { answer: join(folder, "halves.gif") });
+  await app.click(`${WS} .view-header-actions .button.is-small`); // Change GIF
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="gif-name"]`)})?.textContent === "· halves.gif"`, "the new document");
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="gif-canvas"]`)})`, "its frames");
+  await app.pageKeys("v");
+  await app.pageKeys("r");
+  assert.deepEqual(await chips(), ["Rotate 90°", "Flip"]);
+  // Top and bottom of the live canvas, then of the exported file decoded by the web view.
+  const sample = `const [source] = arguments; const c = document.createElement("canvas");
+    c.width = source.width; c.height = source.height; const g = c.getContext("2d"); g.drawImage(source, 0, 0);
+    const at = (x, y) => [...g.getImageData(Math.floor(c.width * x), Math.floor(c.height * y), 1, 1).data.slice(0, 3)];
+    return [c.width / c.height, at(0.25, 0.25), at(0.75, 0.25), at(0.25, 0.75), at(0.75, 0.75)];`;
+  const live = await app.eval(`${sample.replace("const [source] = arguments;", `const source = document.querySelector(${js(`${WS} [data-testid="gif-canvas"]`)});`)}`);
+  // Turned right, the left column is the top row; mirrored, red comes back to the left.
+  assert.deepEqual(live, [0.5, [255, 0, 0], [0, 255, 0], [0, 0, 255], [0, 0, 0]]);
+  // A crop of the turned frame's top-left quarter keeps the red quarter alone.
+  await app.pageKeys("c");
+  await typeInto("#gif-crop-w", "5");
+  await typeInto("#gif-crop-h", "10");
+  await app.click(`${WS} [data-action="apply-crop"]`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="gif-size"]`)}).textContent.endsWith("5 × 10")`, "the cropped size");
+  const cropped = await app.eval(`${sample.replace("const [source] = arguments;", `const source = document.querySelector(${js(`${WS} [data-testid="gif-canvas"]`)});`)}`);
+  assert.deepEqual(cropped, [0.5, [255, 0, 0], [255, 0, 0], [255, 0, 0], [255, 0, 0]]);
+  await dismissToasts();
+  await app.click(`${WS} [data-action="run"]`);
+  await toast("GIF exported");
+  const exported = await app.eval(`const url = window.__VELMORA__.convertFileSrc(arguments[0]);
+    const source = await createImageBitmap(await (await fetch(url)).blob());
+    ${sample.replace("const [source] = arguments;", "")}`, join(folder, "halves-edited.gif"));
+  assert.deepEqual(exported, cropped);
 });
