@@ -225,7 +225,7 @@ function SplitPanel({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t: 
             options={[{ value: "subfolder", label: t("gif.split.saveSubfolder") }, { value: "custom", label: t("compress.panel.saveCustom") }]} />
           <div className="folder-row">
             <span className={jobs.splitFolder ? "folder-path" : "folder-path is-empty"} title={jobs.splitFolder ?? undefined}>
-              {split.saveMode === "subfolder" && jobs.splitFolder ? `${baseName(jobs.splitFolder)}/` : split.folder ?? t("compress.panel.noFolder")}
+              <bdi>{split.saveMode === "subfolder" && jobs.splitFolder ? `${baseName(jobs.splitFolder)}/` : split.folder ?? t("compress.panel.noFolder")}</bdi>
             </span>
             {split.saveMode === "custom" && (
               <button type="button" className="button is-small" disabled={busy}
