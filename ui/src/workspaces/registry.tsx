@@ -20,6 +20,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   exif: () => import("./exif/ExifWorkspace"),
   crop: () => import("./crop/CropResizeWorkspace"),
   "gif-editor": () => import("./gif/GifEditorWorkspace"),
+  split: () => import("./split/SplitWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(

@@ -9,8 +9,9 @@ import { crop } from "./fr/crop";
 import { mockup } from "./fr/mockup";
 import { rename } from "./fr/rename";
 import { shell } from "./fr/shell";
+import { split } from "./fr/split";
 import { watermark } from "./fr/watermark";
 
-const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...gif };
+const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
 import { rotate } from "./fr/rotate";
 export default fr;

@@ -9,8 +9,9 @@ import { crop } from "./pt/crop";
 import { mockup } from "./pt/mockup";
 import { rename } from "./pt/rename";
 import { shell } from "./pt/shell";
+import { split } from "./pt/split";
 import { watermark } from "./pt/watermark";
 
-const pt: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...gif };
+const pt: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
 import { rotate } from "./pt/rotate";
 export default pt;
