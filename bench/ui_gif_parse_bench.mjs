@@ -1,6 +1,7 @@
 // The GIF editor's interface parser and frame player inside the application's own web view, on a
 // 500-frame GIF: listing the frames (the page's parser) against the back end's `gif_probe` of the
-// same file sent from the same page, then decoding every frame in order and seeking back.
+// same file sent from the same page, then decoding every frame in order and seeking back, and
+// the workspace playing it.
 //
 // usage: node bench/ui_gif_parse_bench.mjs [frames] [width] [height]   (build first)
 import { mkdirSync, statSync, writeFileSync } from "node:fs";
@@ -67,6 +68,24 @@ try {
   console.log(`frame player: all ${result.frames} frames in order ${result.decodeAll.toFixed(0)} ms `
     + `(${(result.decodeAll / result.frames).toFixed(2)} ms a frame); a seek back to the middle ${result.seekBack.toFixed(1)} ms `
     + `(checkpoint stride ${result.stride})`);
+
+  // The workspace playing the same file: how far playback gets in 3 s (each frame shows 40 ms,
+  // decoded on demand from checkpoints past 120 frames) and the longest gap between display frames.
+  const WS = `section.workspace[data-tool="gif-editor"]`;
+  await app.click(`.tool-card[data-tool="gif-editor"] .tool-card-open`);
+  await app.shell("test.queue_dialog", { answer: path });
+  await app.click(`${WS} [data-action="pick-files"]`);
+  await app.until(`return document.querySelector(${JSON.stringify(`${WS} [data-testid="gif-canvas"]`)})`, "the stage", 60000);
+  const play = await app.eval(`const time = document.querySelector(${JSON.stringify(`${WS} [data-testid="gif-time"]`)});
+    const seen = new Set(); let last = performance.now(), worst = 0, frames = 0;
+    const start = last;
+    await new Promise((done) => requestAnimationFrame(function tick(now) {
+      worst = Math.max(worst, now - last); last = now; frames += 1; seen.add(time.textContent);
+      if (now - start < 3000) requestAnimationFrame(tick); else done();
+    }));
+    return { shown: seen.size, frames, worst };`);
+  console.log(`playback: ${play.shown} GIF frames shown in 3 s (${(play.shown / 3).toFixed(1)} a second of 25 wanted), `
+    + `${play.frames} display frames, longest gap ${play.worst.toFixed(0)} ms`);
 } finally {
   await app.stop();
 }

@@ -73,8 +73,10 @@ export function Stage({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t
     const ratio = Math.min(window.devicePixelRatio || 1, 2);
     const display = { width: shown.width * scale, height: shown.height * scale };
     const cap = Math.min(1, (MAX_CANVAS_SIDE * ratio) / (Math.max(display.width, display.height) * ratio));
-    c.width = Math.max(1, Math.round(display.width * ratio * cap));
-    c.height = Math.max(1, Math.round(display.height * ratio * cap));
+    const [w, h] = [Math.max(1, Math.round(display.width * ratio * cap)), Math.max(1, Math.round(display.height * ratio * cap))];
+    // Resizing a canvas drops its backing store: only when the size really changes.
+    if (c.width !== w) c.width = w;
+    if (c.height !== h) c.height = h;
     const picture = entry.player.getFrame(at.local);
     if (!picture) return;
     if (comparing) drawFrame(c, picture, at.clip, source, region, 0, false);
