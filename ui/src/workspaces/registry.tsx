@@ -21,6 +21,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   crop: () => import("./crop/CropResizeWorkspace"),
   "gif-editor": () => import("./gif/GifEditorWorkspace"),
   split: () => import("./split/SplitWorkspace"),
+  stitch: () => import("./stitch/StitchWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(

@@ -12,6 +12,7 @@ import { shell } from "./de/shell";
 import { split } from "./de/split";
 import { watermark } from "./de/watermark";
 
-const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
+const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...gif };
 import { rotate } from "./de/rotate";
+import { stitch } from "./de/stitch";
 export default de;

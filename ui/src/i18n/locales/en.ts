@@ -12,8 +12,9 @@ import { shell } from "./en/shell";
 import { split } from "./en/split";
 import { watermark } from "./en/watermark";
 
-export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
+export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...gif };
 import { rotate } from "./en/rotate";
+import { stitch } from "./en/stitch";
 
 export type MessageKey = keyof typeof en;
 export type Messages = Record<MessageKey, string>;

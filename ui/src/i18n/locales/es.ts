@@ -12,6 +12,7 @@ import { shell } from "./es/shell";
 import { split } from "./es/split";
 import { watermark } from "./es/watermark";
 
-const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
+const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...gif };
 import { rotate } from "./es/rotate";
+import { stitch } from "./es/stitch";
 export default es;

@@ -12,6 +12,7 @@ import { shell } from "./fr/shell";
 import { split } from "./fr/split";
 import { watermark } from "./fr/watermark";
 
-const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
+const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...gif };
 import { rotate } from "./fr/rotate";
+import { stitch } from "./fr/stitch";
 export default fr;

@@ -12,6 +12,7 @@ import { shell } from "./id/shell";
 import { split } from "./id/split";
 import { watermark } from "./id/watermark";
 
-const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
+const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...gif };
 import { rotate } from "./id/rotate";
+import { stitch } from "./id/stitch";
 export default id;

@@ -12,6 +12,7 @@ import { shell } from "./it/shell";
 import { split } from "./it/split";
 import { watermark } from "./it/watermark";
 
-const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
+const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...gif };
 import { rotate } from "./it/rotate";
+import { stitch } from "./it/stitch";
 export default it;

@@ -12,6 +12,7 @@ import { shell } from "./ja/shell";
 import { split } from "./ja/split";
 import { watermark } from "./ja/watermark";
 
-const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
+const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...gif };
 import { rotate } from "./ja/rotate";
+import { stitch } from "./ja/stitch";
 export default ja;

@@ -12,6 +12,7 @@ import { shell } from "./ko/shell";
 import { split } from "./ko/split";
 import { watermark } from "./ko/watermark";
 
-const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
+const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...gif };
 import { rotate } from "./ko/rotate";
+import { stitch } from "./ko/stitch";
 export default ko;

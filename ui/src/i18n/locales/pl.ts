@@ -12,6 +12,7 @@ import { shell } from "./pl/shell";
 import { split } from "./pl/split";
 import { watermark } from "./pl/watermark";
 
-const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
+const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...gif };
 import { rotate } from "./pl/rotate";
+import { stitch } from "./pl/stitch";
 export default pl;

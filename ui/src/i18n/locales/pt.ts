@@ -12,6 +12,7 @@ import { shell } from "./pt/shell";
 import { split } from "./pt/split";
 import { watermark } from "./pt/watermark";
 
-const pt: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
+const pt: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...gif };
 import { rotate } from "./pt/rotate";
+import { stitch } from "./pt/stitch";
 export default pt;

@@ -12,6 +12,7 @@ import { shell } from "./ru/shell";
 import { split } from "./ru/split";
 import { watermark } from "./ru/watermark";
 
-const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
+const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...gif };
 import { rotate } from "./ru/rotate";
+import { stitch } from "./ru/stitch";
 export default ru;

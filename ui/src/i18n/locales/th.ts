@@ -12,6 +12,7 @@ import { shell } from "./th/shell";
 import { split } from "./th/split";
 import { watermark } from "./th/watermark";
 
-const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
+const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...gif };
 import { rotate } from "./th/rotate";
+import { stitch } from "./th/stitch";
 export default th;

@@ -12,6 +12,7 @@ import { shell } from "./tr/shell";
 import { split } from "./tr/split";
 import { watermark } from "./tr/watermark";
 
-const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
+const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...gif };
 import { rotate } from "./tr/rotate";
+import { stitch } from "./tr/stitch";
 export default tr;

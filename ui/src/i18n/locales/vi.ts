@@ -12,6 +12,7 @@ import { shell } from "./vi/shell";
 import { split } from "./vi/split";
 import { watermark } from "./vi/watermark";
 
-const vi: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
+const vi: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...gif };
 import { rotate } from "./vi/rotate";
+import { stitch } from "./vi/stitch";
 export default vi;

@@ -12,6 +12,7 @@ import { shell } from "./zh/shell";
 import { split } from "./zh/split";
 import { watermark } from "./zh/watermark";
 
-const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...gif };
+const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...gif };
 import { rotate } from "./zh/rotate";
+import { stitch } from "./zh/stitch";
 export default zh;
