@@ -26,8 +26,9 @@ export function useGifKeys(active: boolean, editor: GifEditor, jobs: GifJobs): v
       if (mod && !event.altKey && key.toLowerCase() === "o" && !event.shiftKey) return run(() => void e.pick());
       if (mod && key === "Enter") return run(() => void (e.tool === "split" ? j.splitFrames() : j.exportGif()));
       if (!e.doc || typingInto(event.target) || e.busy) return;
-      // A focused button takes Space and Enter itself.
-      if ((key === " " || key === "Enter") && event.target instanceof HTMLButtonElement) return;
+      // A focused button takes Space itself, and Enter unless Crop or Trim waits to be applied.
+      const onButton = event.target instanceof HTMLButtonElement;
+      if (onButton && (key === " " || (key === "Enter" && e.tool !== "crop" && e.tool !== "trim"))) return;
       const live = e.stageMode === "edit";
       if (mod) {
         if (key.toLowerCase() === "z") return run(event.shiftKey ? e.redo : e.undo);
