@@ -1,5 +1,6 @@
 // The timeline: clip chips (reordered by dragging or with Left and Right on the grip), the
 // playback controls with the times, and the track with ticks, clip bounds, trim and playhead.
+import clsx from "clsx";
 import { useRef, type KeyboardEvent, type PointerEvent } from "react";
 import { ChevronLeft, ChevronRight, GripVertical, Pause, Play, Plus, X } from "lucide-react";
 import type { TranslateFn } from "../../i18n/I18nProvider";
@@ -24,6 +25,7 @@ export function Timeline({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
   const at = (i: number) => `${n > 1 ? (i / (n - 1)) * 100 : 0}%`;
   const tick = Math.ceil(n / 40);
   const starts = clipStarts(clips);
+  const strip = tool === "merge" || clips.length > 1;
 
   const frameAt = (clientX: number) => {
     const rect = track.current!.getBoundingClientRect();
@@ -50,8 +52,8 @@ export function Timeline({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
   };
 
   return (
-    <div className={off ? "gif-timeline is-inactive" : "gif-timeline"} data-testid="gif-timeline">
-      {(tool === "merge" || clips.length > 1) && <ClipStrip editor={editor} t={t} starts={starts} />}
+    <div className={clsx("gif-timeline", off && "is-inactive", strip && "has-clips")} data-testid="gif-timeline">
+      {strip && <ClipStrip editor={editor} t={t} starts={starts} />}
       <div className="gif-timeline-controls">
         <button type="button" className="icon-button" disabled={off || n <= 1} onClick={() => editor.setPlaying(!playing)}
           aria-label={`${t(playing ? "gif.timeline.pause" : "gif.timeline.play")} (Space)`} data-action="play">
