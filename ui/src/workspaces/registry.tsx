@@ -20,6 +20,8 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   exif: () => import("./exif/ExifWorkspace"),
   crop: () => import("./crop/CropResizeWorkspace"),
   "gif-editor": () => import("./gif/GifEditorWorkspace"),
+  vectorize: () => import("./vectorize/VectorizeWorkspace"),
+  "remove-bg": () => import("./removebg/RemoveBgWorkspace"),
   split: () => import("./split/SplitWorkspace"),
   stitch: () => import("./stitch/StitchWorkspace"),
 };

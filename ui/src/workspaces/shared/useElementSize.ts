@@ -1,4 +1,5 @@
-// An element's inner size, kept current by a resize observer.
+// The content size of an element, followed as the window or the panels change size. The element
+// comes through the returned callback ref, so it may appear after the first draw.
 import { useLayoutEffect, useState } from "react";
 
 export function useElementSize<T extends HTMLElement>(): [(element: T | null) => void, { width: number; height: number }] {
