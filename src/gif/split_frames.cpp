@@ -92,7 +92,8 @@ Result<imaging::Bytes> encode_frame(const imaging::Bytes& gif, std::size_t posit
 std::string clean_frame_prefix(std::string_view prefix) {
   std::string kept;
   for (char c : prefix)
-    if (std::string_view("\"*/:<>?\\|").find(c) == std::string_view::npos) kept.push_back(c);
+    // A NUL would end the name early, so it goes with the characters file systems refuse.
+    if (c != '\0' && std::string_view("\"*/:<>?\\|").find(c) == std::string_view::npos) kept.push_back(c);
   const std::string trimmed(text::trim_unicode(kept));
   return trimmed.empty() ? std::string("frame") : trimmed;
 }

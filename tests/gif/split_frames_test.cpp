@@ -17,6 +17,7 @@ TEST(FrameNames, PrefixAndIndexWidth) {
   EXPECT_EQ(clean_frame_prefix("   "), "frame");
   EXPECT_EQ(clean_frame_prefix("\"*/:<>?\\|"), "frame");
   EXPECT_EQ(clean_frame_prefix("clip.v2"), "clip.v2");
+  EXPECT_EQ(clean_frame_prefix(std::string("a\0b", 3)), "ab");
   EXPECT_EQ(frame_file_name("clip", 1, 12, GifSplitFormat::Png), "clip_001.png");
   EXPECT_EQ(frame_file_name("clip", 12, 12, GifSplitFormat::Jpg), "clip_012.jpg");
   EXPECT_EQ(frame_file_name("f", 7, 1500, GifSplitFormat::Webp), "f_0007.webp");
