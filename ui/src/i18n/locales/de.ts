@@ -8,8 +8,10 @@ import { crop } from "./de/crop";
 import { mockup } from "./de/mockup";
 import { rename } from "./de/rename";
 import { shell } from "./de/shell";
+import { split } from "./de/split";
 import { watermark } from "./de/watermark";
 
-const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./de/rotate";
+import { stitch } from "./de/stitch";
 export default de;

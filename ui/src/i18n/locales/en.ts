@@ -8,10 +8,12 @@ import { crop } from "./en/crop";
 import { mockup } from "./en/mockup";
 import { rename } from "./en/rename";
 import { shell } from "./en/shell";
+import { split } from "./en/split";
 import { watermark } from "./en/watermark";
 
-export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./en/rotate";
+import { stitch } from "./en/stitch";
 
 export type MessageKey = keyof typeof en;
 export type Messages = Record<MessageKey, string>;

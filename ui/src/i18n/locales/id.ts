@@ -8,8 +8,10 @@ import { crop } from "./id/crop";
 import { mockup } from "./id/mockup";
 import { rename } from "./id/rename";
 import { shell } from "./id/shell";
+import { split } from "./id/split";
 import { watermark } from "./id/watermark";
 
-const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./id/rotate";
+import { stitch } from "./id/stitch";
 export default id;

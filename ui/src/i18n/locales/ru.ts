@@ -8,8 +8,10 @@ import { crop } from "./ru/crop";
 import { mockup } from "./ru/mockup";
 import { rename } from "./ru/rename";
 import { shell } from "./ru/shell";
+import { split } from "./ru/split";
 import { watermark } from "./ru/watermark";
 
-const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./ru/rotate";
+import { stitch } from "./ru/stitch";
 export default ru;

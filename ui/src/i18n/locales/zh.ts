@@ -8,8 +8,10 @@ import { crop } from "./zh/crop";
 import { mockup } from "./zh/mockup";
 import { rename } from "./zh/rename";
 import { shell } from "./zh/shell";
+import { split } from "./zh/split";
 import { watermark } from "./zh/watermark";
 
-const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch };
 import { rotate } from "./zh/rotate";
+import { stitch } from "./zh/stitch";
 export default zh;
