@@ -76,6 +76,19 @@ TEST_F(GifSplit, FramesPastAThousandKeepTheirOrder) {
   }
 }
 
+TEST_F(GifSplit, AnExplodedFrameThatIsNoGifIsNotWritten) {
+  const auto input = scratch.write("in.gif", GifScratch::animation(2, 2, {10, 10}));
+  // Edits by copying; explodes into one file of junk.
+  scratch.fake_gifsicle("for a; do [ \"$prev\" = -o ] && out=$a; [ \"$a\" = --explode ] && explode=1; prev=$a; done\n"
+                        "if [ -n \"$explode\" ]; then echo junk > \"$out.000\"; else cp '" + input.string() +
+                        "' \"$out\"; fi");
+  const auto split = split_gif_frames(request(input, 2, GifSplitFormat::Gif), work, manager);
+  ASSERT_FALSE(split);
+  EXPECT_EQ(split.error(), "cannot decode exploded frame #1: invalid GIF: file is too short");
+  EXPECT_TRUE(GifScratch::entries(out).empty());
+  EXPECT_TRUE(GifScratch::entries(work).empty());
+}
+
 TEST_F(GifSplit, OutputFolderThroughAFileFailsAfterGifsicleAndCleansUp) {
   const auto input = scratch.write("in.gif", GifScratch::animation(2, 2, {10, 10}));
   const auto blocker = scratch.write("file", {1});
