@@ -19,6 +19,8 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   watermark: () => import("./watermark/WatermarkWorkspace"),
   exif: () => import("./exif/ExifWorkspace"),
   crop: () => import("./crop/CropResizeWorkspace"),
+  vectorize: () => import("./vectorize/VectorizeWorkspace"),
+  "remove-bg": () => import("./removebg/RemoveBgWorkspace"),
   split: () => import("./split/SplitWorkspace"),
   stitch: () => import("./stitch/StitchWorkspace"),
 };
