@@ -1,7 +1,7 @@
 // The picture turned and mirrored as the crop will be, dimmed outside the crop box; the box
 // moves and resizes by pointer (one pointer at a time), nudges by arrow keys, and snaps to the
 // content of transparent PNGs unless Alt is held.
-import { useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { useElementSize } from "../../shared/useElementSize";
 import { dragBox, snapDrag, type Box, type Guide, type Handle } from "./box";
 import type { ManualModel } from "./useManualCrop";
