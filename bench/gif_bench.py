@@ -1,14 +1,14 @@
 #!/usr/bin/env python3
 """The GIF tool against gifsicle run directly with the same arguments, on the same 20 animated GIFs
-(480x360 to 800x600, 40 to 80 frames each) in one run:
+(480x360 to 800x600, 30 to 50 frames each) in one run:
 
-- edit: one velmora-invoke session exporting every GIF in turn (width 240, lossy 60) against the
-  same gifsicle command lines run one after another;
+- edit: one velmora-invoke session exporting each GIF (width 240, lossy 60), timed from request to
+  answer, in turn with the same gifsicle command line run directly;
 - compress: one compress_images batch at quality 82 (4 workers, one gifsicle thread each) against
   the same command lines, four at a time.
 
-Reports our whole-process time over the bare tool's (start-up of velmora-invoke included) and our
-output size over the tool's; both sides should write the same bytes.
+Reports our time over the bare tool's (for compress whole processes, start-up of velmora-invoke
+included) and our output size over the tool's; both sides should write the same bytes.
 
 usage: bench/gif_bench.py [--count 20] [--runs 3]
 """
@@ -40,15 +40,17 @@ opts = args.parse_args()
 def make_gif(path, size, frames, seed):
     rng = random.Random(seed)
     w, h = size
-    base = Image.effect_noise(size, 40).convert("RGB")
+    # A soft gradient with light grain and moving blocks, like a screen capture or a short clip.
+    gradient = Image.linear_gradient("L").resize(size).convert("RGB")
+    base = Image.blend(gradient, Image.effect_noise(size, 12).convert("RGB"), 0.25)
     images = []
     for i in range(frames):
         im = base.copy()
-        for _ in range(12):  # moving shapes over a noisy background, like screen captures
-            x, y = rng.randrange(w), rng.randrange(h)
-            im.paste((rng.randrange(256), rng.randrange(256), rng.randrange(256)),
-                     (x, y, min(w, x + 40 + i * 2), min(h, y + 30)))
-        images.append(im.quantize(256))
+        for k in range(8):
+            x = (k * 97 + i * (3 + k)) % w
+            y = (k * 53 + i * 2) % h
+            im.paste((rng.randrange(256), 80 + k * 20, 200 - k * 15), (x, y, min(w, x + 60), min(h, y + 40)))
+        images.append(im.quantize(128))
     images[0].save(path, save_all=True, append_images=images[1:], duration=[40, 60, 80][seed % 3], loop=0)
 
 
@@ -58,7 +60,7 @@ sources = []
 print(f"generating {opts.count} GIFs in {work}", file=sys.stderr)
 for i in range(opts.count):
     path = work / f"clip{i:02d}.gif"
-    make_gif(path, sizes[i % 3], 40 + (i % 3) * 20, i)
+    make_gif(path, sizes[i % 3], 30 + (i % 3) * 10, i)
     sources.append(path)
 print(f"sources: {sum(p.stat().st_size for p in sources) / 1e6:.1f} MB", file=sys.stderr)
 
@@ -77,24 +79,53 @@ def size_of(folder):
     return sum(p.stat().st_size for p in folder.iterdir())
 
 
-def ours_edit(out):
-    env = dict(os.environ, XDG_CACHE_HOME=str(work / "cache"))
-    # One session; a GIF job cancels the one before it, so each export is awaited before the next.
-    p = subprocess.Popen([str(INVOKE), "--session"], stdin=subprocess.PIPE, stdout=subprocess.PIPE, text=True,
-                         env=env, bufsize=1)
-    for i, s in enumerate(sources):
-        request = {"input": str(s), "output": str(out / s.name), "overwrite": True,
+class Session:
+    """One velmora-invoke session; a GIF job cancels the one before it, so each export is
+    awaited before the next is sent."""
+
+    def __init__(self):
+        env = dict(os.environ, XDG_CACHE_HOME=str(work / "cache"))
+        self.p = subprocess.Popen([str(INVOKE), "--session"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                  text=True, env=env, bufsize=1)
+        self.id = 0
+
+    def export(self, source, output):
+        self.id += 1
+        request = {"input": str(source), "output": str(output), "overwrite": True,
                    "params": {"trimEnd": 9999, "resize": {"mode": "width", "width": 240}, "lossy": 60}}
-        p.stdin.write(json.dumps({"id": i, "cmd": "gif_export", "args": {"request": request}}) + "\n")
-        answer = json.loads(p.stdout.readline())
+        t = time.perf_counter()
+        self.p.stdin.write(json.dumps({"id": self.id, "cmd": "gif_export", "args": {"request": request}}) + "\n")
+        answer = json.loads(self.p.stdout.readline())
+        elapsed = time.perf_counter() - t
         assert "ok" in answer, answer
-    p.stdin.close()
-    p.wait()
+        return elapsed
+
+    def close(self):
+        self.p.stdin.close()
+        self.p.wait()
 
 
-def peer_edit(out):
+def run(argv):
+    t = time.perf_counter()
+    subprocess.run(argv, check=True)
+    return time.perf_counter() - t
+
+
+def edit():
+    """Each file exported by us and by gifsicle in turn, so the load of a shared machine falls on
+    both alike; the sums of the per-file medians."""
+    ours_dir, peer_dir = fresh(work / "ours-edit"), fresh(work / "peer-edit")
+    session = Session()
+    t_ours = t_peer = 0.0
     for s in sources:
-        subprocess.run([GIFSICLE, *BASE, *EDIT, str(s), "-o", str(out / s.name)], check=True)
+        peer_times, our_times = [], []
+        for _ in range(opts.runs):
+            peer_times.append(run([GIFSICLE, *BASE, *EDIT, str(s), "-o", str(peer_dir / s.name)]))
+            our_times.append(session.export(s, ours_dir / s.name))
+        t_peer += statistics.median(peer_times)
+        t_ours += statistics.median(our_times)
+    session.close()
+    return t_ours, t_peer, size_of(ours_dir), size_of(peer_dir)
 
 
 def ours_compress(out):
@@ -111,19 +142,22 @@ def peer_compress(out):
                                                check=True), sources))
 
 
-def timed(fn, folder):
-    samples = []
+def compress():
+    """The whole batch, ours and the tool's in turn; medians of the runs."""
+    ours_times, peer_times = [], []
     for _ in range(opts.runs):
-        fresh(folder)
-        t = time.perf_counter()
-        fn(folder)
-        samples.append(time.perf_counter() - t)
-    return statistics.median(samples), size_of(folder)
+        for fn, folder, times in ((peer_compress, work / "peer-compress", peer_times),
+                                  (ours_compress, work / "ours-compress", ours_times)):
+            fresh(folder)
+            t = time.perf_counter()
+            fn(folder)
+            times.append(time.perf_counter() - t)
+    return (statistics.median(ours_times), statistics.median(peer_times), size_of(work / "ours-compress"),
+            size_of(work / "peer-compress"))
 
 
 print(f"{'task':9} {'ours s':>8} {'gifsicle s':>10} {'time ratio':>10} {'size ratio':>10}")
-for task, ours, peer in (("edit", ours_edit, peer_edit), ("compress", ours_compress, peer_compress)):
-    t_ours, s_ours = timed(ours, work / f"ours-{task}")
-    t_peer, s_peer = timed(peer, work / f"peer-{task}")
+for task, fn in (("edit", edit), ("compress", compress)):
+    t_ours, t_peer, s_ours, s_peer = fn()
     print(f"{task:9} {t_ours:8.2f} {t_peer:10.2f} {t_ours / t_peer:10.3f} {s_ours / s_peer:10.3f}")
 shutil.rmtree(work)

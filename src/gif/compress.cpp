@@ -31,7 +31,8 @@ Cancellable<RecompressedGif> compress_gif(const std::string& path, std::uint8_t 
   const auto work_dir = TRY(private_temp_dir("velmora-gif-tmp"));
   auto out = run_gif_pipeline({path}, work_dir, params, /*single_thread=*/true, cancel, kCompressTimeout);
   if (!out) {
-    if (is_cancelled(cancel) && out.error() == "cancelled") return stopped();
+    // A run the batch's flag stopped is a cancelled item, whatever step noticed it.
+    if (is_cancelled(cancel)) return stopped();
     return fail(std::move(out).error());
   }
 

@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <limits>
+#include <system_error>
 
 #include <fmt/format.h>
 
@@ -118,6 +119,9 @@ Result<MergedSource> merge_gif_inputs(const std::vector<std::string>& inputs, co
                              gifsicle_path_arg(clip.file.path())});
   args.insert(args.end(), {"-o", gifsicle_path_arg(out.file.path())});
   TRY(run_gifsicle_command(args, cancel, timeout));
+  // Its facts come from the inputs; that gifsicle wrote something is checked all the same.
+  std::error_code ec;
+  if (std::filesystem::file_size(out.file.path(), ec) == 0 || ec) return fail("gifsicle produced an empty file");
   finish_info(out.info);
   return out;
 }

@@ -17,6 +17,7 @@
 #include "gif/gifsicle.h"
 #include "gif/jobs.h"
 #include "gif/merge.h"
+#include "gif/parse.h"
 #include "gif/pipeline.h"
 #include "imaging/alpha.h"
 #include "imaging/decode.h"
@@ -79,7 +80,11 @@ Result<std::vector<fs::path>> exploded_frames(const fs::path& dir) {
 
 Result<imaging::Bytes> encode_frame(const imaging::Bytes& gif, std::size_t position, GifSplitFormat format,
                                     std::uint8_t quality) {
-  if (format == GifSplitFormat::Gif) return gif;
+  if (format == GifSplitFormat::Gif) {
+    // Written as gifsicle made it, once it is seen to be a GIF.
+    if (auto parsed = parse_gif(gif); !parsed) return fail("cannot decode exploded frame #{}: {}", position, parsed.error());
+    return gif;
+  }
   auto frame = imaging::decode_gif_frame_bytes(gif);
   if (!frame) return fail("cannot decode exploded frame #{}: {}", position, frame.error());
   if (format == GifSplitFormat::Png) return imaging::encode_png_bytes(*frame);
@@ -92,7 +97,8 @@ Result<imaging::Bytes> encode_frame(const imaging::Bytes& gif, std::size_t posit
 std::string clean_frame_prefix(std::string_view prefix) {
   std::string kept;
   for (char c : prefix)
-    if (std::string_view("\"*/:<>?\\|").find(c) == std::string_view::npos) kept.push_back(c);
+    // A NUL would end the name early, so it goes with the characters file systems refuse.
+    if (c != '\0' && std::string_view("\"*/:<>?\\|").find(c) == std::string_view::npos) kept.push_back(c);
   const std::string trimmed(text::trim_unicode(kept));
   return trimmed.empty() ? std::string("frame") : trimmed;
 }

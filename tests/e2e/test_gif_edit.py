@@ -87,9 +87,21 @@ def test_argument_errors_and_idle_commands(invoke, tmp_path):
     refused = run(invoke, "gif_export", {"request": {"input": str(src), "output": str(src), "params": {},
                                                       "overwrite": True}})
     assert refused == {"error": "refusing to overwrite a source GIF"}
-    six = tmp_path / "six.gif"
-    six.write_bytes(b"GIF89a")
-    assert run(invoke, "gif_preview", {"input": str(six), "params": {}}) == {"error": "invalid GIF: file is too short"}
+    frame = b"\x21\xf9\x04\x00\x0a\x00\x00\x00" + b"\x2c" + bytes(4) + b"\x01\x00\x01\x00\x00\x02\x02\x4c\x01\x00"
+    header = b"GIF89a\x02\x00\x02\x00\x80\x00\x00" + bytes(3) + b"\xff\xff\xff"
+    cases = [
+        (b"GIF89a", "invalid GIF: file is too short"),
+        (src.read_bytes()[:-6], "truncated GIF data sub-block"),  # cut inside the last data sub-block
+        (b"GIF89a\xff\xff\xff\xff\x00\x00\x00" + b"\x3b", "GIF dimensions 65535x65535 exceed the 8192px safety limit"),
+        (header + frame * 2001 + b"\x3b", "GIF exceeds the 2000-frame safety limit"),
+    ]
+    for i, (data, error) in enumerate(cases):
+        bad = tmp_path / f"bad{i}.gif"
+        bad.write_bytes(data)
+        assert run(invoke, "gif_preview", {"input": str(bad), "params": {}}) == {"error": error}, error
+        request = {"input": str(bad), "output": str(tmp_path / f"out{i}.gif"), "params": {}}
+        assert run(invoke, "gif_export", {"request": request}) == {"error": error}, error
+        assert not (tmp_path / f"out{i}.gif").exists()
 
 
 def test_compress_images_recompresses_or_keeps_the_source(invoke, tmp_path):

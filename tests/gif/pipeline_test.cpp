@@ -166,6 +166,8 @@ TEST_F(GifPipeline, InputAndOutputErrors) {
   EXPECT_EQ(run_gif_pipeline({missing}, work, {}, false, nullptr, kLimit).error(),
             "cannot read " + missing + ": No such file or directory");
   scratch.fake_gifsicle("exit 0");  // claims success, writes nothing
+  EXPECT_EQ(run_gif_pipeline({input.string(), input.string()}, work, {}, false, nullptr, kLimit).error(),
+            "gifsicle produced an empty file");
   EXPECT_NE(run_gif_pipeline({input.string()}, work, {}, false, nullptr, kLimit).error().find("failed to read gifsicle output"),
             std::string::npos);
   scratch.fake_gifsicle("for a; do [ \"$prev\" = -o ] && : > \"$a\"; prev=$a; done");

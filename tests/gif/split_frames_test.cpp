@@ -17,6 +17,7 @@ TEST(FrameNames, PrefixAndIndexWidth) {
   EXPECT_EQ(clean_frame_prefix("   "), "frame");
   EXPECT_EQ(clean_frame_prefix("\"*/:<>?\\|"), "frame");
   EXPECT_EQ(clean_frame_prefix("clip.v2"), "clip.v2");
+  EXPECT_EQ(clean_frame_prefix(std::string("a\0b", 3)), "ab");
   EXPECT_EQ(frame_file_name("clip", 1, 12, GifSplitFormat::Png), "clip_001.png");
   EXPECT_EQ(frame_file_name("clip", 12, 12, GifSplitFormat::Jpg), "clip_012.jpg");
   EXPECT_EQ(frame_file_name("f", 7, 1500, GifSplitFormat::Webp), "f_0007.webp");
@@ -73,6 +74,19 @@ TEST_F(GifSplit, FramesPastAThousandKeepTheirOrder) {
     ASSERT_TRUE(frame) << frame.error();
     EXPECT_EQ(frame->frameDelaysCs.at(0), delays[position - 1]) << position;
   }
+}
+
+TEST_F(GifSplit, AnExplodedFrameThatIsNoGifIsNotWritten) {
+  const auto input = scratch.write("in.gif", GifScratch::animation(2, 2, {10, 10}));
+  // Edits by copying; explodes into one file of junk.
+  scratch.fake_gifsicle("for a; do [ \"$prev\" = -o ] && out=$a; [ \"$a\" = --explode ] && explode=1; prev=$a; done\n"
+                        "if [ -n \"$explode\" ]; then echo junk > \"$out.000\"; else cp '" + input.string() +
+                        "' \"$out\"; fi");
+  const auto split = split_gif_frames(request(input, 2, GifSplitFormat::Gif), work, manager);
+  ASSERT_FALSE(split);
+  EXPECT_EQ(split.error(), "cannot decode exploded frame #1: invalid GIF: file is too short");
+  EXPECT_TRUE(GifScratch::entries(out).empty());
+  EXPECT_TRUE(GifScratch::entries(work).empty());
 }
 
 TEST_F(GifSplit, OutputFolderThroughAFileFailsAfterGifsicleAndCleansUp) {
