@@ -5,6 +5,7 @@ import { toast } from "sonner";
 export interface ToastOptions {
   description?: string;
   duration?: number;
+  action?: { label: string; onClick: () => void }; // one button on the toast
 }
 
 export const notify = {
