@@ -137,10 +137,21 @@ function Stage({ state, t }: { state: MockupState; t: TranslateFn }) {
   useEffect(() => {
     const canvas = canvasRef.current;
     if (!canvas || !scene) return;
-    const long = Math.min(3840, Math.max(640, Math.max(canvas.clientWidth, canvas.clientHeight) * Math.min(Math.max(window.devicePixelRatio || 1, 1), 3)));
+    // Fitted into the stage less its margins; drawn at the displayed size times the pixel ratio.
+    const stage = canvas.parentElement;
+    const fit = Math.max(120, Math.min(((stage?.clientWidth ?? 800) - 88) / width, ((stage?.clientHeight ?? 600) - 56) / height) * Math.max(width, height));
+    canvas.style.width = `${Math.round((fit * width) / Math.max(width, height))}px`;
+    canvas.style.height = `${Math.round((fit * height) / Math.max(width, height))}px`;
+    const long = Math.min(3840, Math.max(640, fit * Math.min(Math.max(window.devicePixelRatio || 1, 1), 3)));
     canvas.width = Math.round((long * width) / Math.max(width, height));
     canvas.height = Math.round((long * height) / Math.max(width, height));
-    drawScene(canvas, scene);
+    try {
+      drawScene(canvas, scene);
+      delete canvas.dataset.error;
+    } catch (error) {
+      // A preview that cannot be drawn leaves the workspace usable; the export does not depend on it.
+      canvas.dataset.error = String(error);
+    }
   }, [scene, width, height]);
   const key = state.device?.kind === "raster" ? `${state.device.deviceId}/${state.device.variantId}` : null;
   const error = key ? state.assetErrors[key] : undefined;

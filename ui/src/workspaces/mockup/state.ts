@@ -39,6 +39,8 @@ export interface ExportOptions {
 export function loadImage(url: string): Promise<HTMLImageElement> {
   return new Promise((resolve, reject) => {
     const image = new Image();
+    // The local-file scheme answers with CORS headers, so the mask's pixels can be read.
+    image.crossOrigin = "anonymous";
     image.onload = () => resolve(image);
     image.onerror = () => reject(new Error(`cannot load ${url}`));
     image.src = url;
@@ -128,7 +130,8 @@ export function useMockupState() {
         const paths = await mockupEnsureDeviceAssets(device.deviceId, device.variantId, false);
         if (!paths.framePath || !paths.maskPath) throw new Error("Device frame assets are unavailable");
         const [frame, mask] = await Promise.all([loadImage(assetUrl(paths.framePath)), loadImage(assetUrl(paths.maskPath))]);
-        if (live) setFrames((all) => ({ ...all, [key]: { frame, maskAlpha: maskToAlpha(mask) } }));
+        const maskAlpha = maskToAlpha(mask);
+        if (live) setFrames((all) => ({ ...all, [key]: { frame, maskAlpha } }));
         void refresh();
       } catch (error) {
         if (live) setAssetErrors((all) => ({ ...all, [key]: errorText(error) }));
