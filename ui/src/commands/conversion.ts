@@ -3,7 +3,7 @@
 import { desktop, errorText, none, refusing, sendCommand, withFallback } from "./core";
 import { builtInFonts } from "./fonts";
 import type {
-  BatchItem, CompressOutcome, CompressRequest, ConvertOutcome, ConvertRequest, DetectionItem, RotateOutcome, RotateRequest, JsonObject, SubjectDetectCapabilities, SystemFont,
+  BatchItem, CompressOutcome, CompressRequest, ConvertOutcome, ConvertRequest, DetectionItem, RotateOutcome, RotateRequest, SplitOutcome, SplitRequest, JsonObject, SubjectDetectCapabilities, SystemFont,
 } from "./types";
 
 // A tool's cancel command: whether a run was found; never waits for the batch.
@@ -49,7 +49,7 @@ export function requiredModelOf(error: unknown): string | null {
 export const rotateImages = batch<RotateRequest, RotateOutcome>("rotate_images", "Rotate & Flip runs in the desktop app only");
 export const cancelRotate = canceller("cancel_rotate");
 
-export const splitImages = batch<JsonObject>("split_images", "Image Split runs in the desktop app only");
+export const splitImages = batch<SplitRequest, SplitOutcome>("split_images", "Image Split runs in the desktop app only");
 export const cancelSplit = canceller("cancel_split");
 
 export const watermarkImages = batch<JsonObject>("watermark_images", "Watermarking runs in the desktop app only");

@@ -2,7 +2,7 @@
 // ends it (nothing is subscribed outside the application).
 import { listenEvent } from "./core";
 import type {
-  BatchItem, CompressOutcome, ConvertOutcome, DetectionItem, RotateOutcome, JsonObject, MockupCatalogUpdated, ModelDownloadProgress, PhaseProgress,
+  BatchItem, CompressOutcome, ConvertOutcome, DetectionItem, RotateOutcome, SplitOutcome, JsonObject, MockupCatalogUpdated, ModelDownloadProgress, PhaseProgress,
 } from "./types";
 
 const on = <T>(name: string, failureText: string) => (handler: (payload: T) => void) =>
@@ -13,7 +13,7 @@ export const onConvertProgress = on<BatchItem<ConvertOutcome>>("velmora://conver
 export const onResizeProgress = on<BatchItem>("velmora://resize-progress", "resize progress listener failed");
 export const onSubjectDetectProgress = on<DetectionItem>("velmora://subject-detect-progress", "subject detect progress listener failed");
 export const onRotateProgress = on<BatchItem<RotateOutcome>>("velmora://rotate-progress", "rotate progress listener failed");
-export const onSplitProgress = on<BatchItem>("velmora://split-progress", "split progress listener failed");
+export const onSplitProgress = on<BatchItem<SplitOutcome>>("velmora://split-progress", "split progress listener failed");
 export const onUpscaleProgress = on<PhaseProgress>("velmora://upscale-progress", "upscale progress listener failed");
 export const onRemoveBgProgress = on<PhaseProgress>("velmora://remove-bg-progress", "remove-bg progress listener failed");
 export const onWatermarkProgress = on<BatchItem>("velmora://watermark-progress", "watermark progress listener failed");

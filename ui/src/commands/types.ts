@@ -161,6 +161,33 @@ export interface RotateOutcome extends ConvertOutcome {
   sourceHeight: number;
 }
 
+// One image of a split batch: its cut rule, the tiles' format and where they go.
+export type SplitMode =
+  | { kind: "grid"; rows: number; cols: number }
+  | { kind: "fixedSize"; tileWidth: number | null; tileHeight: number | null };
+
+export interface SplitRequest {
+  input: string;
+  mode: SplitMode;
+  format: "original" | "jpeg" | "png" | "webp";
+  quality: number;
+  background: string;
+  saveMode: "original" | "subfolder" | "custom";
+  outputDir: string | null;
+}
+
+export interface SplitOutcome {
+  outputDir: string;
+  firstOutput: string;
+  outputs: string[];
+  rows: number;
+  cols: number;
+  tileCount: number;
+  bytesOut: number;
+  elapsedMs: number;
+  warnings: OutputWarning[];
+}
+
 export interface SystemFont {
   family: string;
   displayName: string;

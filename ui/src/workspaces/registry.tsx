@@ -20,6 +20,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   exif: () => import("./exif/ExifWorkspace"),
   crop: () => import("./crop/CropResizeWorkspace"),
   mockup: () => import("./mockup/MockupWorkspace"),
+  split: () => import("./split/SplitWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(

@@ -8,8 +8,9 @@ import { crop } from "./de/crop";
 import { mockup } from "./de/mockup";
 import { rename } from "./de/rename";
 import { shell } from "./de/shell";
+import { split } from "./de/split";
 import { watermark } from "./de/watermark";
 
-const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
 import { rotate } from "./de/rotate";
 export default de;

@@ -8,9 +8,10 @@ import { crop } from "./en/crop";
 import { mockup } from "./en/mockup";
 import { rename } from "./en/rename";
 import { shell } from "./en/shell";
+import { split } from "./en/split";
 import { watermark } from "./en/watermark";
 
-export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
 import { rotate } from "./en/rotate";
 
 export type MessageKey = keyof typeof en;

@@ -8,8 +8,9 @@ import { crop } from "./es/crop";
 import { mockup } from "./es/mockup";
 import { rename } from "./es/rename";
 import { shell } from "./es/shell";
+import { split } from "./es/split";
 import { watermark } from "./es/watermark";
 
-const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
 import { rotate } from "./es/rotate";
 export default es;

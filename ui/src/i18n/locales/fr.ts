@@ -8,8 +8,9 @@ import { crop } from "./fr/crop";
 import { mockup } from "./fr/mockup";
 import { rename } from "./fr/rename";
 import { shell } from "./fr/shell";
+import { split } from "./fr/split";
 import { watermark } from "./fr/watermark";
 
-const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
 import { rotate } from "./fr/rotate";
 export default fr;

@@ -8,8 +8,9 @@ import { crop } from "./id/crop";
 import { mockup } from "./id/mockup";
 import { rename } from "./id/rename";
 import { shell } from "./id/shell";
+import { split } from "./id/split";
 import { watermark } from "./id/watermark";
 
-const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
 import { rotate } from "./id/rotate";
 export default id;

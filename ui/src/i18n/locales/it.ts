@@ -8,8 +8,9 @@ import { crop } from "./it/crop";
 import { mockup } from "./it/mockup";
 import { rename } from "./it/rename";
 import { shell } from "./it/shell";
+import { split } from "./it/split";
 import { watermark } from "./it/watermark";
 
-const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
 import { rotate } from "./it/rotate";
 export default it;

@@ -8,8 +8,9 @@ import { crop } from "./ru/crop";
 import { mockup } from "./ru/mockup";
 import { rename } from "./ru/rename";
 import { shell } from "./ru/shell";
+import { split } from "./ru/split";
 import { watermark } from "./ru/watermark";
 
-const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
 import { rotate } from "./ru/rotate";
 export default ru;

@@ -8,8 +8,9 @@ import { crop } from "./th/crop";
 import { mockup } from "./th/mockup";
 import { rename } from "./th/rename";
 import { shell } from "./th/shell";
+import { split } from "./th/split";
 import { watermark } from "./th/watermark";
 
-const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
 import { rotate } from "./th/rotate";
 export default th;

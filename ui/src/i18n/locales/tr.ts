@@ -8,8 +8,9 @@ import { crop } from "./tr/crop";
 import { mockup } from "./tr/mockup";
 import { rename } from "./tr/rename";
 import { shell } from "./tr/shell";
+import { split } from "./tr/split";
 import { watermark } from "./tr/watermark";
 
-const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
 import { rotate } from "./tr/rotate";
 export default tr;

@@ -8,8 +8,9 @@ import { crop } from "./zh/crop";
 import { mockup } from "./zh/mockup";
 import { rename } from "./zh/rename";
 import { shell } from "./zh/shell";
+import { split } from "./zh/split";
 import { watermark } from "./zh/watermark";
 
-const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark };
+const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
 import { rotate } from "./zh/rotate";
 export default zh;

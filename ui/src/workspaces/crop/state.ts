@@ -3,7 +3,7 @@
 import type { JsonObject } from "../../commands/types";
 import { isSameFolder, sanitizeSuffix, splitFileName } from "../../lib/paths";
 import type { ItemResult } from "../shared/batchRun";
-import { OUTPUT_EXTENSIONS, sourceFormatOf, type OutputFormat, type SourceFormat } from "../shared/formats";
+import { OUTPUT_EXTENSIONS, outputFormatOf, type OutputChoice, sourceFormatOf, type OutputFormat, type SourceFormat } from "../shared/formats";
 import { makeItem, outputSrcOf, type ImageItem, type ItemSource } from "../shared/items";
 import { joinPath } from "../../lib/paths";
 import { outputFolderOf, outputTarget, suffixApplies, type OutputSettings } from "../shared/naming";
@@ -13,7 +13,7 @@ export type EdgeTarget = "width" | "height" | "long" | "short";
 export type FitMode = "cover" | "contain" | "inside" | "stretch";
 export const ANCHORS = ["topLeft", "top", "topRight", "left", "center", "right", "bottomLeft", "bottom", "bottomRight"] as const;
 export type Anchor = (typeof ANCHORS)[number];
-export type OutputChoice = "original" | OutputFormat;
+export type { OutputChoice };
 
 export interface ResizeWarning {
   code: string;
@@ -86,11 +86,7 @@ export function cropItemOf(source: ItemSource & { format?: string | null; pages?
   };
 }
 
-// PNG for PNG and TIFF sources, WebP for WebP, JPEG for the rest; shared by every mode.
-export function outputFormatOf(source: SourceFormat | null, choice: OutputChoice): OutputFormat {
-  if (choice !== "original") return choice;
-  return source === "png" || source === "tiff" ? "png" : source === "webp" ? "webp" : "jpeg";
-}
+export { outputFormatOf };
 
 // The source's own extension when the format stays; a mode's automatic suffix where the name
 // would otherwise be the source's own.

@@ -4,7 +4,7 @@ import type { CSSProperties } from "react";
 import type { RotateOutcome, RotateRequest } from "../../commands/types";
 import { joinPath, splitFileName, isSameFolder } from "../../lib/paths";
 import type { BatchCounts, ClosingToast, ItemResult } from "../shared/batchRun";
-import { OUTPUT_EXTENSIONS, type OutputFormat, type SourceFormat } from "../shared/formats";
+import { OUTPUT_EXTENSIONS, outputFormatOf, type OutputFormat, type SourceFormat } from "../shared/formats";
 import { isRunnable, outputSrcOf, type ItemSource } from "../shared/items";
 import { outputFolderOf, outputProblem, suffixApplies, type OutputSettings } from "../shared/naming";
 import { sanitizeSuffix } from "../../lib/paths";
@@ -65,10 +65,6 @@ export function withTransform(item: RotateItem, transform: Transform): RotateIte
   };
 }
 
-// HEIC becomes JPEG and TIFF PNG; the others keep their format.
-export const outputFormatOf = (format: SourceFormat): OutputFormat =>
-  format === "png" || format === "tiff" ? "png" : format === "webp" ? "webp" : "jpeg";
-
 // The source's own extension (in lower case) when the format stays, else the format's.
 function newOutputPath(item: RotateItem, settings: OutputSettings, format: OutputFormat): string {
   const { base, extension } = splitFileName(item.name);
@@ -82,7 +78,7 @@ function newOutputPath(item: RotateItem, settings: OutputSettings, format: Outpu
 
 export function plan(item: RotateItem, params: RotateParams, settings: OutputSettings): { output: string; format: OutputFormat; overwrite: boolean } {
   const source = item.format!;
-  const format = outputFormatOf(source);
+  const format = outputFormatOf(source, "original");
   if (params.target === "overwrite") {
     if (source === "jpeg" || source === "png" || source === "webp") return { output: item.path, format: source, overwrite: true };
     return { output: joinPath(item.directory, `${splitFileName(item.name).base}${OUTPUT_EXTENSIONS[format]}`), format, overwrite: false };

@@ -8,7 +8,7 @@ import { notify } from "../../shell/toast";
 
 export interface MenuFile {
   revealLabel: string;
-  copyLabel: string;
+  copyLabel?: string; // without it the file has no copy entry
   path: string | null; // null: no file (yet)
 }
 
@@ -60,7 +60,7 @@ export function ItemMenuArea({ filesOf, actionsOf, failedTitle, children }: {
             </ContextMenu.Item>
           ))}
           <ContextMenu.Separator className="menu-separator" />
-          {files.map((file) => (
+          {files.map((file) => file.copyLabel && (
             <ContextMenu.Item key={`copy-${file.copyLabel}`} className="menu-item" disabled={!file.path}
               onSelect={() => file.path && copyFile(file.path, failedTitle)}>
               {file.copyLabel}

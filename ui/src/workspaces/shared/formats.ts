@@ -17,6 +17,16 @@ export const COMPRESSIBLE_EXTENSIONS = Object.keys(COMPRESSIBLE);
 export const sourceFormatOf = (path: string): SourceFormat | null => CONVERTIBLE[fileExtension(path)] ?? null;
 export const compressFormatOf = (path: string): CompressFormat | null => COMPRESSIBLE[fileExtension(path)] ?? null;
 
+// An output format, or "original": the source's own where it is written, else the nearest one.
+export type OutputChoice = "original" | OutputFormat;
+
+// "original" keeps JPEG, PNG and WebP; HEIC (and a source of no known format) becomes JPEG and
+// TIFF lossless PNG.
+export function outputFormatOf(source: SourceFormat | null, choice: OutputChoice): OutputFormat {
+  if (choice !== "original") return choice;
+  return source === "png" || source === "tiff" ? "png" : source === "webp" ? "webp" : "jpeg";
+}
+
 export const OUTPUT_EXTENSIONS: Readonly<Record<OutputFormat, string>> = { jpeg: ".jpg", png: ".png", webp: ".webp" };
 
 const LABELS: Readonly<Record<string, string>> = { jpeg: "JPEG", png: "PNG", webp: "WebP", heic: "HEIC", tiff: "TIFF", gif: "GIF" };

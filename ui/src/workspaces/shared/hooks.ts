@@ -75,3 +75,22 @@ export function usePageDrops(busy: boolean, onDrop: (files: File[]) => void) {
     },
   };
 }
+
+// Arrow Left and Right while `on`, outside text fields: a step back or forward.
+export function useArrowSteps(on: boolean, onStep: (step: -1 | 1) => void): void {
+  const latest = useRef(onStep);
+  latest.current = onStep;
+  useEffect(() => {
+    if (!on) return;
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "ArrowLeft" && event.key !== "ArrowRight") return;
+      if (event.metaKey || event.ctrlKey || event.altKey) return;
+      const target = event.target as HTMLElement | null;
+      if (target && (target.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName) || target.getAttribute("role") === "slider")) return;
+      event.preventDefault();
+      latest.current(event.key === "ArrowLeft" ? -1 : 1);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [on]);
+}

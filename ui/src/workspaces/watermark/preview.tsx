@@ -2,6 +2,7 @@
 // with the placement arithmetic the back end uses.
 import { createContext, useContext, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { assetUrl } from "../../commands";
+import { useBoxSize } from "../shared/batch/useElementWidth";
 import type { SystemFont } from "../../commands/types";
 import {
   MEASURE_SIZE, effectiveSize, fixedCentre, fontStack, measureText, tileGrid, usableWatermark, type WatermarkParams,
@@ -49,19 +50,7 @@ export function useFontFace(fonts: readonly SystemFont[], family: string | null)
   return version;
 }
 
-// The element's inner size, followed as it changes.
-export function useBoxSize<T extends HTMLElement>() {
-  const ref = useRef<T>(null);
-  const [size, setSize] = useState({ w: 0, h: 0 });
-  useEffect(() => {
-    const element = ref.current;
-    if (!element) return;
-    const observer = new ResizeObserver(() => setSize({ w: element.clientWidth, h: element.clientHeight }));
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
-  return [ref, size] as const;
-}
+export { useBoxSize };
 
 export interface MarkBox {
   x: number; // centre of the (first) mark, image pixels

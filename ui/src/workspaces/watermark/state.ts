@@ -2,7 +2,7 @@
 // output format and name of an item, and the geometry of the live preview, which repeats the
 // back end's arithmetic so that the preview and the written file agree.
 import type { ItemResult } from "../shared/batchRun";
-import { OUTPUT_EXTENSIONS, type OutputFormat, type SourceFormat } from "../shared/formats";
+import { OUTPUT_EXTENSIONS, outputFormatOf, type OutputChoice, type OutputFormat, type SourceFormat } from "../shared/formats";
 import { isRunnable, outputSrcOf, type ImageItem } from "../shared/items";
 import { outputPathOf, outputTarget, type OutputSettings } from "../shared/naming";
 import { fileExtension } from "../../lib/paths";
@@ -12,7 +12,7 @@ export type SizeMode = "percent" | "px";
 export type Position = "fixed" | "tile";
 export const ANCHORS = ["topLeft", "top", "topRight", "left", "center", "right", "bottomLeft", "bottom", "bottomRight"] as const;
 export type Anchor = (typeof ANCHORS)[number];
-export type OutputChoice = "original" | OutputFormat;
+export type { OutputChoice };
 
 export interface WatermarkPicture {
   path: string;
@@ -94,11 +94,7 @@ export function watermarkConfigOf(p: WatermarkParams): Record<string, unknown> {
   };
 }
 
-// "original" keeps JPEG, PNG and WebP; HEIC becomes JPEG and TIFF lossless PNG.
-export function outputFormatOf(source: SourceFormat | null, choice: OutputChoice): OutputFormat {
-  if (choice !== "original") return choice;
-  return source === "png" || source === "tiff" ? "png" : source === "webp" ? "webp" : "jpeg";
-}
+export { outputFormatOf };
 
 export function outputExtensionOf(name: string, source: SourceFormat | null, format: OutputFormat): string {
   const own = fileExtension(name);

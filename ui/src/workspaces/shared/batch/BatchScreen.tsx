@@ -8,7 +8,7 @@ import { Spinner } from "../../../components/Spinner";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { formatBytes } from "../../../lib/format";
 import { DropOverlay } from "../DropOverlay";
-import { useImageDrops, usePageDrops, useWorkspaceKeys } from "../hooks";
+import { useArrowSteps, useImageDrops, usePageDrops, useWorkspaceKeys } from "../hooks";
 import { IntakePanel } from "../IntakePanel";
 import type { MenuAction } from "../ItemMenu";
 import type { AnyItem } from "../items";
@@ -58,7 +58,12 @@ export interface BatchScreenProps<I extends AnyItem, P extends object> {
   emptyShown?: ReactNode; // in place of the layout when `shown` is empty but the list is not
   menuActions?: (item: I) => MenuAction[]; // the tool's own entries of the item menu
   selection?: { id: string | null; select: (id: string | null) => void }; // when the tool owns the selection
+  meta?: ReactNode; // the header's figure after the count, in place of the list's total size
+  openInViewer?: boolean; // a card or row chosen in the grid or list opens in the first layout's viewer
+  arrowKeys?: boolean; // Arrow Left and Right step through the list in the viewer layout
 }
+
+const VIEWER_LAYOUTS: readonly BatchLayout[] = ["compare", "single", "stage"];
 
 /**
  * A batch workspace's whole screen around the tool's inspector and summary; the tool's own
@@ -77,12 +82,21 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
   useWorkspaceKeys(active, { onOpen: () => void model.pickFiles(), onRun: () => void model.run() });
 
   const { items } = model;
+  const inViewer = layout.shown !== null && VIEWER_LAYOUTS.includes(layout.shown);
+  useArrowSteps(active && !!props.arrowKeys && inViewer && items.length >= 2, (step) => {
+    const index = Math.max(0, items.findIndex((item) => item.id === selectedId));
+    setSelectedId(items[(index + step + items.length) % items.length].id);
+  });
+  const openInViewer = (id: string) => {
+    setSelectedId(id);
+    layout.choose(layouts[0]);
+  };
   const counted = useMemo(() => (props.totalBytes === undefined ? items.reduce((sum, item) => sum + item.sizeBytes, 0) : 0),
     [items, props.totalBytes]);
   const totalBytes = props.totalBytes ?? counted;
   const shown = props.shown ?? items;
   const layoutProps = { items: shown, view, t, running: model.running, onRemove: model.remove, onAdd: model.pickFiles,
-    menuActions: props.menuActions };
+    menuActions: props.menuActions, onOpen: props.openInViewer && !inViewer ? openInViewer : undefined };
   const segments = layouts.map((value) => {
     const label = t(texts.layouts[value] ?? value);
     const icon = props.layoutIcons?.[value];
@@ -98,7 +112,7 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
         <span className="view-header-meta" data-testid="list-count">
           {t(texts.count, { count: items.length })}
           {model.loading && <Spinner className="view-header-spinner" />}
-          {items.length > 0 && ` · ${formatBytes(totalBytes)}`}
+          {items.length > 0 && (props.meta !== undefined ? <> · {props.meta}</> : ` · ${formatBytes(totalBytes)}`)}
         </span>
         {items.length > 0 && (
           <div className="view-header-actions">
@@ -129,7 +143,7 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
               {props.listTop}
               {shown.length === 0 && props.emptyShown}
               <div ref={layoutArea} className="batch-layout" data-layout={layout.shown ?? undefined} hidden={shown.length === 0 && props.emptyShown !== undefined}>
-                {(layout.shown === "compare" || layout.shown === "single") && props.Viewer && (
+                {inViewer && props.Viewer && (
                   <CompareLayout {...layoutProps} deferThumbs={layout.deferThumbs} selectedId={selectedId}
                     onSelect={setSelectedId} Viewer={props.Viewer} />
                 )}

@@ -62,6 +62,11 @@ export function CompareLayout<I extends AnyItem>({ items, view, t, running, onRe
     if (index >= 0) virtualizer.scrollToIndex(index, { align: "auto", behavior: "smooth" });
   }, [onSelect, virtualizer]);
 
+  // A selection made elsewhere (the arrow keys) brings its card into view too.
+  useEffect(() => {
+    if (selectedIndex < itemsRef.current.length) virtualizer.scrollToIndex(selectedIndex, { align: "auto" });
+  }, [selectedIndex, virtualizer]);
+
   const page = (direction: -1 | 1) => {
     const element = rail.current;
     if (!element) return;

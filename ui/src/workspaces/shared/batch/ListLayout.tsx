@@ -15,13 +15,15 @@ import type { BatchView, LayoutProps } from "./view";
 const ROW_HEIGHT = 48;
 const ROW_THUMB_EDGE = 96;
 
-function RowOf<I extends AnyItem>({ item, view, t, running, onRemove, top, tracks }: {
-  item: I; view: BatchView<I>; t: TranslateFn; running: boolean; onRemove: (id: string) => void; top: number; tracks: string;
+function RowOf<I extends AnyItem>({ item, view, t, running, onRemove, onOpen, top, tracks }: {
+  item: I; view: BatchView<I>; t: TranslateFn; running: boolean; onRemove: (id: string) => void; onOpen?: (id: string) => void;
+  top: number; tracks: string;
 }) {
   noteRender(item.id);
   return (
-    <div className={clsx("batch-row", `is-${item.status}`)} role="row" style={{ transform: `translateY(${top}px)`, gridTemplateColumns: tracks }}
-      data-item-id={item.id} data-status={item.status} data-name={item.name}>
+    <div className={clsx("batch-row", `is-${item.status}`, onOpen && "is-openable")} role="row"
+      style={{ transform: `translateY(${top}px)`, gridTemplateColumns: tracks }}
+      data-item-id={item.id} data-status={item.status} data-name={item.name} onClick={onOpen ? () => onOpen(item.id) : undefined}>
       <div role="cell" className="batch-cell-name">
         <span className="batch-row-thumb">
           <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} maxEdge={ROW_THUMB_EDGE} fallback={view.thumbFallback?.(item)} />
@@ -48,7 +50,7 @@ function RowOf<I extends AnyItem>({ item, view, t, running, onRemove, top, track
 const Row = memo(RowOf) as typeof RowOf;
 
 /** The list layout of any batch tool, with the columns its view gives. */
-export function ListLayout<I extends AnyItem>({ items, view, t, running, onRemove, menuActions }: LayoutProps<I>) {
+export function ListLayout<I extends AnyItem>({ items, view, t, running, onRemove, menuActions, onOpen }: LayoutProps<I>) {
   const scroller = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
     count: items.length, getScrollElement: () => scroller.current, estimateSize: () => ROW_HEIGHT, overscan: 4,
@@ -66,7 +68,7 @@ export function ListLayout<I extends AnyItem>({ items, view, t, running, onRemov
           <div className="batch-table-space" style={{ height: virtualizer.getTotalSize() }} role="rowgroup">
             {virtualizer.getVirtualItems().map((row) => {
               const item = items[row.index];
-              return <Row key={item.id} item={item} view={view} t={t} running={running} onRemove={onRemove} top={row.start} tracks={tracks} />;
+              return <Row key={item.id} item={item} view={view} t={t} running={running} onRemove={onRemove} onOpen={onOpen} top={row.start} tracks={tracks} />;
             })}
           </div>
         </div>

@@ -51,19 +51,7 @@ export function SaveSection({ model, t, id, title, placeholder, suffixRequired, 
             { value: "custom", label: t("compress.panel.saveCustom") },
           ]} />
       </FieldRow>
-      {!original && (
-        <div className="folder-row" data-testid="folder-row">
-          <Tip label={output.outputDir ?? t("compress.panel.noFolder")}>
-            <span className={output.outputDir ? "folder-path" : "folder-path is-empty"}>
-              {output.outputDir ?? t("compress.panel.noFolder")}
-            </span>
-          </Tip>
-          <button type="button" className="button is-small" disabled={running} onClick={() => void model.chooseOutputDir()}
-            data-action="choose-folder">
-            {output.outputDir ? t("compress.panel.changeFolder") : t("compress.panel.chooseFolder")}
-          </button>
-        </div>
-      )}
+      {!original && <FolderRow model={model} t={t} />}
       <div className="field-row-inline">
         <label htmlFor={`${id}-suffix-switch`}>{t("compress.panel.suffix")}</label>
         {required
@@ -78,6 +66,22 @@ export function SaveSection({ model, t, id, title, placeholder, suffixRequired, 
       <p className={suffixMissing ? "field-hint is-error" : "field-hint"} data-testid="suffix-hint">{hint}</p>
       {children}
     </InspectorSection>
+  );
+}
+
+/** The chosen output folder (or that none is) with the button that chooses it. */
+export function FolderRow({ model, t }: { model: Pick<SaveModel, "output" | "running" | "chooseOutputDir">; t: TranslateFn }) {
+  const { outputDir } = model.output;
+  return (
+    <div className="folder-row" data-testid="folder-row">
+      <Tip label={outputDir ?? t("compress.panel.noFolder")}>
+        <span className={outputDir ? "folder-path" : "folder-path is-empty"}>{outputDir ?? t("compress.panel.noFolder")}</span>
+      </Tip>
+      <button type="button" className="button is-small" disabled={model.running} onClick={() => void model.chooseOutputDir()}
+        data-action="choose-folder">
+        {outputDir ? t("compress.panel.changeFolder") : t("compress.panel.chooseFolder")}
+      </button>
+    </div>
   );
 }
 

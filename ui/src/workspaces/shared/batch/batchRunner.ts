@@ -17,7 +17,7 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
   const run = useCallback(async () => {
     const { items: list, output: settings, params: current, running: already } = live.current;
     if (already || !desktop) return;
-    const candidates = (tool.candidates ?? defaultCandidates)(list);
+    const candidates = (tool.candidates ?? defaultCandidates)(list, current);
     if (candidates.length === 0) return;
     const problem = (tool.problem ?? outputProblem)(settings, current);
     if (problem) {
@@ -41,6 +41,7 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
     const idOfPath = new Map(toRun.map((item) => [item.path, item.id]));
     const started = tool.started ?? ((item: I) => ({ ...item, status: "running", error: null }) as I);
     setItems((now) => updateItems(now, new Set(ids), started));
+    const outcomes: O[] = [];
     try {
       const counts = await runBatch({
         requests,
@@ -51,10 +52,11 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
         onResult: (key, result) => {
           const id = tool.matchBy === "input" ? idOfPath.get(key) : ids[Number(key)];
           if (id === undefined) return;
+          if (result.kind === "done") outcomes.push(result.outcome);
           setItems((now) => updateItems(now, new Set([id]), (item) => tool.applyResult(item, result, t)));
         },
       });
-      const toast = tool.closing ? tool.closing(counts, aside.length, current) : closingToast(counts, texts.toastFailed, texts.toastDone);
+      const toast = tool.closing ? tool.closing(counts, aside.length, current, outcomes) : closingToast(counts, texts.toastFailed, texts.toastDone);
       notify[toast.kind](t(toast.key, { count: toast.count, ...toast.values }));
     } finally {
       live.current.running = false;

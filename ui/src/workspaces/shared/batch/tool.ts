@@ -58,7 +58,7 @@ export interface BatchTool<I extends AnyItem, O, R, P extends object> {
   cancelCommand: string; // named in the log when cancelling fails
   matchBy: "input" | "index";
   // The items a press of the run button takes; by default the runnable ones not done, else all.
-  candidates?(items: readonly I[]): I[];
+  candidates?(items: readonly I[], params: P): I[];
   // Sets some candidates aside before sending (convert skips same-format images): `aside` are
   // the changed items, put into the list as they are; the others in `run` are sent.
   prepare?(candidates: I[], params: P, t: TranslateFn): { run: I[]; aside: I[] };
@@ -68,6 +68,7 @@ export interface BatchTool<I extends AnyItem, O, R, P extends object> {
   problem?(output: OutputSettings, params: P): OutputProblem | null;
   // What a reset does to the items besides throwing their results away (rotate's orientations).
   resetItems?(items: readonly I[]): I[];
-  // The closing toast; by default cancelled, then failed, then done (`closingToast`).
-  closing?(counts: BatchCounts, aside: number, params: P): ClosingToast;
+  // The closing toast; by default cancelled, then failed, then done (`closingToast`). `outcomes`
+  // are those of the items done in this run.
+  closing?(counts: BatchCounts, aside: number, params: P, outcomes: readonly O[]): ClosingToast;
 }

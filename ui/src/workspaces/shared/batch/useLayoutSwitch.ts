@@ -2,8 +2,9 @@
 import { startTransition, useCallback, useEffect, useRef, useState } from "react";
 import { readChoice, writeStored } from "../../../lib/storage";
 
-// "single" is the compare layout under the name a tool without a before/after view stores.
-export type BatchLayout = "compare" | "single" | "grid" | "list";
+// "single" and "stage" are the compare layout under the names that tools without a before/after
+// view store.
+export type BatchLayout = "compare" | "single" | "stage" | "grid" | "list";
 
 const SWITCH_DEFER_MS = 600;
 

@@ -63,4 +63,5 @@ export interface LayoutProps<I extends AnyItem> {
   onRemove: (id: string) => void;
   onAdd: () => void;
   menuActions?: (item: I) => MenuAction[]; // a tool's own entries of the item menu
+  onOpen?: (id: string) => void; // choosing a card or row opens it in the tool's viewer
 }
