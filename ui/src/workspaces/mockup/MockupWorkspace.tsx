@@ -4,7 +4,8 @@
 import { RefreshCw, RotateCcw, Smartphone, Trash2, ImagePlus } from "lucide-react";
 import clsx from "clsx";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
-import { errorText, mockupCopy, mockupExport, mockupSyncCatalog, revealInFinder } from "../../commands";
+import { errorText, mockupCopy, mockupExport, revealInFinder } from "../../commands";
+import { syncCatalogNow } from "../../mockup/sync";
 import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes } from "../../lib/format";
 import { notify } from "../../shell/toast";
@@ -39,17 +40,9 @@ function DeviceBar({ state, t, busy }: { state: MockupState; t: TranslateFn; bus
   const [syncing, setSyncing] = useState(false);
   const sync = async () => {
     setSyncing(true);
-    try {
-      const answer = await mockupSyncCatalog(true);
-      state.setCatalog(answer.catalog);
-      if (answer.status === "updated") notify.success(t("mockup.catalog.updatedToast", { version: answer.manifestVersion }));
-      else if (answer.status === "notModified") notify.info(t("mockup.catalog.upToDateToast"));
-      else if (answer.error) notify.error(answer.error);
-    } catch (error) {
-      notify.error(errorText(error));
-    } finally {
-      setSyncing(false);
-    }
+    const next = await syncCatalogNow(t);
+    if (next) state.setCatalog(next);
+    setSyncing(false);
   };
   const flip = () => {
     if (!device || device.kind !== "raster" || !current) return;
