@@ -58,3 +58,24 @@ describe("mockup layout maths", () => {
     expect(BUNDLED_SNAPSHOT_MANIFEST.assetsBaseUrl).toBe("https://downloads.velmora.app/device-frames/assets");
   });
 });
+
+describe("multi-device templates", () => {
+  it("keep each slot's screenshot and fit a new device where the category changes", async () => {
+    const { buildSlotsFromMultiTemplate } = await import("../src/workspaces/mockup/state");
+    const { MULTI_DEVICE_TEMPLATES, DEFAULT_DEVICE_SETTINGS } = await import("../src/mockup/layout");
+    const phone = pickInitialDeviceForImage(devices, 1179, 2556);
+    const item = { name: "a.png", path: "/a.png", url: "a", sizeBytes: 1, width: 1179, height: 2556 };
+    const current = [{ id: "slot-1", item, shot: null, device: phone, settings: DEFAULT_DEVICE_SETTINGS, zIndex: 0, fitChosen: false }];
+    const template = MULTI_DEVICE_TEMPLATES.find((t) => t.id === "laptop-phone-right")!;
+    const slots = buildSlotsFromMultiTemplate(template, current, devices);
+    expect(slots).toHaveLength(2);
+    expect(slots[0].item).toBe(item);
+    const first = slots[0].device;
+    expect(first.kind === "raster" && devices.find((d) => d.id === first.deviceId)?.category).toBe("laptop");
+    expect(slots[0].settings.screenFit).toBe("window");
+    expect(slots[0].settings).toMatchObject({ deviceScale: 0.82, offsetX: -0.06, offsetY: -0.02 });
+    expect(slots[1]).toMatchObject({ item: null, zIndex: 1 });
+    const overlap = buildSlotsFromMultiTemplate(MULTI_DEVICE_TEMPLATES[1], current, devices);
+    expect(overlap[0].device).toBe(phone);  // the category stays: so does the device
+  });
+});

@@ -227,3 +227,25 @@ export function backgroundFromPreset(base: BackgroundConfig, presetId: string): 
     gradientFrom: stops[0]?.color ?? base.gradientFrom, gradientTo: stops[stops.length - 1]?.color ?? base.gradientTo,
   };
 }
+
+export interface TemplateSlot { category: "phone" | "tablet" | "laptop"; deviceScale: number; offsetX: number; offsetY: number; rotationDeg: number; zIndex: number }
+export interface MultiDeviceTemplate { id: string; label: string; slots: TemplateSlot[] }
+
+const slot = (category: TemplateSlot["category"], deviceScale: number, offsetX: number, offsetY: number, rotationDeg: number,
+  zIndex: number): TemplateSlot => ({ category, deviceScale, offsetX, offsetY, rotationDeg, zIndex });
+
+export const MULTI_DEVICE_TEMPLATES: readonly MultiDeviceTemplate[] = [
+  { id: "duo-phone-side", label: "2× Side by Side", slots: [slot("phone", 0.78, -0.2, 0, 0, 0), slot("phone", 0.78, 0.2, 0, 0, 1)] },
+  { id: "duo-phone-overlap", label: "2× Overlap", slots: [slot("phone", 0.74, -0.16, -0.04, -4, 0), slot("phone", 0.82, 0.14, 0.05, 0, 1)] },
+  { id: "duo-phone-fan", label: "2× Fan Tilt", slots: [slot("phone", 0.78, -0.17, 0.02, -8, 0), slot("phone", 0.78, 0.17, 0.02, 8, 1)] },
+  { id: "duo-phone-stagger", label: "2× Staggered", slots: [slot("phone", 0.8, -0.19, 0.1, 0, 0), slot("phone", 0.8, 0.19, -0.09, 0, 1)] },
+  { id: "trio-phone-hero", label: "3× Center Hero",
+    slots: [slot("phone", 0.68, -0.27, 0.05, -8, 0), slot("phone", 0.82, 0, 0, 0, 2), slot("phone", 0.68, 0.27, 0.05, 8, 1)] },
+  { id: "trio-phone-cascade", label: "3× Cascade",
+    slots: [slot("phone", 0.68, -0.26, -0.07, -4, 0), slot("phone", 0.75, 0, 0, 0, 1), slot("phone", 0.82, 0.26, 0.07, 4, 2)] },
+  { id: "laptop-phone-right", label: "Laptop + Phone R", slots: [slot("laptop", 0.82, -0.06, -0.02, 0, 0), slot("phone", 0.58, 0.3, 0.14, 0, 1)] },
+  { id: "laptop-phone-left", label: "Laptop + Phone L", slots: [slot("laptop", 0.82, 0.06, -0.02, 0, 0), slot("phone", 0.58, -0.3, 0.14, 0, 1)] },
+  { id: "tablet-phone", label: "Tablet + Phone", slots: [slot("tablet", 0.8, -0.08, -0.02, 0, 0), slot("phone", 0.6, 0.28, 0.12, 0, 1)] },
+  { id: "trio-responsive", label: "All-in-One 3×",
+    slots: [slot("laptop", 0.8, 0, -0.07, 0, 0), slot("tablet", 0.54, -0.28, 0.16, 0, 1), slot("phone", 0.5, 0.3, 0.18, 0, 2)] },
+];

@@ -5,7 +5,7 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { ART_BACKGROUND_GROUPS, ART_BACKGROUND_PRESETS } from "../../mockup/artPresets";
 import {
-  CANVAS_PRESET_OPTIONS, MOCKUP_POSITION_PRESETS, ROTATION_ANGLE_PRESETS, SHADOW_PRESET_VALUES, SOLID_BG_PRESETS,
+  CANVAS_PRESET_OPTIONS, MOCKUP_POSITION_PRESETS, MULTI_DEVICE_TEMPLATES, ROTATION_ANGLE_PRESETS, SHADOW_PRESET_VALUES, SOLID_BG_PRESETS,
   backgroundFromPreset, canvasDimensionsForPreset, matchPositionPreset, type PositionPreset, type ScreenFit,
   type ShadowPreset,
 } from "../../mockup/layout";
@@ -15,8 +15,8 @@ import { loadImage, type MockupState } from "./state";
 const SHADOWS: readonly ShadowPreset[] = ["none", "soft", "floating", "dramatic"];
 const FITS: readonly ScreenFit[] = ["cover", "contain", "window", "stretch"];
 
-export function MockupSettings({ state, t, busy, onExport, onCopy }: {
-  state: MockupState; t: TranslateFn; busy: boolean; onExport: () => void; onCopy: () => void;
+export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }: {
+  state: MockupState; t: TranslateFn; busy: boolean; onExport: () => void; onCopy: () => void; onOpenSlot: (slot: number) => void;
 }) {
   const { settings: s, device, background: bg, shadow, options } = state;
   const size = canvasDimensionsForPreset(state.canvasPreset, state.exportScale);
@@ -24,7 +24,8 @@ export function MockupSettings({ state, t, busy, onExport, onCopy }: {
   const transparent = bg.mode === "transparent";
   const format = transparent ? "png" : options.format;
   const procedural = device?.kind === "procedural" ? device : null;
-  const canExport = desktop && !busy && !!state.item?.path && (options.location === "original" || !!options.folder);
+  const anyPath = state.slots.some((slot) => !!slot.item?.path);
+  const canExport = desktop && !busy && anyPath && (options.location === "original" || !!options.folder);
 
   const chooseBackgroundImage = async () => {
     const chosen = await openDialog({ title: t("mockup.bg.choose"), filters: [{ name: t("mockup.filter.images"), extensions: ["jpg", "jpeg", "png", "webp"] }] });
@@ -47,7 +48,31 @@ export function MockupSettings({ state, t, busy, onExport, onCopy }: {
       </header>
       <div className="inspector-body">
         <InspectorSection title={t("mockup.group.composition")}>
-          <div className="mockup-chip-grid">
+          <SegmentedControl size="small" value={state.mode} disabled={busy} ariaLabel={t("mockup.group.composition")}
+            onChange={(mode) => state.setMode(mode)}
+            options={[{ value: "single", label: t("mockup.mode.single") }, { value: "multi", label: t("mockup.mode.multi") }]} />
+          {state.mode === "multi" && (
+            <>
+              <div className="mockup-chip-grid">
+                {MULTI_DEVICE_TEMPLATES.map((tpl) => (
+                  <button key={tpl.id} type="button" data-template={tpl.id} disabled={busy}
+                    className={clsx("button is-small", state.templateId === tpl.id && "is-active")}
+                    onClick={() => state.setMode("multi", tpl.id)}>{tpl.label}</button>
+                ))}
+              </div>
+              <div className="mockup-chip-grid">
+                {state.slots.map((slot, i) => (
+                  <button key={slot.id} type="button" data-slot={i + 1} disabled={busy}
+                    className={clsx("button is-small", state.selected === i && "is-active", !slot.item && "is-empty")}
+                    onClick={() => state.setSelected(i)}>#{i + 1}</button>
+                ))}
+                <button type="button" className="button is-small" disabled={busy} onClick={() => onOpenSlot(state.selected)}>
+                  {state.slots[state.selected]?.item ? t("mockup.replace") : t("mockup.addImage")}
+                </button>
+              </div>
+            </>
+          )}
+          <div className="mockup-chip-grid" hidden={state.mode === "multi"}>
             {(Object.keys(MOCKUP_POSITION_PRESETS) as PositionPreset[]).map((id) => (
               <button key={id} type="button" className={clsx("button is-small", position === id && "is-active")} disabled={busy}
                 data-position={id} onClick={() => state.setSettings(MOCKUP_POSITION_PRESETS[id])}>{t(`mockup.position.${id}`)}</button>
@@ -195,7 +220,7 @@ export function MockupSettings({ state, t, busy, onExport, onCopy }: {
       </div>
       <footer className="inspector-footer button-row">
         {!desktop && <p className="field-hint">{t("mockup.export.desktopOnly")}</p>}
-        <button type="button" className="button" data-action="copy" disabled={!desktop || busy || !state.item?.path} onClick={onCopy}>
+        <button type="button" className="button" data-action="copy" disabled={!desktop || busy || !anyPath} onClick={onCopy}>
           {t("mockup.copy")}
         </button>
         <button type="button" className="button is-primary" data-action="export" disabled={!canExport} onClick={onExport}>

@@ -23,12 +23,18 @@ import { findVariant, rotateCcw, useMockupState, type MockupState } from "./stat
 
 const CATEGORIES: readonly DeviceCategory[] = ["phone", "tablet", "laptop", "browser", "none"];
 
-// The request both commands send: the canvas-wide values and the one device's.
-function buildConfig(state: MockupState) {
-  return {
+// The request both commands send: the canvas-wide values with the selected slot's device, and in
+// multi mode every slot with its own screenshot, device and framing.
+function buildRequest(state: MockupState) {
+  const config = {
     ...state.settings, device: state.device, canvasPreset: state.canvasPreset, exportScale: state.exportScale,
     background: state.background, shadow: state.shadow,
   };
+  const input = state.slots[0]?.item?.path ?? "";
+  const slots = state.mode === "multi" && state.slots.length > 1
+    ? state.slots.map((s) => ({ input: s.item?.path ?? "", device: s.device, ...s.settings, zIndex: s.zIndex }))
+    : undefined;
+  return { input, config, ...(slots ? { slots } : {}) };
 }
 
 function DeviceBar({ state, t, busy }: { state: MockupState; t: TranslateFn; busy: boolean }) {
@@ -113,20 +119,21 @@ function Stage({ state, t }: { state: MockupState; t: TranslateFn }) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const { width, height } = canvasDimensionsForPreset(state.canvasPreset, 1);
   const scene: PreviewScene | null = useMemo(() => {
-    if (!state.device) return null;
-    const variant = findVariant(state.devices, state.device);
-    const key = state.device.kind === "raster" ? `${state.device.deviceId}/${state.device.variantId}` : "";
-    const images = state.frames[key];
-    const rotated = state.device.kind === "raster" && state.device.rotated;
+    if (state.slots.length === 0) return null;
     return {
       width, height, background: state.background, backgroundImage: state.backgroundImage, shadow: state.shadow,
-      slots: [{
-        device: state.device, settings: state.settings, zIndex: 0, screenshot: state.shot, variant,
-        frame: images ? (rotated ? rotateCcw(images.frame) : images.frame) : null,
-        maskAlpha: images ? (rotated ? rotateCcw(images.maskAlpha) : images.maskAlpha) : null,
-      }],
+      slots: state.slots.map((slot) => {
+        const variant = findVariant(state.devices, slot.device);
+        const images = slot.device.kind === "raster" ? state.frames[`${slot.device.deviceId}/${slot.device.variantId}`] : undefined;
+        const rotated = slot.device.kind === "raster" && slot.device.rotated;
+        return {
+          device: slot.device, settings: slot.settings, zIndex: slot.zIndex, screenshot: slot.shot, variant,
+          frame: images ? (rotated ? rotateCcw(images.frame) : images.frame) : null,
+          maskAlpha: images ? (rotated ? rotateCcw(images.maskAlpha) : images.maskAlpha) : null,
+        };
+      }),
     };
-  }, [state.device, state.devices, state.frames, state.background, state.backgroundImage, state.shadow, state.settings, state.shot, width, height]);
+  }, [state.slots, state.devices, state.frames, state.background, state.backgroundImage, state.shadow, width, height]);
   useEffect(() => {
     const canvas = canvasRef.current;
     if (!canvas || !scene) return;
@@ -162,26 +169,29 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
   const { t } = useI18n();
   const state = useMockupState();
   const [busy, setBusy] = useState(false);
-  const open = useCallback(() => void state.pickFile(t("mockup.open.title"), t("mockup.filter.images")), [state, t]);
+  const open = useCallback((target?: number) => void state.pickFile(t("mockup.open.title"), t("mockup.filter.images"), target),
+    [state, t]);
 
   const run = useCallback(async (kind: "export" | "copy") => {
     if (busy || !state.device) return;
-    if (!state.item?.path) {
+    const missing = state.slots.findIndex((slot) => !slot.item?.path);
+    if (missing >= 0) {
+      state.setSelected(missing);
       notify.info(t("mockup.export.needScreenshot"));
       return;
     }
     setBusy(true);
     try {
-      const config = buildConfig(state);
+      const request = buildRequest(state);
       if (kind === "copy") {
-        await mockupCopy({ input: state.item.path, config });
+        await mockupCopy(request);
         notify.success(t("mockup.copied"));
         return;
       }
       const format = state.background.mode === "transparent" ? "png" : state.options.format;
       const folder = state.options.location === "folder" ? state.options.folder : null;
-      const output = buildMockupOutputPath(state.item.path, format, state.options.suffix, folder);
-      const result = await mockupExport({ input: state.item.path, output, overwrite: false, config, format, quality: state.options.quality });
+      const output = buildMockupOutputPath(request.input, format, state.options.suffix, folder);
+      const result = await mockupExport({ ...request, output, overwrite: false, format, quality: state.options.quality });
       const written = String(result.output);
       notify.success(`${result.width} × ${result.height} · ${formatBytes(Number(result.bytesOut))}`, {
         action: { label: t("mockup.export.reveal"), onClick: () => void revealInFinder(written).catch(() => undefined) },
@@ -193,7 +203,7 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
     }
   }, [busy, state, t]);
 
-  useWorkspaceKeys(active, { onOpen: open, onRun: () => void run("export") });
+  useWorkspaceKeys(active, { onOpen: () => open(state.mode === "multi" ? state.selected : undefined), onRun: () => void run("export") });
   useEffect(() => {
     if (!active) return;
     const onKey = (event: KeyboardEvent) => {
@@ -210,6 +220,7 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
   const dragging = useImageDrops(active, busy, (paths) => paths[0] && void state.addPath(paths[0]));
 
   const item = state.item;
+  const editing = state.slots.length > 0;
   return (
     <section className="workspace workspace-mockup" data-tool="mockup" hidden={!active} onContextMenu={(e) => e.preventDefault()}>
       <div className="mockup-main">
@@ -221,9 +232,9 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
               {item.name} · {item.width} × {item.height} · {formatBytes(item.sizeBytes)}
             </span>
           )}
-          {item && (
+          {editing && (
             <div className="view-header-actions">
-              <button type="button" className="button is-small" disabled={busy} onClick={open} data-action="replace">
+              <button type="button" className="button is-small" disabled={busy} onClick={() => open(state.mode === "multi" ? state.selected : undefined)} data-action="replace">
                 <ImagePlus size={14} />{t("mockup.replace")}
               </button>
               <button type="button" className="button is-small" disabled={busy} onClick={state.reset} data-action="reset">
@@ -235,17 +246,17 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
             </div>
           )}
         </header>
-        {item ? (
+        {editing ? (
           <>
             <DeviceBar state={state} t={t} busy={busy} />
             <Stage state={state} t={t} />
           </>
         ) : (
           <IntakePanel icon={Smartphone} title={t("mockup.empty.title")} hint={t("mockup.empty.hint")} filesLabel={t("mockup.open.button")}
-            formats={MOCKUP_FORMATS} desktopHint={t("mockup.export.desktopOnly")} busy={busy} onFiles={open} />
+            formats={MOCKUP_FORMATS} desktopHint={t("mockup.export.desktopOnly")} busy={busy} onFiles={() => open()} />
         )}
       </div>
-      {item && <MockupSettings state={state} t={t} busy={busy} onExport={() => void run("export")} onCopy={() => void run("copy")} />}
+      {editing && <MockupSettings state={state} t={t} busy={busy} onOpenSlot={open} onExport={() => void run("export")} onCopy={() => void run("copy")} />}
       <DropOverlay visible={dragging} title={item ? t("mockup.drop.replace") : t("mockup.drop.open")} formats={MOCKUP_FORMATS} />
     </section>
   );

@@ -9,7 +9,8 @@ import {
 import type { MockupCatalog } from "../../commands/types";
 import {
   DEFAULT_CANVAS_BACKGROUND, DEFAULT_DEVICE_SETTINGS, DEFAULT_SHADOW, MOCKUP_EXTENSIONS, categoryOfSelection,
-  defaultScreenFitForCategory, effectiveVariantForSelection, pickInitialDeviceForImage, variantKey,
+  MULTI_DEVICE_TEMPLATES, defaultScreenFitForCategory, effectiveVariantForSelection, pickInitialDeviceForImage, variantKey,
+  type MultiDeviceTemplate,
   type BackgroundConfig, type CanvasPreset, type DeviceCategory, type DeviceEntry, type DeviceSelection,
   type DeviceSettings, type ShadowConfig, type VariantEntry,
 } from "../../mockup/layout";
@@ -88,13 +89,45 @@ export function findVariant(devices: readonly DeviceEntry[], selection: DeviceSe
   return variant ? effectiveVariantForSelection(variant, selection.rotated) : null;
 }
 
+export interface Slot {
+  id: string;
+  item: MockupItem | null;
+  shot: HTMLImageElement | null;
+  device: DeviceSelection;
+  settings: DeviceSettings;
+  zIndex: number;
+  fitChosen: boolean; // the user picked the screen fit: a device change keeps it
+}
+
+let slotCounter = 0;
+const newSlotId = () => `slot-${++slotCounter}`;
+
+// Slot N of a template keeps slot N's screenshot and screen settings; its device stays when the
+// category is the template's, else the best of that category for its screenshot.
+export function buildSlotsFromMultiTemplate(template: MultiDeviceTemplate, current: readonly Slot[],
+  devices: readonly DeviceEntry[]): Slot[] {
+  return template.slots.map((t, i) => {
+    const old = current[i];
+    const oldCategory = old ? categoryOfSelection(old.device, devices) : null;
+    const keep = old && oldCategory === t.category;
+    const device = keep ? old.device
+      : pickInitialDeviceForImage(devices, old?.item?.width || null, old?.item?.height || null, t.category);
+    const screenFit = old && (old.fitChosen || keep) ? old.settings.screenFit : defaultScreenFitForCategory(t.category);
+    return {
+      id: old?.id ?? newSlotId(), item: old?.item ?? null, shot: old?.shot ?? null, device, zIndex: t.zIndex,
+      fitChosen: old?.fitChosen ?? false,
+      settings: { ...(old?.settings ?? DEFAULT_DEVICE_SETTINGS), screenFit, deviceScale: t.deviceScale, offsetX: t.offsetX,
+        offsetY: t.offsetY, rotationDeg: t.rotationDeg },
+    };
+  });
+}
+
 export function useMockupState() {
   const [catalog, setCatalog] = useState<MockupCatalog | null>(null);
-  const [item, setItem] = useState<MockupItem | null>(null);
-  const [shot, setShot] = useState<HTMLImageElement | null>(null);
-  const [device, setDevice] = useState<DeviceSelection | null>(null);
-  const [settings, setSettingsState] = useState<DeviceSettings>(DEFAULT_DEVICE_SETTINGS);
-  const [fitChosen, setFitChosen] = useState(false);
+  const [slots, setSlots] = useState<Slot[]>([]);
+  const [selected, setSelected] = useState(0);
+  const [mode, setModeState] = useState<"single" | "multi">("single");
+  const [templateId, setTemplateId] = useState("duo-phone-overlap");
   const [canvasPreset, setCanvasPreset] = useState<CanvasPreset>("4:3");
   const [exportScale, setExportScale] = useState(1);
   const [background, setBackground] = useState<BackgroundConfig>(DEFAULT_CANVAS_BACKGROUND);
@@ -106,28 +139,28 @@ export function useMockupState() {
   const [loadingKey, setLoadingKey] = useState<string | null>(null);
   const lastUsed = useRef<Partial<Record<DeviceCategory, DeviceSelection>>>({});
   const devices = useMemo(() => catalogDevices(catalog), [catalog]);
+  const current: Slot | null = slots[Math.min(selected, slots.length - 1)] ?? null;
 
   const refresh = useCallback(() => mockupGetCatalog().then(setCatalog, () => undefined), []);
   useEffect(() => {
-    let first = true;
     void mockupGetCatalog().then((c) => {
       setCatalog(c);
-      if (desktop && first) void mockupSyncCatalog(false).then((answer) => setCatalog(answer.catalog), () => undefined);
-      first = false;
+      if (desktop) void mockupSyncCatalog(false).then((answer) => setCatalog(answer.catalog), () => undefined);
     }, () => undefined);
     return onMockupCatalogUpdated(() => void refresh());
   }, [refresh]);
 
-  // Frame and mask of a raster selection, downloaded on demand and loaded once per variant.
+  // Frame and mask of every raster slot, downloaded on demand and loaded once per variant.
+  const wanted = slots.map((s) => s.device).find((d) => d.kind === "raster"
+    && !frames[variantKey(d.deviceId, d.variantId)] && !assetErrors[variantKey(d.deviceId, d.variantId)]);
   useEffect(() => {
-    if (!device || device.kind !== "raster") return;
-    const key = variantKey(device.deviceId, device.variantId);
-    if (frames[key] || assetErrors[key]) return;
+    if (!wanted || wanted.kind !== "raster") return;
+    const key = variantKey(wanted.deviceId, wanted.variantId);
     let live = true;
     setLoadingKey(key);
     void (async () => {
       try {
-        const paths = await mockupEnsureDeviceAssets(device.deviceId, device.variantId, false);
+        const paths = await mockupEnsureDeviceAssets(wanted.deviceId, wanted.variantId, false);
         if (!paths.framePath || !paths.maskPath) throw new Error("Device frame assets are unavailable");
         const [frame, mask] = await Promise.all([loadImage(assetUrl(paths.framePath)), loadImage(assetUrl(paths.maskPath))]);
         const maskAlpha = maskToAlpha(mask);
@@ -142,46 +175,71 @@ export function useMockupState() {
     return () => {
       live = false;
     };
-  }, [device, frames, assetErrors, refresh]);
+  }, [wanted?.kind === "raster" ? variantKey(wanted.deviceId, wanted.variantId) : null, refresh]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const updateSlot = useCallback((change: (slot: Slot) => Slot) => {
+    setSlots((all) => all.map((s, i) => (i === Math.min(selected, all.length - 1) ? change(s) : s)));
+  }, [selected]);
 
   const setSettings = useCallback((change: Partial<DeviceSettings>) => {
-    if (change.screenFit) setFitChosen(true);
-    setSettingsState((s) => ({ ...s, ...change }));
-  }, []);
+    updateSlot((s) => ({ ...s, fitChosen: s.fitChosen || !!change.screenFit, settings: { ...s.settings, ...change } }));
+  }, [updateSlot]);
 
   const chooseDevice = useCallback((next: DeviceSelection) => {
     const category = categoryOfSelection(next, devices);
     lastUsed.current[category] = next;
-    setDevice(next);
-    if (!fitChosen) setSettingsState((s) => ({ ...s, screenFit: category === "none" ? "cover" : defaultScreenFitForCategory(category) }));
-  }, [devices, fitChosen]);
+    updateSlot((s) => ({
+      ...s, device: next,
+      settings: s.fitChosen ? s.settings : { ...s.settings, screenFit: category === "none" ? "cover" : defaultScreenFitForCategory(category) },
+    }));
+  }, [devices, updateSlot]);
 
   const chooseCategory = useCallback((category: DeviceCategory) => {
-    chooseDevice(lastUsed.current[category] ?? pickInitialDeviceForImage(devices, item?.width ?? null, item?.height ?? null, category));
-  }, [chooseDevice, devices, item]);
+    chooseDevice(lastUsed.current[category]
+      ?? pickInitialDeviceForImage(devices, current?.item?.width ?? null, current?.item?.height ?? null, category));
+  }, [chooseDevice, devices, current]);
 
-  const addPath = useCallback(async (path: string) => {
+  const addPath = useCallback(async (path: string, target?: number) => {
     const ext = path.split(".").pop()?.toLowerCase() ?? "";
     if (!(MOCKUP_EXTENSIONS as readonly string[]).includes(ext)) return;
     const [probe] = await probeImages([path]);
     const name = path.split("/").pop() ?? path;
-    const next: MockupItem = { name, path, url: `${assetUrl(path)}?v=${Date.now()}`, sizeBytes: probe?.sizeBytes ?? 0,
+    const item: MockupItem = { name, path, url: `${assetUrl(path)}?v=${Date.now()}`, sizeBytes: probe?.sizeBytes ?? 0,
       width: probe?.width ?? 0, height: probe?.height ?? 0 };
-    setItem(next);
-    setSettingsState((s) => ({ ...s, screenPanX: 0, screenPanY: 0 }));
-    if (!device) chooseDevice(pickInitialDeviceForImage(devices, next.width || null, next.height || null));
-    try {
-      setShot(await loadImage(next.url));
-    } catch {
-      setShot(null);
-    }
-  }, [device, devices, chooseDevice]);
+    const shot = await loadImage(item.url).catch(() => null);
+    setSlots((all) => {
+      if (all.length === 0) {
+        const device = pickInitialDeviceForImage(devices, item.width || null, item.height || null);
+        const category = categoryOfSelection(device, devices);
+        return [{ id: newSlotId(), item, shot, device, zIndex: 0, fitChosen: false,
+          settings: { ...DEFAULT_DEVICE_SETTINGS, screenFit: category === "none" ? "cover" : defaultScreenFitForCategory(category) } }];
+      }
+      const empty = all.findIndex((s) => !s.item);
+      const index = target ?? (empty >= 0 ? empty : Math.min(selected, all.length - 1));
+      return all.map((s, i) => (i === index ? { ...s, item, shot, settings: { ...s.settings, screenPanX: 0, screenPanY: 0 } } : s));
+    });
+    if (target !== undefined) setSelected(target);
+  }, [devices, selected]);
 
-  const pickFile = useCallback(async (title: string, filterName: string) => {
+  const pickFile = useCallback(async (title: string, filterName: string, target?: number) => {
     const chosen = await openDialog({ title, multiple: false, filters: [{ name: filterName, extensions: [...MOCKUP_EXTENSIONS] }] });
     const path = Array.isArray(chosen) ? chosen[0] : chosen;
-    if (path) await addPath(path);
+    if (path) await addPath(path, target);
   }, [addPath]);
+
+  const setMode = useCallback((next: "single" | "multi", template = templateId) => {
+    setModeState(next);
+    setTemplateId(template);
+    setSlots((all) => {
+      if (next === "single") {
+        const first = all[0];
+        return first ? [{ ...first, zIndex: 0, settings: { ...first.settings, deviceScale: 0.8, offsetX: 0, offsetY: 0, rotationDeg: 0 } }] : [];
+      }
+      const t = MULTI_DEVICE_TEMPLATES.find((x) => x.id === template) ?? MULTI_DEVICE_TEMPLATES[1];
+      return buildSlotsFromMultiTemplate(t, all, devices);
+    });
+    setSelected(0);
+  }, [devices, templateId]);
 
   const reset = useCallback(() => {
     setCanvasPreset("4:3");
@@ -189,24 +247,28 @@ export function useMockupState() {
     setBackground(DEFAULT_CANVAS_BACKGROUND);
     setBackgroundImage(null);
     setShadow(DEFAULT_SHADOW);
-    setSettingsState(DEFAULT_DEVICE_SETTINGS);
-    setFitChosen(false);
-    const best = pickInitialDeviceForImage(devices, item?.width || null, item?.height || null);
-    setDevice(best);
-    const category = categoryOfSelection(best, devices);
-    setSettingsState({ ...DEFAULT_DEVICE_SETTINGS, screenFit: category === "none" ? "cover" : defaultScreenFitForCategory(category) });
-  }, [devices, item]);
+    setModeState("single");
+    setSelected(0);
+    setSlots((all) => {
+      const first = all[0];
+      if (!first) return [];
+      const device = pickInitialDeviceForImage(devices, first.item?.width || null, first.item?.height || null);
+      const category = categoryOfSelection(device, devices);
+      return [{ ...first, device, zIndex: 0, fitChosen: false,
+        settings: { ...DEFAULT_DEVICE_SETTINGS, screenFit: category === "none" ? "cover" : defaultScreenFitForCategory(category) } }];
+    });
+  }, [devices]);
 
   const clear = useCallback(() => {
-    setItem(null);
-    setShot(null);
-    setDevice(null);
-    setSettingsState(DEFAULT_DEVICE_SETTINGS);
-    setFitChosen(false);
+    setSlots([]);
+    setSelected(0);
+    setModeState("single");
   }, []);
 
   return {
-    catalog, setCatalog, devices, item, shot, device, settings, setSettings, canvasPreset, setCanvasPreset, exportScale,
+    catalog, setCatalog, devices, slots, selected, setSelected, mode, setMode, templateId,
+    item: current?.item ?? null, shot: current?.shot ?? null, device: current?.device ?? null,
+    settings: current?.settings ?? DEFAULT_DEVICE_SETTINGS, setSettings, canvasPreset, setCanvasPreset, exportScale,
     setExportScale, background, setBackground, backgroundImage, setBackgroundImage, shadow, setShadow, options, setOptions,
     frames, assetErrors, loadingKey, chooseDevice, chooseCategory, addPath, pickFile, reset, clear,
   };
