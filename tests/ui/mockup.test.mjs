@@ -5,7 +5,7 @@ import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { createHash } from "node:crypto";
-import { mkdirSync, readFileSync, existsSync } from "node:fs";
+import { existsSync, mkdirSync, readdirSync, readFileSync } from "node:fs";
 import { createServer } from "node:http";
 import { join } from "node:path";
 import { startApp } from "./harness.mjs";
@@ -74,6 +74,7 @@ async function press(css) {
   await app.until(`return document.querySelector(${js(css)}) !== null`, css);
   await app.eval(`const e = document.querySelector(${js(css)}); if (e) e.click(); else throw new Error("gone: " + ${js(css)});`);
 }
+const dismissToasts = () => app.eval(`document.querySelectorAll("[data-sonner-toast]").forEach((t) => t.dataset.seen = "1")`);
 const toast = (text) => app.until(`return ${FRESH}.find((t) => t.includes(${js(text)}))`, `the toast "${text}"`, 60000);
 
 // The bounding box of the pixels that differ from the white canvas, and the colour at the centre.
@@ -125,6 +126,7 @@ test("preview and export agree on the device and its screen", async () => {
   // Drawn once the frame has arrived: the screen colour at the centre, the grey body around it.
   const preview = await app.until(`const r = ${PREVIEW}; return r.centre[1] > 150 && r.centre[0] < 60 && r.box[0] > 0 ? r : null;`,
     "the framed preview", 30000);
+  await dismissToasts();
   await press(`${WS} [data-action="export"]`);
   await toast("1920 × 1440");
   const out = join(pictures, "shot-mockup.png");
@@ -138,4 +140,22 @@ test("preview and export agree on the device and its screen", async () => {
   }
   assert.deepEqual(file.centre, [30, 170, 90]);
   for (let i = 0; i < 3; i++) assert.ok(Math.abs(preview.centre[i] - file.centre[i]) <= 3, `centre ${preview.centre} vs ${file.centre}`);
+});
+
+test("a two-phone template exports both screenshots in their slots", async () => {
+  pillow(`import sys; from PIL import Image; Image.new("RGB", (240, 440), (200, 60, 60)).save(sys.argv[1])`, join(pictures, "second.png"));
+  await press(`${WS} .segment[data-value="multi"]`);
+  await press(`${WS} [data-template="duo-phone-side"]`);
+  await press(`${WS} [data-slot="2"]`);
+  await app.shell("test.queue_dialog", { answer: join(pictures, "second.png") });
+  await app.eval(`[...document.querySelectorAll(${js(`${WS} .mockup-settings .button`)})].find((b) => b.textContent === "Add image").click()`);
+  await app.until(`return document.querySelector('[data-testid="mockup-item"]')?.textContent.startsWith("second.png")`, "the second slot's item");
+  await dismissToasts();
+  await press(`${WS} [data-action="export"]`);
+  await toast("1920 × 1440");
+  const out = join(pictures, "shot-mockup-2.png");
+  assert.ok(existsSync(out), `a taken name gets the next free number: ${readdirSync(pictures)}`);
+  const colours = JSON.parse(pillow(`import sys, json; from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB"); print(json.dumps([im.getpixel((576, 720)), im.getpixel((1344, 720))]))`, out));
+  assert.deepEqual(colours, [[30, 170, 90], [200, 60, 60]]);
 });
