@@ -44,7 +44,9 @@ TEST(MockupCatalog, VersionTexts) {
     d.min_app_version = v;
     m.devices.push_back(d);
   }
-  m.devices.push_back(MockupDeviceEntry{.id = "none"});
+  MockupDeviceEntry unversioned;
+  unversioned.id = "none";
+  m.devices.push_back(unversioned);
   retain_supported_devices(m);
   std::vector<std::string> kept;
   for (const auto& d : m.devices) kept.push_back(d.id);
