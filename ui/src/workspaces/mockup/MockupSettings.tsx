@@ -6,11 +6,11 @@ import { SegmentedControl } from "../../components/SegmentedControl";
 import { ART_BACKGROUND_GROUPS, ART_BACKGROUND_PRESETS } from "../../mockup/artPresets";
 import {
   CANVAS_PRESET_OPTIONS, MOCKUP_POSITION_PRESETS, MULTI_DEVICE_TEMPLATES, ROTATION_ANGLE_PRESETS, SHADOW_PRESET_VALUES, SOLID_BG_PRESETS,
-  backgroundFromPreset, canvasDimensionsForPreset, matchPositionPreset, type PositionPreset, type ScreenFit,
+  backgroundFromPreset, canvasDimensionsForPreset, categoryOfSelection, matchPositionPreset, type PositionPreset, type ScreenFit,
   type ShadowPreset,
 } from "../../mockup/layout";
 import { InspectorSection, FieldRow, Slider, Switch, TextInput } from "../shared/controls";
-import { loadImage, type MockupState } from "./state";
+import { findVariant, loadImage, type MockupState } from "./state";
 
 const SHADOWS: readonly ShadowPreset[] = ["none", "soft", "floating", "dramatic"];
 const FITS: readonly ScreenFit[] = ["cover", "contain", "window", "stretch"];
@@ -24,6 +24,10 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
   const transparent = bg.mode === "transparent";
   const format = transparent ? "png" : options.format;
   const procedural = device?.kind === "procedural" ? device : null;
+  // A notch or camera island: the published top inset, else laptops (their menu-bar cut-out).
+  const variant = device ? findVariant(state.devices, device) : null;
+  const hasNotch = variant ? (variant.safeInsets?.top ?? 0) > 0
+    || (!variant.safeInsets && device !== null && categoryOfSelection(device, state.devices) === "laptop") : false;
   const anyPath = state.slots.some((slot) => !!slot.item?.path);
   const canExport = desktop && !busy && anyPath && (options.location === "original" || !!options.folder);
 
@@ -164,10 +168,26 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
             </FieldRow>
           )}
           {s.screenFit === "window" && (
-            <FieldRow label={t("mockup.window.size")} value={`${Math.round(s.screenWindowScale * 100)} %`}>
-              <Slider min={40} max={100} value={Math.round(s.screenWindowScale * 100)} disabled={busy} label={t("mockup.window.size")}
-                onChange={(v) => state.setSettings({ screenWindowScale: v / 100 })} />
-            </FieldRow>
+            <>
+              <FieldRow label={t("mockup.window.size")} value={`${Math.round(s.screenWindowScale * 100)} %`}>
+                <Slider min={40} max={100} value={Math.round(s.screenWindowScale * 100)} disabled={busy} label={t("mockup.window.size")}
+                  onChange={(v) => state.setSettings({ screenWindowScale: v / 100 })} />
+              </FieldRow>
+              {hasNotch && (
+                <FieldRow label={t("mockup.window.avoidNotch")}>
+                  <Switch checked={s.screenAvoidNotch} disabled={busy} label={t("mockup.window.avoidNotch")}
+                    onChange={(screenAvoidNotch) => state.setSettings({ screenAvoidNotch })} />
+                </FieldRow>
+              )}
+              <FieldRow label={t("mockup.window.radius")} value={`${s.screenWindowRadius} px`}>
+                <Slider min={0} max={24} value={s.screenWindowRadius} disabled={busy} label={t("mockup.window.radius")}
+                  onChange={(screenWindowRadius) => state.setSettings({ screenWindowRadius })} />
+              </FieldRow>
+              <FieldRow label={t("mockup.window.shadow")}>
+                <Switch checked={s.screenWindowShadow} disabled={busy} label={t("mockup.window.shadow")}
+                  onChange={(screenWindowShadow) => state.setSettings({ screenWindowShadow })} />
+              </FieldRow>
+            </>
           )}
           {s.screenFit === "contain" && (
             <SegmentedControl size="small" value={s.containFillColor} disabled={busy} ariaLabel={t("mockup.fit.contain")}
