@@ -55,6 +55,12 @@ class WindowHost {
   // Callable from any thread; the error is the whole answer text.
   virtual Status copy_image_to_clipboard(const std::string& path) = 0;
 
+  // Puts UTF-8 text on the clipboard. Callable from any thread; the error is the whole answer text.
+  virtual Status copy_text_to_clipboard(const std::string& text) {
+    (void)text;
+    return fail("cannot write SVG to clipboard: this shell has no text clipboard");
+  }
+
   // Asks the desktop's file manager to show the item selected; false when none answered.
   virtual bool show_in_file_manager(const std::string& absolute_path) = 0;
 };

@@ -1,11 +1,29 @@
 #include "removebg/commands.h"
 
 #include "app/app.h"
+#include "models/installed.h"
+#include "removebg/manager.h"
+#include "removebg/removebg.h"
 
 namespace velmora::removebg::commands {
 
-Result<OJson> remove_bg_images(Call& call) { return unavailable(call); }
+Result<OJson> remove_bg_images(Call& call, const RemoveBgImagesArgs& args) {
+  if (args.requests.empty()) return OJson::array();
+  App& app = call.app();
+  // Every model is resolved before a file is touched or the run slot taken.
+  std::vector<ResolvedRequest> resolved;
+  resolved.reserve(args.requests.size());
+  for (const auto& r : args.requests) {
+    auto model = TRY(models::resolve_installed_model_path(app, r.model_id.value_or(std::string(kDefaultModelId))));
+    resolved.push_back({r, std::move(model)});
+  }
+  auto& manager = app.manager<RemoveBgManager>();
+  const auto guard = TRY(manager.begin_run());
+  const auto items = remove_bg_batch(manager, resolved, guard.flag(),
+                                     [&app](const RemoveBgProgress& p) { app.emit(kProgressEvent, json::write(p)); });
+  return json::write(items);
+}
 
-Result<OJson> cancel_remove_bg(Call& call) { return unavailable(call); }
+Result<OJson> cancel_remove_bg(Call& call, const NoArgs&) { return OJson(call.app().manager<RemoveBgManager>().cancel()); }
 
 }  // namespace velmora::removebg::commands

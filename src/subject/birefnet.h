@@ -1,5 +1,6 @@
 #pragma once
-// The background-removal model as a subject detector: the seam the model engine fills.
+// The background-removal model as a subject detector: the image cut out at most 1024 pixels on
+// its long side through the application's cutout service, its alpha's bounds scaled back.
 
 #include <optional>
 

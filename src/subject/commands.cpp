@@ -4,6 +4,7 @@
 #include "models/installed.h"
 #include "removebg/manager.h"
 #include "subject/autocrop.h"
+#include "subject/batch.h"
 #include "subject/manager.h"
 
 namespace velmora::subject::commands {
@@ -27,8 +28,20 @@ Result<OJson> detect_subject_bounds(Call& call, const DetectBoundsArgs& args) {
                                              {paths.model, paths.coreml_cache})));
 }
 
-Result<OJson> detect_subjects_batch(Call& call) { return unavailable(call); }
+Result<OJson> detect_subjects_batch(Call& call, const DetectBatchArgs& args) {
+  App& app = call.app();
+  const auto paths = models::resolve_optional_birefnet_paths(app);
+  auto& manager = app.manager<SubjectDetectManager>();
+  const auto guard = manager.begin_batch();
+  const std::vector<std::string> list(args.paths.begin(), args.paths.end());
+  const auto items = detect_subjects(list, args.engine, manager, app.manager<removebg::RemoveBgManager>(),
+                                     {paths.model, paths.coreml_cache}, guard.flag(),
+                                     [&app](const SubjectDetectBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
+  return json::write(items);
+}
 
-Result<OJson> cancel_detect_subjects(Call& call) { return unavailable(call); }
+Result<OJson> cancel_detect_subjects(Call& call, const NoArgs&) {
+  return OJson(call.app().manager<SubjectDetectManager>().cancel());
+}
 
 }  // namespace velmora::subject::commands

@@ -2,6 +2,7 @@
 // Command bodies of this module, bound into the dispatcher's table.
 
 #include <optional>
+#include <vector>
 
 #include "app/call.h"
 #include "subject/autocrop.h"
@@ -15,8 +16,13 @@ struct DetectBoundsArgs {
 
 Result<OJson> subject_detect_capabilities(Call& call, const NoArgs& args);
 Result<OJson> detect_subject_bounds(Call& call, const DetectBoundsArgs& args);
-Result<OJson> detect_subjects_batch(Call& call);
-Result<OJson> cancel_detect_subjects(Call& call);
+struct DetectBatchArgs {
+  std::vector<PathString> paths;
+  std::optional<AutoCropEngine> engine;
+};
+
+Result<OJson> detect_subjects_batch(Call& call, const DetectBatchArgs& args);
+Result<OJson> cancel_detect_subjects(Call& call, const NoArgs& args);
 
 }  // namespace velmora::subject::commands
 
@@ -26,5 +32,11 @@ struct Record<subject::commands::DetectBoundsArgs> {
   using A = subject::commands::DetectBoundsArgs;
   static constexpr std::string_view expecting = "struct DetectBoundsArgs";
   static constexpr auto fields = std::tuple{req("path", &A::path), opt("engine", &A::engine)};
+};
+template <>
+struct Record<subject::commands::DetectBatchArgs> {
+  using A = subject::commands::DetectBatchArgs;
+  static constexpr std::string_view expecting = "struct DetectBatchArgs";
+  static constexpr auto fields = std::tuple{req("paths", &A::paths), opt("engine", &A::engine)};
 };
 }  // namespace velmora::json

@@ -12,6 +12,7 @@
 #include "subject/autocrop.h"
 #include "subject/birefnet.h"
 #include "subject/manager.h"
+#include "subject/vision.h"
 
 namespace velmora::subject {
 namespace {
@@ -33,8 +34,10 @@ Result<SubjectDetection> detect_with_required_birefnet(const imaging::RgbaImage&
                                                        removebg::RemoveBgManager& remove_bg,
                                                        const ModelPaths& paths) {
   if (!paths.model || !names_regular_file(*paths.model)) return fail("MODEL_REQUIRED:remove-bg-birefnet-lite-fp16");
+  auto faces = detect_faces(image);
   auto found = TRY(detect_with_birefnet(image, remove_bg, *paths.model, paths.cache_dir));
   SubjectDetection d = centre_fallback(image.width, image.height);
+  if (faces) d.faces = std::move(*faces);
   if (found) {
     d.subject = found->subject;
     d.centroid = found->centroid;
@@ -113,6 +116,7 @@ Result<SubjectDetection> detect_subject_rgba(const imaging::RgbaImage& image, Au
     d.centroid = stats->centroid;
     d.confidence = 0.99;
     d.source = SubjectSource::Alpha;
+    if (auto faces = detect_faces(image)) d.faces = std::move(*faces);
   } else {
     d = TRY(detect_with_required_birefnet(image, remove_bg, paths));
   }

@@ -1,8 +1,8 @@
 #pragma once
-// Where an image's main subject lies: the detection record and the engine cascade. The engines
-// here need no model: the image's own transparency and the centred default. The background-removal
-// model answers through `detect_with_birefnet` (subject/birefnet.h); the system vision requests
-// do not exist on this platform and are reported unavailable.
+// Where an image's main subject lies: the detection record and the engine cascade. The image's own
+// transparency answers first, then the background-removal model (subject/birefnet.h), then the
+// centred default; the system vision requests do not exist on this platform and are reported
+// unavailable (subject/vision.h).
 
 #include <cstdint>
 #include <filesystem>

@@ -1,15 +1,33 @@
 #include "vectorize/commands.h"
 
 #include "app/app.h"
+#include "app/window.h"
+#include "vectorize/vectorize.h"
 
 namespace velmora::vectorize::commands {
 
-Result<OJson> vectorize_preview(Call& call) { return unavailable(call); }
+Result<OJson> vectorize_preview(Call& call, const PreviewArgs& args) {
+  auto cache = call.app().dirs().cache_dir();
+  if (!cache) return fail("cannot resolve app cache dir: {}", cache.error());
+  auto& manager = call.app().manager<VectorizeManager>();
+  return json::write(TRY(preview_file(manager, *cache / "vectorize-preview", args.request)));
+}
 
-Result<OJson> vectorize_export(Call& call) { return unavailable(call); }
+Result<OJson> vectorize_export(Call&, const ExportArgs& args) { return json::write(TRY(export_file(args.request))); }
 
-Result<OJson> vectorize_copy_svg(Call& call) { return unavailable(call); }
+Result<OJson> vectorize_copy_svg(Call& call, const CopyArgs& args) {
+  App& app = call.app();
+  TRY(copy_svg_code(app.manager<VectorizeManager>(), args.request, [&app](const std::string& text) -> Status {
+    // Without a desktop session there is no clipboard to launch.
+    if (!app.windows()) return fail("cannot launch pbcopy: no display is available");
+    return app.windows()->copy_text_to_clipboard(text);
+  }));
+  return nullptr;
+}
 
-Result<OJson> vectorize_clear_preview(Call& call) { return unavailable(call); }
+Result<OJson> vectorize_clear_preview(Call& call, const NoArgs&) {
+  call.app().manager<VectorizeManager>().clear_preview();
+  return nullptr;
+}
 
 }  // namespace velmora::vectorize::commands

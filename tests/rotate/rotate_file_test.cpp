@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "core/paths.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
 #include "rotate/rotate.h"
@@ -85,6 +86,21 @@ TEST(RotateFile, InPlaceReplacesTheRealFileKeepingItsModeAndLeavesNoTemporaryFil
   EXPECT_EQ(st.st_mode & 07777, 0600u);
 
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"link.png", "photo.png"})) << "no temporary file left";
+}
+
+// The last step of an in-place write fails (here the name has become a folder): the error names
+// the file, what stands there is untouched and the written temporary file is gone.
+TEST(RotateFile, AFailedReplacementLeavesTheTargetAndNoTemporaryFile) {
+  TempDir dir;
+  const fs::path taken = dir.path() / "photo.png";
+  fs::create_directory(taken);
+  write(taken / "keep.txt", {'k'});
+  const auto bytes = png_of(4, 4);
+  auto replaced = rotate::replace_in_place(resolve_path(taken.string()), bytes);
+  ASSERT_FALSE(replaced);
+  EXPECT_EQ(replaced.error(), "cannot replace " + taken.string() + ": Is a directory");
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"photo.png"})) << "no temporary file left";
+  EXPECT_EQ(read(taken / "keep.txt"), (imaging::Bytes{'k'}));
 }
 
 TEST(RotateFile, AnOutputThatLeadsToTheSourceIsRefusedWithoutOverwrite) {

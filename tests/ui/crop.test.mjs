@@ -1,5 +1,6 @@
 // The crop and resize workspace against the real back end: a batch that brings a folder's photos
-// to 1600 px wide next to their sources, and a manual 16:9 crop of a 4000 × 3000 picture.
+// to 1600 px wide next to their sources (its cards drawn in the shape they will have), a manual
+// 16:9 crop of a 4000 × 3000 picture, and a square box snapping to a transparent PNG's content.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -53,6 +54,9 @@ test("a batch brings a folder's photos to 1600 px wide next to their sources", a
   // The cards predict the size before the run.
   await app.until(`return [...document.querySelectorAll(${js(`${BATCH} [data-testid="card-dims"]`)})]
     .some((e) => e.textContent.includes("→ 1600 × 2133"))`, "the predicted size");
+  const shape = await app.until(`const box = document.querySelector(${js(`${BATCH} [data-name="two.jpg"] [data-testid="thumb-shape-box"]`)});
+    const r = box?.getBoundingClientRect(); return r && r.height > 0 && r.width / r.height`, "the card's shaped picture");
+  assert.ok(Math.abs(shape - 1600 / 2133) < 0.02, `the card is drawn 3:4, as written: ${shape}`);
   await dismissToasts();
   await app.click(`${BATCH} [data-action="run"]`);
   assert.equal(await toast("Processed"), "Processed 3 images");
@@ -79,4 +83,46 @@ test("a manual 16:9 crop of a 4000 × 3000 picture exports 4000 × 2250 as -crop
   assert.equal(await toast("Exported"), "Exported 4000 × 2250");
   assert.equal(sizeOf(join(pictures, "big/wide-cropped.jpg")), "4000 2250");
   assert.equal(await app.text(`${MANUAL} [data-action="export"]`), "Export again");
+});
+
+test("a square box snaps its moving edge to a transparent PNG's content and draws a ticked guide", async () => {
+  const png = join(pictures, "cutout.png");
+  execFileSync("/usr/bin/python3", ["-c", `import sys
+from PIL import Image
+im = Image.new("RGBA", (800, 600), (0, 0, 0, 0))
+im.paste((200, 40, 40, 255), (200, 150, 600, 450))
+im.save(sys.argv[1])`, png]);
+  await app.shell("test.queue_dialog", { answer: png });
+  await dismissToasts();
+  await app.click(`${MANUAL} [data-action="change-image"]`);
+  assert.equal(await toast("Loaded"), "Loaded cutout.png");
+  await app.click(`${MANUAL} [data-action="reset"]`);
+  await app.until(`return document.querySelector(${js(`${MANUAL} .crop-box-size`)})?.textContent === "800 × 600"`, "the whole picture");
+  await app.click(`${MANUAL} [data-ratio="1:1"]`);
+  await app.until(`return document.querySelector(${js(`${MANUAL} .crop-box-size`)})?.textContent === "600 × 600"`, "the square box");
+  await app.until(`return document.querySelector(${js(`${MANUAL} [data-testid="crop-box"]`)}).classList.contains("is-gliding")`,
+    "a ratio change glides");
+  await app.until(`return document.getAnimations().length === 0`, "the box at rest");
+  // The right side from 700 to 3 px short of the content's edge at 600: it lands on it, centred as before.
+  const geometry = await app.eval(`const box = document.querySelector(${js(`${MANUAL} [data-testid="crop-box"]`)}).getBoundingClientRect();
+    const handle = document.querySelector(${js(`${MANUAL} [data-handle="e"]`)}).getBoundingClientRect();
+    return { zoom: box.width / 600, x: Math.round(handle.x + handle.width / 2), y: Math.round(handle.y + handle.height / 2) }`);
+  const to = { x: Math.round(geometry.x - 97 * geometry.zoom), y: geometry.y };
+  const pointer = (actions) => app.wd("POST", app.s("/actions"), { actions: [{ type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions }] });
+  await pointer([{ type: "pointerMove", x: geometry.x, y: geometry.y }, { type: "pointerDown", button: 0 }, { type: "pause", duration: 50 },
+    { type: "pointerMove", duration: 60, x: Math.round((geometry.x + to.x) / 2), y: to.y }, { type: "pointerMove", duration: 60, x: to.x, y: to.y },
+    { type: "pause", duration: 50 }]);
+  const guide = await app.until(`const g = document.querySelector(${js(`${MANUAL} .crop-guide[data-axis="x"][data-at="600"]`)});
+    return g && { ticks: g.querySelectorAll(".crop-guide-tick").length, gliding: document.querySelector(${js(`${MANUAL} [data-testid="crop-box"]`)}).classList.contains("is-gliding") }`,
+    "the guide at the content's edge");
+  assert.deepEqual(guide, { ticks: 2, gliding: false }, "an edge guide has a tick at each end; a dragged box does not glide");
+  await pointer([{ type: "pointerUp", button: 0 }]);
+  await app.wd("DELETE", app.s("/actions"));
+  assert.equal(await app.text(`${MANUAL} .crop-box-size`), "500 × 500");
+  assert.deepEqual(await app.eval(`return ["#crop-x", "#crop-y"].map((id) => document.querySelector(id).value)`), ["100", "50"]);
+  await app.eval(`const box = document.querySelector(${js(`${MANUAL} [data-testid="crop-box"]`)}); box.focus();
+    box.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true }))`);
+  await app.until(`return document.querySelector("#crop-x").value === "101"`, "the nudge");
+  assert.equal(await app.eval(`return document.querySelector(${js(`${MANUAL} [data-testid="crop-box"]`)}).classList.contains("is-gliding")`),
+    false, "a nudge jumps");
 });

@@ -1,10 +1,10 @@
 // The metadata workspace against the real back end: a photo with GPS comes in, its report shows
 // the location risk and the position, a clean writes a copy beside it, and the cleaned view and
-// exiftool both find the location gone.
+// exiftool both find the location gone. A long list keeps the row chosen by the arrows in view.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { existsSync, mkdirSync, writeFileSync } from "node:fs";
+import { copyFileSync, existsSync, mkdirSync, writeFileSync } from "node:fs";
 import { join } from "node:path";
 import { startApp } from "./harness.mjs";
 import { writeImages } from "./images.mjs";
@@ -32,11 +32,33 @@ const toast = (text) => app.until(`return ${FRESH}.find((t) => t.startsWith(${js
 const risks = () => app.eval(`return [...document.querySelectorAll(${js(`${WS} [data-testid="exif-viewer"] .exif-viewer-facts [data-risk]`)})]
   .map((e) => e.dataset.risk)`);
 
+// Whether a row's preview was ever framed as at work since `watchFrames` (the state may last
+// only a few milliseconds, so every change of the list is watched).
+const watchFrames = () => app.eval(`window.__framed = new Set();
+  const note = () => document.querySelectorAll(${js(`${WS} [data-testid="processing-frame"]`)}).forEach((frame) =>
+    window.__framed.add(frame.closest("[data-status]")?.dataset.status));
+  window.__frames?.disconnect();
+  window.__frames = new MutationObserver(note);
+  window.__frames.observe(document.body, { subtree: true, childList: true, attributes: true });`);
+const framed = () => app.eval(`return [...window.__framed].sort()`);
+
+const box = (css) => app.eval(`const r = document.querySelector(${js(css)}).getBoundingClientRect(); return [r.left, r.right, r.top, r.bottom]`);
+
 test("a photo with GPS shows the risk and its position; cleaning writes a copy without it", async () => {
+  await watchFrames();
   await app.shell("test.drop", { paths: [photo], phase: "drop" });
   assert.equal(await toast("Added"), "Added 1 images");
   await app.until(`return document.querySelector(${js(`${WS} [data-testid="exif-viewer"] [data-group="gps"]`)})`, "the GPS group");
+  assert.deepEqual(await framed(), ["inspecting"], "the row is framed while it is inspected");
   assert.deepEqual(await risks(), ["gps", "device"]);
+  // Three columns: the list, the report, the settings.
+  const [list, viewer, settings] = [await box(`${WS} [data-testid="sidebar-list"]`), await box(`${WS} [data-testid="exif-viewer"]`),
+    await box(`${WS} [data-testid="inspector"]`)];
+  assert.ok(list[1] <= viewer[0] + 1 && viewer[1] <= settings[0] + 1, `columns side by side: ${list} ${viewer} ${settings}`);
+  assert.equal(await app.text(`${WS} [data-testid="exif-summary"]`), "1 images · 1 with metadata · 1 with GPS");
+  const label = (key) => app.eval(`return document.querySelector(${js(`${WS} [data-testid="exif-viewer"] [data-key="${key}"] .exif-field-label`)})?.textContent`);
+  assert.deepEqual([await label("camera.make"), await label("file.bitDepth")], ["Camera make", "Bit depth"]);
+  writeFileSync(join(import.meta.dirname, "../../build/ui-screenshots/exif-columns.png"), await app.screenshot());
   assert.match(await app.text(`${WS} [data-group="gps"]`), /35\.50000° S, 0\.50000° W/);
   assert.match(await app.text(`${WS} [data-action="run"]`), /Remove EXIF \(1\)/);
   const chips = () => app.eval(`return [...document.querySelectorAll(${js(`${WS} [data-testid="exif-filters"] [data-filter]`)})]
@@ -50,8 +72,10 @@ test("a photo with GPS shows the risk and its position; cleaning writes a copy w
   mkdirSync(shots, { recursive: true });
   writeFileSync(join(shots, "exif-report.png"), await app.screenshot());
 
+  await watchFrames();
   await app.click(`${WS} [data-action="run"]`);
-  assert.equal(await toast("Cleaned"), "Cleaned 1 images");
+  assert.match(await toast("Cleaned"), /^Cleaned 1 images \(\d+(\.\d+)? [KMG]?B metadata removed\)$/);
+  assert.deepEqual(await framed(), ["running"], "the row is framed while it is cleaned");
   const cleaned = join(app.home, "Pictures", "trip-clean.jpg");
   assert.ok(existsSync(cleaned), "the copy sits beside the source");
   await app.until(`return document.querySelector(${js(`${WS} [data-testid="exif-viewer"][data-view="cleaned"] [data-testid="no-risk"]`)})`,
@@ -81,4 +105,28 @@ test("a photo with GPS shows the risk and its position; cleaning writes a copy w
   await app.eval(`document.activeElement.blur()`);
   await key("document.body", { key: "Delete" });
   await app.until(`return document.querySelector(${js(`${WS} [data-action="pick-files"]`)})`, "the empty list after Delete");
+});
+
+test("the arrow keys walk a long list and keep the chosen row in view", async () => {
+  const dir = join(app.home, "Pictures", "many");
+  mkdirSync(dir, { recursive: true });
+  const paths = Array.from({ length: 40 }, (_, i) => join(dir, `shot-${String(i).padStart(2, "0")}.jpg`));
+  for (const path of paths) copyFileSync(photo, path);
+  await app.shell("test.drop", { paths, phase: "drop" });
+  assert.equal(await toast("Added 40"), "Added 40 images");
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="exif-viewer"] [data-group="gps"]`)})`, "the first report");
+  assert.equal(await app.eval(`return document.querySelector(${js(`${WS} .sidebar-row.is-selected`)})?.dataset.name`), "shot-00.jpg",
+    "the first added file is selected");
+  const press = (key) => app.eval(`document.body.dispatchEvent(new KeyboardEvent("keydown", { key: ${js(key)}, bubbles: true }))`);
+  for (let i = 0; i < 30; i += 1) await press("ArrowDown");
+  const shown = `const row = document.querySelector(${js(`${WS} .sidebar-row.is-selected`)});
+    const list = document.querySelector(${js(`${WS} [data-testid="list-scroll"]`)}).getBoundingClientRect();
+    const r = row?.getBoundingClientRect();
+    return row && r.top >= list.top - 1 && r.bottom <= list.bottom + 1 && row.dataset.name`;
+  assert.equal(await app.until(shown, "the 31st row scrolled into view"), "shot-30.jpg");
+  assert.match(await app.text(`${WS} [data-testid="exif-viewer"] .exif-viewer-name`), /^shot-30\.jpg/);
+  for (let i = 0; i < 40; i += 1) await press("ArrowUp");
+  assert.equal(await app.until(shown, "back at the top"), "shot-00.jpg");
+  await app.click(`${WS} [data-action="clear"]`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-action="pick-files"]`)})`, "the empty list");
 });

@@ -1,6 +1,7 @@
 // The watermark workspace against the real back end: the live preview's mark lands where the
 // written file has it, the font picker lists the machine's families, a mark that cannot be
-// drawn is refused before anything runs, and the inspect dialog follows the list.
+// drawn is refused before anything runs, the inspect dialog follows the list, and a double click
+// on a grid card or list row opens it in the single preview.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -118,6 +119,31 @@ test("a list row's square preview is live and opens the inspect dialog", async (
   await app.until(`return !document.querySelector(${js(DIALOG)})`, "the dialog closed");
   await app.click(`${WS} .view-header-actions .segment[data-value="single"]`);
   await app.until(`return document.querySelector(${js(`${WS} [data-testid="watermark-viewer"]`)})`, "the single preview again");
+});
+
+test("in the list and the grid a click selects an item and a double click opens it in the single preview", async () => {
+  const second = join(app.home, "Pictures", "dawn.png");
+  execFileSync("/usr/bin/cp", [source, second]);
+  await app.shell("test.queue_dialog", { answer: [second] });
+  await app.click(`${WS} [data-action="add-files"]`);
+  const row = (layout) => `${WS} ${layout === "list" ? ".batch-row" : ".item-card-grid"}[data-name="dawn.png"]`;
+  const shows = (name) => app.until(`return document.querySelector(${js(`${WS} [data-testid="watermark-info"] .watermark-info-name`)})
+    ?.textContent === ${js(name)}`, `the single preview of ${name}`);
+  for (const layout of ["list", "grid"]) {
+    await app.click(`${WS} .view-header-actions .segment[data-value="${layout}"]`);
+    await app.until(`return document.querySelector(${js(row(layout))})`, `dawn.png in the ${layout}`);
+    await app.eval(`document.querySelector(${js(`${WS} [data-name="night.png"]`)}).click()`);
+    await app.click(row(layout));
+    assert.deepEqual(await app.eval(`return [...document.querySelectorAll(${js(`${WS} [data-name].is-selected`)})].map((e) => e.dataset.name)`),
+      ["dawn.png"], `one selected ${layout} item`);
+    await app.eval(`document.querySelector(${js(row(layout))}).dispatchEvent(new MouseEvent("dblclick", { bubbles: true }))`);
+    await app.until(`return document.querySelector(${js(`${WS} [data-testid="watermark-viewer"]`)})`, "the single preview");
+    await shows("dawn.png");
+    await app.eval(`document.querySelector(${js(`${WS} [data-name="night.png"]`)}).click()`);
+    await shows("night.png");
+  }
+  await app.eval(`document.querySelector(${js(`${WS} [data-name="dawn.png"] [aria-label^="Remove"]`)}).click()`);
+  await app.until(`return !document.querySelector(${js(`${WS} [data-name="dawn.png"]`)})`, "dawn.png removed");
 });
 
 test("an empty text disables the run, and Ctrl+Enter names the reason", async () => {

@@ -2,11 +2,43 @@
 // box's fitting, dragging, snapping, turning and labels.
 import { describe, expect, it } from "vitest";
 import { BATCH_DEFAULTS, cropOutputPath, predictSize, committedValue, type BatchParams } from "../src/workspaces/crop/state";
+import { thumbShape } from "../src/workspaces/crop/thumbShape";
 import {
   aspectLabel, clampBox, dragBox, fitBox, mapRect, minSide, snapCandidates, snapDrag, turnBox,
 } from "../src/workspaces/crop/manual/box";
 
 const params = (p: Partial<BatchParams>): BatchParams => ({ ...BATCH_DEFAULTS, ...p });
+
+describe("card pictures in the shape of the output", () => {
+  const item = (width: number, height: number, format = "jpeg", done?: [number, number]) => ({
+    width, height, format, status: done ? "done" : "pending", outputWidth: done?.[0] ?? null, outputHeight: done?.[1] ?? null,
+  }) as never;
+  const fixed = (p: Partial<BatchParams>) => params({ modeKind: "fixed", fixedWidth: 1000, fixedHeight: 1000, ...p });
+  it.each([
+    ["a crop covers a square box by its anchor", item(4000, 3000), fixed({ fit: "cover", anchor: "topLeft" }), 4 / 3,
+      { box: { width: 75, height: 100 }, fit: "cover", position: "0% 0%" }],
+    ["a pad places the scaled source on the colour", item(4000, 2000), fixed({ fit: "contain", background: "#FFFFFF" }), 4 / 3,
+      { fit: "pad", background: "#FFFFFF", picture: { width: 100, height: 50, left: 0, top: 25 } }],
+    ["a pad by the bottom anchor", item(4000, 2000), fixed({ fit: "contain", anchor: "bottom" }), 4 / 3,
+      { picture: { width: 100, height: 50, left: 0, top: 50 } }],
+    ["a transparent pad of a PNG shows no colour", item(4000, 2000, "png"), fixed({ fit: "contain", transparentPad: true }), 4 / 3,
+      { fit: "pad", background: null }],
+    ["a transparent pad written as JPEG keeps the colour", item(4000, 2000, "png"), fixed({ fit: "contain", transparentPad: true,
+      outputFormat: "jpeg", background: "#000000" }), 4 / 3, { background: "#000000" }],
+    ["a pad that may not upscale keeps a small source small", item(200, 100), fixed({ fit: "contain", withoutEnlargement: true }), 4 / 3,
+      { picture: { width: 20, height: 10, left: 40, top: 45 } }],
+    ["a stretch fills the box", item(4000, 3000), fixed({ fit: "stretch", fixedWidth: 2000, fixedHeight: 500 }), 4 / 3,
+      { box: { width: 100, height: (4 / 3 / 4) * 100 }, fit: "fill" }],
+    ["a square output fills a row's square stage", item(4000, 3000), fixed({ fit: "cover" }), 1, { box: { width: 100, height: 100 } }],
+    ["a written file shows its own shape", item(4000, 3000, "jpeg", [500, 1000]), fixed({ fit: "cover" }), 4 / 3,
+      { box: { width: 37.5, height: 100 }, fit: "contain" }],
+  ])("%s", (_what, it, p, stage, expected) => {
+    expect(thumbShape(it, p, stage)).toMatchObject(expected);
+  });
+  it("draws an item without a size as it is", () => {
+    expect(thumbShape(item(0, 0), fixed({ fit: "cover" }), 4 / 3)).toBeNull();
+  });
+});
 
 describe("predicted size", () => {
   it.each([
@@ -78,6 +110,25 @@ describe("crop box", () => {
     expect(tie.box.x).toBe(100);
     const far = snapDrag({ start, handle: "move", dx: 40, dy: 0, aspect: null }, f, c, 7);
     expect(far.box.x).toBe(40);
+  });
+  // Content from x 1000 to 2200 and y 500 to 2000 in a 4000 × 3000 frame; every content edge at
+  // one of the box's sides on the snapped axis is drawn.
+  const content = snapCandidates([{ box: { x: 1000, y: 500, width: 1200, height: 1500 }, priority: 0 }]);
+  it.each([
+    ["a corner lands its side on the nearer edge, the other side from the ratio", "se", 1, { x: 1000, y: 500, width: 1000, height: 1000 },
+      197, 190, { x: 1000, y: 500, width: 1200, height: 1200 }, ["x1000", "x2200"]],
+    ["a corner nearer a horizontal edge snaps on that axis", "se", 1, { x: 1000, y: 500, width: 1000, height: 1000 },
+      497, 497, { x: 1000, y: 500, width: 1500, height: 1500 }, ["y500", "y2000"]],
+    ["an east edge stays centred on its old middle", "e", 1, { x: 1000, y: 1000, width: 1000, height: 1000 },
+      195, 0, { x: 1000, y: 900, width: 1200, height: 1200 }, ["x1000", "x2200"]],
+    ["a south edge with 4:5", "s", 4 / 5, { x: 1000, y: 500, width: 800, height: 1000 },
+      0, 496, { x: 800, y: 500, width: 1200, height: 1500 }, ["y500", "y2000"]],
+    ["out of reach the unsnapped box stays", "se", 1, { x: 1000, y: 500, width: 1000, height: 1000 },
+      150, 150, { x: 1000, y: 500, width: 1150, height: 1150 }, []],
+  ] as const)("with a fixed ratio, %s", (_what, handle, aspect, start, dx, dy, expected, guides) => {
+    const snapped = snapDrag({ start, handle, dx, dy, aspect }, f, content, 7);
+    expect(snapped.box).toEqual(expected);
+    expect(snapped.guides.map((g) => `${g.axis}${g.at}`)).toEqual(guides);
   });
   it("maps source boxes into the turned and mirrored frame, and turns the box with the view", () => {
     const src = { width: 400, height: 300 };

@@ -102,3 +102,70 @@ test("an inspecting item fills in from its answer; a cancel or a failure lands a
   expect(state.applyInspect(waiting, { path: "/p/a.jpg", cancelled: true }, "x")).toBe(waiting);
   expect(state.applyInspect({ ...ready, status: "inspecting" }, { path: "/p/a.jpg", cancelled: true }, "x").status).toBe("pending");
 });
+
+describe("inspect answers land on the item they were sent for", () => {
+  // Batch one was sent for item "old" before "Clear list"; the same file added again is item "new".
+  const old = new Map([["/p/a.jpg", "old"], ["/p/b.jpg", "oldB"]]);
+  const fresh = new Map([["/p/a.jpg", "new"]]);
+  test.each([
+    ["an event while the cleared batch is still under way is dropped", [old, fresh], new Set(["new"]), "/p/a.jpg", undefined, null],
+    ["the new batch's own answer lands", [old, fresh], new Set(["new"]), "/p/a.jpg", fresh, "new"],
+    ["the cleared batch's answer finds nothing of its own", [old, fresh], new Set(["new"]), "/p/a.jpg", old, null],
+    ["once the cleared batch has ended, events land again", [fresh], new Set(["new"]), "/p/a.jpg", undefined, "new"],
+    ["an event of a batch whose items are listed lands", [old], new Set(["old", "oldB"]), "/p/b.jpg", undefined, "oldB"],
+    ["a path no batch holds lands nowhere", [fresh], new Set(["new"]), "/p/z.jpg", undefined, null],
+  ] as const)("%s", async (_what, batches, listed, path, from, expected) => {
+    const state = await load();
+    expect(state.inspectTarget(batches, path, listed, from)).toBe(expected);
+  });
+});
+
+describe("the closing toast of a clean", () => {
+  const outcome = (removed: number, skipped = false) => ({
+    input: "/p/a.jpg", output: "/p/a-clean.jpg", overwritten: false, skipped, bytesIn: 10, bytesOut: 10 - removed,
+    metadataRemovedBytes: removed, lossless: true,
+  });
+  const size = (bytes: number) => `${bytes} B`;
+  test.each([
+    ["a failed command says so with its text", { done: 0, failed: 2, cancelled: 0, commandError: "boom" }, [],
+      { kind: "error", key: "exif.error.cleanFailed", description: "boom" }],
+    ["a cancel counts cleaned files, not skipped ones", { done: 2, failed: 0, cancelled: 3 }, [outcome(5), outcome(0, true)],
+      { kind: "info", key: "exif.toast.cancelled", values: { done: 1, cancelled: 3 } }],
+    ["failures warn", { done: 1, failed: 1, cancelled: 0 }, [outcome(5)],
+      { kind: "warning", key: "exif.toast.partial", values: { done: 1, failed: 1 } }],
+    ["cleaned files with the metadata removed", { done: 3, failed: 0, cancelled: 0 }, [outcome(5), outcome(7), outcome(0, true)],
+      { kind: "success", key: "exif.toast.done", count: 2, values: { saved: "12 B" } }],
+    ["nothing but already clean files", { done: 2, failed: 0, cancelled: 0 }, [outcome(0, true), outcome(0, true)],
+      { kind: "info", key: "exif.toast.allSkipped", count: 2 }],
+  ] as const)("%s", async (_what, counts, outcomes, expected) => {
+    const state = await load();
+    expect(state.exifClosing(counts, outcomes, size)).toMatchObject(expected);
+  });
+});
+
+test("a failed clean command puts the items it never answered back to where they were", async () => {
+  const state = await load();
+  const source = { path: "/p/a.jpg", name: "a.jpg", sizeBytes: 0, width: 0, height: 0 };
+  const item = { ...state.exifItemOf({ ...source, report: report() as never }, "x"), status: "running" as const };
+  expect(state.applyResult(item, { kind: "error", error: "bridge gone", command: true }, "x")).toMatchObject({ status: "pending", error: null });
+  expect(state.applyResult(item, { kind: "error", error: "disk full" }, "x")).toMatchObject({ status: "error", error: "disk full" });
+});
+
+test("every labelled field key has an English label; other keys show their raw name", async () => {
+  const state = await load();
+  const { en } = await import("../src/i18n/locales/en");
+  const keys = ["gps.coordinates", "gps.latitude", "gps.longitude", "gps.altitude", "gps.direction", "gps.timestamp",
+    "camera.make", "camera.model", "camera.lensMake", "camera.lensModel", "camera.focalLength", "camera.focalLength35mm",
+    "camera.aperture", "camera.shutter", "camera.iso", "camera.exposureBias", "camera.meteringMode", "camera.flash",
+    "camera.whiteBalance", "camera.bodySerial", "camera.lensSerial", "camera.makerNote", "datetime.original",
+    "datetime.digitized", "datetime.modified", "datetime.timezone", "meta.comment", "software.name", "software.artist",
+    "software.copyright", "software.description", "software.userComment", "file.format", "file.dimensions",
+    "file.orientation", "file.bitDepth", "file.colorSpace", "file.iccProfile", "file.embeddedThumbnail", "xmp.creatorTool",
+    "xmp.createDate", "xmp.modifyDate", "xmp.creator", "xmp.rights", "xmp.description", "xmp.softwareAgent",
+    "xmp.editHistory", "iptc.byline", "iptc.copyright", "iptc.city", "iptc.province", "iptc.country", "iptc.caption",
+    "iptc.keywords"];
+  const labels = keys.map((key) => state.fieldLabelKey({ key, rawName: key, value: "" }));
+  expect(labels.filter((label) => label === null || !(label in en))).toEqual([]);
+  expect(new Set(labels).size).toBe(keys.length);
+  expect(["ai.prompt", "constructor", "camera"].map((key) => state.fieldLabelKey({ key, rawName: "x", value: "" }))).toEqual([null, null, null]);
+});

@@ -177,6 +177,14 @@ Status DesktopShell::copy_image_to_clipboard(const std::string& path) {
   });
 }
 
+Status DesktopShell::copy_text_to_clipboard(const std::string& text) {
+  return run_on_main([&]() -> Status {
+    GtkClipboard* clipboard = gtk_clipboard_get(GDK_SELECTION_CLIPBOARD);
+    gtk_clipboard_set_text(clipboard, text.data(), static_cast<gint>(text.size()));
+    return {};
+  });
+}
+
 // ---- File manager ------------------------------------------------------------------------------
 
 bool DesktopShell::show_in_file_manager(const std::string& absolute_path) {

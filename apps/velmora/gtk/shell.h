@@ -132,6 +132,7 @@ class DesktopShell final : public WindowHost, public EventSink {
   Window* window(std::string_view label) override;
   Status set_app_menu(const MenuBar& menu, MenuListener listener) override;
   Status copy_image_to_clipboard(const std::string& path) override;
+  Status copy_text_to_clipboard(const std::string& text) override;
   bool show_in_file_manager(const std::string& absolute_path) override;
 
   // EventSink: from any thread; delivered on the main loop.

@@ -124,6 +124,8 @@ Result<OJson> test_command(DesktopShell& shell, MainWindow& window, const std::s
                             : OJson(nullptr);
     g_autoptr(GtkSelectionData) uris =
         gtk_clipboard_wait_for_contents(clipboard, gdk_atom_intern_static_string("text/uri-list"));
+    g_autofree gchar* text = gtk_clipboard_wait_for_text(clipboard);
+    answer["text"] = text ? OJson(std::string(text)) : OJson(nullptr);
     answer["uriList"] = nullptr;
     if (uris) {
       const gint length = gtk_selection_data_get_length(uris);

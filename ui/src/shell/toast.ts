@@ -5,7 +5,7 @@ import { toast } from "sonner";
 export interface ToastOptions {
   description?: string;
   duration?: number;
-  action?: { label: string; onClick: () => void }; // one button on the toast
+  action?: { label: string; onClick: () => void };
 }
 
 export const notify = {

@@ -20,7 +20,10 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   exif: () => import("./exif/ExifWorkspace"),
   crop: () => import("./crop/CropResizeWorkspace"),
   mockup: () => import("./mockup/MockupWorkspace"),
+  vectorize: () => import("./vectorize/VectorizeWorkspace"),
+  "remove-bg": () => import("./removebg/RemoveBgWorkspace"),
   split: () => import("./split/SplitWorkspace"),
+  stitch: () => import("./stitch/StitchWorkspace"),
 };
 
 export const WORKSPACES = Object.fromEntries(

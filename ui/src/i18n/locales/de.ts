@@ -1,6 +1,8 @@
 // German.
 import type { Messages } from "./en";
 import { common } from "./de/common";
+import { autocrop } from "./de/autocrop";
+import { removebg } from "./de/removebg";
 import { compress } from "./de/compress";
 import { convert } from "./de/convert";
 import { exif } from "./de/exif";
@@ -9,8 +11,10 @@ import { mockup } from "./de/mockup";
 import { rename } from "./de/rename";
 import { shell } from "./de/shell";
 import { split } from "./de/split";
+import { vectorize } from "./de/vectorize";
 import { watermark } from "./de/watermark";
 
-const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
 import { rotate } from "./de/rotate";
+import { stitch } from "./de/stitch";
 export default de;

@@ -1,6 +1,8 @@
 // Spanish.
 import type { Messages } from "./en";
 import { common } from "./es/common";
+import { autocrop } from "./es/autocrop";
+import { removebg } from "./es/removebg";
 import { compress } from "./es/compress";
 import { convert } from "./es/convert";
 import { exif } from "./es/exif";
@@ -9,8 +11,10 @@ import { mockup } from "./es/mockup";
 import { rename } from "./es/rename";
 import { shell } from "./es/shell";
 import { split } from "./es/split";
+import { vectorize } from "./es/vectorize";
 import { watermark } from "./es/watermark";
 
-const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
 import { rotate } from "./es/rotate";
+import { stitch } from "./es/stitch";
 export default es;

@@ -1,6 +1,8 @@
 // French.
 import type { Messages } from "./en";
 import { common } from "./fr/common";
+import { autocrop } from "./fr/autocrop";
+import { removebg } from "./fr/removebg";
 import { compress } from "./fr/compress";
 import { convert } from "./fr/convert";
 import { exif } from "./fr/exif";
@@ -9,8 +11,10 @@ import { mockup } from "./fr/mockup";
 import { rename } from "./fr/rename";
 import { shell } from "./fr/shell";
 import { split } from "./fr/split";
+import { vectorize } from "./fr/vectorize";
 import { watermark } from "./fr/watermark";
 
-const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
 import { rotate } from "./fr/rotate";
+import { stitch } from "./fr/stitch";
 export default fr;

@@ -1,6 +1,8 @@
 // Indonesian.
 import type { Messages } from "./en";
 import { common } from "./id/common";
+import { autocrop } from "./id/autocrop";
+import { removebg } from "./id/removebg";
 import { compress } from "./id/compress";
 import { convert } from "./id/convert";
 import { exif } from "./id/exif";
@@ -9,8 +11,10 @@ import { mockup } from "./id/mockup";
 import { rename } from "./id/rename";
 import { shell } from "./id/shell";
 import { split } from "./id/split";
+import { vectorize } from "./id/vectorize";
 import { watermark } from "./id/watermark";
 
-const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
 import { rotate } from "./id/rotate";
+import { stitch } from "./id/stitch";
 export default id;

@@ -1,6 +1,8 @@
 // Italian.
 import type { Messages } from "./en";
 import { common } from "./it/common";
+import { autocrop } from "./it/autocrop";
+import { removebg } from "./it/removebg";
 import { compress } from "./it/compress";
 import { convert } from "./it/convert";
 import { exif } from "./it/exif";
@@ -9,8 +11,10 @@ import { mockup } from "./it/mockup";
 import { rename } from "./it/rename";
 import { shell } from "./it/shell";
 import { split } from "./it/split";
+import { vectorize } from "./it/vectorize";
 import { watermark } from "./it/watermark";
 
-const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
 import { rotate } from "./it/rotate";
+import { stitch } from "./it/stitch";
 export default it;

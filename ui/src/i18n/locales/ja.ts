@@ -1,6 +1,8 @@
 // Japanese.
 import type { Messages } from "./en";
 import { common } from "./ja/common";
+import { autocrop } from "./ja/autocrop";
+import { removebg } from "./ja/removebg";
 import { compress } from "./ja/compress";
 import { convert } from "./ja/convert";
 import { exif } from "./ja/exif";
@@ -9,8 +11,10 @@ import { mockup } from "./ja/mockup";
 import { rename } from "./ja/rename";
 import { shell } from "./ja/shell";
 import { split } from "./ja/split";
+import { vectorize } from "./ja/vectorize";
 import { watermark } from "./ja/watermark";
 
-const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
 import { rotate } from "./ja/rotate";
+import { stitch } from "./ja/stitch";
 export default ja;

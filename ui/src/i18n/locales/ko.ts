@@ -1,6 +1,8 @@
 // Korean.
 import type { Messages } from "./en";
 import { common } from "./ko/common";
+import { autocrop } from "./ko/autocrop";
+import { removebg } from "./ko/removebg";
 import { compress } from "./ko/compress";
 import { convert } from "./ko/convert";
 import { exif } from "./ko/exif";
@@ -9,8 +11,10 @@ import { mockup } from "./ko/mockup";
 import { rename } from "./ko/rename";
 import { shell } from "./ko/shell";
 import { split } from "./ko/split";
+import { vectorize } from "./ko/vectorize";
 import { watermark } from "./ko/watermark";
 
-const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
 import { rotate } from "./ko/rotate";
+import { stitch } from "./ko/stitch";
 export default ko;

@@ -1,6 +1,8 @@
 // Polish.
 import type { Messages } from "./en";
 import { common } from "./pl/common";
+import { autocrop } from "./pl/autocrop";
+import { removebg } from "./pl/removebg";
 import { compress } from "./pl/compress";
 import { convert } from "./pl/convert";
 import { exif } from "./pl/exif";
@@ -9,8 +11,10 @@ import { mockup } from "./pl/mockup";
 import { rename } from "./pl/rename";
 import { shell } from "./pl/shell";
 import { split } from "./pl/split";
+import { vectorize } from "./pl/vectorize";
 import { watermark } from "./pl/watermark";
 
-const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const pl: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
 import { rotate } from "./pl/rotate";
+import { stitch } from "./pl/stitch";
 export default pl;

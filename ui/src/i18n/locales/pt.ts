@@ -1,6 +1,8 @@
 // Brazilian Portuguese.
 import type { Messages } from "./en";
 import { common } from "./pt/common";
+import { autocrop } from "./pt/autocrop";
+import { removebg } from "./pt/removebg";
 import { compress } from "./pt/compress";
 import { convert } from "./pt/convert";
 import { exif } from "./pt/exif";
@@ -9,8 +11,10 @@ import { mockup } from "./pt/mockup";
 import { rename } from "./pt/rename";
 import { shell } from "./pt/shell";
 import { split } from "./pt/split";
+import { vectorize } from "./pt/vectorize";
 import { watermark } from "./pt/watermark";
 
-const pt: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const pt: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
 import { rotate } from "./pt/rotate";
+import { stitch } from "./pt/stitch";
 export default pt;

@@ -1,6 +1,8 @@
 // Turkish.
 import type { Messages } from "./en";
 import { common } from "./tr/common";
+import { autocrop } from "./tr/autocrop";
+import { removebg } from "./tr/removebg";
 import { compress } from "./tr/compress";
 import { convert } from "./tr/convert";
 import { exif } from "./tr/exif";
@@ -9,8 +11,10 @@ import { mockup } from "./tr/mockup";
 import { rename } from "./tr/rename";
 import { shell } from "./tr/shell";
 import { split } from "./tr/split";
+import { vectorize } from "./tr/vectorize";
 import { watermark } from "./tr/watermark";
 
-const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
 import { rotate } from "./tr/rotate";
+import { stitch } from "./tr/stitch";
 export default tr;

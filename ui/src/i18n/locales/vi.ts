@@ -1,6 +1,8 @@
 // Vietnamese.
 import type { Messages } from "./en";
 import { common } from "./vi/common";
+import { autocrop } from "./vi/autocrop";
+import { removebg } from "./vi/removebg";
 import { compress } from "./vi/compress";
 import { convert } from "./vi/convert";
 import { exif } from "./vi/exif";
@@ -9,8 +11,10 @@ import { mockup } from "./vi/mockup";
 import { rename } from "./vi/rename";
 import { shell } from "./vi/shell";
 import { split } from "./vi/split";
+import { vectorize } from "./vi/vectorize";
 import { watermark } from "./vi/watermark";
 
-const vi: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split };
+const vi: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
 import { rotate } from "./vi/rotate";
+import { stitch } from "./vi/stitch";
 export default vi;

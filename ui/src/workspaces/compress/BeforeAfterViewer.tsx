@@ -5,6 +5,7 @@ import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } fr
 import { Tip } from "../../components/Tip";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { clamp, formatBytes } from "../../lib/format";
+import { dividerKey } from "../shared/divider";
 import { BatchItemMenu, SizeDelta } from "../shared/batch";
 import type { CompressItem } from "./state";
 import { COMPRESS_VIEW } from "./tool";
@@ -22,12 +23,8 @@ export function BeforeAfterViewer({ item, t }: { item: CompressItem; t: Translat
     setPosition(clamp(((event.clientX - box.left) / box.width) * 100, 0, 100));
   };
   const onKey = (event: KeyboardEvent) => {
-    const step = event.shiftKey ? 10 : 2;
-    const next = event.key === "ArrowLeft" ? position - step : event.key === "ArrowRight" ? position + step
-      : event.key === "Home" ? 0 : event.key === "End" ? 100 : null;
-    if (next === null) return;
-    event.preventDefault();
-    setPosition(clamp(next, 0, 100));
+    const next = dividerKey(event, position);
+    if (next !== null) setPosition(next);
   };
 
   return (

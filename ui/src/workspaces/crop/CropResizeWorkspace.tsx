@@ -1,7 +1,8 @@
-// The crop and resize tool: Batch resizes many images by percentage, edge or fixed size; Manual
-// frames one image by hand. Each mode keeps its own content and settings across switches.
+// The crop and resize tool: Batch resizes many images by percentage, edge or fixed size; Auto
+// crops a list around each image's detected subject; Manual frames one image by hand. Each mode
+// keeps its own content and settings across switches.
 import { Crop } from "lucide-react";
-import { useEffect, useMemo, useState } from "react";
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { subjectDetectCapabilities } from "../../commands";
 import { useI18n } from "../../i18n/I18nProvider";
@@ -10,6 +11,9 @@ import { BatchScreen, SummaryBar, summarize, type ScreenTexts } from "../shared/
 import { DropOverlay } from "../shared/DropOverlay";
 import { useImageDrops, useWorkspaceKeys } from "../shared/hooks";
 import { isRunnable } from "../shared/items";
+import { useModels } from "../../models/ModelProvider";
+import { AutoMode } from "./auto/AutoMode";
+import { BIREFNET_ID, useAutoCrop } from "./auto/useAutoCrop";
 import { BatchInspector } from "./BatchInspector";
 import { ManualBody, ManualHeader, ManualInspector } from "./manual/ManualMode";
 import { useManualCrop } from "./manual/useManualCrop";
@@ -31,23 +35,31 @@ const TEXTS: ScreenTexts = {
 const LAYOUTS = ["grid", "list"] as const;
 const LAYOUT_KEY = "velmora-resize-layout";
 const MODE_KEY = "velmora-crop-mode";
-// The automatic mode frames subjects with the background-removal model; it comes with that tool.
 const MODES = ["batch", "auto", "manual"] as const;
 type Mode = (typeof MODES)[number];
 
 function storedMode(): Mode {
   try {
     const value = localStorage.getItem(MODE_KEY);
-    return value === "manual" ? "manual" : "batch";
+    return value === "manual" || value === "auto" ? value : "batch";
   } catch {
     return "batch";
   }
 }
 
-export default function CropResizeWorkspace({ active }: WorkspaceProps) {
+export default function CropResizeWorkspace({ active, onRequestModelDownload }: WorkspaceProps) {
   const { t } = useI18n();
   const batch = useCropBatch(t);
   const manual = useManualCrop(t);
+  const models = useModels();
+  // No system detector exists here: the background-removal model is the detector.
+  const detectorReady = models.models.some((m) => m.id === BIREFNET_ID && m.installed);
+  const requestModel = useCallback(() => onRequestModelDownload?.([BIREFNET_ID]), [onRequestModelDownload]);
+  const { refresh } = models;
+  const auto = useAutoCrop(t, {
+    modelAvailable: async () => (await refresh()).some((m) => m.id === BIREFNET_ID && m.installed),
+    requestModel,
+  });
   const summary = useMemo(() => summarize(batch.items), [batch.items]);
   const [mode, setMode] = useState<Mode>(storedMode);
   useEffect(() => {
@@ -64,12 +76,20 @@ export default function CropResizeWorkspace({ active }: WorkspaceProps) {
   const dragging = useImageDrops(manualActive, manual.exporting, (paths) => void manual.load(paths[0]));
   useWorkspaceKeys(manualActive, { onOpen: () => void manual.pick(), onRun: () => void manual.exportCrop() });
 
-  const busy = batch.running || manual.exporting;
+  const busy = batch.running || manual.exporting || auto.running;
+  // The model arriving (from the download prompt) while the automatic mode shows: detect again.
+  const wasReady = useRef(detectorReady);
+  const { redetect } = auto;
+  useEffect(() => {
+    if (detectorReady && !wasReady.current && mode === "auto") redetect();
+    wasReady.current = detectorReady;
+  }, [detectorReady, mode, redetect]);
   const switcher = (
     <SegmentedControl size="small" id="crop-mode" value={mode} disabled={busy} ariaLabel={t("tool.crop.label")}
-      onChange={(next) => next !== "auto" && setMode(next)}
-      options={MODES.map((value) => ({ value, label: t(`crop.mode.${value}`), disabled: value === "auto" }))} />
+      onChange={setMode} options={MODES.map((value) => ({ value, label: t(`crop.mode.${value}`) }))} />
   );
+  const batchPaths = useMemo(() => batch.items.filter((item) => isRunnable(item) && item.width > 0).map((item) => item.path),
+    [batch.items]);
   const loadFromBatch = () => {
     const first = batch.items.find((item) => isRunnable(item) && item.width > 0 && item.height > 0);
     if (first) void manual.load(first.path);
@@ -83,6 +103,8 @@ export default function CropResizeWorkspace({ active }: WorkspaceProps) {
           summary={<SummaryBar summary={summary} t={t} />}
           inspector={<BatchInspector model={batch} t={t} />} />
       </CropParamsContext.Provider>
+      <AutoMode model={auto} t={t} active={active && mode === "auto"} switcher={switcher} detectorReady={detectorReady}
+        onDownload={requestModel} batchPaths={batchPaths} />
       <section className="workspace workspace-batch" data-tool="crop" data-mode="manual" hidden={!manualActive}>
         <header className="view-header">
           <Crop size={16} className="view-header-icon" />

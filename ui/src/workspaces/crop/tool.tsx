@@ -9,11 +9,13 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions } from "../../lib/format";
 import { columns, SizeLine, useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
 import { FormatBadge } from "../shared/controls";
+import { Thumbnail } from "../shared/Thumbnail";
 import type { MenuFile } from "../shared/ItemMenu";
 import {
   BATCH_DEFAULTS, BATCH_SUFFIX, CLEARED, CROP_EXTENSIONS, applyResult, cropItemOf, outputFormatOf, predictSize,
   requestFor, type BatchParams, type CropItem, type ResizeOutcome,
 } from "./state";
+import { thumbShape } from "./thumbShape";
 
 export const CROP_TOOL: BatchTool<CropItem, ResizeOutcome, JsonObject, BatchParams> = {
   texts: {
@@ -71,6 +73,33 @@ function Formats({ item }: { item: CropItem }) {
   return <><FormatBadge format={item.format} /> → <FormatBadge format={out} /></>;
 }
 
+const ROW_THUMB_EDGE = 96; // the list row's thumbnail size, so the shaped picture shares its fetch
+
+// The card's picture in the shape the run will write (see `thumbShape`), over the plain thumbnail.
+function ShapedThumb({ item, variant }: { item: CropItem; variant: "rail" | "grid" | "list" }) {
+  const params = useContext(CropParamsContext);
+  const shape = thumbShape(item, params, variant === "list" ? 1 : 4 / 3);
+  if (!shape) return null;
+  const src = item.status === "done" && item.outputSrc ? item.outputSrc : item.src;
+  const maxEdge = variant === "list" ? ROW_THUMB_EDGE : undefined;
+  const { box, picture } = shape;
+  return (
+    <div className="crop-shape-stage" data-testid="thumb-shape" data-fit={shape.fit}>
+      <div className={shape.fit === "pad" && shape.background === null ? "crop-shape-box checkerboard" : "crop-shape-box"}
+        style={{ width: `${box.width}%`, height: `${box.height}%`, background: shape.background ?? undefined }} data-testid="thumb-shape-box">
+        {picture ? (
+          <div className="crop-shape-picture"
+            style={{ left: `${picture.left}%`, top: `${picture.top}%`, width: `${picture.width}%`, height: `${picture.height}%` }}>
+            <Thumbnail src={src} maxEdge={maxEdge} imageStyle={{ objectFit: "fill" }} />
+          </div>
+        ) : (
+          <Thumbnail src={src} maxEdge={maxEdge} imageStyle={{ objectFit: shape.fit === "pad" ? "fill" : shape.fit, objectPosition: shape.position }} />
+        )}
+      </div>
+    </div>
+  );
+}
+
 export function cropMenuFiles(item: CropItem, t: TranslateFn): MenuFile[] {
   return [
     { revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: desktop && item.path ? item.path : null },
@@ -114,4 +143,5 @@ export const CROP_VIEW: BatchView<CropItem> = {
     </Tip>
   ),
   thumbSrc: (item) => (item.status === "done" && item.outputSrc ? item.outputSrc : item.src),
+  thumbOverlay: (item, variant) => <ShapedThumb item={item} variant={variant} />,
 };

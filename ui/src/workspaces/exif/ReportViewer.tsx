@@ -1,69 +1,73 @@
 // The selected image's metadata: what it carries and which of it is a privacy risk, its GPS
 // position, every field by group and the raw EXIF tags; after a clean, the cleaned file's report.
-import { ChevronDown, ChevronRight, Copy } from "lucide-react";
+import { Check, ChevronDown, ChevronRight, Copy, X } from "lucide-react";
 import clsx from "clsx";
-import { useEffect, useMemo, useState } from "react";
+import { useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import { SegmentedControl } from "../../components/SegmentedControl";
-import { exifInspectImage } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../lib/format";
 import { notify } from "../../shell/toast";
 import { FormatBadge } from "../shared/controls";
+import { ExifViewerContext } from "./hooks";
 import { RiskBadges } from "./RiskBadges";
 import { GROUPS, fieldLabelKey, type ExifField, type ExifItem, type ExifReport, type GroupKey } from "./state";
 
-const COPIED_MS = 1500;
+const COPIED_TOAST_MS = 1500;
+const COPIED_MARK_MS = 1400;
 
-export async function copy(text: string, label: string, t: TranslateFn) {
+export async function copy(text: string, label: string, t: TranslateFn): Promise<boolean> {
   try {
     await navigator.clipboard.writeText(text);
-    notify.success(t("exif.toast.copied", { label }), { duration: COPIED_MS });
+    notify.success(t("exif.toast.copied", { label }), { duration: COPIED_TOAST_MS });
+    return true;
   } catch {
     notify.error(t("exif.toast.copyFailed"));
+    return false;
   }
 }
 
-// The cleaned file's report, fetched once per output.
-function useCleanedReport(item: ExifItem, wanted: boolean) {
-  const [state, setState] = useState<{ key: string; report: ExifReport | null; loading: boolean } | null>(null);
-  const key = item.outputSrc ?? "";
-  useEffect(() => {
-    if (!wanted || !item.outputPath || state?.key === key) return;
-    let live = true;
-    setState({ key, report: null, loading: true });
-    exifInspectImage(item.outputPath)
-      .then((report) => live && setState({ key, report: report as unknown as ExifReport, loading: false }))
-      .catch(() => live && setState({ key, report: null, loading: false }));
-    return () => { live = false; };
-  }, [wanted, item.outputPath, key, state?.key]);
-  return state?.key === key ? state : { key, report: null, loading: wanted };
+// A copy button that shows a check mark for a moment after a copy succeeded.
+function CopyButton({ text, label, t, children, action }: {
+  text: string; label: string; t: TranslateFn; children: ReactNode; action?: string;
+}) {
+  const [copied, setCopied] = useState(false);
+  const timer = useRef(0);
+  useEffect(() => () => window.clearTimeout(timer.current), []);
+  const onClick = async () => {
+    if (!(await copy(text, label, t))) return;
+    setCopied(true);
+    window.clearTimeout(timer.current);
+    timer.current = window.setTimeout(() => setCopied(false), COPIED_MARK_MS);
+  };
+  return (
+    <button type="button" className="button is-small" onClick={() => void onClick()} data-action={action} data-copied={copied || undefined}>
+      {copied ? <Check size={12} /> : <Copy size={12} />}{children}
+    </button>
+  );
 }
 
+const labelOf = (field: ExifField, t: TranslateFn): string => {
+  const key = fieldLabelKey(field);
+  return key ? t(key) : field.rawName;
+};
+
 function Field({ field, t }: { field: ExifField; t: TranslateFn }) {
-  const labelKey = fieldLabelKey(field);
-  const label = labelKey ? t(labelKey) : field.rawName;
+  const label = labelOf(field, t);
   return (
     <div className={clsx("exif-field", field.sensitive && "is-sensitive")} data-key={field.key}>
       <span className="exif-field-label" title={field.rawName}>{label}</span>
       {field.multiline ? (
         <div className="exif-field-multiline">
           <pre className="exif-field-value">{field.value}</pre>
-          <button type="button" className="button is-small" onClick={() => void copy(field.value, label, t)}>
-            <Copy size={12} />{t("exif.action.copyValue")}
-          </button>
+          <CopyButton text={field.value} label={label} t={t}>{t("exif.action.copyValue")}</CopyButton>
         </div>
       ) : <span className="exif-field-value">{field.value}</span>}
     </div>
   );
 }
 
-function matches(field: ExifField, query: string, t: TranslateFn): boolean {
-  const labelKey = fieldLabelKey(field);
-  return [labelKey ? t(labelKey) : "", field.rawName, field.value].some((s) => s.toLowerCase().includes(query));
-}
-
 function Group({ id, title, count, open, onToggle, children, warn }: {
-  id: string; title: string; count: number; open: boolean; onToggle: () => void; children: React.ReactNode; warn?: boolean;
+  id: string; title: string; count: number; open: boolean; onToggle: () => void; children: ReactNode; warn?: boolean;
 }) {
   return (
     <section className={clsx("exif-group", warn && "is-warning")} data-group={id}>
@@ -80,7 +84,7 @@ function ReportBody({ report, t }: { report: ExifReport; t: TranslateFn }) {
   const [collapsed, setCollapsed] = useState<Record<string, boolean>>({ xmpIptc: true, rawTags: true });
   const q = query.trim().toLowerCase();
   const groups = useMemo(() => GROUPS.map((key) => ({
-    key, fields: report.groups[key].filter((f) => q === "" || matches(f, q, t)),
+    key, fields: (report.groups[key] ?? []).filter((f) => q === "" || [labelOf(f, t), f.rawName, f.value].some((s) => s.toLowerCase().includes(q))),
   })).filter((g) => g.fields.length > 0), [report, q, t]);
   const raw = report.rawTags.filter((tag) => q === "" || [tag.name, tag.tagId, tag.ifd, tag.value].some((s) => s.toLowerCase().includes(q)));
   const open = (key: string) => q !== "" || !collapsed[key];
@@ -89,22 +93,24 @@ function ReportBody({ report, t }: { report: ExifReport; t: TranslateFn }) {
   return (
     <>
       <div className="exif-search">
-        <input type="search" className="text-input" value={query} placeholder={t("exif.inspector.searchPlaceholder")}
-          aria-label={t("exif.inspector.searchPlaceholder")} onChange={(e) => setQuery(e.target.value)} data-testid="exif-search" />
-        <button type="button" className="button is-small" onClick={() => void copy(JSON.stringify(report, null, 2), "JSON", t)}>
-          <Copy size={12} />{t("exif.action.copyJson")}
-        </button>
+        <span className="exif-search-box">
+          <input type="search" className="text-input" value={query} placeholder={t("exif.inspector.searchPlaceholder")}
+            aria-label={t("exif.inspector.searchPlaceholder")} onChange={(e) => setQuery(e.target.value)} data-testid="exif-search" />
+          {query !== "" && (
+            <button type="button" className="exif-search-clear" aria-label={t("exif.inspector.clearSearch")}
+              title={t("exif.inspector.clearSearch")} onClick={() => setQuery("")} data-action="clear-search"><X size={12} /></button>
+          )}
+        </span>
+        <CopyButton text={JSON.stringify(report, null, 2)} label="JSON" t={t} action="copy-json">{t("exif.action.copyJson")}</CopyButton>
       </div>
       {q !== "" && groups.length === 0 && raw.length === 0 && (
-        <p className="exif-empty">{t("exif.inspector.noSearchMatches", { query })}</p>
+        <p className="exif-empty">{t("exif.inspector.noSearchMatches", { query: query.trim() })}</p>
       )}
       {groups.map(({ key, fields }) => (
         <Group key={key} id={key} title={t(`exif.group.${key as GroupKey}`)} count={fields.length} open={open(key)}
           onToggle={() => toggle(key)} warn={key === "gps"}>
           {key === "gps" && coords && (
-            <button type="button" className="button is-small" onClick={() => void copy(coords, coords, t)} data-action="copy-coords">
-              <Copy size={12} />{t("exif.action.copyCoords")}
-            </button>
+            <CopyButton text={coords} label={coords} t={t} action="copy-coords">{t("exif.action.copyCoords")}</CopyButton>
           )}
           {fields.map((field) => <Field key={field.key} field={field} t={t} />)}
         </Group>
@@ -124,19 +130,38 @@ function ReportBody({ report, t }: { report: ExifReport; t: TranslateFn }) {
   );
 }
 
-export function ReportViewer({ item, t }: { item: ExifItem; t: TranslateFn }) {
-  const canCompare = item.status === "done" && item.outcome !== null;
-  const [view, setView] = useState<"original" | "cleaned">("cleaned");
-  const cleanedView = canCompare && view === "cleaned";
-  const cleaned = useCleanedReport(item, cleanedView);
-  const report = cleanedView ? cleaned.report : item.report;
+function CleanedBanner({ item, t }: { item: ExifItem; t: TranslateFn }) {
+  const outcome = item.outcome;
+  if (!outcome) return null;
+  return (
+    <p className="exif-banner" data-testid="cleaned-banner">
+      {t(outcome.lossless ? "exif.inspector.cleanedLosslessBanner" : "exif.inspector.cleanedReencodedBanner")}{" "}
+      {formatBytes(outcome.bytesIn)} → {formatBytes(outcome.bytesOut)}
+      {outcome.metadataRemovedBytes > 0 && ` (−${formatBytes(outcome.metadataRemovedBytes)})`}
+    </p>
+  );
+}
 
-  let body: React.ReactNode;
-  if ((cleanedView && cleaned.loading) || (!report && item.status === "inspecting")) {
-    body = <p className="exif-empty" data-testid="exif-inspecting">{t("exif.status.inspecting")}</p>;
+export function ReportViewer({ item, t }: { item: ExifItem; t: TranslateFn }) {
+  const { view, setView, loadCleaned, cleanedFailed } = useContext(ExifViewerContext);
+  const canCompare = item.status === "done" && item.outcome !== null;
+  const cleanedView = canCompare && view === "cleaned";
+  useEffect(() => {
+    if (cleanedView) loadCleaned(item);
+  }, [cleanedView, item, loadCleaned]);
+  const report = cleanedView ? item.cleanedReport : item.report;
+  if (!cleanedView && !report && item.status !== "inspecting") {
+    return (
+      <div className="exif-viewer" data-testid="exif-viewer" data-view="original">
+        <div className="exif-viewer-name" title={item.path}>{item.name}</div>
+        <p className="exif-empty" data-testid="exif-error">{item.error ?? t("exif.error.inspectFailed")}</p>
+      </div>
+    );
   }
-  else if (!report) body = <p className="exif-empty" data-testid="exif-error">{item.error ?? t("exif.inspector.noData")}</p>;
-  else body = <ReportBody key={cleanedView ? "cleaned" : "original"} report={report} t={t} />;
+  const body = report ? <ReportBody key={cleanedView ? "cleaned" : "original"} report={report} t={t} />
+    : cleanedView && !item.cleanedReportLoading && cleanedFailed(item)
+      ? <p className="exif-empty" data-testid="exif-no-data">{t("exif.inspector.noData")}</p>
+      : <p className="exif-empty" data-testid="exif-inspecting">{t("exif.status.inspecting")}</p>;
 
   return (
     <div className="exif-viewer" data-testid="exif-viewer" data-view={cleanedView ? "cleaned" : "original"}>
@@ -154,20 +179,14 @@ export function ReportViewer({ item, t }: { item: ExifItem; t: TranslateFn }) {
           {report && (report.riskFlags.length > 0
             ? <RiskBadges flags={report.riskFlags} t={t} />
             : <span className="exif-no-risk" data-testid="no-risk">{t("exif.inspector.noRisk")}</span>)}
-          {report?.hasIccProfile && <div className="exif-viewer-icc">ICC: {report.iccProfileName ?? "Embedded"}</div>}
+          {report?.hasIccProfile && <div className="exif-viewer-icc">ICC: {report.iccProfileName || "Embedded"}</div>}
         </div>
         {canCompare && (
-          <SegmentedControl size="small" value={view} onChange={setView} ariaLabel={t("exif.inspector.viewCleaned")}
+          <SegmentedControl size="small" value={cleanedView ? "cleaned" : "original"} onChange={setView} ariaLabel={t("exif.inspector.viewCleaned")}
             options={[{ value: "original", label: t("exif.inspector.viewOriginal") }, { value: "cleaned", label: t("exif.inspector.viewCleaned") }]} />
         )}
       </header>
-      {cleanedView && item.outcome && (
-        <p className="exif-banner" data-testid="cleaned-banner">
-          {t(item.outcome.lossless ? "exif.inspector.cleanedLosslessBanner" : "exif.inspector.cleanedReencodedBanner")}{" "}
-          {formatBytes(item.outcome.bytesIn)} → {formatBytes(item.outcome.bytesOut)}
-          {item.outcome.metadataRemovedBytes > 0 && ` (−${formatBytes(item.outcome.metadataRemovedBytes)})`}
-        </p>
-      )}
+      {cleanedView && <CleanedBanner item={item} t={t} />}
       <div className="exif-viewer-body">{body}</div>
     </div>
   );

@@ -3,7 +3,7 @@
 // lands on its item.
 import type { JsonObject } from "../../commands/types";
 import { sanitizeSuffix } from "../../lib/paths";
-import type { ItemResult } from "../shared/batchRun";
+import type { BatchCounts, ClosingToast, ItemResult } from "../shared/batchRun";
 import { sourceFormatOf, type SourceFormat } from "../shared/formats";
 import { makeItem, outputSrcOf, type ImageItem, type ItemSource } from "../shared/items";
 import { outputPathOf, type OutputSettings } from "../shared/naming";
@@ -64,6 +64,7 @@ export interface ExifItem extends ImageItem<SourceFormat, "skipped" | "inspectin
   report: ExifReport | null;
   outcome: ExifOutcome | null;
   cleanedReport: ExifReport | null;
+  cleanedReportLoading: boolean;
 }
 
 export type ExifMode = "all" | "gpsOnly";
@@ -99,7 +100,8 @@ export function exifItemOf(source: InspectedSource, failedText: string): ExifIte
     { ...source, width: report?.width || source.width, height: report?.height || source.height,
       sizeBytes: report?.sizeBytes || source.sizeBytes },
     format, report ? null : (source.error ?? (source.path ? failedText : null)));
-  return { ...item, status: report || !source.path ? "pending" : "error", report, outcome: null, cleanedReport: null };
+  return { ...item, status: report || !source.path ? "pending" : "error", report, outcome: null, cleanedReport: null,
+    cleanedReportLoading: false };
 }
 
 // A file as it comes in on the desktop: listed at once, its report still to come.
@@ -150,12 +152,14 @@ export function applyResult(item: ExifItem, result: ItemResult<ExifOutcome>, fai
       if (o.skipped) return { ...item, status: "skipped", error: null, outcome: o };
       return {
         ...item, status: "done", error: null, outcome: o, bytesOut: o.bytesOut, outputPath: o.output,
-        outputSrc: outputSrcOf(o.output), cleanedReport: null, sizeBytes: o.overwritten ? o.bytesOut : item.sizeBytes,
+        outputSrc: outputSrcOf(o.output), cleanedReport: null, cleanedReportLoading: false, sizeBytes: o.overwritten ? o.bytesOut : item.sizeBytes,
       };
     }
     case "cancelled":
       return { ...item, status: item.report ? "pending" : "error", error: null };
     case "error":
+      // The command itself failed: what it never got to stays as it was before the run.
+      if (result.command && item.report) return { ...item, status: "pending", error: null };
       return { ...item, status: "error", error: result.error || failedText };
   }
 }
@@ -183,16 +187,30 @@ export function summarize(items: readonly ExifItem[]): ExifSummary {
   return s;
 }
 
-// Fields whose key has a translated label; others show their raw name.
+// Fields whose key has a translated label (`exif.field.<label>`); others show their raw name.
 const LABELLED: Record<string, string> = {
   "gps.coordinates": "gpsCoordinates", "gps.latitude": "gpsLatitude", "gps.longitude": "gpsLongitude",
-  "gps.altitude": "gpsAltitude", "gps.timestamp": "gpsTimestamp", "camera.make": "cameraMake",
-  "camera.model": "cameraModel", "datetime.original": "dateOriginal", "software.name": "software",
-  "software.artist": "artist", "file.format": "format", "file.dimensions": "dimensions",
-  "file.orientation": "orientation", "file.iccProfile": "iccProfile",
+  "gps.altitude": "gpsAltitude", "gps.direction": "gpsDirection", "gps.timestamp": "gpsTimestamp",
+  "camera.make": "cameraMake", "camera.model": "cameraModel", "camera.lensMake": "lensMake", "camera.lensModel": "lensModel",
+  "camera.focalLength": "focalLength", "camera.focalLength35mm": "focalLength35mm", "camera.aperture": "aperture",
+  "camera.shutter": "shutter", "camera.iso": "iso", "camera.exposureBias": "exposureBias", "camera.meteringMode": "meteringMode",
+  "camera.flash": "flash", "camera.whiteBalance": "whiteBalance", "camera.bodySerial": "bodySerial",
+  "camera.lensSerial": "lensSerial", "camera.makerNote": "makerNote",
+  "datetime.original": "dateOriginal", "datetime.digitized": "dateDigitized", "datetime.modified": "dateModified",
+  "datetime.timezone": "timezone", "meta.comment": "comment",
+  "software.name": "software", "software.artist": "artist", "software.copyright": "copyright",
+  "software.description": "description", "software.userComment": "userComment",
+  "file.format": "format", "file.dimensions": "dimensions", "file.orientation": "orientation", "file.bitDepth": "bitDepth",
+  "file.colorSpace": "colorSpace", "file.iccProfile": "iccProfile", "file.embeddedThumbnail": "embeddedThumbnail",
+  "xmp.creatorTool": "xmpCreatorTool", "xmp.createDate": "xmpCreateDate", "xmp.modifyDate": "xmpModifyDate",
+  "xmp.creator": "xmpCreator", "xmp.rights": "xmpRights", "xmp.description": "xmpDescription",
+  "xmp.softwareAgent": "xmpSoftwareAgent", "xmp.editHistory": "xmpEditHistory",
+  "iptc.byline": "iptcByline", "iptc.copyright": "iptcCopyright", "iptc.city": "iptcCity", "iptc.province": "iptcProvince",
+  "iptc.country": "iptcCountry", "iptc.caption": "iptcCaption", "iptc.keywords": "iptcKeywords",
 };
 
-export const fieldLabelKey = (field: ExifField): string | null => (LABELLED[field.key] ? `exif.field.${LABELLED[field.key]}` : null);
+export const fieldLabelKey = (field: ExifField): string | null =>
+  (Object.hasOwn(LABELLED, field.key) ? `exif.field.${LABELLED[field.key]}` : null);
 
 // The list's filters: GPS and metadata go by the source's report; "clean" also takes what a run cleaned.
 export const EXIF_FILTERS = ["all", "gps", "risk", "clean"] as const;
@@ -228,4 +246,46 @@ export function selectionAfterRemoval(ids: readonly string[], removed: string, c
   const rest = ids.filter((id) => id !== removed);
   if (rest.length === 0) return null;
   return rest[Math.min(Math.max(index, 0), rest.length - 1)];
+}
+
+// The inspect batches under way, each with the listed item every one of its paths was sent for.
+// Progress events name only a path: after "Clear list" (or a removal) and the same file added
+// again, an event for that path may come from the batch of the item that is gone, so events for
+// a path that a batch holds for an item no longer listed are dropped; the new batch's own answer
+// fills the new item in.
+export type InspectBatch = ReadonlyMap<string, string>; // path -> item id
+
+export function inspectTarget(batches: readonly InspectBatch[], path: string, listed: ReadonlySet<string>,
+  from?: InspectBatch): string | null {
+  if (from) {
+    const id = from.get(path);
+    return id !== undefined && listed.has(id) ? id : null;
+  }
+  let target: string | null = null;
+  for (const batch of batches) {
+    const id = batch.get(path);
+    if (id === undefined) continue;
+    if (!listed.has(id)) return null;
+    target = id;
+  }
+  return target;
+}
+
+// The toast that closes a clean, the first that applies: a cancel, failures, cleaned files, all
+// skipped. Skipped files come back as outcomes, so they are told apart here.
+export function exifClosing(counts: BatchCounts, outcomes: readonly ExifOutcome[], sizeText: (bytes: number) => string): ClosingToast {
+  if (counts.commandError !== undefined) {
+    return { kind: "error", key: "exif.error.cleanFailed", count: 0, description: counts.commandError };
+  }
+  const done = outcomes.filter((o) => !o.skipped);
+  const skipped = outcomes.length - done.length;
+  const removed = done.reduce((sum, o) => sum + o.metadataRemovedBytes, 0);
+  if (counts.cancelled > 0) {
+    return { kind: "info", key: "exif.toast.cancelled", count: done.length, values: { done: done.length, cancelled: counts.cancelled } };
+  }
+  if (counts.failed > 0) {
+    return { kind: "warning", key: "exif.toast.partial", count: done.length, values: { done: done.length, failed: counts.failed } };
+  }
+  if (done.length > 0) return { kind: "success", key: "exif.toast.done", count: done.length, values: { saved: sizeText(removed) } };
+  return { kind: "info", key: "exif.toast.allSkipped", count: skipped };
 }

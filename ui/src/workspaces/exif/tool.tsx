@@ -8,12 +8,11 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { baseName } from "../../lib/paths";
 import { formatBytes } from "../../lib/format";
 import { columns, useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
-import type { BatchCounts, ClosingToast } from "../shared/batchRun";
 import type { ItemSource } from "../shared/items";
 import type { MenuFile } from "../shared/ItemMenu";
 import { outputProblem } from "../shared/naming";
 import {
-  DEFAULT_OUTPUT, DEFAULT_PARAMS, EXIF_EXTENSIONS, applyResult, exifItemOf, inspectingItemOf, isCleanable, requestFor,
+  DEFAULT_OUTPUT, DEFAULT_PARAMS, EXIF_EXTENSIONS, applyResult, exifClosing, exifItemOf, inspectingItemOf, isCleanable, requestFor,
   type ExifItem, type ExifOutcome, type ExifParams,
 } from "./state";
 import { RiskBadges } from "./RiskBadges";
@@ -24,11 +23,11 @@ export const EXIF_TOOL: BatchTool<ExifItem, ExifOutcome, JsonObject, ExifParams>
   texts: {
     label: "tool.exif.label",
     added: "exif.toast.added",
-    emptyFolder: "exif.toast.emptyFolder",
+    emptyFolder: "convert.toast.emptyFolder",
     desktopOnly: "exif.desktopOnly",
     itemFailed: "exif.error.cleanItem",
     toastFailed: "exif.toast.partial",
-    toastDone: "exif.toast.finished",
+    toastDone: "exif.toast.done",
     noFolder: "compress.panel.noFolder",
     suffixRequired: "compress.panel.suffixHint",
   },
@@ -36,7 +35,8 @@ export const EXIF_TOOL: BatchTool<ExifItem, ExifOutcome, JsonObject, ExifParams>
   browserAccept: "image/jpeg,image/png,image/webp,image/heic,image/heif,image/tiff",
   defaults: DEFAULT_PARAMS,
   defaultOutput: DEFAULT_OUTPUT,
-  cleared: { outcome: null, cleanedReport: null },
+  cleared: { outcome: null, cleanedReport: null, cleanedReportLoading: false },
+  resetClearsFolder: true,
   // On the desktop items come in at once and are inspected in the background.
   itemOf: (source, t) => (desktop && source.path ? inspectingItemOf(source) : exifItemOf(source, t("exif.error.inspectFailed"))),
   readPaths: async (paths, t) => paths.map((path) => EXIF_TOOL.itemOf(sourceOf(path), t)),
@@ -53,15 +53,8 @@ export const EXIF_TOOL: BatchTool<ExifItem, ExifOutcome, JsonObject, ExifParams>
   cancel: cancelExifClean,
   cancelCommand: "cancel_exif_clean",
   matchBy: "input",
-  closing: exifClosing,
+  closing: (counts, _aside, _params, outcomes) => exifClosing(counts, outcomes, formatBytes),
 };
-
-// Skipped files come back as outcomes: the counts of the run do not tell them apart, the list does.
-function exifClosing(counts: BatchCounts): ClosingToast {
-  if (counts.cancelled > 0) return { kind: "info", key: "exif.toast.cancelled", count: counts.done, values: { done: counts.done, cancelled: counts.cancelled } };
-  if (counts.failed > 0) return { kind: "error", key: "exif.toast.partial", count: counts.done, values: { done: counts.done, failed: counts.failed } };
-  return { kind: "success", key: "exif.toast.finished", count: counts.done };
-}
 
 export const useExif = (t: TranslateFn) => useBatchWorkspace(EXIF_TOOL, t);
 export type ExifModel = ReturnType<typeof useExif>;
@@ -87,7 +80,7 @@ export function ExifStatusLine({ item, t }: { item: ExifItem; t: TranslateFn }) 
   return (
     <span className="size-line exif-status-line" data-testid="size-line" data-status={item.status}>
       <span className="size-line-sizes">{text}</span>
-      {item.status !== "done" && report && <RiskBadges flags={report.riskFlags} t={t} limit={3} />}
+      {report && <RiskBadges flags={report.riskFlags} t={t} limit={3} />}
     </span>
   );
 }
@@ -99,8 +92,12 @@ export const EXIF_VIEW: BatchView<ExifItem> = {
     removeTooltip: "exif.context.remove",
     done: "exif.status.cleaned",
     nameColumn: "compress.col.name",
+    copiedImage: "exif.toast.copiedImage",
   },
   SizeLine: ExifStatusLine,
+  working: (item) => item.status === "inspecting" || item.status === "running",
+  // A cleaned item shows its cleaned file.
+  thumbSrc: (item) => (item.status === "done" && item.outputSrc ? item.outputSrc : item.src),
   columns: [
     columns.dims("compress.col.dims"),
     columns.format("compress.col.format"),

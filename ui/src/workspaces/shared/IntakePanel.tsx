@@ -1,9 +1,10 @@
 // The empty state of a batch workspace: what the tool does and the ways to bring files in.
 import { FolderOpen, ImagePlus } from "lucide-react";
 import type { LucideIcon } from "lucide-react";
+import type { ReactNode } from "react";
 import { desktop } from "../../commands";
 
-export function IntakePanel({ icon: Icon, title, hint, filesLabel, folderLabel, formats, desktopHint, busy, onFiles, onFolder }: {
+export function IntakePanel({ icon: Icon, title, hint, filesLabel, folderLabel, formats, desktopHint, busy, onFiles, onFolder, children }: {
   icon: LucideIcon;
   title: string;
   hint: string;
@@ -14,6 +15,7 @@ export function IntakePanel({ icon: Icon, title, hint, filesLabel, folderLabel, 
   busy: boolean;
   onFiles: () => void;
   onFolder?: () => void;
+  children?: ReactNode; // a tool's own way in, after the two buttons
 }) {
   return (
     <div className="intake-panel">
@@ -29,6 +31,7 @@ export function IntakePanel({ icon: Icon, title, hint, filesLabel, folderLabel, 
             <FolderOpen size={15} />{folderLabel}
           </button>
         )}
+        {children}
       </div>
       <p className="intake-formats">{formats}{!desktop && desktopHint ? ` · ${desktopHint}` : ""}</p>
     </div>

@@ -24,16 +24,22 @@ export function revealFile(path: string, failedTitle: string): void {
   revealInFinder(path).catch((error) => notify.error(failedTitle, { description: errorText(error) }));
 }
 
-export function copyFile(path: string, failedTitle: string): void {
-  copyImage(path).catch((error) => notify.error(failedTitle, { description: errorText(error) }));
+const COPIED_TOAST_MS = 1400;
+
+// `copiedTitle`: the success toast of a tool that confirms the copy.
+export function copyFile(path: string, failedTitle: string, copiedTitle?: string): void {
+  copyImage(path).then(
+    () => copiedTitle && notify.success(copiedTitle, { duration: COPIED_TOAST_MS }),
+    (error) => notify.error(failedTitle, { description: errorText(error) }));
 }
 
 // `filesOf` answers the files of the item under the pointer (its id; null off any item), or
 // null where no menu should open.
-export function ItemMenuArea({ filesOf, actionsOf, failedTitle, children }: {
+export function ItemMenuArea({ filesOf, actionsOf, failedTitle, copiedTitle, children }: {
   filesOf: (itemId: string | null) => readonly MenuFile[] | null;
   actionsOf?: (itemId: string | null) => readonly MenuAction[];
   failedTitle: string;
+  copiedTitle?: string;
   children: ReactNode;
 }) {
   const [files, setFiles] = useState<readonly MenuFile[]>([]);
@@ -62,7 +68,7 @@ export function ItemMenuArea({ filesOf, actionsOf, failedTitle, children }: {
           <ContextMenu.Separator className="menu-separator" />
           {files.map((file) => file.copyLabel && (
             <ContextMenu.Item key={`copy-${file.copyLabel}`} className="menu-item" disabled={!file.path}
-              onSelect={() => file.path && copyFile(file.path, failedTitle)}>
+              onSelect={() => file.path && copyFile(file.path, failedTitle, copiedTitle)}>
               {file.copyLabel}
             </ContextMenu.Item>
           ))}

@@ -7,22 +7,28 @@ import type { BatchItem } from "../../commands/types";
 
 export type ItemResult<O> =
   | { kind: "done"; outcome: O }
-  | { kind: "error"; error: string | null } // null: the tool's own failure text
+  // null: the tool's own failure text; `command`: the whole command failed before answering for the item
+  | { kind: "error"; error: string | null; command?: boolean }
   | { kind: "cancelled" };
 
 export interface BatchCounts {
   done: number;
   failed: number;
   cancelled: number;
+  commandError?: string; // the text of the whole command's failure
 }
+
+// A progress report: an item's result, or (model-driven batches) the news that it has started.
+export type Report<O> = BatchItem<O> & { started?: boolean };
 
 export interface BatchRun<R, O, K> {
   requests: readonly R[];
   keys: readonly K[]; // what identifies the item of each request, in request order
   keyOfReport: (report: BatchItem<O>) => K;
-  subscribe: (handler: (report: BatchItem<O>) => void) => Unlisten;
+  subscribe: (handler: (report: Report<O>) => void) => Unlisten;
   send: (requests: R[]) => Promise<BatchItem<O>[]>;
   onResult: (key: K, result: ItemResult<O>) => void;
+  onStarted?: (key: K) => void; // an item not yet finished has started
 }
 
 export function resultOf<O>(report: BatchItem<O>): ItemResult<O> {
@@ -41,14 +47,19 @@ export async function runBatch<R, O, K>(run: BatchRun<R, O, K>): Promise<BatchCo
     else counts.failed += 1;
     run.onResult(key, result);
   };
-  const handle = (report: BatchItem<O>) => settle(run.keyOfReport(report), resultOf(report));
+  const handle = (report: Report<O>) => {
+    const key = run.keyOfReport(report);
+    if (!report.started) settle(key, resultOf(report));
+    else if (waiting.has(key)) run.onStarted?.(key);
+  };
   const unlisten = run.subscribe(handle);
   try {
     const answer = await run.send([...run.requests]);
     for (const report of answer) handle(report);
   } catch (failure) {
     const text = errorText(failure);
-    for (const key of [...waiting]) settle(key, { kind: "error", error: text });
+    counts.commandError = text;
+    for (const key of [...waiting]) settle(key, { kind: "error", error: text, command: true });
   } finally {
     unlisten();
   }
@@ -56,7 +67,10 @@ export async function runBatch<R, O, K>(run: BatchRun<R, O, K>): Promise<BatchCo
 }
 
 // `values` adds to the count for texts that name more ("… ({skipped} skipped)").
-export type ClosingToast = { kind: "info" | "error" | "success"; key: string; count: number; values?: Record<string, string | number> };
+// `description`: a second line under the title (a failure's own text).
+export type ClosingToast = {
+  kind: "info" | "warning" | "error" | "success"; key: string; count: number; values?: Record<string, string | number>; description?: string;
+};
 
 // The one toast that closes a run: a cancel outweighs failures, failures outweigh success.
 export function closingToast(counts: BatchCounts, failedKey: string, doneKey: string): ClosingToast {

@@ -79,7 +79,7 @@ export default function WatermarkWorkspace({ active }: WorkspaceProps) {
     <PreviewContext.Provider value={env}>
       <InspectContext.Provider value={inspected.open}>
         <BatchScreen toolId="watermark" icon={Stamp} active={active} t={t} model={screenModel} view={WATERMARK_VIEW} texts={TEXTS}
-          layouts={LAYOUTS} layoutKey={LAYOUT_KEY} Viewer={SingleViewer} totalBytes={summary.totalBytes}
+          layouts={LAYOUTS} layoutKey={LAYOUT_KEY} Viewer={SingleViewer} totalBytes={summary.totalBytes} openInViewer="doubleClick"
           summary={<SummaryBar summary={summary} t={t} />}
           inspector={<WatermarkInspector model={model} fonts={fonts} t={t} onRun={() => void run()} />} />
         <InspectDialog item={inspected.item} onClose={inspected.close} t={t} />

@@ -22,7 +22,8 @@ export function ManualHeader({ model, t }: { model: ManualModel; t: TranslateFn 
       <span className="view-header-meta" title={doc.name} data-testid="manual-name">{doc.name}</span>
       <span className="view-header-meta" data-testid="manual-size">{formatDimensions(frame.width, frame.height)} → {out}</span>
       <div className="view-header-actions">
-        <button type="button" className="button is-small" disabled={model.loading || model.exporting} onClick={() => void model.pick()}>
+        <button type="button" className="button is-small" disabled={model.loading || model.exporting} onClick={() => void model.pick()}
+          data-action="change-image">
           {t("crop.manual.changeImage")}
         </button>
         <button type="button" className="icon-button" aria-label={t("crop.manual.closeImage")} disabled={model.exporting}

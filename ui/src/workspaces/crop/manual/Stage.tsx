@@ -2,6 +2,7 @@
 // moves and resizes by pointer (one pointer at a time), nudges by arrow keys, and snaps to the
 // content of transparent PNGs unless Alt is held.
 import { useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { useElementSize } from "../../shared/useElementSize";
 import { dragBox, snapDrag, type Box, type Guide, type Handle } from "./box";
 import type { ManualModel } from "./useManualCrop";
 
@@ -12,27 +13,46 @@ const HANDLES: { id: Handle; label: string }[] = [
   { id: "sw", label: "Resize bottom-left corner" }, { id: "se", label: "Resize bottom-right corner" },
 ];
 
-function useElementSize<T extends HTMLElement>(): [(element: T | null) => void, { width: number; height: number }] {
-  const [element, setElement] = useState<T | null>(null);
-  const [size, setSize] = useState({ width: 0, height: 0 });
-  useLayoutEffect(() => {
-    if (!element) return;
-    const measure = () => setSize({ width: element.clientWidth, height: element.clientHeight });
-    measure();
-    const observer = new ResizeObserver(measure);
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, [element]);
-  return [setElement, size];
-}
-
 interface Active { pointer: number; handle: Handle | "move"; start: Box; x: number; y: number; shiftRatio: number | null }
+
+const GUIDE_COLOUR = "#38bdf8";
+const TICK = 3.5; // each way, at the ends of an edge guide
+
+// One snap guide in stage pixels: a wider halo under the line; centres dashed, edges ticked at both ends.
+function GuideLine({ guide: g, zoom }: { guide: Guide; zoom: number }) {
+  const [x1, y1, x2, y2] = (g.axis === "x" ? [g.at, g.from, g.at, g.to] : [g.from, g.at, g.to, g.at]).map((v) => v * zoom);
+  const ticks = g.centre ? [] : g.axis === "x"
+    ? [[x1 - TICK, y1, x1 + TICK, y1], [x2 - TICK, y2, x2 + TICK, y2]]
+    : [[x1, y1 - TICK, x1, y1 + TICK], [x2, y2 - TICK, x2, y2 + TICK]];
+  const lines = [[x1, y1, x2, y2], ...ticks];
+  return (
+    <g className="crop-guide" data-axis={g.axis} data-at={g.at} data-centre={g.centre || undefined}>
+      {lines.map(([a, b, c, d], i) => (
+        <line key={`halo${i}`} x1={a} y1={b} x2={c} y2={d} stroke="rgba(255, 255, 255, 0.55)" strokeWidth={4} strokeLinecap="round" />
+      ))}
+      <line x1={x1} y1={y1} x2={x2} y2={y2} stroke={GUIDE_COLOUR} strokeWidth={1.5} strokeDasharray={g.centre ? "4 3" : undefined} />
+      {ticks.map(([a, b, c, d], i) => (
+        <line key={`tick${i}`} className="crop-guide-tick" x1={a} y1={b} x2={c} y2={d} stroke={GUIDE_COLOUR} strokeWidth={1.5} />
+      ))}
+    </g>
+  );
+}
 
 export function Stage({ model }: { model: ManualModel }) {
   const { doc, box, frame, settings } = model;
   const [area, { width, height }] = useElementSize<HTMLDivElement>();
   const [guides, setGuides] = useState<Guide[]>([]);
   const active = useRef<Active | null>(null);
+  // The box glides to a new place, except when the picture, the stage, the turn or a mirror
+  // changed with it, while dragging and after a keyboard nudge: then it jumps.
+  const scene = `${doc?.src}|${width}×${height}|${settings.rotate}|${settings.flipH}|${settings.flipV}`;
+  const lastScene = useRef(scene);
+  const nudged = useRef(false);
+  const glide = lastScene.current === scene && !active.current && !nudged.current;
+  useLayoutEffect(() => {
+    lastScene.current = scene;
+    nudged.current = false;
+  });
   if (!doc || !box || !frame) return null;
   const zoom = Math.min(4, Math.min(Math.max(120, width - 56) / frame.width, Math.max(120, height - 56) / frame.height));
   const px = (v: number) => `${v * zoom}px`;
@@ -70,6 +90,7 @@ export function Stage({ model }: { model: ManualModel }) {
     const d = { ArrowLeft: [-step, 0], ArrowRight: [step, 0], ArrowUp: [0, -step], ArrowDown: [0, step] }[event.key];
     if (!d || model.exporting) return;
     event.preventDefault();
+    nudged.current = true;
     model.setBox(dragBox({ start: box, handle: "move", dx: d[0], dy: d[1], aspect: null }, frame));
   };
 
@@ -84,7 +105,7 @@ export function Stage({ model }: { model: ManualModel }) {
       <div className="crop-frame" style={{ width: px(frame.width), height: px(frame.height) }}>
         <img className="crop-picture" src={doc.src} alt="" draggable={false}
           style={{ position: "absolute", left: "50%", top: "50%", ...picture }} />
-        <div className="crop-box" role="region" aria-label="Crop area" tabIndex={0} onKeyDown={nudge}
+        <div className={glide ? "crop-box is-gliding" : "crop-box"} role="region" aria-label="Crop area" tabIndex={0} onKeyDown={nudge}
           onPointerDown={begin("move")} data-testid="crop-box"
           style={{ left: px(box.x), top: px(box.y), width: px(box.width), height: px(box.height) }}>
           <span className="crop-box-size">{`${box.width} × ${box.height}`}</span>
@@ -94,11 +115,7 @@ export function Stage({ model }: { model: ManualModel }) {
           ))}
         </div>
         <svg className="crop-guides" width={frame.width * zoom} height={frame.height * zoom} aria-hidden="true">
-          {guides.map((g, i) => {
-            const [x1, y1, x2, y2] = g.axis === "x" ? [g.at, g.from, g.at, g.to] : [g.from, g.at, g.to, g.at];
-            return <line key={i} x1={x1 * zoom} y1={y1 * zoom} x2={x2 * zoom} y2={y2 * zoom} stroke="#38bdf8"
-              strokeWidth={1.5} strokeDasharray={g.centre ? "4 3" : undefined} />;
-          })}
+          {guides.map((g, i) => <GuideLine key={i} guide={g} zoom={zoom} />)}
         </svg>
       </div>
     </div>

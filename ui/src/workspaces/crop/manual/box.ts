@@ -229,8 +229,60 @@ function guidesFor(axis: "x" | "y", box: Box, edges: Candidate[], centre: Candid
   return edges.filter((c) => c.at === start || c.at === start + len).map((c) => guide(c, false));
 }
 
-// Snapping applies to moves and free resizes; a resize held to an aspect keeps its unsnapped
-// result.
+// A resize held to aspect A, snapped: one moving side lands on the nearest edge within reach
+// and the other follows from A, the box hanging from its fixed corner (or centred across a
+// moved edge as without snapping). Without a candidate in reach the unsnapped box stays.
+function snapAspect(drag: Drag & { aspect: number }, f: Size, c: Candidates, T: number): { box: Box; guides: Guide[] } {
+  const { start, handle, aspect: A } = drag;
+  const free = dragBox(drag, f);
+  const m = minSide(f);
+  const minW = Math.max(m, Math.ceil(m * A)), minH = Math.max(m, Math.ceil(m / A));
+  const west = handle.includes("w"), east = handle.includes("e"), north = handle.includes("n"), south = handle.includes("s");
+  const ax = west ? start.x + start.width : start.x, ay = north ? start.y + start.height : start.y;
+  const rw = west ? ax : f.width - ax, rh = north ? ay : f.height - ay;
+  // Where a moving side may land: `largest` and the smallest length from the fixed side `from`.
+  const reach = (from: number, back: boolean, largest: number, least: number): [number, number] =>
+    (back ? [from - largest, from - Math.min(least, largest)] : [from + Math.min(least, largest), from + largest]);
+  const done = (box: Box, axis: "x" | "y") => ({ box, guides: guidesFor(axis, box, axis === "x" ? c.xEdges : c.yEdges, null) });
+  if ((west || east) && (north || south)) {
+    const o = Math.max(1, Math.floor(Math.min(rw, rh * A))), d = Math.max(1, Math.floor(Math.min(rh, rw / A)));
+    const [xlo, xhi] = reach(ax, west, o, minW), [ylo, yhi] = reach(ay, north, d, minH);
+    const px = nearest(west ? free.x : free.x + free.width, c.xEdges, T, xlo, xhi);
+    const py = nearest(north ? free.y : free.y + free.height, c.yEdges, T, ylo, yhi);
+    const dx = px ? Math.abs(px.at - (west ? free.x : free.x + free.width)) : Infinity;
+    const dy = py ? Math.abs(py.at - (north ? free.y : free.y + free.height)) : Infinity;
+    const onX = px !== null && (py === null || dy > dx + EPS || (Math.abs(dy - dx) <= EPS && py.priority >= px.priority));
+    let width: number, height: number;
+    if (onX) {
+      width = Math.max(1, Math.min(o, Math.round(Math.abs(ax - px!.at))));
+      height = Math.min(Math.max(1, Math.floor(rh)), Math.max(1, Math.round(width / A)));
+    } else if (py) {
+      height = Math.max(1, Math.min(d, Math.round(Math.abs(ay - py.at))));
+      width = Math.min(Math.max(1, Math.floor(rw)), Math.max(1, Math.round(height * A)));
+    } else return { box: free, guides: [] };
+    return done({ width, height, x: west ? ax - width : ax, y: north ? ay - height : ay }, onX ? "x" : "y");
+  }
+  if (west || east) {
+    const largest = Math.max(1, Math.floor(Math.min(rw, f.height * A)));
+    const [lo, hi] = reach(ax, west, largest, minW);
+    const hit = nearest(west ? free.x : free.x + free.width, c.xEdges, T, lo, hi);
+    if (!hit) return { box: free, guides: [] };
+    const width = Math.max(1, Math.min(largest, Math.round(Math.abs(ax - hit.at))));
+    const height = Math.min(f.height, Math.max(1, Math.round(width / A)));
+    const centre = start.y + start.height / 2;
+    return done({ width, height, x: west ? ax - width : ax, y: clampN(Math.round(centre - height / 2), 0, f.height - height) }, "x");
+  }
+  const largest = Math.max(1, Math.floor(Math.min(rh, f.width / A)));
+  const [lo, hi] = reach(ay, north, largest, minH);
+  const hit = nearest(north ? free.y : free.y + free.height, c.yEdges, T, lo, hi);
+  if (!hit) return { box: free, guides: [] };
+  const height = Math.max(1, Math.min(largest, Math.round(Math.abs(ay - hit.at))));
+  const width = Math.min(f.width, Math.max(1, Math.round(height * A)));
+  const centre = start.x + start.width / 2;
+  return done({ width, height, y: north ? ay - height : ay, x: clampN(Math.round(centre - width / 2), 0, f.width - width) }, "y");
+}
+
+// Snapping of moves, free resizes and resizes held to an aspect.
 export function snapDrag(drag: Drag, f: Size, c: Candidates, T: number): { box: Box; guides: Guide[] } {
   const { start, handle, dx, dy } = drag;
   if (handle === "move") {
@@ -245,7 +297,7 @@ export function snapDrag(drag: Drag, f: Size, c: Candidates, T: number): { box: 
     ];
     return { box, guides };
   }
-  if (drag.aspect !== null) return { box: dragBox(drag, f), guides: [] };
+  if (drag.aspect !== null) return snapAspect({ ...drag, aspect: drag.aspect }, f, c, T);
   const m = minSide(f);
   const right0 = start.x + start.width, bottom0 = start.y + start.height;
   let left = start.x, right = right0, top = start.y, bottom = bottom0;

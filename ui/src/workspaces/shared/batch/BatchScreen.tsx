@@ -2,7 +2,7 @@
 // list buttons; the intake panel or the chosen layout above the tool's summary; the drop
 // overlay; the tool's inspector at the right. Window drops and keys count while it is active.
 import { FolderPlus, ImagePlus, Trash2, type LucideIcon } from "lucide-react";
-import { useMemo, useState, type ReactNode } from "react";
+import { useCallback, useMemo, useState, type ReactNode } from "react";
 import { SegmentedControl } from "../../../components/SegmentedControl";
 import { Spinner } from "../../../components/Spinner";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
@@ -15,6 +15,7 @@ import type { AnyItem } from "../items";
 import { CompareLayout } from "./CompareLayout";
 import { GridLayout } from "./GridLayout";
 import { ListLayout } from "./ListLayout";
+import { SidebarLayout } from "./SidebarLayout";
 import { useElementWidth } from "./useElementWidth";
 import { useLayoutSwitch, type BatchLayout } from "./useLayoutSwitch";
 import type { BatchModel } from "./useBatchWorkspace";
@@ -58,8 +59,14 @@ export interface BatchScreenProps<I extends AnyItem, P extends object> {
   emptyShown?: ReactNode; // in place of the layout when `shown` is empty but the list is not
   menuActions?: (item: I) => MenuAction[]; // the tool's own entries of the item menu
   selection?: { id: string | null; select: (id: string | null) => void }; // when the tool owns the selection
+  mode?: string; // the section's data-mode, for a tool with several screens
+  intakeExtra?: ReactNode; // beside the empty state's buttons
   meta?: ReactNode; // the header's figure after the count, in place of the list's total size
-  openInViewer?: boolean; // a card or row chosen in the grid or list opens in the first layout's viewer
+  headerMeta?: ReactNode; // in place of the header's count and its figure
+  noSelection?: ReactNode; // the sidebar layout's view while nothing is selected
+  // true: a card or row chosen in the grid or list opens in the first layout's viewer;
+  // "doubleClick": a click selects it there and a double click opens it.
+  openInViewer?: boolean | "doubleClick";
   arrowKeys?: boolean; // Arrow Left and Right step through the list in the viewer layout
 }
 
@@ -87,16 +94,20 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
     const index = Math.max(0, items.findIndex((item) => item.id === selectedId));
     setSelectedId(items[(index + step + items.length) % items.length].id);
   });
-  const openInViewer = (id: string) => {
+  const { choose } = layout;
+  const openInViewer = useCallback((id: string) => {
     setSelectedId(id);
-    layout.choose(layouts[0]);
-  };
+    choose(layouts[0]);
+  }, [choose, layouts, setSelectedId]);
   const counted = useMemo(() => (props.totalBytes === undefined ? items.reduce((sum, item) => sum + item.sizeBytes, 0) : 0),
     [items, props.totalBytes]);
   const totalBytes = props.totalBytes ?? counted;
   const shown = props.shown ?? items;
+  const sidebar = layout.shown === "sidebar";
+  const opens = !!props.openInViewer && !inViewer;
   const layoutProps = { items: shown, view, t, running: model.running, onRemove: model.remove, onAdd: model.pickFiles,
-    menuActions: props.menuActions, onOpen: props.openInViewer && !inViewer ? openInViewer : undefined };
+    menuActions: props.menuActions, onOpen: opens ? openInViewer : undefined,
+    ...(opens && props.openInViewer === "doubleClick" ? { selectedId, onSelect: setSelectedId } : {}) };
   const segments = layouts.map((value) => {
     const label = t(texts.layouts[value] ?? value);
     const icon = props.layoutIcons?.[value];
@@ -104,15 +115,16 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
   });
 
   return (
-    <section className="workspace workspace-batch" data-tool={toolId} hidden={!active} {...page.handlers}>
+    <section className="workspace workspace-batch" data-tool={toolId} data-mode={props.mode} hidden={!active} {...page.handlers}>
       <header className="view-header">
         <Icon size={16} className="view-header-icon" />
         <h1 className="view-header-title">{t(texts.title)}</h1>
         {props.headerExtra}
         <span className="view-header-meta" data-testid="list-count">
-          {t(texts.count, { count: items.length })}
+          {props.headerMeta ?? t(texts.count, { count: items.length })}
           {model.loading && <Spinner className="view-header-spinner" />}
-          {items.length > 0 && (props.meta !== undefined ? <> · {props.meta}</> : ` · ${formatBytes(totalBytes)}`)}
+          {props.headerMeta === undefined && items.length > 0
+            && (props.meta !== undefined ? <> · {props.meta}</> : ` · ${formatBytes(totalBytes)}`)}
         </span>
         {items.length > 0 && (
           <div className="view-header-actions">
@@ -137,12 +149,18 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
             <IntakePanel icon={Icon} title={t(texts.intakeTitle ?? texts.title)} hint={t(texts.hint)} filesLabel={t(texts.pickFiles)}
               folderLabel={texts.pickFolder && t(texts.pickFolder)} formats={t(texts.formats)} desktopHint={t(texts.desktopOnly)}
               busy={model.loading} onFiles={() => void model.pickFiles()}
-              onFolder={texts.pickFolder ? () => void model.addFolder() : undefined} />
+              onFolder={texts.pickFolder ? () => void model.addFolder() : undefined}>{props.intakeExtra}</IntakePanel>
           ) : (
             <>
-              {props.listTop}
-              {shown.length === 0 && props.emptyShown}
-              <div ref={layoutArea} className="batch-layout" data-layout={layout.shown ?? undefined} hidden={shown.length === 0 && props.emptyShown !== undefined}>
+              {!sidebar && props.listTop}
+              {!sidebar && shown.length === 0 && props.emptyShown}
+              <div ref={layoutArea} className="batch-layout" data-layout={layout.shown ?? undefined}
+                hidden={!sidebar && shown.length === 0 && props.emptyShown !== undefined}>
+                {sidebar && props.Viewer && (
+                  <SidebarLayout {...layoutProps} selectedId={selectedId} onSelect={setSelectedId} Viewer={props.Viewer}
+                    selected={items.find((item) => item.id === selectedId) ?? null} listTop={props.listTop}
+                    emptyShown={props.emptyShown} noSelection={props.noSelection} />
+                )}
                 {inViewer && props.Viewer && (
                   <CompareLayout {...layoutProps} deferThumbs={layout.deferThumbs} selectedId={selectedId}
                     onSelect={setSelectedId} Viewer={props.Viewer} />

@@ -19,7 +19,8 @@ const ROWS_PER_FRAME = 2;
  * known before the grid mounts, so its first draw already has its columns and nothing is drawn
  * twice; `deferThumbs` holds the thumbnails back a moment after a layout switch.
  */
-export function GridLayout<I extends AnyItem>({ items, view, t, running, onRemove, onAdd, menuActions, onOpen, deferThumbs, width: areaWidth }: LayoutProps<I> & {
+export function GridLayout<I extends AnyItem>({ items, view, t, running, onRemove, onAdd, menuActions, onOpen, deferThumbs, width: areaWidth,
+  selectedId, onSelect }: LayoutProps<I> & {
   deferThumbs: boolean; width: number;
 }) {
   const scroller = useRef<HTMLDivElement>(null);
@@ -68,7 +69,8 @@ export function GridLayout<I extends AnyItem>({ items, view, t, running, onRemov
                 if (index < items.length) {
                   const item = items[index];
                   return <ItemCard key={item.id} item={item} view={view} t={t} variant="grid" running={running} deferThumb={deferThumbs}
-                    onSelect={onOpen} onRemove={onRemove} />;
+                    onRemove={onRemove} selected={onSelect ? item.id === selectedId : undefined} onSelect={onSelect ?? onOpen}
+                    onOpen={onSelect ? onOpen : undefined} />;
                 }
                 return index === items.length
                   ? <AddTile key="add" label={t(view.texts.add)} disabled={running} onAdd={onAdd} />

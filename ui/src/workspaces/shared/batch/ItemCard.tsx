@@ -10,7 +10,7 @@ import type { AnyItem } from "../items";
 import { noteRender } from "../probes";
 import { Thumbnail } from "../Thumbnail";
 import { ViewStatusMark } from "./parts";
-import type { BatchView } from "./view";
+import { isWorking, type BatchView } from "./view";
 
 export interface ItemCardProps<I extends AnyItem> {
   item: I;
@@ -21,6 +21,7 @@ export interface ItemCardProps<I extends AnyItem> {
   running: boolean;
   deferThumb: boolean;
   onSelect?: (id: string) => void;
+  onOpen?: (id: string) => void; // a double click
   onRemove: (id: string) => void;
 }
 
@@ -29,13 +30,13 @@ function DefaultMeta({ item }: { item: AnyItem }) {
   return <><span>{dims}</span><FormatBadge format={item.format} /></>;
 }
 
-function Card<I extends AnyItem>({ item, view, t, variant, selected, running, deferThumb, onSelect, onRemove }: ItemCardProps<I>) {
+function Card<I extends AnyItem>({ item, view, t, variant, selected, running, deferThumb, onSelect, onOpen, onRemove }: ItemCardProps<I>) {
   noteRender(item.id);
   const { texts, SizeLine, CardMeta, ThumbOverlay, CardExtras } = view;
   return (
     <div className={clsx("item-card", `item-card-${variant}`, selected && "is-selected", `is-${item.status}`, view.cardClass?.(item))}
       data-item-id={item.id} data-status={item.status} data-name={item.name}
-      onClick={onSelect ? () => onSelect(item.id) : undefined}
+      onClick={onSelect ? () => onSelect(item.id) : undefined} onDoubleClick={onOpen ? () => onOpen(item.id) : undefined}
       role={onSelect ? "button" : undefined} tabIndex={onSelect ? 0 : undefined} aria-pressed={onSelect ? !!selected : undefined}
       onKeyDown={onSelect ? (event) => {
         if (event.key === "Enter" || event.key === " ") {
@@ -49,7 +50,7 @@ function Card<I extends AnyItem>({ item, view, t, variant, selected, running, de
         {view.thumbOverlay?.(item, variant)}
         <ViewStatusMark item={item} view={view} t={t} />
         {ThumbOverlay && <ThumbOverlay item={item} t={t} />}
-        {item.status === "running" && <span className="processing-overlay" aria-hidden="true" />}
+        {isWorking(view, item) && <span className="processing-overlay" aria-hidden="true" />}
         <RemoveButton label={t(texts.removeFromList, { name: item.name })} tooltip={t(texts.removeTooltip)}
           disabled={running} onRemove={() => onRemove(item.id)} />
       </div>

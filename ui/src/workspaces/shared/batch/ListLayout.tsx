@@ -15,15 +15,19 @@ import type { BatchView, LayoutProps } from "./view";
 const ROW_HEIGHT = 48;
 const ROW_THUMB_EDGE = 96;
 
-function RowOf<I extends AnyItem>({ item, view, t, running, onRemove, onOpen, top, tracks }: {
+// `onSelect` given: a click selects and a double click opens; else a click opens.
+function RowOf<I extends AnyItem>({ item, view, t, running, onRemove, onOpen, top, tracks, selected, onSelect }: {
   item: I; view: BatchView<I>; t: TranslateFn; running: boolean; onRemove: (id: string) => void; onOpen?: (id: string) => void;
-  top: number; tracks: string;
+  top: number; tracks: string; selected?: boolean; onSelect?: (id: string) => void;
 }) {
   noteRender(item.id);
+  const click = onSelect ?? onOpen;
+  const doubleClick = onSelect ? onOpen : undefined;
   return (
-    <div className={clsx("batch-row", `is-${item.status}`, onOpen && "is-openable")} role="row"
-      style={{ transform: `translateY(${top}px)`, gridTemplateColumns: tracks }}
-      data-item-id={item.id} data-status={item.status} data-name={item.name} onClick={onOpen ? () => onOpen(item.id) : undefined}>
+    <div className={clsx("batch-row", `is-${item.status}`, click && "is-openable", selected && "is-selected")} role="row"
+      style={{ transform: `translateY(${top}px)`, gridTemplateColumns: tracks }} aria-selected={onSelect ? !!selected : undefined}
+      data-item-id={item.id} data-status={item.status} data-name={item.name} onClick={click ? () => click(item.id) : undefined}
+      onDoubleClick={doubleClick ? () => doubleClick(item.id) : undefined}>
       <div role="cell" className="batch-cell-name">
         <span className="batch-row-thumb">
           <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} maxEdge={ROW_THUMB_EDGE} fallback={view.thumbFallback?.(item)} />
@@ -50,7 +54,7 @@ function RowOf<I extends AnyItem>({ item, view, t, running, onRemove, onOpen, to
 const Row = memo(RowOf) as typeof RowOf;
 
 /** The list layout of any batch tool, with the columns its view gives. */
-export function ListLayout<I extends AnyItem>({ items, view, t, running, onRemove, menuActions, onOpen }: LayoutProps<I>) {
+export function ListLayout<I extends AnyItem>({ items, view, t, running, onRemove, menuActions, onOpen, selectedId, onSelect }: LayoutProps<I>) {
   const scroller = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
     count: items.length, getScrollElement: () => scroller.current, estimateSize: () => ROW_HEIGHT, overscan: 4,
@@ -68,7 +72,8 @@ export function ListLayout<I extends AnyItem>({ items, view, t, running, onRemov
           <div className="batch-table-space" style={{ height: virtualizer.getTotalSize() }} role="rowgroup">
             {virtualizer.getVirtualItems().map((row) => {
               const item = items[row.index];
-              return <Row key={item.id} item={item} view={view} t={t} running={running} onRemove={onRemove} onOpen={onOpen} top={row.start} tracks={tracks} />;
+              return <Row key={item.id} item={item} view={view} t={t} running={running} onRemove={onRemove} onOpen={onOpen} top={row.start}
+                tracks={tracks} selected={onSelect ? item.id === selectedId : undefined} onSelect={onSelect} />;
             })}
           </div>
         </div>

@@ -6,7 +6,7 @@ import { SegmentedControl } from "../../../components/SegmentedControl";
 import { Spinner } from "../../../components/Spinner";
 import { Tip } from "../../../components/Tip";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
-import { sanitizeSuffix } from "../../../lib/paths";
+import { baseName, sanitizeSuffix } from "../../../lib/paths";
 import { shortcutLabel } from "../../../shell/platform";
 import { usePlatform } from "../../../shell/usePlatform";
 import { FieldRow, InspectorSection, Switch, TextInput } from "../controls";
@@ -25,10 +25,12 @@ export interface SaveModel {
  * `suffixRequired`: next to the source a suffix always applies and must not be empty (compress,
  * rotate); otherwise the switch alone decides (convert). `lead` comes first in the group and
  * `children` last; `hidden` leaves the save controls out (a tool writing in place).
+ * `folderButton`: the folder row is one button named after the chosen folder, outlined as an
+ * error while none is chosen.
  */
-export function SaveSection({ model, t, id, title, placeholder, suffixRequired, lead, hidden, children }: {
+export function SaveSection({ model, t, id, title, placeholder, suffixRequired, lead, hidden, folderButton, children }: {
   model: SaveModel; t: TranslateFn; id: string; title: string; placeholder: string; suffixRequired: boolean;
-  lead?: ReactNode; hidden?: boolean; children?: ReactNode;
+  lead?: ReactNode; hidden?: boolean; folderButton?: boolean; children?: ReactNode;
 }) {
   const { output, running } = model;
   const original = output.saveMode === "original";
@@ -51,7 +53,7 @@ export function SaveSection({ model, t, id, title, placeholder, suffixRequired, 
             { value: "custom", label: t("compress.panel.saveCustom") },
           ]} />
       </FieldRow>
-      {!original && <FolderRow model={model} t={t} />}
+      {!original && <FolderRow model={model} t={t} named={folderButton} />}
       <div className="field-row-inline">
         <label htmlFor={`${id}-suffix-switch`}>{t("compress.panel.suffix")}</label>
         {required
@@ -69,9 +71,26 @@ export function SaveSection({ model, t, id, title, placeholder, suffixRequired, 
   );
 }
 
-/** The chosen output folder (or that none is) with the button that chooses it. */
-export function FolderRow({ model, t }: { model: Pick<SaveModel, "output" | "running" | "chooseOutputDir">; t: TranslateFn }) {
+/**
+ * The chosen output folder (or that none is) with the button that chooses it; `named`: one
+ * button named after the folder, outlined as an error while none is chosen.
+ */
+export function FolderRow({ model, t, named }: {
+  model: Pick<SaveModel, "output" | "running" | "chooseOutputDir">; t: TranslateFn; named?: boolean;
+}) {
   const { outputDir } = model.output;
+  if (named) {
+    return (
+      <div className="folder-row" data-testid="folder-row">
+        <Tip label={outputDir ?? t("compress.panel.noFolder")}>
+          <button type="button" className={outputDir ? "button is-small is-wide" : "button is-small is-wide is-invalid"}
+            disabled={model.running} onClick={() => void model.chooseOutputDir()} data-action="choose-folder">
+            {outputDir ? baseName(outputDir) : t("compress.panel.chooseFolder")}
+          </button>
+        </Tip>
+      </div>
+    );
+  }
   return (
     <div className="folder-row" data-testid="folder-row">
       <Tip label={outputDir ?? t("compress.panel.noFolder")}>
@@ -85,14 +104,23 @@ export function FolderRow({ model, t }: { model: Pick<SaveModel, "output" | "run
   );
 }
 
-export function RunFooter({ t, running, cancelling, canRun, runningText, actionText, onRun, onCancel }: {
+/**
+ * The run button, or while running a disabled button with `runningText` beside Cancel; with
+ * `cancelTexts` the run button is replaced by one cancel button alone, and its shortcut hint is
+ * shown only while it can run.
+ */
+export function RunFooter({ t, running, cancelling, canRun, runningText, actionText, onRun, onCancel, cancelTexts }: {
   t: TranslateFn; running: boolean; cancelling: boolean; canRun: boolean; runningText: string; actionText: string;
-  onRun: () => void; onCancel: () => void;
+  onRun: () => void; onCancel: () => void; cancelTexts?: { cancel: string; cancelling: string };
 }) {
   const platform = usePlatform();
   return (
     <footer className="inspector-actions">
-      {running ? (
+      {running && cancelTexts ? (
+        <button type="button" className="button is-wide" disabled={cancelling} onClick={onCancel} data-action="cancel">
+          <Spinner />{cancelling ? cancelTexts.cancelling : cancelTexts.cancel}
+        </button>
+      ) : running ? (
         <div className="button-row is-stretched">
           <button type="button" className="button is-primary" disabled data-action="running">
             <Spinner />{cancelling ? t("batch.cancelling") : runningText}
@@ -104,7 +132,7 @@ export function RunFooter({ t, running, cancelling, canRun, runningText, actionT
       ) : (
         <button type="button" className="button is-primary is-wide" disabled={!canRun} onClick={onRun} data-action="run">
           <Play size={14} />{actionText}
-          <kbd className="shortcut">{shortcutLabel("↵", platform)}</kbd>
+          {(canRun || !cancelTexts) && <kbd className="shortcut">{shortcutLabel("↵", platform)}</kbd>}
         </button>
       )}
     </footer>

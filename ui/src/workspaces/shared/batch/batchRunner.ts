@@ -14,15 +14,16 @@ import type { Live } from "./useBatchWorkspace";
 export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: BatchTool<I, O, R, P>, t: TranslateFn, live: Live<I, P>,
   setItems: Dispatch<SetStateAction<I[]>>, setRunning: (on: boolean) => void, setCancelling: (on: boolean) => void) {
   const { texts } = tool;
-  const run = useCallback(async () => {
+  // Answers the outcomes of the run (none when nothing was sent).
+  const run = useCallback(async (): Promise<O[]> => {
     const { items: list, output: settings, params: current, running: already } = live.current;
-    if (already || !desktop) return;
+    if (already || !desktop) return [];
     const candidates = (tool.candidates ?? defaultCandidates)(list, current);
-    if (candidates.length === 0) return;
+    if (candidates.length === 0) return [];
     const problem = (tool.problem ?? outputProblem)(settings, current);
     if (problem) {
       notify.error(t(problem === "noFolder" ? texts.noFolder : texts.suffixRequired));
-      return;
+      return [];
     }
     const { run: toRun, aside } = tool.prepare ? tool.prepare(candidates, current, t) : { run: candidates, aside: [] };
     if (aside.length > 0) {
@@ -32,7 +33,7 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
     if (toRun.length === 0) {
       if (aside.length > 0 && texts.allAside) notify.info(t(texts.allAside, { count: aside.length }));
       else if (aside.length === 0 && texts.nothingToRun) notify.info(t(texts.nothingToRun));
-      return;
+      return [];
     }
     live.current.running = true;
     setRunning(true);
@@ -40,7 +41,8 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
     const ids = toRun.map((item) => item.id);
     const idOfPath = new Map(toRun.map((item) => [item.path, item.id]));
     const started = tool.started ?? ((item: I) => ({ ...item, status: "running", error: null }) as I);
-    setItems((now) => updateItems(now, new Set(ids), started));
+    setItems((now) => updateItems(now, new Set(tool.phased ? ids.slice(0, 1) : ids), started));
+    const idOfKey = (key: string) => (tool.matchBy === "input" ? idOfPath.get(key) : ids[Number(key)]);
     const outcomes: O[] = [];
     try {
       const counts = await runBatch({
@@ -50,14 +52,21 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
         subscribe: tool.subscribe,
         send: tool.send,
         onResult: (key, result) => {
-          const id = tool.matchBy === "input" ? idOfPath.get(key) : ids[Number(key)];
+          const id = idOfKey(key);
           if (id === undefined) return;
           if (result.kind === "done") outcomes.push(result.outcome);
           setItems((now) => updateItems(now, new Set([id]), (item) => tool.applyResult(item, result, t)));
         },
+        onStarted: (key) => {
+          const id = idOfKey(key);
+          if (id !== undefined) setItems((now) => updateItems(now, new Set([id]), started));
+        },
       });
-      const toast = tool.closing ? tool.closing(counts, aside.length, current, outcomes) : closingToast(counts, texts.toastFailed, texts.toastDone);
-      notify[toast.kind](t(toast.key, { count: toast.count, ...toast.values }));
+      const toast = tool.closing ? tool.closing(counts, aside.length, current, outcomes)
+        : closingToast(counts, texts.toastFailed, texts.toastDone);
+      notify[toast.kind](t(toast.key, { count: toast.count, ...toast.values }),
+        toast.description === undefined ? undefined : { description: toast.description });
+      return outcomes;
     } finally {
       live.current.running = false;
       setRunning(false);

@@ -1,5 +1,5 @@
 // The batch workspace machinery in one import: the tool and view descriptions, the hook that
-// holds a list and runs it, the screen frame, the three layouts and the parts of a card.
+// holds a list and runs it, the screen frame, the layouts and the parts of a card.
 //
 // A tool gives, once at module level, a `BatchTool` (texts, commands, request, result) and a
 // `BatchView` (card lines, list columns, item menu); its workspace is then
@@ -20,6 +20,7 @@ export { useLayoutSwitch, readLayout, type BatchLayout } from "./useLayoutSwitch
 export { CompareLayout } from "./CompareLayout";
 export { GridLayout } from "./GridLayout";
 export { ListLayout } from "./ListLayout";
+export { SidebarLayout } from "./SidebarLayout";
 export { ItemCard, type ItemCardProps } from "./ItemCard";
 export { AddTile } from "./AddTile";
 export { BatchItemMenu, BatchListMenu, SizeDelta, SizeLine, StatusMark, columns } from "./parts";
@@ -27,3 +28,4 @@ export { useBoxSize, useElementWidth } from "./useElementWidth";
 export { summarize, type Summary } from "./summary";
 export { SummaryBar, type SummaryTexts } from "./SummaryBar";
 export { FolderRow, SaveSection, RunFooter, type SaveModel } from "./SaveSection";
+export { phaseReports } from "./phases";

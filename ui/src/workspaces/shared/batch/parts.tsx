@@ -117,5 +117,8 @@ export function BatchListMenu<I extends AnyItem>({ items, view, t, actions, chil
     const item = id ? latest.current.find((candidate) => candidate.id === id) : undefined;
     return item && actions ? actions(item) : [];
   };
-  return <ItemMenuArea filesOf={filesOf} actionsOf={actionsOf} failedTitle={t("toast.openFailed")}>{children}</ItemMenuArea>;
+  return (
+    <ItemMenuArea filesOf={filesOf} actionsOf={actionsOf} failedTitle={t("toast.openFailed")}
+      copiedTitle={view.texts.copiedImage && t(view.texts.copiedImage)}>{children}</ItemMenuArea>
+  );
 }

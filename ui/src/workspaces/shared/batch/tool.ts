@@ -3,7 +3,7 @@
 import type { Unlisten } from "../../../commands/bridge";
 import type { BatchItem } from "../../../commands/types";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
-import type { BatchCounts, ClosingToast, ItemResult } from "../batchRun";
+import type { BatchCounts, ClosingToast, ItemResult, Report } from "../batchRun";
 import type { AnyItem, ItemSource } from "../items";
 import type { OutputProblem, OutputSettings } from "../naming";
 
@@ -53,7 +53,10 @@ export interface BatchTool<I extends AnyItem, O, R, P extends object> {
   request(item: I, params: P, output: OutputSettings): R;
   applyResult(item: I, result: ItemResult<O>, t: TranslateFn): I;
   send(requests: R[]): Promise<BatchItem<O>[]>;
-  subscribe(handler: (report: BatchItem<O>) => void): Unlisten;
+  subscribe(handler: (report: Report<O>) => void): Unlisten;
+  // Model-driven batches run their items one after another and report each start: only the
+  // first item is marked running at once, the others on their own report (`phaseReports`).
+  phased?: boolean;
   cancel(): Promise<unknown>;
   cancelCommand: string; // named in the log when cancelling fails
   matchBy: "input" | "index";
@@ -68,6 +71,8 @@ export interface BatchTool<I extends AnyItem, O, R, P extends object> {
   problem?(output: OutputSettings, params: P): OutputProblem | null;
   // What a reset does to the items besides throwing their results away (rotate's orientations).
   resetItems?(items: readonly I[]): I[];
+  // A reset also forgets the chosen output folder (by default it stays).
+  resetClearsFolder?: boolean;
   // The closing toast; by default cancelled, then failed, then done (`closingToast`). `outcomes`
   // are those of the items done in this run.
   closing?(counts: BatchCounts, aside: number, params: P, outcomes: readonly O[]): ClosingToast;

@@ -40,7 +40,10 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
     throwAwayResults(list, keepOutputPath, tool.cleared, tool.keepsOnChange), [tool]);
   const intake = useBatchIntake(tool, t, live, setItems, setLoading);
   const { openFailed } = intake;
-  const { run, cancel } = useBatchRun(tool, t, live, setItems, setRunning, setCancelling);
+  const { run: runWithOutcomes, cancel } = useBatchRun(tool, t, live, setItems, setRunning, setCancelling);
+  const run = useCallback(async () => {
+    await runWithOutcomes();
+  }, [runWithOutcomes]);
 
   // Every change below is refused while a run is going on.
   const guarded = <A extends unknown[]>(change: (...args: A) => void) => (...args: A) => {
@@ -83,11 +86,11 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
     }
   }, [changeOutput, openFailed, t]);
 
-  // The tool's defaults again; the chosen output folder stays.
+  // The tool's defaults again; the chosen output folder stays unless the tool says otherwise.
   const reset = useMemo(() => guarded(() => {
     live.current.params = tool.defaults;
     setParamsState(tool.defaults);
-    setOutput((current) => ({ ...tool.defaultOutput, outputDir: current.outputDir }));
+    setOutput((current) => ({ ...tool.defaultOutput, outputDir: tool.resetClearsFolder ? null : current.outputDir }));
     setItems((list) => throwAway(tool.resetItems ? tool.resetItems(list) : list, false));
     notify.success(t("toast.reset"), { description: t(texts.label), duration: ADDED_TOAST_MS });
   }), [t, texts, throwAway, tool]);
@@ -109,6 +112,7 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
     items, params, output, running, cancelling, loading, busy,
     addPaths: intake.addPaths, addBrowserFiles: intake.addBrowserFiles, pickFiles: intake.pickFiles, addFolder: intake.addFolder,
     setParams, setSaveMode, setSuffix, setSuffixEnabled, chooseOutputDir, reset, edit, update, remove, clear, run, cancel,
+    runWithOutcomes, // the run, answering the outcomes it got (none when nothing was sent)
   };
 }
 

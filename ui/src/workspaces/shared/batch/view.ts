@@ -13,6 +13,7 @@ export interface ViewTexts {
   done: string; // the done mark's title
   skipped?: string; // the skipped mark's title, for a tool whose items can be set aside
   nameColumn: string; // the list's first column
+  copiedImage?: string; // the item menu's success toast after copying an image, for a tool that shows one
 }
 
 /** One column of the list layout after the name (with the thumbnail) and before the remove button. */
@@ -44,6 +45,8 @@ export interface BatchView<I extends AnyItem> {
   nameMark?: (item: I, t: TranslateFn) => ReactNode;
   // How the picture is drawn in its box (a preview of a turn before it is written).
   thumbStyle?: (item: I) => CSSProperties | undefined;
+  // Whether the item is at work, which frames its picture (by default: while it runs).
+  working?: (item: I) => boolean;
   // Over the picture, beside the status mark (a badge of pending changes).
   ThumbOverlay?: (props: { item: I; t: TranslateFn }) => ReactNode;
   // Below the grid card's size line (the card's own buttons).
@@ -64,4 +67,11 @@ export interface LayoutProps<I extends AnyItem> {
   onAdd: () => void;
   menuActions?: (item: I) => MenuAction[]; // a tool's own entries of the item menu
   onOpen?: (id: string) => void; // choosing a card or row opens it in the tool's viewer
+  // Given where a click selects a card or row; `onOpen` is then a double click.
+  selectedId?: string | null;
+  onSelect?: (id: string) => void;
 }
+
+/** Whether a tool's item is at work: its own rule, else while it runs. */
+export const isWorking = <I extends AnyItem>(view: BatchView<I>, item: I): boolean =>
+  view.working ? view.working(item) : item.status === "running";

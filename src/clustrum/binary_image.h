@@ -1,0 +1,55 @@
+#pragma once
+// One-bit images, their labelling into connected clusters, and the boundary pixels of a shape.
+
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+#include "clustrum/color.h"
+#include "clustrum/point.h"
+
+namespace velmora::clustrum {
+
+// A labelled shape: its pixels in the order they were added, and their bounds.
+struct BinaryCluster {
+  std::vector<PointI> points;
+  PixelRect rect;
+};
+
+struct BinaryClusterSet {
+  std::vector<BinaryCluster> clusters;
+  PixelRect rect;
+};
+
+// One byte a pixel: the images here are single shapes cut to their bounds, so speed of access
+// matters more than the eight-fold saving of packing.
+class BinaryImage {
+ public:
+  static BinaryImage new_w_h(std::size_t width, std::size_t height);
+  std::size_t width = 0;
+  std::size_t height = 0;
+
+  // Stops with "index out of bounds" for a bit outside the image.
+  void set_pixel(std::int64_t x, std::int64_t y, bool value);
+  bool get_pixel(std::int64_t x, std::int64_t y) const {
+    if (x < 0 || y < 0 || static_cast<std::size_t>(x) >= width || static_cast<std::size_t>(y) >= height) return false;
+    return bits_[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] != 0;
+  }
+  BinaryImage negative() const;
+  // 4-connected, or 8-connected with `diagonal`; stops with "overflow" past 65534 labels.
+  BinaryClusterSet to_clusters(bool diagonal) const;
+  // An image of the rect's size with `points` (image coordinates) set relative to its corner.
+  static BinaryImage of_points(const std::vector<PointI>& points, const PixelRect& rect);
+
+ private:
+  std::vector<std::uint8_t> bits_;
+};
+
+// Set pixels without all four neighbours set inside the image.
+bool is_boundary_pixel(const BinaryImage& image, std::int64_t x, std::int64_t y);
+// The first boundary pixel in row-major order (always the first set pixel), none for an empty image.
+std::optional<PointI> first_boundary_pixel(const BinaryImage& image);
+// The boundary pixels, row-major (or column-major with `transpose`).
+std::vector<PointI> image_boundary_list_transpose(const BinaryImage& image, bool transpose);
+
+}  // namespace velmora::clustrum

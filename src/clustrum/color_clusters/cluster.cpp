@@ -1,0 +1,115 @@
+// One colour cluster as an image, a count, a colour and a compound path; the rendered view.
+
+#include "clustrum/color_clusters/clusters.h"
+#include "clustrum/stop.h"
+
+namespace velmora::clustrum {
+
+void ColorSum::add(Color c) {
+  sum[0] += c.r;
+  sum[1] += c.g;
+  sum[2] += c.b;
+  sum[3] += c.a;
+}
+
+void ColorSum::add(const ColorSum& other) {
+  for (std::size_t i = 0; i < 4; ++i) sum[i] += other.sum[i];
+}
+
+Color ColorSum::mean(std::uint32_t count) const {
+  return {static_cast<std::uint8_t>(checked_div(sum[0], count)), static_cast<std::uint8_t>(checked_div(sum[1], count)),
+          static_cast<std::uint8_t>(checked_div(sum[2], count)), static_cast<std::uint8_t>(checked_div(sum[3], count))};
+}
+
+BinaryImage ColorCluster::to_image_with_hole(std::uint32_t width, bool hole) const {
+  BinaryImage image = BinaryImage::new_w_h(static_cast<std::size_t>(rect.width()), static_cast<std::size_t>(rect.height()));
+  const auto w = static_cast<std::int64_t>(width);
+  auto bit = [&](std::uint32_t p, bool value) {
+    const std::int64_t x = static_cast<std::int64_t>(p) % w - rect.left;
+    const std::int64_t y = static_cast<std::int64_t>(p) / w - rect.top;
+    image.set_pixel(x, y, value);
+  };
+  for (const std::uint32_t p : indices) bit(p, true);
+  if (hole)
+    for (const std::uint32_t p : holes) bit(p, false);
+  return image;
+}
+
+std::size_t ColorCluster::boundary_pixel_count(std::uint32_t width) const {
+  const BinaryImage image = to_image_with_hole(width, true);
+  std::size_t count = 0;
+  for (std::size_t y = 0; y < image.height; ++y)
+    for (std::size_t x = 0; x < image.width; ++x)
+      if (is_boundary_pixel(image, static_cast<std::int64_t>(x), static_cast<std::int64_t>(y))) ++count;
+  return count;
+}
+
+void ColorCluster::render_to_color_image(const ClustersView& view, ColorImage& image) const {
+  const Color color = residue_color();
+  for (const std::uint32_t p : indices) image.set_pixel(p % view.width, p / view.width, color);
+}
+
+CompoundPath ColorCluster::to_compound_path(const ClustersView& view, bool hole, PathMode mode,
+                                            std::size_t max_iterations, double corner_threshold,
+                                            double segment_length, double splice_threshold) const {
+  const BinaryImage image = to_image_with_hole(view.width, hole);
+  CompoundPath out;
+  for (const BinaryCluster& piece : image.to_clusters(false).clusters) {
+    const PointI offset{piece.rect.left + rect.left, piece.rect.top + rect.top};
+    const BinaryImage piece_image = BinaryImage::of_points(piece.points, piece.rect);
+    CompoundPath part = image_to_compound_path(offset, piece_image, mode, max_iterations, corner_threshold,
+                                               segment_length, splice_threshold);
+    for (auto& element : part.paths) out.paths.push_back(std::move(element));
+  }
+  return out;
+}
+
+ColorImage ClustersView::to_color_image() const {
+  ColorImage image = ColorImage::new_w_h(width, height);
+  for (auto it = output.rbegin(); it != output.rend(); ++it) {
+    if (*it >= clusters.size()) stop_out_of_bounds(*it, clusters.size());
+    clusters[*it].render_to_color_image(*this, image);
+  }
+  return image;
+}
+
+Builder Runner::builder() {
+  if (config_.is_same_color_a >= 8) stop("assertion failed: is_same_color_a < 8");
+  const ClusteringConfig c = config_;
+  Builder b;
+  b.width = static_cast<std::uint32_t>(image_.width);
+  b.height = static_cast<std::uint32_t>(image_.height);
+  b.pixels = std::move(image_.pixels);
+  b.diagonal_merge = c.diagonal_merge;
+  b.hierarchy_limit = c.hierarchy_limit;
+  b.pixels_per_tick = std::max<std::uint32_t>(c.pixels_per_tick, 1);
+  b.key_color = c.key_color;
+  b.discard_key_pixels = c.discard_key_pixels;
+  const int shift = std::max(c.is_same_color_a, 0);
+  b.same_color = [shift, tolerance = c.same_color_tolerance](Color a, Color d) {
+    auto close = [&](std::uint8_t p, std::uint8_t q) { return std::abs((p >> shift) - (q >> shift)) <= tolerance; };
+    return close(a.r, d.r) && close(a.g, d.g) && close(a.b, d.b);
+  };
+  b.color_difference = [](Color a, Color d) {
+    return std::abs(a.r - d.r) + std::abs(a.g - d.g) + std::abs(a.b - d.b);
+  };
+  b.deepen = [c](const BuilderImpl& impl, const ColorCluster& cluster, const std::vector<NeighbourInfo>& infos) {
+    const std::size_t n = cluster.indices.size();
+    if (!(c.min_layer_area < n && n < c.max_layer_area)) return false;
+    if (c.min_layer_area != 0 && cluster.boundary_pixel_count(impl.width()) >= n) return false;
+    return infos[0].difference > c.deepen_threshold;
+  };
+  b.hollow = [c](const BuilderImpl&, const ColorCluster&, const std::vector<NeighbourInfo>& infos) {
+    return infos.size() <= c.max_hollow_neighbours;
+  };
+  return b;
+}
+
+ClusterSet Runner::run() {
+  BuilderImpl impl(builder());
+  while (!impl.tick()) {
+  }
+  return std::move(impl).result();
+}
+
+}  // namespace velmora::clustrum

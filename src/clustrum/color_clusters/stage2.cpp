@@ -1,0 +1,136 @@
+// The second stage of the colour clustering: clusters visited from the smallest upwards, each
+// merged into its most similar neighbour, and kept as a layer of its own when it differs enough.
+
+#include <algorithm>
+#include <cstdlib>
+
+#include "clustrum/color_clusters/clusters.h"
+#include "clustrum/stop.h"
+
+namespace velmora::clustrum {
+
+namespace {
+constexpr std::uint32_t kUnlimited = 4294967295u;
+}  // namespace
+
+std::vector<ClusterIndex> BuilderImpl::neighbour_indices(ClusterIndex index) const {
+  const ColorCluster& cluster = clusters_[index];
+  if (cluster.indices.empty()) stop_out_of_bounds(0, 0);
+  const ClusterIndex own = cluster_indices_[cluster.indices[0]];
+  std::vector<ClusterIndex> found;
+  auto look = [&](std::uint32_t p) {
+    const ClusterIndex k = cluster_indices_[p];
+    if (k != 0 && k != own) found.push_back(k);
+  };
+  for (const std::uint32_t p : cluster.indices) {
+    const std::uint32_t x = p % width_, y = p / width_;
+    if (y >= 1) look(p - width_);
+    if (y + 1 < height_) look(p + width_);
+    if (x > 0) look(p - 1);
+    if (x + 1 < width_) look(p + 1);
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  return found;
+}
+
+std::vector<NeighbourInfo> BuilderImpl::neighbour_infos(ClusterIndex index, Color mean) const {
+  std::vector<NeighbourInfo> infos;
+  for (const ClusterIndex k : neighbour_indices(index)) {
+    const ColorCluster& other = clusters_[k];
+    infos.push_back({k, rules_.color_difference(mean, other.color_sum.mean(other.area))});
+  }
+  return infos;
+}
+
+std::vector<BuilderImpl::Area>::iterator BuilderImpl::find_area(std::size_t pixel_count) {
+  return std::lower_bound(areas_.begin(), areas_.end(), pixel_count,
+                          [](const Area& a, std::size_t n) { return a.pixel_count < n; });
+}
+
+void BuilderImpl::merge_cluster_into(ClusterIndex from, ClusterIndex to, bool deepen, bool hollow) {
+  if (!deepen) {
+    clusters_[to].residue_sum.add(clusters_[from].residue_sum);
+    clusters_[to].residue_area += clusters_[from].residue_area;
+    combine_clusters(from, to);
+    return;
+  }
+  const ColorSum sum = clusters_[from].color_sum;
+  const std::uint32_t area = clusters_[from].area;
+  const PixelRect rect = clusters_[from].rect;
+  std::vector<std::uint32_t> indices = clusters_[from].indices;
+  combine_clusters(from, to);
+  ColorCluster& source = clusters_[from];
+  ColorCluster& target = clusters_[to];
+  source.color_sum = sum;
+  source.area = area;
+  source.rect = rect;
+  if (hollow) {
+    target.holes.insert(target.holes.end(), indices.begin(), indices.end());
+    target.hollow_children += 1;
+  }
+  source.indices = std::move(indices);
+  source.parent = to;
+  target.deepened_children += 1;
+}
+
+void BuilderImpl::stage_2_cluster(ClusterIndex j, std::size_t area) {
+  if (area > rules_.hierarchy_limit) {
+    output_.push_back(j);
+    return;
+  }
+  const Color mean = clusters_[j].color_sum.mean(clusters_[j].area);
+  std::vector<NeighbourInfo> infos = neighbour_infos(j, mean);
+  std::stable_sort(infos.begin(), infos.end(), [](const NeighbourInfo& a, const NeighbourInfo& b) {
+    return std::int64_t{a.difference} * 65535 + a.index < std::int64_t{b.difference} * 65535 + b.index;
+  });
+  if (infos.empty()) {
+    if (iteration_ + 1 == areas_.size() || (rules_.discard_key_pixels && !rules_.key_color.all_zero()))
+      output_.push_back(j);
+    return;
+  }
+  const ClusterIndex target = infos[0].index;
+  const bool deepen = rules_.hierarchy_limit == kUnlimited && rules_.deepen(*this, clusters_[j], infos);
+  const bool hollow = rules_.hollow(*this, clusters_[j], infos);
+  if (deepen) output_.push_back(j);
+  const auto before = find_area(clusters_[target].indices.size());
+  if (before == areas_.end() || before->pixel_count != clusters_[target].indices.size())
+    stop("assertion failed: area entry of the merge target");
+  before->cluster_count -= 1;
+  merge_cluster_into(j, target, deepen, hollow);
+  const std::size_t grown = clusters_[target].indices.size();
+  by_count_[grown].push_back(target);
+  const auto after = find_area(grown);
+  if (after != areas_.end() && after->pixel_count == grown) after->cluster_count += 1;
+  else areas_.insert(after, Area{grown, 1});
+}
+
+void BuilderImpl::stage_2() {
+  const std::uint32_t batch = iteration_ >= 32 ? iteration_ / 16 : 1;
+  for (std::uint32_t done = 0; done < batch; ++done) {
+    if (iteration_ >= areas_.size()) {
+      stage_ += 1;
+      iteration_ = 0;
+      return;
+    }
+    const Area entry = areas_[iteration_];
+    // The clusters of this count in index order; none reaches this count while it is handled
+    // (a merge target grows by at least one pixel past it).
+    if (auto bucket = by_count_.extract(entry.pixel_count); !bucket.empty()) {
+      std::vector<ClusterIndex>& candidates = bucket.mapped();
+      std::sort(candidates.begin(), candidates.end());
+      candidates.erase(std::unique(candidates.begin(), candidates.end()), candidates.end());
+      if (entry.cluster_count != 0)
+        for (const ClusterIndex j : candidates)
+          if (clusters_[j].indices.size() == entry.pixel_count) stage_2_cluster(j, entry.pixel_count);
+    }
+    iteration_ += 1;
+    if (iteration_ == areas_.size()) {
+      stage_ += 1;
+      iteration_ = 0;
+      return;
+    }
+  }
+}
+
+}  // namespace velmora::clustrum

@@ -1,0 +1,114 @@
+#include "clustrum/path/compound.h"
+
+#include <cmath>
+
+namespace velmora::clustrum {
+
+namespace {
+
+constexpr double kOutsetRatio = 8.0;
+
+struct BoundaryImage {
+  BinaryImage image;
+  PointI offset;
+};
+
+// The shape with its holes filled, then every hole (a background region touching no edge) in
+// an image of its own rectangle.
+std::vector<BoundaryImage> boundary_images(const BinaryImage& image) {
+  std::vector<BoundaryImage> list{{image, {0, 0}}};
+  const BinaryClusterSet background = image.negative().to_clusters(false);
+  const auto w = static_cast<std::int32_t>(image.width), h = static_cast<std::int32_t>(image.height);
+  for (const BinaryCluster& hole : background.clusters) {
+    const PixelRect& r = hole.rect;
+    if (r.left == 0 || r.top == 0 || r.right == w || r.bottom == h) continue;
+    for (const PointI p : hole.points) list[0].image.set_pixel(p.x, p.y, true);
+    list.push_back({BinaryImage::of_points(hole.points, r), {r.left, r.top}});
+  }
+  return list;
+}
+
+PointF first_point(const CompoundPathElement& element) {
+  return std::visit(
+      [](const auto& path) -> PointF {
+        using T = std::decay_t<decltype(path)>;
+        if constexpr (std::is_same_v<T, PathI>) return path.points.empty() ? PointF{} : to_f64(path.points[0]);
+        else return path.points.empty() ? PointF{} : path.points[0];
+      },
+      element);
+}
+
+}  // namespace
+
+std::vector<PathI> image_to_paths(const BinaryImage& image, PathMode mode) {
+  std::vector<PathI> out;
+  const auto list = boundary_images(image);
+  for (std::size_t j = 0; j < list.size(); ++j) {
+    PathI path = image_to_path(list[j].image, j == 0, mode);
+    if (path.points.empty()) continue;
+    for (PointI& p : path.points) p = p + list[j].offset;
+    out.push_back(std::move(path));
+  }
+  return out;
+}
+
+std::vector<Spline> image_to_splines(const BinaryImage& image, std::size_t max_iterations, double corner_threshold,
+                                     double segment_length, double splice_threshold) {
+  std::vector<Spline> out;
+  const auto list = boundary_images(image);
+  for (std::size_t j = 0; j < list.size(); ++j) {
+    Spline spline = Spline::from_image(list[j].image, j == 0, max_iterations, corner_threshold, kOutsetRatio,
+                                       segment_length, splice_threshold);
+    if (spline.points.size() <= 3) continue;
+    for (PointF& p : spline.points) p = p + to_f64(list[j].offset);
+    out.push_back(std::move(spline));
+  }
+  return out;
+}
+
+CompoundPath image_to_compound_path(PointI offset, const BinaryImage& image, PathMode mode, std::size_t max_iterations,
+                                    double corner_threshold, double segment_length, double splice_threshold) {
+  CompoundPath out;
+  if (mode == PathMode::Spline) {
+    for (Spline& spline : image_to_splines(image, max_iterations, corner_threshold, segment_length, splice_threshold)) {
+      for (PointF& p : spline.points) p = p + to_f64(offset);
+      out.paths.emplace_back(std::move(spline));
+    }
+    return out;
+  }
+  for (PathI& path : image_to_paths(image, mode)) {
+    for (PointI& p : path.points) p = p + offset;
+    out.paths.emplace_back(std::move(path));
+  }
+  return out;
+}
+
+CompoundPath to_compound_path(const BinaryCluster& cluster, PathMode mode, std::size_t max_iterations,
+                              double corner_threshold, double segment_length, double splice_threshold) {
+  const BinaryImage image = BinaryImage::of_points(cluster.points, cluster.rect);
+  return image_to_compound_path({cluster.rect.left, cluster.rect.top}, image, mode, max_iterations, corner_threshold,
+                                segment_length, splice_threshold);
+}
+
+std::pair<std::string, PointF> CompoundPath::to_svg_string(bool close, PointF offset,
+                                                           std::optional<std::uint32_t> precision) const {
+  if (paths.empty()) return {std::string(), offset};
+  const PointF first = first_point(paths[0]);
+  const PointF origin{-first.x, -first.y};
+  // Integer paths take the origin truncated toward zero.
+  const PointI origin_i{static_cast<std::int32_t>(std::trunc(origin.x)), static_cast<std::int32_t>(std::trunc(origin.y))};
+  std::string text;
+  for (const auto& element : paths) {
+    std::visit(
+        [&](const auto& path) {
+          using T = std::decay_t<decltype(path)>;
+          if constexpr (std::is_same_v<T, PathI>) text += clustrum::to_svg_string(path, close, origin_i);
+          else if constexpr (std::is_same_v<T, PathF>) text += clustrum::to_svg_string(path, close, origin, precision);
+          else text += path.to_svg_string(close, origin, precision);
+        },
+        element);
+  }
+  return {std::move(text), offset - origin};
+}
+
+}  // namespace velmora::clustrum

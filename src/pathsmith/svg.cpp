@@ -1,0 +1,53 @@
+#include "pathsmith/svg.h"
+
+#include <set>
+#include <tuple>
+
+#include <fmt/format.h>
+
+#include "clustrum/stop.h"
+
+namespace velmora::pathsmith {
+
+namespace {
+
+bool blank(const std::string& text) { return text.find_first_not_of(" \t\n\r\f\v") == std::string::npos; }
+
+std::string svg_document(const SvgFile& file, std::uint32_t width, std::uint32_t height, SvgDocument& counts) {
+  std::string out;
+  out.reserve(256 + 160 * file.paths.size());
+  out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
+  out += fmt::format("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 {} {}\" width=\"{}\" height=\"{}\">\n",
+                     file.width, file.height, width, height);
+  std::set<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t>> fills;
+  for (const SvgPath& shape : file.paths) {
+    auto [d, offset] = shape.path.to_svg_string(true, {0, 0}, file.path_precision);
+    if (blank(d)) continue;
+    const std::string fill = shape.color.to_hex_string();
+    if (offset.x != 0 || offset.y != 0) {
+      out += fmt::format("  <path d=\"{}\" fill=\"{}\" transform=\"translate({},{})\"/>\n", d, fill,
+                         clustrum::number_format(offset.x, std::nullopt), clustrum::number_format(offset.y, std::nullopt));
+    } else {
+      out += fmt::format("  <path d=\"{}\" fill=\"{}\"/>\n", d, fill);
+    }
+    ++counts.path_count;
+    fills.insert({shape.color.r, shape.color.g, shape.color.b});
+  }
+  out += "</svg>\n";
+  counts.color_count = fills.size();
+  return out;
+}
+
+}  // namespace
+
+Result<SvgDocument> write_svg(const SvgFile& file, std::uint32_t width, std::uint32_t height) {
+  SvgDocument document;
+  try {
+    document.text = svg_document(file, width, height, document);
+  } catch (const clustrum::Stop& stopped) {
+    return fail(stopped.what());
+  }
+  return document;
+}
+
+}  // namespace velmora::pathsmith

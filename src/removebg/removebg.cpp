@@ -1,0 +1,94 @@
+#include "removebg/removebg.h"
+
+#include <chrono>
+
+#include "core/source_file.h"
+#include "imaging/decode.h"
+#include "imaging/encode.h"
+#include "imaging/output.h"
+#include "models/installed.h"
+
+namespace velmora::removebg {
+namespace {
+
+constexpr std::uint64_t kPixelLimit = 100'000'000;
+
+std::vector<RemoveBgWarning> warnings_of(const imaging::ImageProps& props) {
+  std::vector<RemoveBgWarning> out;
+  if (props.frame_count > 1) out.push_back({WarningCode::MultiPage, std::to_string(props.frame_count)});
+  if (props.bit_depth > 8) out.push_back({WarningCode::BitDepth, std::to_string(props.bit_depth)});
+  return out;
+}
+
+}  // namespace
+
+Result<RemoveBgOutcome> remove_bg_file_with_manager(RemoveBgManager& manager, const std::filesystem::path& model,
+                                                    const std::optional<std::filesystem::path>& cache_dir,
+                                                    const RemoveBgRequest& request, const CancelFlag& cancel) {
+  const auto start = std::chrono::steady_clock::now();
+  const ResolvedPath input = resolve_path(request.input);
+  const ResolvedPath output = resolve_path(request.output);
+  if (same_file(input, output)) return fail("refusing to overwrite the source image");
+  auto bytes = TRY(read_source(input));
+  auto decoded = TRY(imaging::decode_image_bytes(bytes, /*keep_wide_gamut=*/false));
+  // Neither the file's bytes nor, after the cutout, the decoded source is needed again: each goes
+  // as soon as it is done with, which keeps the peak of a large photo near two rasters.
+  const std::uint64_t bytes_in = bytes.size();
+  SourceBytes().swap(bytes);
+  auto& rgba = decoded.rgba;
+  if (std::uint64_t{rgba.width} * rgba.height > kPixelLimit)
+    return fail("image ({}x{}) exceeds the {} MP safety limit", rgba.width, rgba.height, 100);
+  if (rgba.width == 0 || rgba.height == 0) return fail("invalid image dimensions ({}x{})", rgba.width, rgba.height);
+  if (is_cancelled(cancel)) return fail(kCancelledText);
+  auto warnings = warnings_of(decoded.props);
+  auto cut = TRY(manager.cutout_rgba(model, cache_dir, rgba));
+  imaging::PixelBytes().swap(rgba.pixels);
+  if (is_cancelled(cancel)) return fail(kCancelledText);
+  const auto png = TRY(imaging::encode_png_bytes(cut.image));
+  const auto written = TRY(imaging::write_output_file(output, png, request.overwrite));
+  RemoveBgOutcome o;
+  o.input = request.input;
+  o.output = models::path_text(written);
+  o.source_format = decoded.props.format;
+  o.bytes_in = bytes_in;
+  o.bytes_out = png.size();
+  o.width = rgba.width, o.height = rgba.height;
+  o.elapsed_ms = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  o.provider = std::move(cut.provider);
+  o.warnings = std::move(warnings);
+  return o;
+}
+
+std::vector<RemoveBgBatchItem> remove_bg_batch(RemoveBgManager& manager, const std::vector<ResolvedRequest>& requests,
+                                               const CancelFlag& cancel,
+                                               const std::function<void(const RemoveBgProgress&)>& emit) {
+  std::vector<RemoveBgBatchItem> items;
+  items.reserve(requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const auto& r = requests[i];
+    const std::string& input = r.request.input;
+    auto cancelled = [&] {
+      emit({i, input, Phase::Cancelled, std::nullopt, std::nullopt});
+      items.push_back({i, input, std::nullopt, std::nullopt, true});
+    };
+    if (is_cancelled(cancel)) {
+      cancelled();
+      continue;
+    }
+    emit({i, input, Phase::Running, std::nullopt, std::nullopt});
+    auto outcome = remove_bg_file_with_manager(manager, r.model, std::nullopt, r.request, cancel);
+    if (outcome) {
+      emit({i, input, Phase::Done, *outcome, std::nullopt});
+      items.push_back({i, input, std::move(*outcome), std::nullopt, false});
+    } else if (is_cancelled(cancel)) {
+      cancelled();
+    } else {
+      emit({i, input, Phase::Error, std::nullopt, outcome.error()});
+      items.push_back({i, input, std::nullopt, std::move(outcome).error(), false});
+    }
+  }
+  return items;
+}
+
+}  // namespace velmora::removebg

@@ -1,0 +1,76 @@
+// The automatic mode on the shared batch screen: the rail of cards above the selected item's
+// stage, the detection state in the header, and the inspector.
+import { Crop, RefreshCw } from "lucide-react";
+import { useMemo, type ReactNode } from "react";
+import { desktop } from "../../../commands";
+import type { TranslateFn } from "../../../i18n/I18nProvider";
+import { Spinner } from "../../../components/Spinner";
+import { BatchScreen, SummaryBar, summarize, type ScreenTexts } from "../../shared/batch";
+import { AutoContext, AutoStage } from "./AutoStage";
+import { AutoInspector } from "./AutoInspector";
+import { autoView, type AutoItem } from "./tool";
+import type { AutoModel } from "./useAutoCrop";
+
+const TEXTS: ScreenTexts = {
+  title: "tool.crop.label",
+  intakeTitle: "crop.auto.pickerTitle",
+  hint: "crop.auto.pickerHint",
+  count: "compress.count",
+  add: "compress.add",
+  addFolder: "compress.addFolder",
+  clearList: "compress.clearList",
+  pickFiles: "compress.picker.files",
+  pickFolder: "compress.picker.folder",
+  formats: "crop.picker.formats",
+  dropFormats: "crop.dropSupports",
+  desktopOnly: "crop.error.desktop",
+  layouts: { compare: "compress.layout.compare" },
+};
+const LAYOUTS = ["compare"] as const;
+
+function Viewer({ item, t }: { item: AutoItem; t: TranslateFn }) {
+  return <AutoStage item={item} t={t} />;
+}
+
+export function AutoMode({ model, t, active, switcher, detectorReady, onDownload, batchPaths }: {
+  model: AutoModel; t: TranslateFn; active: boolean; switcher: ReactNode; detectorReady: boolean; onDownload: () => void;
+  batchPaths: readonly string[]; // the Batch list's readable images, offered for import
+}) {
+  const view = useMemo(() => autoView(model.params), [model.params]);
+  const summary = useMemo(() => summarize(model.items), [model.items]);
+  const { detecting } = model;
+  const header = (
+    <>
+      {switcher}
+      {detecting && (
+        <span className="view-header-meta" data-testid="detecting">
+          <Spinner className="view-header-spinner" />
+          {detecting.total > 0 ? t("crop.auto.detectingCount", { done: detecting.done, total: detecting.total }) : t("crop.auto.detecting")}
+        </span>
+      )}
+      {model.items.length > 0 && (
+        <button type="button" className="button is-small" data-action="redetect" onClick={model.redetect}
+          disabled={model.loading || model.running || detecting !== null}>
+          <RefreshCw size={14} className={detecting ? "spin" : undefined} />{t("crop.auto.redetect")}
+        </button>
+      )}
+      {model.items.length === 0 && desktop && !detectorReady && (
+        <button type="button" className="button is-small" onClick={onDownload} data-action="download-model">
+          {t("crop.auto.engine.downloadModel")}
+        </button>
+      )}
+    </>
+  );
+  return (
+    <AutoContext.Provider value={model}>
+      <BatchScreen toolId="crop" mode="auto" icon={Crop} active={active} t={t} model={model} view={view} texts={TEXTS}
+        layouts={LAYOUTS} layoutKey="velmora-autocrop-layout" Viewer={Viewer} totalBytes={summary.totalBytes} headerExtra={header}
+        summary={<SummaryBar summary={summary} t={t} />}
+        inspector={<AutoInspector model={model} t={t} detectorReady={detectorReady} onDownload={onDownload} />}
+        intakeExtra={batchPaths.length > 0 && (
+          <button type="button" className="button" disabled={model.busy} onClick={() => void model.addPaths([...batchPaths])}
+            data-action="import-from-batch">{t("crop.auto.importFromBatch", { count: batchPaths.length })}</button>
+        )} />
+    </AutoContext.Provider>
+  );
+}

@@ -1,0 +1,105 @@
+// The automatic mode's list as the shared batch machinery sees it: its own items (the crop
+// item with its detection and the user's box), settings, requests and results.
+import { assetUrl, cancelResize, listConvertibleImages, onResizeProgress, probeImages, resizeImages } from "../../../commands";
+import type { BatchItem, JsonObject } from "../../../commands/types";
+import type { TranslateFn } from "../../../i18n/I18nProvider";
+import { formatBytes, formatDimensions } from "../../../lib/format";
+import { type BatchTool, type BatchView, SizeLine } from "../../shared/batch";
+import { outputTarget } from "../../shared/naming";
+import {
+  BATCH_DEFAULTS, CLEARED, CROP_EXTENSIONS, applyResult, cropItemOf, cropOutputPath, outputFormatOf, type CropItem,
+  type OutputChoice, type ResizeOutcome,
+} from "../state";
+import { cropMenuFiles } from "../tool";
+import { autoCropMode, planAutoCrop, type AutoSettings, type Detection, type Rect } from "./planner";
+
+export const AUTO_SUFFIX = "-autocrop";
+export type DetectStatus = "idle" | "detecting" | "ready" | "error";
+
+export interface AutoItem extends CropItem {
+  detectStatus: DetectStatus;
+  detection: Detection | null;
+  detectError: string | null;
+  customRect: Rect | null;
+}
+
+export interface AutoParams extends AutoSettings {
+  outputFormat: OutputChoice;
+  quality: number;
+  background: string;
+}
+
+export const AUTO_DEFAULTS: AutoParams = {
+  strategy: "fitSubject", sizeKind: "fixedSize", width: 1200, height: 1200, ratioW: 1, ratioH: 1, marginPercent: 10,
+  marginUnit: "percent", marginPx: 40, overflow: "clampInside", transparentPad: false, protectFaces: true,
+  withoutEnlargement: false, outputFormat: "original", quality: 90, background: BATCH_DEFAULTS.background,
+};
+
+function autoItemOf(source: Parameters<typeof cropItemOf>[0], unsupported: string): AutoItem {
+  const item = cropItemOf(source, unsupported);
+  return { ...item, detectStatus: item.format ? "idle" : "error", detection: null, detectError: null, customRect: null };
+}
+
+export function autoRequest(item: AutoItem, p: AutoParams, settings: Parameters<typeof cropOutputPath>[3]): JsonObject {
+  const format = outputFormatOf(item.format, p.outputFormat);
+  return {
+    input: item.path, ...outputTarget(item, cropOutputPath(item, item.format, format, settings, AUTO_SUFFIX)),
+    mode: autoCropMode(p, item.customRect), withoutEnlargement: p.withoutEnlargement, filter: "lanczos3", format,
+    quality: p.quality, background: p.background,
+  };
+}
+
+export const AUTO_TOOL: BatchTool<AutoItem, ResizeOutcome, JsonObject, AutoParams> = {
+  texts: {
+    label: "tool.crop.label",
+    added: "crop.toast.added",
+    emptyFolder: "crop.toast.emptyFolder",
+    desktopOnly: "crop.error.desktop",
+    itemFailed: "crop.error.failed",
+    toastFailed: "crop.auto.toast.failed",
+    toastDone: "crop.auto.toast.done",
+    noFolder: "compress.panel.noFolder",
+    suffixRequired: "compress.panel.suffixHint",
+  },
+  extensions: CROP_EXTENSIONS,
+  browserAccept: "image/jpeg,image/png,image/webp,image/heic,image/heif,image/tiff,.heic,.heif,.tif,.tiff",
+  defaults: AUTO_DEFAULTS,
+  defaultOutput: { saveMode: "original", suffixEnabled: false, suffix: AUTO_SUFFIX },
+  namedBy: ["outputFormat"],
+  cleared: CLEARED as Partial<AutoItem>,
+  itemOf: (source, t) => autoItemOf(source, t("crop.error.unsupported")),
+  readPaths: async (paths, t) => (await probeImages([...paths])).map((probe) =>
+    autoItemOf({ ...probe, src: assetUrl(probe.path) }, probe.error ?? t("crop.error.unsupported"))),
+  listFolder: (dir) => listConvertibleImages(dir),
+  request: autoRequest,
+  applyResult: (item, result, t) => applyResult(item, result, t("crop.error.failed")) as AutoItem,
+  send: (requests) => resizeImages(requests) as unknown as Promise<BatchItem<ResizeOutcome>[]>,
+  subscribe: (handler) => onResizeProgress(handler as unknown as (report: BatchItem) => void),
+  cancel: cancelResize,
+  cancelCommand: "cancel_resize",
+  matchBy: "index",
+};
+
+// The size a card shows: written, else planned, else the source's.
+export function shownSize(item: AutoItem, p: AutoParams): string {
+  if (item.status === "done" && item.outputWidth && item.outputHeight) return formatDimensions(item.outputWidth, item.outputHeight);
+  const plan = planAutoCrop(item.width, item.height, item.detection, p, item.customRect);
+  return plan ? formatDimensions(plan.outputWidth, plan.outputHeight) : item.width > 0 ? formatDimensions(item.width, item.height) : "—";
+}
+
+export const autoView = (params: AutoParams): BatchView<AutoItem> => ({
+  texts: {
+    add: "compress.add",
+    removeFromList: "compress.removeFromList",
+    removeTooltip: "compress.removeTooltip",
+    done: "crop.status.done",
+    nameColumn: "compress.col.name",
+  },
+  SizeLine: ({ item, t }: { item: AutoItem; t: TranslateFn }) => (item.status === "pending" && item.detectStatus !== "error"
+    ? <span className="size-line" data-testid="size-line">{shownSize(item, params)}
+      {item.customRect ? ` · ${t("crop.auto.source.custom")}` : ` · ${formatBytes(item.sizeBytes)}`}</span>
+    : <SizeLine item={item} t={t} runningText="crop.status.running" errorText="crop.status.error" />),
+  columns: [],
+  menuFiles: cropMenuFiles,
+  thumbSrc: (item) => item.src,
+});

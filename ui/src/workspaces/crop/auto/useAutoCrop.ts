@@ -1,0 +1,105 @@
+// The automatic mode's state: its own list and settings on the shared batch machinery, the
+// subject detection runs (the newest run alone is heard), the user's crop boxes, and the run.
+import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { cancelDetectSubjects, desktop, detectSubjectsBatch, errorText, MODEL_REQUIRED_PREFIX, onSubjectDetectProgress } from "../../../commands";
+import type { DetectionItem } from "../../../commands/types";
+import type { TranslateFn } from "../../../i18n/I18nProvider";
+import { notify } from "../../../shell/toast";
+import { useBatchWorkspace } from "../../shared/batch";
+import { isRunnable } from "../../shared/items";
+import type { Detection, Rect } from "./planner";
+import { AUTO_TOOL, type AutoItem } from "./tool";
+
+export const BIREFNET_ID = "remove-bg-birefnet-lite-fp16";
+
+export interface AutoOptions {
+  modelAvailable: () => Promise<boolean>; // a detector is there: the model installed (no system detector here)
+  requestModel: () => void;
+}
+
+export function useAutoCrop(t: TranslateFn, options: AutoOptions) {
+  const base = useBatchWorkspace(AUTO_TOOL, t);
+  const { update } = base;
+  const [detecting, setDetecting] = useState<{ done: number; total: number } | null>(null);
+  const generation = useRef(0);
+  const optionsRef = useRef(options);
+  optionsRef.current = options;
+
+  const detect = useCallback(async (targets: readonly AutoItem[]) => {
+    if (!desktop) return;
+    const paths = [...new Set(targets.filter(isRunnable).map((item) => item.path))];
+    if (paths.length === 0) return;
+    const run = ++generation.current;
+    const wanted = new Set(paths);
+    setDetecting({ done: 0, total: paths.length });
+    update((list) => list.map((item) => (wanted.has(item.path) ? { ...item, detectStatus: "detecting" } : item)));
+    const handled = new Set<string>();
+    let modelNoted = false;
+    const handle = (report: Pick<DetectionItem<Detection>, "path" | "detection" | "error" | "cancelled">) => {
+      if (run !== generation.current || !wanted.has(report.path) || handled.has(report.path)) return;
+      handled.add(report.path);
+      setDetecting({ done: handled.size, total: paths.length });
+      let change: Partial<AutoItem>;
+      if (report.cancelled) change = { detectStatus: "idle" };
+      else if (report.detection) change = { detectStatus: "ready", detection: report.detection, detectError: null };
+      else if (report.error?.startsWith(MODEL_REQUIRED_PREFIX)) {
+        if (!modelNoted) {
+          modelNoted = true;
+          notify.error(t("crop.auto.toast.modelNeeded"));
+          optionsRef.current.requestModel();
+        }
+        change = { detectStatus: "error", detectError: t("crop.auto.engine.modelMissing") };
+      } else change = { detectStatus: "error", detectError: report.error || t("crop.error.failed") };
+      update((list) => list.map((item) => (item.path === report.path ? { ...item, ...change } : item)));
+    };
+    const unlisten = onSubjectDetectProgress((report) => handle(report as unknown as DetectionItem<Detection>));
+    try {
+      const answer = await detectSubjectsBatch(paths, "auto");
+      for (const report of answer) handle(report as unknown as DetectionItem<Detection>);
+    } catch (failure) {
+      const text = errorText(failure);
+      for (const path of paths) handle({ path, detection: null, error: text, cancelled: false });
+    } finally {
+      unlisten();
+      if (run === generation.current) setDetecting(null);
+    }
+  }, [t, update]);
+
+  // New runnable items are detected as they arrive.
+  useEffect(() => {
+    const fresh = base.items.filter((item) => item.detectStatus === "idle" && isRunnable(item));
+    if (fresh.length > 0 && desktop) void detect(fresh);
+  }, [base.items, detect]);
+
+  const redetect = useCallback(() => {
+    if (base.running || base.loading) return;
+    void detect(base.items.filter(isRunnable));
+  }, [base.items, base.loading, base.running, detect]);
+
+  // The user's box: the item goes back to pending without its output picture, keeping its path.
+  const setCustomRect = useCallback((id: string, rect: Rect | null) => base.edit((list) => list.map((item) => (item.id !== id ? item
+    : { ...item, customRect: rect, status: item.format ? "pending" : item.status, outputSrc: null, bytesOut: null, elapsedMs: null,
+      warnings: [], error: null }))), [base]);
+
+  const clear = useCallback(() => {
+    if (base.running) return;
+    generation.current += 1;
+    void cancelDetectSubjects().catch(() => undefined);
+    setDetecting(null);
+    base.clear();
+  }, [base]);
+
+  const run = useCallback(async () => {
+    if (base.running || !desktop) return;
+    if (!(await optionsRef.current.modelAvailable())) {
+      notify.error(t("crop.auto.toast.modelNeeded"));
+      optionsRef.current.requestModel();
+      return;
+    }
+    await base.run();
+  }, [base, t]);
+
+  return useMemo(() => ({ ...base, run, clear, detecting, redetect, setCustomRect }), [base, run, clear, detecting, redetect, setCustomRect]);
+}
+
+export type AutoModel = ReturnType<typeof useAutoCrop>;

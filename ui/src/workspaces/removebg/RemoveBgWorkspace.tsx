@@ -1,0 +1,102 @@
+// The background-removal tool: a list of images, each written as a transparent PNG cut out by the
+// background-removal model, compared with its source in the zoomable before/after viewer.
+import { ImageOff, Loader2, WandSparkles } from "lucide-react";
+import { useCallback, useEffect, useMemo } from "react";
+import { desktop } from "../../commands";
+import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
+import { formatBytes, formatDimensions, formatElapsed } from "../../lib/format";
+import { requiredModelsFor } from "../../models/entries";
+import { useModels } from "../../models/ModelProvider";
+import type { WorkspaceProps } from "../contract";
+import { BatchItemMenu, BatchScreen, summarize, type ScreenTexts, type Summary } from "../shared/batch";
+import { ProgressBar } from "../shared/controls";
+import { ZoomCompareViewer } from "../shared/ZoomCompareViewer";
+import { RemoveBgInspector } from "./RemoveBgInspector";
+import { LAYOUTS, LAYOUT_KEY, TOOL_ID, modelEntryOf, modelReady, type RemoveBgItem } from "./state";
+import { REMOVE_BG_VIEW, useRemoveBg } from "./tool";
+
+const TEXTS: ScreenTexts = {
+  title: "tool.remove-bg.label",
+  intakeTitle: "removeBg.picker.title",
+  hint: "removeBg.picker.hint",
+  count: "compress.count",
+  add: "compress.add",
+  addFolder: "compress.addFolder",
+  clearList: "compress.clearList",
+  pickFiles: "compress.picker.files",
+  pickFolder: "compress.picker.folder",
+  formats: "removeBg.picker.formats",
+  dropFormats: "removeBg.dropSupports",
+  desktopOnly: "removeBg.error.desktop",
+  layouts: { compare: "compress.layout.compare", grid: "compress.layout.grid", list: "compress.layout.list" },
+};
+
+// How far the run is, the item at work, and what the done items weigh and took; no saving badge,
+// since a cutout is a new picture rather than a smaller one.
+function RemoveBgSummary({ summary, items }: { summary: Summary; items: readonly RemoveBgItem[] }) {
+  const running = items.find((item) => item.status === "running");
+  const elapsed = items.reduce((sum, item) => sum + (item.status === "done" ? item.elapsedMs ?? 0 : 0), 0);
+  return (
+    <footer className="summary-bar" data-testid="summary">
+      <ProgressBar percent={summary.count > 0 ? Math.min(100, (summary.finished / summary.count) * 100) : 0} className="summary-progress" />
+      <span className="summary-count is-mono">{summary.finished} / {summary.count}{running && ` · ${running.name}`}</span>
+      <span className="summary-sizes is-mono">
+        {summary.done > 0
+          ? `${formatBytes(summary.doneBytesIn)} → ${formatBytes(summary.doneBytesOut)}${elapsed > 0 ? ` · ${formatElapsed(elapsed)}` : ""}`
+          : formatBytes(summary.totalBytes)}
+      </span>
+    </footer>
+  );
+}
+
+function Viewer({ item, t }: { item: RemoveBgItem; t: TranslateFn }) {
+  const result = item.status === "done" && item.outputSrc ? item.outputSrc : null;
+  const dims = item.width > 0 && item.height > 0 ? `${formatDimensions(item.width, item.height)} · ` : "";
+  const foot = item.status === "running" ? <><Loader2 size={14} className="spin" /> {t("removeBg.compare.running")}</>
+    : item.status === "error" ? <span className="is-error"><ImageOff size={14} /> {item.error ?? t("removeBg.error.failed")}</span>
+    : t("removeBg.compare.pendingHint");
+  return (
+    <BatchItemMenu item={item} view={REMOVE_BG_VIEW} t={t}>
+      <ZoomCompareViewer itemId={item.id} src={item.src} resultSrc={result} width={item.width} height={item.height}
+        sourceAlpha={item.hasAlpha} t={t} foot={foot}
+        originalLabel={<>{t("removeBg.compare.original")} {dims}{formatBytes(item.sizeBytes)}</>}
+        resultLabel={<>{t("removeBg.compare.result")} {result && item.bytesOut !== null ? `${formatBytes(item.bytesOut)} · PNG` : "—"}</>} />
+    </BatchItemMenu>
+  );
+}
+
+export default function RemoveBgWorkspace({ active, onRequestModelDownload }: WorkspaceProps) {
+  const { t } = useI18n();
+  const base = useRemoveBg(t);
+  const models = useModels();
+  const entry = modelEntryOf(models.models);
+  const download = useCallback(() => onRequestModelDownload?.(), [onRequestModelDownload]);
+  // A model installed or deleted elsewhere shows when the screen comes back.
+  const { refresh } = models;
+  useEffect(() => {
+    if (active && desktop) void refresh();
+  }, [active, refresh]);
+  // The model may have gone since the screen was drawn: the list is read again before each run.
+  const run = useCallback(async () => {
+    if (base.running || !desktop) return;
+    const list = await models.refresh();
+    if (requiredModelsFor(list, TOOL_ID).some((m) => !m.installed)) {
+      download();
+      return;
+    }
+    await base.run();
+  }, [base, download, models]);
+  const model = useMemo(() => ({ ...base, run }), [base, run]);
+  const summary = useMemo(() => summarize(model.items), [model.items]);
+  const headerExtra = model.items.length === 0 && desktop && !modelReady(entry) ? (
+    <button type="button" className="button is-small" onClick={download} data-action="download-model">
+      {t("upscale.panel.downloadModel")}
+    </button>
+  ) : undefined;
+  return (
+    <BatchScreen toolId={TOOL_ID} icon={WandSparkles} active={active} t={t} model={model} view={REMOVE_BG_VIEW} texts={TEXTS}
+      layouts={LAYOUTS} layoutKey={LAYOUT_KEY} Viewer={Viewer} totalBytes={summary.totalBytes} headerExtra={headerExtra}
+      summary={<RemoveBgSummary summary={summary} items={model.items} />}
+      inspector={<RemoveBgInspector model={model} t={t} entry={entry} onRun={() => void run()} onDownload={download} />} />
+  );
+}

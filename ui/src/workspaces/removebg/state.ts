@@ -1,0 +1,84 @@
+// The background-removal screen's records and pure steps: its item, the model entry it runs on,
+// the output name of an item and the words of the run button.
+import type { JsonObject, ModelStatus } from "../../commands/types";
+import { isSameFolder, joinPath, sanitizeSuffix, splitFileName } from "../../lib/paths";
+import type { ItemResult } from "../shared/batchRun";
+import { sourceFormatOf, type SourceFormat } from "../shared/formats";
+import { isRunnable, makeItem, outputSrcOf, type ImageItem, type ItemSource } from "../shared/items";
+import { outputFolderOf, outputTarget, suffixApplies, type OutputSettings } from "../shared/naming";
+
+export const MODEL_ID = "remove-bg-birefnet-lite-fp16";
+export const TOOL_ID = "remove-bg";
+export const DEFAULT_SUFFIX = "-nobg";
+export const EXTENSIONS = ["jpg", "jpeg", "png", "webp", "heic", "heif", "tif", "tiff"];
+export const LAYOUTS = ["compare", "grid", "list"] as const;
+export const LAYOUT_KEY = "velmora-remove-bg-layout";
+
+export interface RemoveBgItem extends ImageItem<SourceFormat> {
+  pages: number;
+  bitDepth: number;
+  hasAlpha: boolean;
+}
+
+export interface RemoveBgOutcome {
+  output: string;
+  sourceFormat: SourceFormat;
+  bytesOut: number;
+  width: number;
+  height: number;
+  elapsedMs: number;
+}
+
+type Probed = ItemSource & { format?: string | null; pages?: number; bitDepth?: number; hasAlpha?: boolean };
+
+// The probe's format, else the extension's; a file with neither is listed with its reason.
+export function removeBgItemOf(source: Probed, unsupportedText: string, probeError: string | null = null): RemoveBgItem {
+  const format = (source.format as SourceFormat | null | undefined) ?? sourceFormatOf(source.path || source.name);
+  return {
+    ...makeItem(source, format, format ? null : probeError ?? unsupportedText),
+    pages: source.pages ?? 1, bitDepth: source.bitDepth ?? 8, hasAlpha: source.hasAlpha ?? false,
+  };
+}
+
+// The installed-model record the screen shows and runs: the default model, else the tool's
+// first required one.
+export function modelEntryOf(models: readonly ModelStatus[]): ModelStatus | null {
+  return models.find((m) => m.id === MODEL_ID) ?? models.find((m) => m.toolId === TOOL_ID && m.required) ?? null;
+}
+export const modelReady = (entry: ModelStatus | null): boolean => entry === null || entry.installed;
+
+// Always a PNG; "-nobg" where the name would otherwise be the source's own.
+export function removeBgOutputPath(item: Pick<ImageItem, "name" | "directory">, settings: OutputSettings): string {
+  const { base, extension } = splitFileName(item.name);
+  const folder = outputFolderOf(item, settings);
+  let suffix = suffixApplies(settings) ? sanitizeSuffix(settings.suffix).trimStart() : "";
+  const ownFolder = settings.saveMode === "original" || isSameFolder(folder, item.directory);
+  if (suffix === "" && ownFolder && extension.toLowerCase() === ".png") suffix = DEFAULT_SUFFIX;
+  return joinPath(folder, `${base}${suffix}.png`);
+}
+
+export function requestFor(item: RemoveBgItem, settings: OutputSettings, modelId: string): JsonObject {
+  return { input: item.path, ...outputTarget(item, removeBgOutputPath(item, settings)), modelId };
+}
+
+export function applyResult(item: RemoveBgItem, result: ItemResult<RemoveBgOutcome>, failedText: string): RemoveBgItem {
+  switch (result.kind) {
+    case "done": {
+      const o = result.outcome;
+      return {
+        ...item, status: "done", error: null, width: o.width, height: o.height, format: o.sourceFormat, bytesOut: o.bytesOut,
+        outputPath: o.output, outputSrc: outputSrcOf(o.output), elapsedMs: o.elapsedMs,
+      };
+    }
+    case "cancelled":
+      return { ...item, status: "pending", error: null, bytesOut: null, outputSrc: null, elapsedMs: null };
+    case "error":
+      return { ...item, status: "error", error: result.error || failedText };
+  }
+}
+
+export function actionKey(items: readonly RemoveBgItem[]): "tool.remove-bg.action" | "removeBg.rerun" {
+  const runnable = items.filter(isRunnable);
+  const open = runnable.some((item) => item.status === "pending" || item.status === "error");
+  return open || !runnable.some((item) => item.status === "done") ? "tool.remove-bg.action" : "removeBg.rerun";
+}

@@ -1,0 +1,145 @@
+// The source and its traced SVG: one of them, or both split by a divider; zoom in steps with
+// panning, on the chosen stage background; the item menu of both files.
+import clsx from "clsx";
+import { Minus, Plus } from "lucide-react";
+import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { Spinner } from "../../components/Spinner";
+import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
+import { clamp, formatBytes, formatDimensions } from "../../lib/format";
+import { dividerKey } from "../shared/divider";
+import { ItemMenuArea, revealFile, type MenuAction } from "../shared/ItemMenu";
+import type { VectorizeModel } from "./useVectorize";
+
+export type ViewMode = "split" | "svg" | "original";
+export type StageBackground = "checker" | "white" | "black";
+
+const ZOOMS = [1, 2, 4, 8];
+const MARGIN = 32;
+
+export function VectorizeViewer({ model, view, background, t }: {
+  model: VectorizeModel; view: ViewMode; background: StageBackground; t: TranslateFn;
+}) {
+  const { doc, preview } = model;
+  const { locale } = useI18n();
+  const stage = useRef<HTMLDivElement>(null);
+  const [position, setPosition] = useState(50);
+  const [zoom, setZoom] = useState(1);
+  const [pan, setPan] = useState({ x: 0, y: 0 });
+  const drag = useRef<{ kind: "divider" | "pan"; x: number; y: number; panX: number; panY: number } | null>(null);
+  useEffect(() => {
+    setPosition(50);
+    setZoom(1);
+    setPan({ x: 0, y: 0 });
+  }, [doc?.src]);
+  if (!doc) return null;
+
+  const svg = preview.svgSrc;
+  const showOriginal = view !== "svg" || !svg;
+  const showSvg = view !== "original" && svg !== null;
+  const split = view === "split" && svg !== null;
+  const tracing = preview.status === "running";
+
+  const limitPan = (x: number, y: number, z: number) => {
+    const box = stage.current?.getBoundingClientRect();
+    if (!box || z <= 1) return { x: 0, y: 0 };
+    const maxX = (box.width * (z - 1)) / 2 + MARGIN, maxY = (box.height * (z - 1)) / 2 + MARGIN;
+    return { x: clamp(x, -maxX, maxX), y: clamp(y, -maxY, maxY) };
+  };
+  const zoomTo = (z: number) => {
+    const next = clamp(z, 1, 8);
+    setZoom(next);
+    setPan((current) => limitPan(current.x, current.y, next));
+  };
+  const follow = (clientX: number) => {
+    const box = stage.current?.getBoundingClientRect();
+    if (!box || box.width === 0) return;
+    setPosition(clamp(((clientX - box.left) / box.width) * 100, 0, 100));
+  };
+  const onPointerDown = (event: PointerEvent<HTMLDivElement>) => {
+    if (event.button !== 0) return;
+    const onDivider = (event.target as Element).closest?.(".compare-divider") !== null;
+    if (split && (onDivider || zoom === 1)) {
+      drag.current = { kind: "divider", x: 0, y: 0, panX: 0, panY: 0 };
+      follow(event.clientX);
+    } else if (zoom > 1) {
+      drag.current = { kind: "pan", x: event.clientX, y: event.clientY, panX: pan.x, panY: pan.y };
+    } else return;
+    event.currentTarget.setPointerCapture(event.pointerId);
+  };
+  const onPointerMove = (event: PointerEvent<HTMLDivElement>) => {
+    const current = drag.current;
+    if (!current || !event.currentTarget.hasPointerCapture(event.pointerId)) return;
+    if (current.kind === "divider") follow(event.clientX);
+    else setPan(limitPan(current.panX + event.clientX - current.x, current.panY + event.clientY - current.y, zoom));
+  };
+  const onKey = (event: KeyboardEvent) => {
+    const next = dividerKey(event, position);
+    if (next !== null) setPosition(next);
+  };
+  const zoomIndex = ZOOMS.indexOf(zoom);
+  const layer = { transform: `translate(${pan.x}px, ${pan.y}px) scale(${zoom})` };
+
+  const exported = model.lastExport;
+  const actions: MenuAction[] = [
+    ...(exported ? [{ id: "reveal-svg", label: t("vectorize.menu.revealSvg"), onSelect: () => revealFile(exported, t("toast.openFailed")) }] : []),
+    ...(svg ? [{ id: "copy-svg", label: t("vectorize.copyCode"), onSelect: () => void model.copySvg() }] : []),
+  ];
+  const files = [{ revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: doc.path || null }];
+
+  return (
+    <ItemMenuArea filesOf={() => (doc.path ? files : null)} actionsOf={() => actions} failedTitle={t("toast.openFailed")}>
+      <div className="compare-viewer vectorize-viewer" data-testid="vectorize-viewer">
+        <div ref={stage} className={clsx("compare-stage", `vectorize-bg-${background}`, background === "checker" && "checkerboard",
+          zoom > 1 && "is-zoomed")}
+          onPointerDown={onPointerDown} onPointerMove={onPointerMove} onPointerUp={() => { drag.current = null; }}
+          onDoubleClick={() => {
+            if (split) setPosition(50);
+            if (zoom !== 1) zoomTo(1);
+          }}>
+          <div className="compare-layer" style={layer}>
+            {showOriginal && <img className="compare-image" src={doc.src} alt="" draggable={false} decoding="async" />}
+            {showSvg && (
+              <img className="compare-image is-output" src={svg!} alt="" draggable={false} data-testid="svg-preview"
+                style={split ? { clipPath: `inset(0 0 0 ${position}%)` } : undefined} />
+            )}
+          </div>
+          {split && (
+            <div className="compare-divider" style={{ left: `${position}%` }} role="slider" tabIndex={0}
+              aria-label={t("compress.compare.handle")} aria-valuemin={0} aria-valuemax={100}
+              aria-valuenow={Math.round(position)} aria-valuetext={`${Math.round(position)}%`} onKeyDown={onKey}>
+              <span className="compare-handle" />
+            </div>
+          )}
+          {view !== "svg" && (
+            <span className="compare-label is-left">
+              {t("vectorize.compare.original")} · {formatDimensions(doc.width, doc.height)} · {formatBytes(doc.sizeBytes)}
+            </span>
+          )}
+          {view !== "original" && (
+            <span className="compare-label is-right" data-testid="svg-label">
+              {t("vectorize.compare.svg")}{tracing && <> <Spinner /></>} · {svg
+                ? `${formatBytes(preview.bytesOut)} · ${t("vectorize.status.paths", { count: preview.pathCount.toLocaleString(locale) })}`
+                : "—"}
+            </span>
+          )}
+          <div className="vectorize-zoom" onPointerDown={(event) => event.stopPropagation()}>
+            <button type="button" className="icon-button" aria-label={t("toolbar.zoomOut")} disabled={zoom <= 1}
+              onClick={() => zoomTo(ZOOMS[Math.max(0, zoomIndex - 1)])}><Minus size={14} /></button>
+            <button type="button" className="button is-small" data-action="zoom-toggle" onClick={() => zoomTo(zoom === 1 ? 4 : 1)}>
+              {zoom === 1 ? "Fit" : `${zoom}×`}
+            </button>
+            <button type="button" className="icon-button" aria-label={t("toolbar.zoomIn")} disabled={zoom >= 8}
+              onClick={() => zoomTo(ZOOMS[Math.min(ZOOMS.length - 1, zoomIndex + 1)])}><Plus size={14} /></button>
+          </div>
+        </div>
+        <div className="compare-foot" data-testid="compare-foot">
+          {preview.status === "error" ? <span className="is-error">{preview.error || t("vectorize.error.failed")}</span>
+            : split ? t("compress.compare.hint")
+            : svg ? null
+            : tracing ? t("vectorize.compare.running")
+            : t("vectorize.compare.pendingHint")}
+        </div>
+      </div>
+    </ItemMenuArea>
+  );
+}
