@@ -9,6 +9,7 @@ import {
   backgroundFromPreset, canvasDimensionsForPreset, categoryOfSelection, matchPositionPreset, type PositionPreset, type ScreenFit,
   type ShadowPreset,
 } from "../../mockup/layout";
+import { ColorField } from "../shared/ColorField";
 import { InspectorSection, FieldRow, Slider, Switch, TextInput } from "../shared/controls";
 import { findVariant, loadImage, type MockupState } from "./state";
 
@@ -118,6 +119,26 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
               ))}
             </div>
           ))}
+          {bg.mode === "gradient" && (
+            <>
+              <FieldRow label={t("mockup.bg.from")}>
+                <ColorField id="mockup-gradient-from" value={bg.gradientFrom} disabled={busy} pickLabel={t("mockup.bg.from")}
+                  onChange={(gradientFrom) => state.setBackground({ ...bg, presetId: null, gradientFrom })} />
+              </FieldRow>
+              <FieldRow label={t("mockup.bg.to")}>
+                <ColorField id="mockup-gradient-to" value={bg.gradientTo} disabled={busy} pickLabel={t("mockup.bg.to")}
+                  onChange={(gradientTo) => state.setBackground({ ...bg, presetId: null, gradientTo })} />
+              </FieldRow>
+              <FieldRow label={t("mockup.bg.angle")} value={`${bg.gradientAngleDeg}°`}>
+                <Slider min={0} max={360} step={5} value={bg.gradientAngleDeg} disabled={busy} label={t("mockup.bg.angle")}
+                  onChange={(gradientAngleDeg) => state.setBackground({ ...bg, presetId: null, gradientAngleDeg })} />
+              </FieldRow>
+            </>
+          )}
+          {bg.mode === "solid" && (
+            <ColorField id="mockup-solid" value={bg.solidColor} disabled={busy} pickLabel={t("mockup.bg.solid")}
+              onChange={(solidColor) => state.setBackground({ ...bg, solidColor })} />
+          )}
           {bg.mode === "solid" && (
             <div className="mockup-swatch-grid">
               {SOLID_BG_PRESETS.map((colour) => (
