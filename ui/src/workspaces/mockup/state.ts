@@ -65,8 +65,18 @@ function maskToAlpha(mask: HTMLImageElement): HTMLCanvasElement {
   return c;
 }
 
-// 90 degrees counter-clockwise, as the renderer turns a rotated frame.
+const rotated = new WeakMap<HTMLImageElement | HTMLCanvasElement, HTMLCanvasElement>();
+
+// 90 degrees counter-clockwise, as the renderer turns a rotated frame; made once per image.
 export function rotateCcw(source: HTMLImageElement | HTMLCanvasElement): HTMLCanvasElement {
+  const known = rotated.get(source);
+  if (known) return known;
+  const turned = turnCcw(source);
+  rotated.set(source, turned);
+  return turned;
+}
+
+function turnCcw(source: HTMLImageElement | HTMLCanvasElement): HTMLCanvasElement {
   const w = "naturalWidth" in source ? source.naturalWidth : source.width;
   const h = "naturalHeight" in source ? source.naturalHeight : source.height;
   const c = document.createElement("canvas");
