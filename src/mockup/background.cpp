@@ -129,7 +129,7 @@ RgbaImage paint_art(std::uint32_t W, std::uint32_t H, const ParsedArtPreset& pre
 }
 
 Result<RgbaImage> paint_image(std::uint32_t W, std::uint32_t H, const std::string& path, float blur) {
-  auto bytes = read_whole_file(path);
+  auto bytes = read_user_file(path);
   if (!bytes) return fail("cannot read background image {}: {}", path, bytes.error());
   auto decoded = TRY(imaging::decode_image_bytes(*bytes, false));
   RgbaImage image = TRY(fit_screenshot(decoded.rgba, W, H, MockupScreenFit::Cover, "#000000", 0, 0));

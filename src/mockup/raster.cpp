@@ -5,6 +5,9 @@
 #include <cstring>
 #include <memory>
 
+#include "core/paths.h"
+#include "core/source_file.h"
+
 namespace velmora::mockup {
 
 Result<imaging::Bytes> read_whole_file(const std::string& path) {
@@ -19,6 +22,16 @@ Result<imaging::Bytes> read_whole_file(const std::string& path) {
   }
   if (std::ferror(file.get())) return fail(std::strerror(errno ? errno : EIO));
   return bytes;
+}
+
+Result<std::vector<std::uint8_t>> read_user_file(const std::string& path) {
+  const ResolvedPath named = name_path(path);
+  auto bytes = read_source(named);
+  if (bytes) return std::move(*bytes);
+  // "cannot read {display}: {reason}": keep the reason.
+  const std::string prefix = "cannot read " + named.display + ": ";
+  std::string text = std::move(bytes).error();
+  return fail(text.starts_with(prefix) ? text.substr(prefix.size()) : text);
 }
 
 RgbaImage transparent_image(std::uint32_t width, std::uint32_t height) {

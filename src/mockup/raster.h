@@ -34,6 +34,9 @@ inline double edge_coverage(double d) { return 1 - smoothstep(clamp01((d + 0.75)
 
 // Reads a file whole; the system's error text on failure.
 Result<imaging::Bytes> read_whole_file(const std::string& path);
+// A file the user named (a screenshot, a backdrop), read the safe way: only a regular file, never
+// waiting on a FIFO. The failure is the reason alone, for the caller's own message.
+Result<std::vector<std::uint8_t>> read_user_file(const std::string& path);
 
 RgbaImage transparent_image(std::uint32_t width, std::uint32_t height);
 

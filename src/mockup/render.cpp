@@ -152,7 +152,7 @@ Result<RenderedMockup> render_scene_from_inputs(MockupManager& manager, const st
       return fail("All device slots must have a screenshot before exporting");
     auto it = shots.find(slot.input);
     if (it == shots.end()) {
-      auto bytes = read_whole_file(slot.input);
+      auto bytes = read_user_file(slot.input);
       if (!bytes) return fail("cannot read {}: {}", slot.input, bytes.error());
       auto decoded = TRY(imaging::decode_image_bytes(*bytes, false));
       Screenshot shot{std::move(decoded.rgba), bytes->size(), decoded.props.format};

@@ -362,3 +362,15 @@ def test_copy_without_display_says_so_and_leaves_no_file(invoke, tmp_path):
     assert "no display" in text
     clip = os.path.join(invoke.env["XDG_CACHE_HOME"], "app.velmora.desktop", "mockup-clipboard")
     assert os.listdir(clip) == []
+
+
+def test_unreadable_screenshots_and_backdrops_fail_without_waiting(invoke, tmp_path, unreadable_sources):
+    shot = screenshot(tmp_path / "shot.png")
+    for label, path, reason in unreadable_sources:
+        request = {"input": str(path), "output": str(tmp_path / "o.png"), "format": "png",
+                   "config": {"device": {"kind": "procedural", "shell": "card-plain"}}}
+        assert error(invoke, "mockup_export", {"request": request}) == f"cannot read {path}: {reason}", label
+        request["input"] = shot
+        request["config"]["background"] = {"mode": "image", "imagePath": str(path)}
+        assert error(invoke, "mockup_export", {"request": request}) == f"cannot read background image {path}: {reason}", label
+    assert not os.path.exists(tmp_path / "o.png")
