@@ -20,6 +20,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   exif: () => import("./exif/ExifWorkspace"),
   crop: () => import("./crop/CropResizeWorkspace"),
   mockup: () => import("./mockup/MockupWorkspace"),
+  "gif-editor": () => import("./gif/GifEditorWorkspace"),
   vectorize: () => import("./vectorize/VectorizeWorkspace"),
   "remove-bg": () => import("./removebg/RemoveBgWorkspace"),
   split: () => import("./split/SplitWorkspace"),
