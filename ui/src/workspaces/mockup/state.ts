@@ -89,6 +89,34 @@ function turnCcw(source: HTMLImageElement | HTMLCanvasElement): HTMLCanvasElemen
   return c;
 }
 
+// Transparent corners (all four corner pixels of a 32 x 32 reduction below alpha 200) and a
+// transparent margin (the edge midpoints too): such screenshots get square, shadowless windows.
+export function transparencyOf(image: HTMLImageElement): { corners: boolean; margin: boolean } {
+  try {
+    const c = document.createElement("canvas");
+    c.width = c.height = 32;
+    const ctx = c.getContext("2d")!;
+    ctx.drawImage(image, 0, 0, 32, 32);
+    const d = ctx.getImageData(0, 0, 32, 32).data;
+    const alpha = (x: number, y: number) => d[(y * 32 + x) * 4 + 3];
+    const corners = [alpha(0, 0), alpha(31, 0), alpha(0, 31), alpha(31, 31)].every((a) => a < 200);
+    const margin = corners && [alpha(16, 0), alpha(16, 31), alpha(0, 16), alpha(31, 16)].every((a) => a < 200);
+    return { corners, margin };
+  } catch {
+    return { corners: false, margin: false };
+  }
+}
+
+// The window and card styles a screenshot's transparency asks for, unless the user chose them.
+function styledFor(slot: Slot): Slot {
+  const look = slot.shot ? transparencyOf(slot.shot) : { corners: false, margin: false };
+  const settings = slot.windowStyleChosen ? slot.settings
+    : { ...slot.settings, screenWindowRadius: look.corners ? 0 : 12, screenWindowShadow: !look.margin };
+  const device = slot.device.kind === "procedural" && slot.device.shell === "card-plain" && !slot.framelessStyleChosen
+    ? { ...slot.device, cornerRadius: look.corners ? 0 : 12 } : slot.device;
+  return { ...slot, settings, device };
+}
+
 export function catalogDevices(catalog: MockupCatalog | null): DeviceEntry[] {
   return (catalog?.manifest.devices ?? []) as unknown as DeviceEntry[];
 }
@@ -107,6 +135,8 @@ export interface Slot {
   settings: DeviceSettings;
   zIndex: number;
   fitChosen: boolean; // the user picked the screen fit: a device change keeps it
+  windowStyleChosen?: boolean; // the user set the window radius or shadow
+  framelessStyleChosen?: boolean; // the user styled the plain card
 }
 
 let slotCounter = 0;
@@ -192,16 +222,23 @@ export function useMockupState() {
   }, [selected]);
 
   const setSettings = useCallback((change: Partial<DeviceSettings>) => {
-    updateSlot((s) => ({ ...s, fitChosen: s.fitChosen || !!change.screenFit, settings: { ...s.settings, ...change } }));
+    const windowStyle = change.screenWindowRadius !== undefined || change.screenWindowShadow !== undefined;
+    updateSlot((s) => ({ ...s, fitChosen: s.fitChosen || !!change.screenFit, windowStyleChosen: s.windowStyleChosen || windowStyle,
+      settings: { ...s.settings, ...change } }));
   }, [updateSlot]);
 
   const chooseDevice = useCallback((next: DeviceSelection) => {
     const category = categoryOfSelection(next, devices);
     lastUsed.current[category] = next;
-    updateSlot((s) => ({
-      ...s, device: next,
-      settings: s.fitChosen ? s.settings : { ...s.settings, screenFit: category === "none" ? "cover" : defaultScreenFitForCategory(category) },
-    }));
+    updateSlot((s) => {
+      const sameCard = s.device.kind === "procedural" && s.device.shell === "card-plain" && category === "none";
+      const slot = {
+        ...s, device: next, framelessStyleChosen: s.framelessStyleChosen || sameCard,
+        settings: s.fitChosen ? s.settings : { ...s.settings, screenFit: category === "none" ? "cover" : defaultScreenFitForCategory(category) },
+      };
+      // A card chosen afresh takes the screenshot's own look; a card being styled keeps its values.
+      return category === "none" && !sameCard ? styledFor(slot) : slot;
+    });
   }, [devices, updateSlot]);
 
   const chooseCategory = useCallback((category: DeviceCategory) => {
@@ -221,12 +258,12 @@ export function useMockupState() {
       if (all.length === 0) {
         const device = pickInitialDeviceForImage(devices, item.width || null, item.height || null);
         const category = categoryOfSelection(device, devices);
-        return [{ id: newSlotId(), item, shot, device, zIndex: 0, fitChosen: false,
-          settings: { ...DEFAULT_DEVICE_SETTINGS, screenFit: category === "none" ? "cover" : defaultScreenFitForCategory(category) } }];
+        return [styledFor({ id: newSlotId(), item, shot, device, zIndex: 0, fitChosen: false,
+          settings: { ...DEFAULT_DEVICE_SETTINGS, screenFit: category === "none" ? "cover" : defaultScreenFitForCategory(category) } })];
       }
       const empty = all.findIndex((s) => !s.item);
       const index = target ?? (empty >= 0 ? empty : Math.min(selected, all.length - 1));
-      return all.map((s, i) => (i === index ? { ...s, item, shot, settings: { ...s.settings, screenPanX: 0, screenPanY: 0 } } : s));
+      return all.map((s, i) => (i === index ? styledFor({ ...s, item, shot, settings: { ...s.settings, screenPanX: 0, screenPanY: 0 } }) : s));
     });
     if (target !== undefined) setSelected(target);
   }, [devices, selected]);
