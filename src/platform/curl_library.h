@@ -13,7 +13,9 @@ namespace velmora::platform {
   X(curl_easy_setopt)             \
   X(curl_easy_perform)            \
   X(curl_easy_cleanup)            \
-  X(curl_easy_strerror)
+  X(curl_easy_strerror)           \
+  X(curl_slist_append)            \
+  X(curl_slist_free_all)
 
 struct CurlLibrary {
   bool loaded = false;

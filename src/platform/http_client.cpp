@@ -60,6 +60,7 @@ struct HeadState {
     if (name == "content-length") head.content_length = parse_u64(value);
     else if (name == "content-range") head.content_range = std::string(value);
     else if (name == "location") location = true;
+    else if (name == "etag" && !head.etag) head.etag = std::string(value);
   }
 
   // A complete head that is the final answer, not an interim or a redirect being followed.
@@ -165,7 +166,22 @@ Result<HttpClient> HttpClient::create(const HttpClientOptions& options) {
 }
 
 HttpClient::Outcome HttpClient::get(const std::string& url, std::uint64_t range_from, const Handlers& handlers) {
+  return get(url, range_from, handlers, {});
+}
+
+HttpClient::Outcome HttpClient::get(const std::string& url, std::uint64_t range_from, const Handlers& handlers,
+                                    const std::vector<std::string>& headers) {
   CURL* c = impl_->curl;
+  struct curl_slist* list = nullptr;
+  for (const auto& line : headers) {
+    // A line break inside a value would start a header (or a request) of the sender's choosing.
+    if (line.find_first_of(std::string_view("\r\n\0", 3)) != std::string::npos) {
+      if (list) lib().curl_slist_free_all(list);
+      return {Ending::NoResponse, "invalid header value"};
+    }
+    list = lib().curl_slist_append(list, line.c_str());
+  }
+  lib().curl_easy_setopt(c, CURLOPT_HTTPHEADER, list);
   Request request(handlers);
   const std::string range = range_from > 0 ? std::to_string(range_from) + "-" : std::string();
   lib().curl_easy_setopt(c, CURLOPT_URL, url.c_str());
@@ -176,6 +192,8 @@ HttpClient::Outcome HttpClient::get(const std::string& url, std::uint64_t range_
   impl_->error[0] = '\0';
 
   const CURLcode rc = lib().curl_easy_perform(c);
+  lib().curl_easy_setopt(c, CURLOPT_HTTPHEADER, nullptr);
+  if (list) lib().curl_slist_free_all(list);
   if (request.stopped) return {Ending::Stopped, {}};
   if (rc == CURLE_OK) {
     // An empty body: the head has not been handed over yet.

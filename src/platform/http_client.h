@@ -11,6 +11,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/result.h"
 
@@ -20,6 +21,8 @@ struct ResponseHead {
   long status = 0;
   std::optional<std::uint64_t> content_length;
   std::optional<std::string> content_range;
+  // The first ETag header, as sent (without the line's CR LF).
+  std::optional<std::string> etag;
 };
 
 struct HttpClientOptions {
@@ -62,6 +65,10 @@ class HttpClient {
 
   // GET url; with range_from above 0 the request asks for "bytes={range_from}-".
   Outcome get(const std::string& url, std::uint64_t range_from, const Handlers& handlers);
+  // The same with extra request header lines ("Name: value"). A line holding CR, LF or NUL is
+  // never sent: the request fails as NoResponse with "invalid header value".
+  Outcome get(const std::string& url, std::uint64_t range_from, const Handlers& handlers,
+              const std::vector<std::string>& headers);
 
  private:
   struct Impl;

@@ -12,7 +12,8 @@ const DEFAULT_PINS = ["compress", "convert", "crop", "upscale", "remove-bg", "er
 
 let app;
 before(async () => {
-  app = await startApp();
+  // The device-frame server is a closed port on this machine: a catalog check fails offline.
+  app = await startApp({ env: { VELMORA_MOCKUPS_URL: "http://127.0.0.1:9" } });
   await app.until(`return document.querySelectorAll(".tool-card").length === 20`);
 });
 after(() => app?.stop());
@@ -129,10 +130,10 @@ test("Ctrl+, opens the settings at Appearance, from the keyboard and from the me
 
 test("the device-frame block shows what the back end answers", async () => {
   await app.click("#rail-settings");
-  assert.equal(await app.text("#mockup-cache-summary"), "No device frames cached locally yet");
+  assert.match(await app.text("#mockup-cache-summary"), /^Catalog v2026\.12\.11\.0233 · 0 frames cached · /);
   assert.equal(await app.eval(`return document.querySelector("#mockup-cache-clear").disabled`), true);
   await app.click("#mockup-cache-sync");
-  assert.equal(await app.text("[data-sonner-toast][data-type=error]"), "mockup_sync_catalog is not available in this build");
+  assert.match(await app.text("[data-sonner-toast][data-type=error]"), /^Network error while syncing device catalog: /);
   await closeDialogs();
 });
 

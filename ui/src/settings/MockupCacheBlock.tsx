@@ -3,7 +3,8 @@
 import { FolderOpen, RefreshCw, Trash2 } from "lucide-react";
 import clsx from "clsx";
 import { useCallback, useEffect, useState } from "react";
-import { errorText, mockupClearCache, mockupGetCatalog, mockupOpenCacheDir, mockupSyncCatalog } from "../commands";
+import { errorText, mockupClearCache, mockupGetCatalog, mockupOpenCacheDir } from "../commands";
+import { syncCatalogNow } from "../mockup/sync";
 import type { MockupCatalog } from "../commands/types";
 import { useI18n } from "../i18n/I18nProvider";
 import { formatBytes } from "../lib/format";
@@ -20,17 +21,9 @@ export function MockupCacheBlock() {
 
   const sync = async () => {
     setSyncing(true);
-    try {
-      const answer = await mockupSyncCatalog(true);
-      setCatalog(answer.catalog);
-      if (answer.status === "updated") notify.success(t("mockup.catalog.updatedToast", { version: answer.manifestVersion }));
-      else if (answer.status === "notModified") notify.info(t("mockup.catalog.upToDateToast"));
-      else if (answer.error) notify.error(answer.error);
-    } catch (error) {
-      notify.error(errorText(error));
-    } finally {
-      setSyncing(false);
-    }
+    const next = await syncCatalogNow(t);
+    if (next) setCatalog(next);
+    setSyncing(false);
   };
 
   const clear = async () => {

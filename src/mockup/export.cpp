@@ -1,0 +1,115 @@
+#include "mockup/export.h"
+
+#include <atomic>
+#include <chrono>
+#include <fstream>
+#include <system_error>
+
+#include "core/paths.h"
+#include "core/text.h"
+#include "imaging/alpha.h"
+#include "imaging/encode.h"
+#include "imaging/output.h"
+#include "imaging/source_format.h"
+
+namespace velmora::mockup {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::atomic<std::uint64_t> clipboard_counter{1};
+
+// Every picture file the render reads besides the screenshots: canvas and screen backdrops.
+std::vector<std::string> background_images(const MockupExportRequest& request) {
+  std::vector<std::string> paths;
+  auto add = [&](const MockupBackgroundConfig& b) {
+    if (b.mode == MockupBackgroundMode::Image && b.image_path) paths.push_back(*b.image_path);
+  };
+  add(request.config.background);
+  if (request.slots && !request.slots->empty()) {
+    for (const auto& slot : *request.slots) add(slot.screen_background);
+  } else {
+    add(request.config.screen_background);
+  }
+  return paths;
+}
+
+Status refuse_inputs(const MockupExportRequest& request, const ResolvedPath& output) {
+  if (same_file(resolve_path(request.input), output)) return fail("Refusing to overwrite the original screenshot in place");
+  if (request.slots)
+    for (const auto& slot : *request.slots)
+      if (same_file(resolve_path(slot.input), output)) return fail("Refusing to overwrite an input screenshot in place");
+  for (const auto& path : background_images(request))
+    if (same_file(resolve_path(path), output)) return fail("Refusing to overwrite the background image in place");
+  return {};
+}
+
+Result<imaging::Bytes> encode(RgbaImage& image, imaging::OutputFormat format, std::uint8_t quality) {
+  const auto q = static_cast<std::uint8_t>(std::clamp<int>(quality, 10, 100));
+  switch (format) {
+    case imaging::OutputFormat::Png:
+      imaging::clear_transparent_colour(image);
+      return imaging::encode_png_bytes(image);
+    case imaging::OutputFormat::Webp:
+      return imaging::encode_webp_bytes(image, q);
+    case imaging::OutputFormat::Jpeg:
+      return imaging::encode_jpeg_bytes(imaging::flatten_alpha_onto_white(image), q);
+  }
+  return fail("unsupported output format");
+}
+
+}  // namespace
+
+std::vector<MockupDeviceSelection> request_selections(const MockupConfig& config,
+                                                      const std::optional<std::vector<MockupRenderSlot>>& slots) {
+  std::vector<MockupDeviceSelection> out;
+  if (slots && !slots->empty()) {
+    for (const auto& slot : *slots) out.push_back(slot.device);
+  } else {
+    out.push_back(config.device);
+  }
+  return out;
+}
+
+Result<MockupExportResult> export_mockup_file(MockupManager& manager, const MockupExportRequest& request,
+                                              const ResolvedAssets& assets) {
+  const auto start = std::chrono::steady_clock::now();
+  const ResolvedPath output = resolve_path(request.output);
+  TRY(refuse_inputs(request, output));
+  auto rendered = TRY(render_scene_from_inputs(manager, request.input, request.config, request.slots, assets));
+  const auto format = request.config.background.mode == MockupBackgroundMode::Transparent ? imaging::OutputFormat::Png
+                                                                                           : request.format;
+  TRY(imaging::validate_format_dimensions(format, rendered.image.width, rendered.image.height));
+  const auto bytes = TRY(encode(rendered.image, format, request.quality));
+  const fs::path written = TRY(imaging::write_output_file(output, bytes, request.overwrite));
+  MockupExportResult result;
+  result.input = request.input;
+  result.output = text::to_valid_utf8(written.string());
+  result.source_format = rendered.source_format;
+  result.output_format = format;
+  result.width = rendered.image.width;
+  result.height = rendered.image.height;
+  result.bytes_in = rendered.bytes_in;
+  result.bytes_out = bytes.size();
+  result.elapsed_ms = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  return result;
+}
+
+Result<fs::path> render_for_clipboard(MockupManager& manager, const fs::path& clipboard_dir,
+                                      const MockupCopyRequest& request, const ResolvedAssets& assets) {
+  auto rendered = TRY(render_scene_from_inputs(manager, request.input, request.config, request.slots, assets));
+  const auto bytes = TRY(encode(rendered.image, imaging::OutputFormat::Png, 100));
+  std::error_code ec;
+  fs::create_directories(clipboard_dir, ec);
+  if (ec) return fail("cannot create clipboard temp dir: {}", ec.message());
+  const fs::path path = clipboard_dir / fmt::format("mockup-clip-{}.png", clipboard_counter.fetch_add(1));
+  std::ofstream out(path, std::ios::binary | std::ios::trunc);
+  if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
+      !out.flush())
+    return fail("cannot write clipboard PNG: {}", std::generic_category().message(errno));
+  return path;
+}
+
+}  // namespace velmora::mockup

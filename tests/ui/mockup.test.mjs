@@ -1,0 +1,161 @@
+// The mockup workspace against the real back end and a device-frame server on 127.0.0.1: the
+// catalog synchronised from it, a screenshot framed by its one device, and the live preview
+// agreeing with the exported file on where the device and its screen are.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { createHash } from "node:crypto";
+import { existsSync, mkdirSync, readdirSync, readFileSync } from "node:fs";
+import { createServer } from "node:http";
+import { join } from "node:path";
+import { startApp } from "./harness.mjs";
+
+const WS = `section.workspace[data-tool="mockup"]`;
+const js = JSON.stringify;
+let app;
+let server;
+let pictures;
+const served = {};
+
+function pillow(script, ...args) {
+  return execFileSync("/usr/bin/python3", ["-c", script, ...args]).toString();
+}
+
+// A 300 x 500 grey device with a transparent 240 x 440 screen at (30, 30), its mask and a thumbnail.
+function makeFrames(dir) {
+  pillow(`import sys; from PIL import Image
+d = sys.argv[1]
+frame = Image.new("RGBA", (300, 500), (70, 70, 80, 255))
+frame.paste((0, 0, 0, 0), (30, 30, 270, 470))
+frame.save(d + "/frame.webp", lossless=True)
+mask = Image.new("L", (300, 500), 0); mask.paste(255, (30, 30, 270, 470)); mask.save(d + "/mask.webp", lossless=True)
+frame.resize((30, 50)).save(d + "/thumb.webp", lossless=True)`, dir);
+  const ref = (role) => {
+    const data = readFileSync(join(dir, `${role}.webp`));
+    const sha256 = createHash("sha256").update(data).digest("hex");
+    const file = `${sha256.slice(0, 12)}_${role}.webp`;
+    served[`/device-frames/assets/${file}`] = data;
+    return { file, sha256, sizeBytes: data.length };
+  };
+  return { frame: ref("frame"), mask: ref("mask"), thumb: ref("thumb") };
+}
+
+before(async () => {
+  server = createServer((req, res) => {
+    const body = served[req.url];
+    if (!body) return res.writeHead(404).end();
+    res.writeHead(200, { "Content-Length": body.length }).end(body);
+  });
+  await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
+  const base = `http://127.0.0.1:${server.address().port}`;
+  app = await startApp({ env: { VELMORA_MOCKUPS_URL: base } });
+  pictures = join(app.home, "Pictures");
+  mkdirSync(pictures, { recursive: true });
+  const refs = makeFrames(pictures);
+  const variant = { id: "grey", displayName: "Grey", orientation: "portrait", hexColor: "#46464F",
+    frameSize: { width: 300, height: 500 }, screen: { x: 30, y: 30, width: 240, height: 440 }, safeInsets: null, ...refs };
+  served["/device-frames/manifest.json"] = Buffer.from(js({
+    schemaVersion: 1, manifestVersion: "2027.02.01.0000", updatedAt: "2027-02-01T00:00:00Z",
+    assetsBaseUrl: `${base}/device-frames/assets`, categories: [{ id: "phone", sortOrder: 10 }],
+    devices: [{ id: "test-phone", category: "phone", brand: "Test", displayName: "Test Phone", sortOrder: 1, variants: [variant] }],
+  }));
+  pillow(`import sys; from PIL import Image; Image.new("RGB", (240, 440), (30, 170, 90)).save(sys.argv[1])`, join(pictures, "shot.png"));
+  await app.until(`return document.querySelectorAll(".tool-card").length === 20`);
+});
+
+after(async () => {
+  await app?.stop();
+  server?.close();
+});
+
+const FRESH = `[...document.querySelectorAll("[data-sonner-toast]:not([data-seen])")].map((t) => t.textContent)`;
+// The device bar and panel re-render as the catalog and frames arrive: click in the page itself.
+async function press(css) {
+  await app.until(`return document.querySelector(${js(css)}) !== null`, css);
+  await app.eval(`const e = document.querySelector(${js(css)}); if (e) e.click(); else throw new Error("gone: " + ${js(css)});`);
+}
+const dismissToasts = () => app.eval(`document.querySelectorAll("[data-sonner-toast]").forEach((t) => t.dataset.seen = "1")`);
+const toast = (text) => app.until(`return ${FRESH}.find((t) => t.includes(${js(text)}))`, `the toast "${text}"`, 60000);
+
+// The bounding box of the pixels that differ from the white canvas, and the colour at the centre.
+const PREVIEW = `(() => { const c = document.querySelector("#mockup-preview");
+  const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+  let x0 = c.width, y0 = c.height, x1 = -1, y1 = -1;
+  for (let y = 0; y < c.height; y++) for (let x = 0; x < c.width; x++) {
+    const i = (y * c.width + x) * 4;
+    if (d[i] < 200 || d[i + 1] < 200 || d[i + 2] < 200) { x0 = Math.min(x0, x); x1 = Math.max(x1, x); y0 = Math.min(y0, y); y1 = Math.max(y1, y); }
+  }
+  const m = ((c.height >> 1) * c.width + (c.width >> 1)) * 4;
+  return { width: c.width, height: c.height, box: [x0, y0, x1, y1], centre: [d[m], d[m + 1], d[m + 2]] }; })()`;
+
+function fileLayout(path) {
+  return JSON.parse(pillow(`import sys, json; from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB"); w, h = im.size; px = im.load()
+xs = [x for x in range(w) for y in range(0, h, 4) if min(px[x, y]) < 200]
+ys = [y for y in range(h) for x in range(0, w, 4) if min(px[x, y]) < 200]
+print(json.dumps({"width": w, "height": h, "box": [min(xs), min(ys), max(xs), max(ys)], "centre": px[w // 2, h // 2]}))`, path));
+}
+
+test("the catalog comes from the local server and the screenshot gets its device", async () => {
+  await app.click("#rail-home");
+  await app.click(`.tool-card[data-tool="mockup"] .tool-card-open`);
+  await app.until(`return document.querySelector(${js(`${WS}:not([hidden]) [data-action="pick-files"]`)})`, "the empty mockup workspace");
+  // The workspace's first catalog starts an unforced sync, which stores the server's manifest.
+  for (let i = 0; i < 100; i++) {
+    const catalog = await app.invoke("mockup_get_catalog", {});
+    if (catalog.ok?.source === "cached") break;
+    await new Promise((r) => setTimeout(r, 100));
+  }
+  const catalog = await app.invoke("mockup_get_catalog", {});
+  assert.equal(catalog.ok.manifest.devices[0].id, "test-phone");
+
+  await app.shell("test.queue_dialog", { answer: join(pictures, "shot.png") });
+  await app.click(`${WS} [data-action="pick-files"]`);
+  await app.until(`return document.querySelector('[data-testid="mockup-item"]')?.textContent.includes("240 × 440")`, "the item header");
+  // Reopen the catalog so the workspace lists the synced device, then choose it.
+  await press(`${WS} [data-category="phone"]`);
+  await app.until(`return document.querySelector(".mockup-device-select option[value='test-phone']")`, "the test device");
+});
+
+test("preview and export agree on the device and its screen", async () => {
+  await app.eval(`const s = document.querySelector(".mockup-device-select");
+    s.value = "test-phone"; s.dispatchEvent(new Event("change", { bubbles: true }));`);
+  await press(`${WS} .segment[data-value="solid"]`);
+  await press(`${WS} [data-solid="#FFFFFF"]`);
+  await press(`${WS} .segment[data-value="none"]`);
+  // Drawn once the frame has arrived: the screen colour at the centre, the grey body around it.
+  const preview = await app.until(`const r = ${PREVIEW}; return r.centre[1] > 150 && r.centre[0] < 60 && r.box[0] > 0 ? r : null;`,
+    "the framed preview", 30000);
+  await dismissToasts();
+  await press(`${WS} [data-action="export"]`);
+  await toast("1920 × 1440");
+  const out = join(pictures, "shot-mockup.png");
+  assert.ok(existsSync(out));
+  const file = fileLayout(out);
+  assert.deepEqual([file.width, file.height], [1920, 1440]);
+  // Device 0.8 of the fit: 691 x 1152 at (614, 144) on the export.
+  const k = preview.width / file.width;
+  for (let i = 0; i < 4; i++) {
+    assert.ok(Math.abs(file.box[i] * k - preview.box[i]) <= 2, `edge ${i}: export ${file.box[i] * k}, preview ${preview.box[i]}`);
+  }
+  assert.deepEqual(file.centre, [30, 170, 90]);
+  for (let i = 0; i < 3; i++) assert.ok(Math.abs(preview.centre[i] - file.centre[i]) <= 3, `centre ${preview.centre} vs ${file.centre}`);
+});
+
+test("a two-phone template exports both screenshots in their slots", async () => {
+  pillow(`import sys; from PIL import Image; Image.new("RGB", (240, 440), (200, 60, 60)).save(sys.argv[1])`, join(pictures, "second.png"));
+  await press(`${WS} .segment[data-value="multi"]`);
+  await press(`${WS} [data-template="duo-phone-side"]`);
+  await press(`${WS} [data-slot="2"]`);
+  await app.shell("test.queue_dialog", { answer: join(pictures, "second.png") });
+  await app.eval(`[...document.querySelectorAll(${js(`${WS} .mockup-settings .button`)})].find((b) => b.textContent === "Add image").click()`);
+  await app.until(`return document.querySelector('[data-testid="mockup-item"]')?.textContent.startsWith("second.png")`, "the second slot's item");
+  await dismissToasts();
+  await press(`${WS} [data-action="export"]`);
+  await toast("1920 × 1440");
+  const out = join(pictures, "shot-mockup-2.png");
+  assert.ok(existsSync(out), `a taken name gets the next free number: ${readdirSync(pictures)}`);
+  const colours = JSON.parse(pillow(`import sys, json; from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGB"); print(json.dumps([im.getpixel((576, 720)), im.getpixel((1344, 720))]))`, out));
+  assert.deepEqual(colours, [[30, 170, 90], [200, 60, 60]]);
+});

@@ -1,0 +1,88 @@
+// The device bar: category tabs, the device list, finishes, orientation and the catalog check.
+import { RefreshCw } from "lucide-react";
+import clsx from "clsx";
+import { useState } from "react";
+import type { TranslateFn } from "../../i18n/I18nProvider";
+import { BROWSER_SHELL_OPTIONS, categoryOfSelection, isDeviceRotatable, type DeviceCategory } from "../../mockup/layout";
+import { syncCatalogNow } from "../../mockup/sync";
+import { findVariant, type MockupState } from "./state";
+
+const CATEGORIES: readonly DeviceCategory[] = ["phone", "tablet", "laptop", "browser", "none"];
+
+export function DeviceBar({ state, t, busy }: { state: MockupState; t: TranslateFn; busy: boolean }) {
+  const { device, devices } = state;
+  const category = device ? categoryOfSelection(device, devices) : "phone";
+  const listed = devices.filter((d) => d.category === category && d.variants.length > 0)
+    .map((d, index) => ({ d, index })).sort((a, b) => a.d.sortOrder - b.d.sortOrder || a.index - b.index).map(({ d }) => d);
+  const current = device?.kind === "raster" ? devices.find((d) => d.id === device.deviceId) : undefined;
+  const [syncing, setSyncing] = useState(false);
+  const sync = async () => {
+    setSyncing(true);
+    const next = await syncCatalogNow(t);
+    if (next) state.setCatalog(next);
+    setSyncing(false);
+  };
+  const flip = () => {
+    if (!device || device.kind !== "raster" || !current) return;
+    const now = findVariant(devices, device);
+    const target = now?.orientation === "portrait" ? "landscape" : "portrait";
+    const name = current.variants.find((v) => v.id === device.variantId)?.displayName.toLowerCase();
+    const paired = current.variants.find((v) => v.orientation === target && v.displayName.toLowerCase() === name)
+      ?? current.variants.find((v) => v.orientation === target);
+    if (paired) state.chooseDevice({ ...device, variantId: paired.id, rotated: false });
+    else if (isDeviceRotatable(current)) state.chooseDevice({ ...device, rotated: !device.rotated });
+  };
+  const version = state.catalog?.manifest.manifestVersion ?? "-";
+  return (
+    <div className="mockup-device-bar">
+      <div className="mockup-chip-grid" role="tablist">
+        {CATEGORIES.map((c) => (
+          <button key={c} type="button" role="tab" aria-selected={c === category} data-category={c} disabled={busy}
+            className={clsx("button is-small", c === category && "is-active")} onClick={() => state.chooseCategory(c)}>
+            {t(`mockup.category.${c}`)}
+          </button>
+        ))}
+      </div>
+      {category !== "none" && (
+        <select className="text-input mockup-device-select" aria-label={t("mockup.device.label")} disabled={busy}
+          value={device?.kind === "raster" ? device.deviceId : device?.kind === "procedural" ? device.shell : ""}
+          onChange={(event) => {
+            const value = event.target.value;
+            if (category === "browser") {
+              const shell = value as (typeof BROWSER_SHELL_OPTIONS)[number];
+              state.chooseDevice({ kind: "procedural", shell, addressBarText: device?.kind === "procedural" ? device.addressBarText : "",
+                cornerRadius: 12, showBorder: true });
+              return;
+            }
+            const d = devices.find((x) => x.id === value);
+            if (d) state.chooseDevice({ kind: "raster", deviceId: d.id, variantId: d.variants[0].id, rotated: false });
+          }}>
+          {category === "browser"
+            ? BROWSER_SHELL_OPTIONS.map((shell) => <option key={shell} value={shell}>{t(`mockup.shell.${shell}`)}</option>)
+            : listed.map((d) => {
+              const key = `${d.id}/${d.variants[0].id}`;
+              const cached = state.catalog?.cachedVariantKeys.includes(key);
+              return <option key={d.id} value={d.id}>{d.displayName} · {d.variants[0].screen.width}×{d.variants[0].screen.height}{cached ? " ✓" : ""}</option>;
+            })}
+        </select>
+      )}
+      {current && device?.kind === "raster" && (
+        <div className="mockup-colours">
+          {current.variants.map((v) => (
+            <button key={v.id} type="button" title={v.displayName} aria-label={v.displayName} disabled={busy}
+              className={clsx("mockup-colour", v.id === device.variantId && "is-active")} style={{ background: v.hexColor || "#71717A" }}
+              onClick={() => state.chooseDevice({ ...device, variantId: v.id })} />
+          ))}
+          <button type="button" className="button is-small" disabled={busy} onClick={flip}>
+            {findVariant(devices, device)?.orientation === "portrait" ? t("mockup.flip.landscape") : t("mockup.flip.portrait")}
+          </button>
+        </div>
+      )}
+      <button type="button" className="button is-small" data-action="sync-catalog" disabled={syncing || busy}
+        title={t("mockup.catalog.syncTip", { version })} onClick={() => void sync()}>
+        <RefreshCw size={14} className={clsx(syncing && "spin")} />
+      </button>
+    </div>
+  );
+}
+

@@ -1,0 +1,273 @@
+// The settings panel: composition, canvas, background, style and screen, export.
+import clsx from "clsx";
+import { desktop, openDialog, assetUrl } from "../../commands";
+import type { TranslateFn } from "../../i18n/I18nProvider";
+import { SegmentedControl } from "../../components/SegmentedControl";
+import { ART_BACKGROUND_GROUPS, ART_BACKGROUND_PRESETS } from "../../mockup/artPresets";
+import {
+  CANVAS_PRESET_OPTIONS, MOCKUP_POSITION_PRESETS, MULTI_DEVICE_TEMPLATES, ROTATION_ANGLE_PRESETS, SHADOW_PRESET_VALUES, SOLID_BG_PRESETS,
+  backgroundFromPreset, canvasDimensionsForPreset, categoryOfSelection, matchPositionPreset, type PositionPreset, type ScreenFit,
+  type ShadowPreset,
+} from "../../mockup/layout";
+import { ColorField } from "../shared/ColorField";
+import { InspectorSection, FieldRow, Slider, Switch, TextInput } from "../shared/controls";
+import { findVariant, loadImage, type MockupState } from "./state";
+
+const SHADOWS: readonly ShadowPreset[] = ["none", "soft", "floating", "dramatic"];
+const FITS: readonly ScreenFit[] = ["cover", "contain", "window", "stretch"];
+
+export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }: {
+  state: MockupState; t: TranslateFn; busy: boolean; onExport: () => void; onCopy: () => void; onOpenSlot: (slot: number) => void;
+}) {
+  const { settings: s, device, background: bg, shadow, options } = state;
+  const size = canvasDimensionsForPreset(state.canvasPreset, state.exportScale);
+  const position = matchPositionPreset(s);
+  const transparent = bg.mode === "transparent";
+  const format = transparent ? "png" : options.format;
+  const procedural = device?.kind === "procedural" ? device : null;
+  // A notch or camera island: the published top inset, else laptops (their menu-bar cut-out).
+  const variant = device ? findVariant(state.devices, device) : null;
+  const hasNotch = variant ? (variant.safeInsets?.top ?? 0) > 0
+    || (!variant.safeInsets && device !== null && categoryOfSelection(device, state.devices) === "laptop") : false;
+  const anyPath = state.slots.some((slot) => !!slot.item?.path);
+  const canExport = desktop && !busy && anyPath && (options.location === "original" || !!options.folder);
+
+  const chooseBackgroundImage = async () => {
+    const chosen = await openDialog({ title: t("mockup.bg.choose"), filters: [{ name: t("mockup.filter.images"), extensions: ["jpg", "jpeg", "png", "webp"] }] });
+    const path = Array.isArray(chosen) ? chosen[0] : chosen;
+    if (!path) return;
+    state.setBackground({ ...bg, mode: "image", imagePath: path });
+    state.setBackgroundImage(await loadImage(assetUrl(path)).catch(() => null));
+  };
+  const chooseFolder = async () => {
+    const chosen = await openDialog({ title: t("mockup.export.chooseFolderTitle"), directory: true });
+    const folder = Array.isArray(chosen) ? chosen[0] : chosen;
+    if (folder) state.setOptions({ ...options, location: "folder", folder });
+  };
+
+  return (
+    <aside className="inspector mockup-settings" aria-label={t("mockup.settings.title")}>
+      <header className="inspector-header">
+        <h2>{t("mockup.settings.title")}</h2>
+        <span className="field-hint" data-testid="canvas-size">{size.width} × {size.height}</span>
+      </header>
+      <div className="inspector-body">
+        <InspectorSection title={t("mockup.group.composition")}>
+          <SegmentedControl size="small" value={state.mode} disabled={busy} ariaLabel={t("mockup.group.composition")}
+            onChange={(mode) => state.setMode(mode)}
+            options={[{ value: "single", label: t("mockup.mode.single") }, { value: "multi", label: t("mockup.mode.multi") }]} />
+          {state.mode === "multi" && (
+            <>
+              <div className="mockup-chip-grid">
+                {MULTI_DEVICE_TEMPLATES.map((tpl) => (
+                  <button key={tpl.id} type="button" data-template={tpl.id} disabled={busy}
+                    className={clsx("button is-small", state.templateId === tpl.id && "is-active")}
+                    onClick={() => state.setMode("multi", tpl.id)}>{tpl.label}</button>
+                ))}
+              </div>
+              <div className="mockup-chip-grid">
+                {state.slots.map((slot, i) => (
+                  <button key={slot.id} type="button" data-slot={i + 1} disabled={busy}
+                    className={clsx("button is-small", state.selected === i && "is-active", !slot.item && "is-empty")}
+                    onClick={() => state.setSelected(i)}>#{i + 1}</button>
+                ))}
+                <button type="button" className="button is-small" disabled={busy} onClick={() => onOpenSlot(state.selected)}>
+                  {state.slots[state.selected]?.item ? t("mockup.replace") : t("mockup.addImage")}
+                </button>
+              </div>
+            </>
+          )}
+          <div className="mockup-chip-grid" hidden={state.mode === "multi"}>
+            {(Object.keys(MOCKUP_POSITION_PRESETS) as PositionPreset[]).map((id) => (
+              <button key={id} type="button" className={clsx("button is-small", position === id && "is-active")} disabled={busy}
+                data-position={id} onClick={() => state.setSettings(MOCKUP_POSITION_PRESETS[id])}>{t(`mockup.position.${id}`)}</button>
+            ))}
+          </div>
+          <FieldRow label={t("mockup.deviceSize")} value={`${Math.round(s.deviceScale * 100)} %`}>
+            <Slider min={40} max={130} value={Math.round(s.deviceScale * 100)} disabled={busy} label={t("mockup.deviceSize")}
+              onChange={(v) => state.setSettings({ deviceScale: v / 100 })} />
+          </FieldRow>
+          <div className="mockup-chip-grid">
+            {ROTATION_ANGLE_PRESETS.map((deg) => (
+              <button key={deg} type="button" className={clsx("button is-small", Math.abs(s.rotationDeg - deg) < 0.5 && "is-active")}
+                disabled={busy} onClick={() => state.setSettings({ rotationDeg: deg })}>{deg > 0 ? `+${deg}°` : `${deg}°`}</button>
+            ))}
+          </div>
+        </InspectorSection>
+
+        <InspectorSection title={t("mockup.group.canvas")}>
+          <div className="mockup-chip-grid" id="mockup-aspects">
+            {CANVAS_PRESET_OPTIONS.map((o) => (
+              <button key={o.id} type="button" className={clsx("button is-small", state.canvasPreset === o.id && "is-active")}
+                disabled={busy} data-aspect={o.id} onClick={() => state.setCanvasPreset(o.id)}>{o.id}</button>
+            ))}
+          </div>
+        </InspectorSection>
+
+        <InspectorSection title={t("mockup.group.background")}>
+          <SegmentedControl size="small" value={bg.mode} disabled={busy} ariaLabel={t("mockup.group.background")}
+            onChange={(mode) => state.setBackground({ ...bg, mode })}
+            options={[{ value: "gradient", label: t("mockup.bg.gradient") }, { value: "solid", label: t("mockup.bg.solid") },
+              { value: "image", label: t("mockup.bg.image") }, { value: "transparent", label: t("mockup.bg.transparent") }]} />
+          {bg.mode === "gradient" && ART_BACKGROUND_GROUPS.map((group) => (
+            <div key={group} className="mockup-swatch-grid">
+              {ART_BACKGROUND_PRESETS.filter((p) => p.group === group).map((p) => (
+                <button key={p.id} type="button" title={p.id} data-preset={p.id} disabled={busy}
+                  className={clsx("mockup-swatch", bg.presetId === p.id && "is-active")}
+                  style={{ background: `linear-gradient(${p.angleDeg}deg, ${p.linearStops.map((st) => `${st.color} ${st.pos * 100}%`).join(", ")})` }}
+                  onClick={() => state.setBackground(backgroundFromPreset(bg, p.id))} />
+              ))}
+            </div>
+          ))}
+          {bg.mode === "gradient" && (
+            <>
+              <FieldRow label={t("mockup.bg.from")}>
+                <ColorField id="mockup-gradient-from" value={bg.gradientFrom} disabled={busy} pickLabel={t("mockup.bg.from")}
+                  onChange={(gradientFrom) => state.setBackground({ ...bg, presetId: null, gradientFrom })} />
+              </FieldRow>
+              <FieldRow label={t("mockup.bg.to")}>
+                <ColorField id="mockup-gradient-to" value={bg.gradientTo} disabled={busy} pickLabel={t("mockup.bg.to")}
+                  onChange={(gradientTo) => state.setBackground({ ...bg, presetId: null, gradientTo })} />
+              </FieldRow>
+              <FieldRow label={t("mockup.bg.angle")} value={`${bg.gradientAngleDeg}°`}>
+                <Slider min={0} max={360} step={5} value={bg.gradientAngleDeg} disabled={busy} label={t("mockup.bg.angle")}
+                  onChange={(gradientAngleDeg) => state.setBackground({ ...bg, presetId: null, gradientAngleDeg })} />
+              </FieldRow>
+            </>
+          )}
+          {bg.mode === "solid" && (
+            <ColorField id="mockup-solid" value={bg.solidColor} disabled={busy} pickLabel={t("mockup.bg.solid")}
+              onChange={(solidColor) => state.setBackground({ ...bg, solidColor })} />
+          )}
+          {bg.mode === "solid" && (
+            <div className="mockup-swatch-grid">
+              {SOLID_BG_PRESETS.map((colour) => (
+                <button key={colour} type="button" title={colour} data-solid={colour} disabled={busy}
+                  className={clsx("mockup-swatch", bg.solidColor === colour && "is-active")} style={{ background: colour }}
+                  onClick={() => state.setBackground({ ...bg, solidColor: colour })} />
+              ))}
+            </div>
+          )}
+          {bg.mode === "image" && (
+            <>
+              <div className="button-row">
+                <button type="button" className="button is-small" disabled={busy || !desktop} onClick={() => void chooseBackgroundImage()}>
+                  {bg.imagePath ? t("mockup.bg.change") : t("mockup.bg.choose")}
+                </button>
+                {bg.imagePath && (
+                  <button type="button" className="button is-small" disabled={busy} onClick={() => {
+                    state.setBackground({ ...bg, imagePath: null, imageBlur: 0 });
+                    state.setBackgroundImage(null);
+                  }}>{t("mockup.bg.remove")}</button>
+                )}
+              </div>
+              {bg.imagePath && (
+                <FieldRow label={t("mockup.bg.blur")} value={`${bg.imageBlur} px`}>
+                  <Slider min={0} max={24} value={bg.imageBlur} disabled={busy} label={t("mockup.bg.blur")}
+                    onChange={(v) => state.setBackground({ ...bg, imageBlur: v })} />
+                </FieldRow>
+              )}
+            </>
+          )}
+        </InspectorSection>
+
+        <InspectorSection title={t("mockup.group.style")}>
+          <SegmentedControl size="small" value={shadow.preset} disabled={busy} ariaLabel={t("mockup.shadow.title")}
+            onChange={(preset) => state.setShadow({ preset, ...SHADOW_PRESET_VALUES[preset] })}
+            options={SHADOWS.map((value) => ({ value, label: t(`mockup.shadow.${value}`) }))} />
+          {shadow.preset !== "none" && (
+            <FieldRow label={t("mockup.shadow.intensity")} value={`${Math.round(shadow.opacity * 100)} %`}>
+              <Slider min={5} max={85} value={Math.round(shadow.opacity * 100)} disabled={busy} label={t("mockup.shadow.intensity")}
+                onChange={(v) => state.setShadow({ ...shadow, opacity: v / 100 })} />
+            </FieldRow>
+          )}
+          {!(procedural?.shell === "card-plain") && (
+            <FieldRow label={t("mockup.fit.title")}>
+              <SegmentedControl size="small" value={s.screenFit} disabled={busy} ariaLabel={t("mockup.fit.title")}
+                onChange={(screenFit) => state.setSettings({ screenFit })}
+                options={FITS.map((value) => ({ value, label: t(`mockup.fit.${value}`) }))} />
+            </FieldRow>
+          )}
+          {s.screenFit === "window" && (
+            <>
+              <FieldRow label={t("mockup.window.size")} value={`${Math.round(s.screenWindowScale * 100)} %`}>
+                <Slider min={40} max={100} value={Math.round(s.screenWindowScale * 100)} disabled={busy} label={t("mockup.window.size")}
+                  onChange={(v) => state.setSettings({ screenWindowScale: v / 100 })} />
+              </FieldRow>
+              {hasNotch && (
+                <FieldRow label={t("mockup.window.avoidNotch")}>
+                  <Switch checked={s.screenAvoidNotch} disabled={busy} label={t("mockup.window.avoidNotch")}
+                    onChange={(screenAvoidNotch) => state.setSettings({ screenAvoidNotch })} />
+                </FieldRow>
+              )}
+              <FieldRow label={t("mockup.window.radius")} value={`${s.screenWindowRadius} px`}>
+                <Slider min={0} max={24} value={s.screenWindowRadius} disabled={busy} label={t("mockup.window.radius")}
+                  onChange={(screenWindowRadius) => state.setSettings({ screenWindowRadius })} />
+              </FieldRow>
+              <FieldRow label={t("mockup.window.shadow")}>
+                <Switch checked={s.screenWindowShadow} disabled={busy} label={t("mockup.window.shadow")}
+                  onChange={(screenWindowShadow) => state.setSettings({ screenWindowShadow })} />
+              </FieldRow>
+            </>
+          )}
+          {s.screenFit === "contain" && (
+            <SegmentedControl size="small" value={s.containFillColor} disabled={busy} ariaLabel={t("mockup.fit.contain")}
+              onChange={(containFillColor) => state.setSettings({ containFillColor })}
+              options={[{ value: "auto", label: t("mockup.fill.auto") }, { value: "#000000", label: t("mockup.fill.black") },
+                { value: "#FFFFFF", label: t("mockup.fill.white") }]} />
+          )}
+          {procedural && procedural.shell !== "card-plain" && (
+            <FieldRow label={t("mockup.shell.address")}>
+              <TextInput value={procedural.addressBarText} placeholder="velmora.app" disabled={busy} label={t("mockup.shell.address")}
+                onChange={(addressBarText) => state.chooseDevice({ ...procedural, addressBarText })} />
+            </FieldRow>
+          )}
+          {procedural && (
+            <>
+              <FieldRow label={t("mockup.shell.radius")} value={`${procedural.cornerRadius} px`}>
+                <Slider min={0} max={procedural.shell === "card-plain" ? 36 : 24} value={procedural.cornerRadius} disabled={busy}
+                  label={t("mockup.shell.radius")} onChange={(cornerRadius) => state.chooseDevice({ ...procedural, cornerRadius })} />
+              </FieldRow>
+              <FieldRow label={t("mockup.shell.border")}>
+                <Switch checked={procedural.showBorder} disabled={busy} label={t("mockup.shell.border")}
+                  onChange={(showBorder) => state.chooseDevice({ ...procedural, showBorder })} />
+              </FieldRow>
+            </>
+          )}
+        </InspectorSection>
+
+        <InspectorSection title={t("mockup.group.export")}>
+          <SegmentedControl size="small" value={String(state.exportScale)} disabled={busy} ariaLabel={t("mockup.export.scale")}
+            onChange={(v) => state.setExportScale(Number(v))}
+            options={[{ value: "1", label: "1× (1920px)" }, { value: "2", label: "2× (3840px)" }]} />
+          <SegmentedControl size="small" value={format} disabled={busy || transparent} ariaLabel={t("mockup.export.format")}
+            onChange={(f) => state.setOptions({ ...options, format: f })}
+            options={[{ value: "png", label: "PNG" }, { value: "jpeg", label: "JPG" }, { value: "webp", label: "WebP" }]} />
+          {format !== "png" && (
+            <FieldRow label={t("mockup.export.quality")} value={`${options.quality} %`}>
+              <Slider min={60} max={100} value={options.quality} disabled={busy} label={t("mockup.export.quality")}
+                onChange={(quality) => state.setOptions({ ...options, quality })} />
+            </FieldRow>
+          )}
+          <SegmentedControl size="small" value={options.location} disabled={busy} ariaLabel={t("mockup.export.location")}
+            onChange={(location) => (location === "folder" ? void chooseFolder() : state.setOptions({ ...options, location }))}
+            options={[{ value: "original", label: t("mockup.export.original") }, { value: "folder", label: t("mockup.export.chooseFolder") }]} />
+          {options.location === "folder" && options.folder && <p className="field-hint">{options.folder}</p>}
+          <FieldRow label={t("mockup.export.suffix")}>
+            <TextInput value={options.suffix} placeholder="-mockup" disabled={busy} label={t("mockup.export.suffix")}
+              onChange={(suffix) => state.setOptions({ ...options, suffix })} />
+          </FieldRow>
+        </InspectorSection>
+      </div>
+      <footer className="inspector-footer button-row">
+        {!desktop && <p className="field-hint">{t("mockup.export.desktopOnly")}</p>}
+        <button type="button" className="button" data-action="copy" disabled={!desktop || busy || !anyPath} onClick={onCopy}>
+          {t("mockup.copy")}
+        </button>
+        <button type="button" className="button is-primary" data-action="export" disabled={!canExport} onClick={onExport}>
+          {busy ? t("mockup.exporting") : t("mockup.export.button")}
+        </button>
+      </footer>
+    </aside>
+  );
+}

@@ -1,0 +1,81 @@
+import { describe, expect, it } from "vitest";
+import { readFileSync } from "node:fs";
+import { ART_BACKGROUND_PRESETS } from "../src/mockup/artPresets";
+import {
+  buildMockupOutputPath, canvasDimensionsForPreset, effectiveVariantForSelection, matchPositionPreset,
+  pickInitialDeviceForImage, placeDevice, shellBarHeight, type DeviceEntry, type VariantEntry,
+} from "../src/mockup/layout";
+import { BUNDLED_SNAPSHOT_MANIFEST } from "../src/mockup/snapshot";
+
+const devices = BUNDLED_SNAPSHOT_MANIFEST.devices as unknown as DeviceEntry[];
+
+describe("mockup layout maths", () => {
+  it("places devices as the renderer does", () => {
+    // Same cases as the back end's placement test.
+    expect(placeDevice(60, 100, 1920, 1440, { deviceScale: 1, offsetX: 0, offsetY: 0 })).toEqual({ x: 528, y: 0, width: 864, height: 1440 });
+    expect(placeDevice(60, 100, 1920, 1440, { deviceScale: 2, offsetX: 0, offsetY: 0 })).toEqual({ x: 399, y: -216, width: 1123, height: 1872 });
+    expect(placeDevice(60, 100, 1920, 1440, { deviceScale: 1, offsetX: -1, offsetY: 0 }).x).toBe(-624);
+    expect(placeDevice(1, 100000, 1920, 1440, { deviceScale: 0.8, offsetX: 0, offsetY: 0 }).width).toBe(16);
+  });
+
+  it("sizes canvases and bars", () => {
+    expect(canvasDimensionsForPreset("9:16", 2)).toEqual({ width: 2160, height: 3840 });
+    expect(canvasDimensionsForPreset("16:10", 1)).toEqual({ width: 1920, height: 1440 });
+    expect(shellBarHeight("safari-light", 1290)).toBe(54);
+    expect(shellBarHeight("safari-dark", 600)).toBe(36);
+    expect(shellBarHeight("card-plain", 1290)).toBe(0);
+  });
+
+  it("turns a rotated variant's screen as the renderer does", () => {
+    const v = devices[0].variants[0] as VariantEntry;
+    const r = effectiveVariantForSelection(v, true);
+    expect(r.frameSize).toEqual({ width: v.frameSize.height, height: v.frameSize.width });
+    expect(r.screen).toEqual({ x: v.screen.y, y: v.frameSize.width - v.screen.x - v.screen.width, width: v.screen.height, height: v.screen.width });
+  });
+
+  it("picks a portrait phone for a phone screenshot and a laptop for a wide one", () => {
+    const phone = pickInitialDeviceForImage(devices, 1179, 2556);
+    expect(phone.kind === "raster" && devices.find((d) => d.id === phone.deviceId)?.category).toBe("phone");
+    expect(phone.kind === "raster" && phone.rotated).toBe(false);
+    const wide = pickInitialDeviceForImage(devices, 2880, 1800);
+    expect(wide.kind === "raster" && devices.find((d) => d.id === wide.deviceId)?.category).toBe("laptop");
+    expect(pickInitialDeviceForImage([], 100, 100)).toMatchObject({ kind: "procedural", shell: "safari-light" });
+    expect(pickInitialDeviceForImage(devices, 100, 100, "none")).toMatchObject({ shell: "card-plain", showBorder: false });
+  });
+
+  it("names outputs and matches position presets", () => {
+    expect(buildMockupOutputPath("/shots/home.screen.png", "jpeg", "   ", null)).toBe("/shots/home.screen-mockup.jpg");
+    expect(buildMockupOutputPath("/shots/a.png", "webp", "-x", "/out/")).toBe("/out/a-x.webp");
+    expect(matchPositionPreset({ deviceScale: 1.07, offsetX: 0.17, offsetY: 0.155, rotationDeg: -4.2 })).toBe("corner");
+    expect(matchPositionPreset({ deviceScale: 0.8, offsetX: 0.02, offsetY: 0, rotationDeg: 0 })).toBeNull();
+  });
+
+  it("carries the back end's art presets and snapshot", () => {
+    const config = (name: string) => readFileSync(new URL(`../../config/${name}`, import.meta.url), "utf8");
+    expect(ART_BACKGROUND_PRESETS).toEqual(JSON.parse(config("mockup-art-presets.json")));
+    expect(ART_BACKGROUND_PRESETS).toHaveLength(48);
+    expect(devices).toHaveLength(14);
+    expect(BUNDLED_SNAPSHOT_MANIFEST.assetsBaseUrl).toBe("https://downloads.velmora.app/device-frames/assets");
+  });
+});
+
+describe("multi-device templates", () => {
+  it("keep each slot's screenshot and fit a new device where the category changes", async () => {
+    const { buildSlotsFromMultiTemplate } = await import("../src/workspaces/mockup/state");
+    const { MULTI_DEVICE_TEMPLATES, DEFAULT_DEVICE_SETTINGS } = await import("../src/mockup/layout");
+    const phone = pickInitialDeviceForImage(devices, 1179, 2556);
+    const item = { name: "a.png", path: "/a.png", url: "a", sizeBytes: 1, width: 1179, height: 2556 };
+    const current = [{ id: "slot-1", item, shot: null, device: phone, settings: DEFAULT_DEVICE_SETTINGS, zIndex: 0, fitChosen: false }];
+    const template = MULTI_DEVICE_TEMPLATES.find((t) => t.id === "laptop-phone-right")!;
+    const slots = buildSlotsFromMultiTemplate(template, current, devices);
+    expect(slots).toHaveLength(2);
+    expect(slots[0].item).toBe(item);
+    const first = slots[0].device;
+    expect(first.kind === "raster" && devices.find((d) => d.id === first.deviceId)?.category).toBe("laptop");
+    expect(slots[0].settings.screenFit).toBe("window");
+    expect(slots[0].settings).toMatchObject({ deviceScale: 0.82, offsetX: -0.06, offsetY: -0.02 });
+    expect(slots[1]).toMatchObject({ item: null, zIndex: 1 });
+    const overlap = buildSlotsFromMultiTemplate(MULTI_DEVICE_TEMPLATES[1], current, devices);
+    expect(overlap[0].device).toBe(phone);  // the category stays: so does the device
+  });
+});
