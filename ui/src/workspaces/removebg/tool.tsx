@@ -105,4 +105,7 @@ export const REMOVE_BG_VIEW: BatchView<RemoveBgItem> = {
   ],
   menuFiles: removeBgMenuFiles,
   thumbSrc: (item) => (done(item) && item.outputSrc ? item.outputSrc : item.src),
+  cardClass: (item) => (done(item) && item.outputSrc ? "has-cutout" : undefined), // the cutout on a checkerboard
+  railWidth: 156,
+  minColumn: 156,
 };

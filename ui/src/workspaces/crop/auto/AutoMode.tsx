@@ -5,7 +5,8 @@ import { useMemo, type ReactNode } from "react";
 import { desktop } from "../../../commands";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { Spinner } from "../../../components/Spinner";
-import { BatchScreen, SummaryBar, summarize, type ScreenTexts } from "../../shared/batch";
+import { BatchScreen, summarize, type ScreenTexts } from "../../shared/batch";
+import { AutoFooter } from "./AutoCard";
 import { AutoContext, AutoStage } from "./AutoStage";
 import { AutoInspector } from "./AutoInspector";
 import { autoView, type AutoItem } from "./tool";
@@ -65,7 +66,7 @@ export function AutoMode({ model, t, active, switcher, detectorReady, onDownload
     <AutoContext.Provider value={model}>
       <BatchScreen toolId="crop" mode="auto" icon={Crop} active={active} t={t} model={model} view={view} texts={TEXTS}
         layouts={LAYOUTS} layoutKey="velmora-autocrop-layout" Viewer={Viewer} totalBytes={summary.totalBytes} headerExtra={header}
-        summary={<SummaryBar summary={summary} t={t} />}
+        summary={<AutoFooter items={model.items} running={model.running} t={t} />}
         inspector={<AutoInspector model={model} t={t} detectorReady={detectorReady} onDownload={onDownload} />}
         intakeExtra={batchPaths.length > 0 && (
           <button type="button" className="button" disabled={model.busy} onClick={() => void model.addPaths([...batchPaths])}

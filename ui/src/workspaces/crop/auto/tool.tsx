@@ -11,6 +11,7 @@ import {
   type OutputChoice, type ResizeOutcome,
 } from "../state";
 import { cropMenuFiles } from "../tool";
+import { AutoCardPicture } from "./AutoCard";
 import { autoCropMode, planAutoCrop, type AutoSettings, type Detection, type Rect } from "./planner";
 
 export const AUTO_SUFFIX = "-autocrop";
@@ -102,4 +103,5 @@ export const autoView = (params: AutoParams): BatchView<AutoItem> => ({
   columns: [],
   menuFiles: cropMenuFiles,
   thumbSrc: (item) => item.src,
+  CardPicture: ({ item, defer }) => <AutoCardPicture item={item} params={params} defer={defer} />,
 });
