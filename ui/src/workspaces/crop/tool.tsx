@@ -7,7 +7,7 @@ import { assetUrl, cancelResize, desktop, listConvertibleImages, onResizeProgres
 import type { BatchItem, JsonObject } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions } from "../../lib/format";
-import { columns, SizeLine, useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
+import { columns, SizeLine, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import { FormatBadge } from "../shared/controls";
 import { Thumbnail } from "../shared/Thumbnail";
 import type { MenuFile } from "../shared/ItemMenu";
@@ -18,7 +18,7 @@ import {
 import { thumbShape } from "./thumbShape";
 
 export const CROP_TOOL: BatchTool<CropItem, ResizeOutcome, JsonObject, BatchParams> = {
-  texts: {
+  texts: toolTexts({
     label: "tool.crop.label",
     added: "crop.toast.added",
     emptyFolder: "crop.toast.emptyFolder",
@@ -26,9 +26,7 @@ export const CROP_TOOL: BatchTool<CropItem, ResizeOutcome, JsonObject, BatchPara
     itemFailed: "crop.error.failed",
     toastFailed: "crop.toast.failed",
     toastDone: "crop.toast.done",
-    noFolder: "compress.panel.noFolder",
-    suffixRequired: "compress.panel.suffixHint",
-  },
+  }),
   extensions: CROP_EXTENSIONS,
   browserAccept: "image/jpeg,image/png,image/webp,image/heic,image/heif,image/tiff,.heic,.heif,.tif,.tiff",
   defaults: BATCH_DEFAULTS,
@@ -114,13 +112,9 @@ function warningText(item: CropItem, t: TranslateFn): string {
 }
 
 export const CROP_VIEW: BatchView<CropItem> = {
-  texts: {
-    add: "compress.add",
-    removeFromList: "compress.removeFromList",
-    removeTooltip: "compress.removeTooltip",
+  texts: viewTexts({
     done: "crop.status.done",
-    nameColumn: "compress.col.name",
-  },
+  }),
   SizeLine: ({ item, t }) => <SizeLine item={item} t={t} runningText="crop.status.running" errorText="crop.status.error" />,
   CardMeta: ({ item }) => (
     <>

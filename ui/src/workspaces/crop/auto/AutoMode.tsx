@@ -5,28 +5,21 @@ import { useMemo, type ReactNode } from "react";
 import { desktop } from "../../../commands";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { Spinner } from "../../../components/Spinner";
-import { BatchScreen, summarize, type ScreenTexts } from "../../shared/batch";
+import { BatchScreen, screenTexts, summarize } from "../../shared/batch";
 import { AutoFooter } from "./AutoCard";
 import { AutoContext, AutoStage } from "./AutoStage";
 import { AutoInspector } from "./AutoInspector";
 import { autoView, type AutoItem } from "./tool";
 import type { AutoModel } from "./useAutoCrop";
 
-const TEXTS: ScreenTexts = {
+const TEXTS = screenTexts({
   title: "tool.crop.label",
   intakeTitle: "crop.auto.pickerTitle",
   hint: "crop.auto.pickerHint",
-  count: "compress.count",
-  add: "compress.add",
-  addFolder: "compress.addFolder",
-  clearList: "compress.clearList",
-  pickFiles: "compress.picker.files",
-  pickFolder: "compress.picker.folder",
   formats: "crop.picker.formats",
   dropFormats: "crop.dropSupports",
   desktopOnly: "crop.error.desktop",
-  layouts: { compare: "compress.layout.compare" },
-};
+});
 const LAYOUTS = ["compare"] as const;
 
 function Viewer({ item, t }: { item: AutoItem; t: TranslateFn }) {

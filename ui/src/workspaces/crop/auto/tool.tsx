@@ -4,7 +4,7 @@ import { assetUrl, cancelResize, listConvertibleImages, onResizeProgress, probeI
 import type { BatchItem, JsonObject } from "../../../commands/types";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../../lib/format";
-import { type BatchTool, type BatchView, SizeLine } from "../../shared/batch";
+import { SizeLine, toolTexts, viewTexts, type BatchTool, type BatchView } from "../../shared/batch";
 import { outputTarget } from "../../shared/naming";
 import {
   BATCH_DEFAULTS, CLEARED, CROP_EXTENSIONS, applyResult, cropItemOf, cropOutputPath, outputFormatOf, type CropItem,
@@ -51,7 +51,7 @@ export function autoRequest(item: AutoItem, p: AutoParams, settings: Parameters<
 }
 
 export const AUTO_TOOL: BatchTool<AutoItem, ResizeOutcome, JsonObject, AutoParams> = {
-  texts: {
+  texts: toolTexts({
     label: "tool.crop.label",
     added: "crop.toast.added",
     emptyFolder: "crop.toast.emptyFolder",
@@ -59,9 +59,7 @@ export const AUTO_TOOL: BatchTool<AutoItem, ResizeOutcome, JsonObject, AutoParam
     itemFailed: "crop.error.failed",
     toastFailed: "crop.auto.toast.failed",
     toastDone: "crop.auto.toast.done",
-    noFolder: "compress.panel.noFolder",
-    suffixRequired: "compress.panel.suffixHint",
-  },
+  }),
   extensions: CROP_EXTENSIONS,
   browserAccept: "image/jpeg,image/png,image/webp,image/heic,image/heif,image/tiff,.heic,.heif,.tif,.tiff",
   defaults: AUTO_DEFAULTS,
@@ -89,13 +87,9 @@ export function shownSize(item: AutoItem, p: AutoParams): string {
 }
 
 export const autoView = (params: AutoParams): BatchView<AutoItem> => ({
-  texts: {
-    add: "compress.add",
-    removeFromList: "compress.removeFromList",
-    removeTooltip: "compress.removeTooltip",
+  texts: viewTexts({
     done: "crop.status.done",
-    nameColumn: "compress.col.name",
-  },
+  }),
   SizeLine: ({ item, t }: { item: AutoItem; t: TranslateFn }) => (item.status === "pending" && item.detectStatus !== "error"
     ? <span className="size-line" data-testid="size-line">{shownSize(item, params)}
       {item.customRect ? ` · ${t("crop.auto.source.custom")}` : ` · ${formatBytes(item.sizeBytes)}`}</span>
