@@ -1,16 +1,16 @@
 // The automatic mode's list as the shared batch machinery sees it: its own items (the crop
 // item with its detection and the user's box), settings, requests and results.
-import { assetUrl, cancelResize, listConvertibleImages, onResizeProgress, probeImages, resizeImages } from "../../../commands";
-import type { BatchItem, JsonObject } from "../../../commands/types";
+import { assetUrl, probeImages } from "../../../commands";
+import type { JsonObject } from "../../../commands/types";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../../lib/format";
-import { SizeLine, toolTexts, viewTexts, type BatchTool, type BatchView } from "../../shared/batch";
+import { SizeLine, viewTexts, type BatchTool, type BatchView } from "../../shared/batch";
 import { outputTarget } from "../../shared/naming";
 import {
-  BATCH_DEFAULTS, CLEARED, CROP_EXTENSIONS, applyResult, cropItemOf, cropOutputPath, outputFormatOf, type CropItem,
+  BATCH_DEFAULTS, CLEARED, applyResult, cropItemOf, cropOutputPath, outputFormatOf, type CropItem,
   type OutputChoice, type ResizeOutcome,
 } from "../state";
-import { cropMenuFiles } from "../tool";
+import { cropMenuFiles, cropTexts, RESIZE_BATCH } from "../tool";
 import { AutoCardPicture } from "./AutoCard";
 import { autoCropMode, planAutoCrop, type AutoSettings, type Detection, type Rect } from "./planner";
 
@@ -51,32 +51,16 @@ export function autoRequest(item: AutoItem, p: AutoParams, settings: Parameters<
 }
 
 export const AUTO_TOOL: BatchTool<AutoItem, ResizeOutcome, JsonObject, AutoParams> = {
-  texts: toolTexts({
-    label: "tool.crop.label",
-    added: "crop.toast.added",
-    emptyFolder: "crop.toast.emptyFolder",
-    desktopOnly: "crop.error.desktop",
-    itemFailed: "crop.error.failed",
-    toastFailed: "crop.auto.toast.failed",
-    toastDone: "crop.auto.toast.done",
-  }),
-  extensions: CROP_EXTENSIONS,
-  browserAccept: "image/jpeg,image/png,image/webp,image/heic,image/heif,image/tiff,.heic,.heif,.tif,.tiff",
+  ...RESIZE_BATCH,
+  texts: cropTexts("crop.auto.toast.failed", "crop.auto.toast.done"),
   defaults: AUTO_DEFAULTS,
   defaultOutput: { saveMode: "original", suffixEnabled: false, suffix: AUTO_SUFFIX },
-  namedBy: ["outputFormat"],
   cleared: CLEARED as Partial<AutoItem>,
   itemOf: (source, t) => autoItemOf(source, t("crop.error.unsupported")),
   readPaths: async (paths, t) => (await probeImages([...paths])).map((probe) =>
     autoItemOf({ ...probe, src: assetUrl(probe.path) }, probe.error ?? t("crop.error.unsupported"))),
-  listFolder: (dir) => listConvertibleImages(dir),
   request: autoRequest,
   applyResult: (item, result, t) => applyResult(item, result, t("crop.error.failed")) as AutoItem,
-  send: (requests) => resizeImages(requests) as unknown as Promise<BatchItem<ResizeOutcome>[]>,
-  subscribe: (handler) => onResizeProgress(handler as unknown as (report: BatchItem) => void),
-  cancel: cancelResize,
-  cancelCommand: "cancel_resize",
-  matchBy: "index",
 };
 
 // The size a card shows: written, else planned, else the source's.
