@@ -1,20 +1,40 @@
 #include "gif/commands.h"
 
 #include "app/app.h"
+#include "gif/jobs.h"
+#include "gif/manager.h"
 #include "gif/parse.h"
+#include "gif/split_frames.h"
+#include "gif/work_dirs.h"
 
 namespace velmora::gif::commands {
 
 Result<OJson> gif_probe(Call&, const GifProbeArgs& args) { return json::write(TRY(probe_gif_file(args.path))); }
 
-Result<OJson> gif_preview(Call& call) { return unavailable(call); }
+Result<OJson> gif_preview(Call& call, const GifPreviewArgs& args) {
+  App& app = call.app();
+  const auto dir = TRY(gif_preview_dir(app.dirs()));
+  const std::vector<PathString> none;
+  return json::write(TRY(preview_gif(args.input, args.inputs.value_or(none), args.params, dir, app.manager<GifManager>())));
+}
 
-Result<OJson> gif_export(Call& call) { return unavailable(call); }
+Result<OJson> gif_export(Call& call, const GifExportArgs& args) {
+  App& app = call.app();
+  const auto dir = TRY(gif_work_dir(app.dirs()));
+  return json::write(TRY(export_gif(args.request, dir, app.manager<GifManager>())));
+}
 
-Result<OJson> gif_split_frames(Call& call) { return unavailable(call); }
+Result<OJson> gif_split_frames(Call& call, const GifSplitFramesArgs& args) {
+  App& app = call.app();
+  const auto dir = TRY(gif_work_dir(app.dirs()));
+  return json::write(TRY(split_gif_frames(args.request, dir, app.manager<GifManager>())));
+}
 
-Result<OJson> cancel_gif(Call& call) { return unavailable(call); }
+Result<OJson> cancel_gif(Call& call, const NoArgs&) { return OJson(call.app().manager<GifManager>().cancel()); }
 
-Result<OJson> gif_clear_preview(Call& call) { return unavailable(call); }
+Result<OJson> gif_clear_preview(Call& call, const NoArgs&) {
+  call.app().manager<GifManager>().clear_previews();
+  return OJson(nullptr);
+}
 
 }  // namespace velmora::gif::commands

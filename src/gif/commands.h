@@ -2,6 +2,7 @@
 // Command bodies of this module, bound into the dispatcher's table.
 
 #include "app/call.h"
+#include "gif/request.h"
 
 namespace velmora::gif::commands {
 
@@ -10,11 +11,11 @@ struct GifProbeArgs {
 };
 
 Result<OJson> gif_probe(Call& call, const GifProbeArgs& args);
-Result<OJson> gif_preview(Call& call);
-Result<OJson> gif_export(Call& call);
-Result<OJson> gif_split_frames(Call& call);
-Result<OJson> cancel_gif(Call& call);
-Result<OJson> gif_clear_preview(Call& call);
+Result<OJson> gif_preview(Call& call, const GifPreviewArgs& args);
+Result<OJson> gif_export(Call& call, const GifExportArgs& args);
+Result<OJson> gif_split_frames(Call& call, const GifSplitFramesArgs& args);
+Result<OJson> cancel_gif(Call& call, const NoArgs&);
+Result<OJson> gif_clear_preview(Call& call, const NoArgs&);
 
 }  // namespace velmora::gif::commands
 

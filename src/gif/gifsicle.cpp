@@ -1,8 +1,10 @@
 #include "gif/gifsicle.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -64,6 +66,28 @@ void kill_and_reap(pid_t pid) {
   int status = 0;
   while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
 }
+
+// A descriptor that becomes readable when the child ends, so the wait between two status
+// queries ends early then; -1 where the kernel has none (the wait is then the full interval).
+class ExitWatch {
+ public:
+  explicit ExitWatch(pid_t pid) : fd_(static_cast<int>(::syscall(SYS_pidfd_open, pid, 0))) {}
+  ExitWatch(const ExitWatch&) = delete;
+  ~ExitWatch() {
+    if (fd_ >= 0) ::close(fd_);
+  }
+  void wait(std::chrono::milliseconds interval) const {
+    if (fd_ < 0) {
+      std::this_thread::sleep_for(interval);
+      return;
+    }
+    pollfd p{fd_, POLLIN, 0};
+    ::poll(&p, 1, static_cast<int>(interval.count()));
+  }
+
+ private:
+  int fd_;
+};
 
 Result<pid_t> spawn(const std::filesystem::path& program, const std::vector<std::string>& args, int err_write) {
   std::vector<char*> argv;
@@ -142,6 +166,7 @@ Result<void> run_gifsicle_command(const std::vector<std::string>& args, const Ca
   }
 
   const auto started = std::chrono::steady_clock::now();
+  const ExitWatch exit_watch(*pid);
   for (;;) {
     if (is_cancelled(cancel)) {
       kill_and_reap(*pid);
@@ -167,7 +192,7 @@ Result<void> run_gifsicle_command(const std::vector<std::string>& args, const Ca
       if (status == 0) return {};
       return fail(gifsicle_error_text(err));
     }
-    std::this_thread::sleep_for(kPollInterval);
+    exit_watch.wait(kPollInterval);
   }
 }
 

@@ -1,10 +1,70 @@
 #pragma once
-// Shared state of this tool, registered once at start-up in its default (empty) state.
+// Shared state of the GIF tool: the one current GIF job (starting a job cancels the one before,
+// whatever its kind) and the preview files, so that they can be cleared.
+
+#include <filesystem>
+#include <mutex>
+#include <optional>
+
+#include "core/cancel.h"
 
 namespace velmora::gif {
 
+class GifManager;
+
+// Held by a running job; on release it unregisters the job unless a newer one took its place.
+class GifJobGuard {
+ public:
+  GifJobGuard(GifManager& manager, CancelFlag flag) : manager_(&manager), flag_(std::move(flag)) {}
+  GifJobGuard(GifJobGuard&& other) noexcept
+      : manager_(std::exchange(other.manager_, nullptr)), flag_(std::move(other.flag_)) {}
+  GifJobGuard& operator=(GifJobGuard&&) = delete;
+  GifJobGuard(const GifJobGuard&) = delete;
+  ~GifJobGuard();
+
+ private:
+  GifManager* manager_;
+  CancelFlag flag_;
+};
+
+struct GifJob {
+  GifJobGuard guard;
+  CancelFlag flag;
+};
+
 class GifManager {
  public:
+  GifManager() = default;
+  GifManager(const GifManager&) = delete;
+  GifManager& operator=(const GifManager&) = delete;
+  ~GifManager();
+
+  // Registers a new job with a fresh flag and cancels the job it replaces.
+  GifJob begin_job();
+  // Flags the current job (it stays registered until it ends); false when none runs.
+  bool cancel();
+  // Cancels the current job and deletes the preview files this tool made.
+  void clear_previews();
+
+  void set_preview_dir(const std::filesystem::path& dir);
+  // Records the newest preview and deletes the one it replaces.
+  void set_last_preview(const std::filesystem::path& file);
+
+ private:
+  friend class GifJobGuard;
+  void release(const CancelFlag& flag);
+
+  std::mutex job_mutex_;
+  CancelFlag current_;
+  std::mutex dir_mutex_;
+  std::optional<std::filesystem::path> preview_dir_;
+  std::mutex file_mutex_;
+  std::optional<std::filesystem::path> last_preview_;
 };
+
+// Deletes the regular files in `dir` named as this tool names its temporary GIFs
+// ("{prefix}-{pid}-{n}.gif"); symbolic links, folders and other names are left alone, and a
+// `dir` that is itself a symbolic link is not entered.
+void remove_tool_files(const std::filesystem::path& dir);
 
 }  // namespace velmora::gif

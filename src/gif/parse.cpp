@@ -188,4 +188,11 @@ Result<GifProbeResult> probe_gif_file(const std::string& path) {
   return result;
 }
 
+Result<std::vector<std::uint8_t>> read_gif_bytes(const std::string& path) {
+  const SourceFile file = TRY(SourceFile::open(name_path(path)));
+  if (file.size() > kMaxGifFileBytes)
+    return fail("GIF file size ({} bytes) exceeds the 200 MB safety limit", file.size());
+  return file.read_all(kMaxGifFileBytes);
+}
+
 }  // namespace velmora::gif

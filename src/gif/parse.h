@@ -45,6 +45,10 @@ Result<std::size_t> skip_sub_blocks(std::span<const std::uint8_t> data, std::siz
 
 Result<GifProbeResult> probe_gif_file(const std::string& path);
 
+// The whole of a GIF the tool edits: "cannot read {}: {}", or the size-limit text before
+// anything is read.
+Result<std::vector<std::uint8_t>> read_gif_bytes(const std::string& path);
+
 }  // namespace velmora::gif
 
 namespace velmora::json {

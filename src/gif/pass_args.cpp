@@ -40,10 +40,13 @@ GifsicleQuality quality_to_gifsicle_params(std::uint8_t quality) {
   return {rounded(u * -30 + 180), palette(u * 32 + 32)};
 }
 
-std::filesystem::path temp_gif_path(const std::filesystem::path& dir, const std::string& prefix) {
+std::uint64_t next_temp_number() {
   static std::atomic<std::uint64_t> counter{0};
-  const auto n = counter.fetch_add(1, std::memory_order_relaxed) + 1;
-  return dir / fmt::format("{}-{}-{}.gif", prefix, ::getpid(), n);
+  return counter.fetch_add(1, std::memory_order_relaxed) + 1;
+}
+
+std::filesystem::path temp_gif_path(const std::filesystem::path& dir, const std::string& prefix) {
+  return dir / fmt::format("{}-{}-{}.gif", prefix, ::getpid(), next_temp_number());
 }
 
 std::string gifsicle_path_arg(const std::filesystem::path& path) {

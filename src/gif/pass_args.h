@@ -29,6 +29,9 @@ struct GifsicleQuality {
 
 GifsicleQuality quality_to_gifsicle_params(std::uint8_t quality);
 
+// The next value of the process-wide temporary-name counter (from 1).
+std::uint64_t next_temp_number();
+
 // "{prefix}-{pid}-{n}.gif" in `dir`, n from one process-wide counter, so names never repeat.
 std::filesystem::path temp_gif_path(const std::filesystem::path& dir, const std::string& prefix);
 

@@ -36,13 +36,14 @@ class GifBytes {
     bytes.push_back(0);
     return *this;
   }
-  // One 1x1 image; `local_bits` >= 0 adds a local colour table of 2^(bits+1) entries.
-  GifBytes& image(int local_bits = -1) {
+  // One 1x1 image of colour index `pixel` (0 or 1); `local_bits` >= 0 adds a local colour table
+  // of 2^(bits+1) entries.
+  GifBytes& image(int local_bits = -1, int pixel = 1) {
     bytes.push_back(0x2C);
     u16(0), u16(0), u16(1), u16(1);
     bytes.push_back(local_bits < 0 ? 0 : static_cast<std::uint8_t>(0x80 | local_bits));
     if (local_bits >= 0) bytes.resize(bytes.size() + 3 * (std::size_t{2} << local_bits));
-    bytes.insert(bytes.end(), {2, 2, 0x4C, 0x01, 0});
+    bytes.insert(bytes.end(), {2, 2, static_cast<std::uint8_t>(pixel == 0 ? 0x44 : 0x4C), 0x01, 0});
     return *this;
   }
   GifBytes& raw(std::vector<std::uint8_t> more) {

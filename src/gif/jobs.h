@@ -1,0 +1,33 @@
+#pragma once
+// The GIF editor's jobs: a preview rendered into the preview folder, and an export written by
+// the shared output writer. Each is the one current GIF job while it runs.
+
+#include <chrono>
+#include <cstdint>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "core/result.h"
+#include "gif/manager.h"
+#include "gif/request.h"
+
+namespace velmora::gif {
+
+inline constexpr std::chrono::seconds kPreviewTimeout{30};
+inline constexpr std::chrono::seconds kExportTimeout{180};
+
+// Whole milliseconds since `start`, as the answers report them.
+inline std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+Result<GifRenderResult> preview_gif(const std::string& input, const std::vector<PathString>& inputs,
+                                    const GifEditParams& params, const std::filesystem::path& preview_dir,
+                                    GifManager& manager);
+
+Result<GifRenderResult> export_gif(const GifExportRequest& request, const std::filesystem::path& work_dir,
+                                   GifManager& manager);
+
+}  // namespace velmora::gif
