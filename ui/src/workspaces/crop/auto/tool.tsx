@@ -1,5 +1,6 @@
 // The automatic mode's list as the shared batch machinery sees it: its own items (the crop
 // item with its detection and the user's box), settings, requests and results.
+import { AlertCircle } from "lucide-react";
 import { assetUrl, probeImages } from "../../../commands";
 import type { JsonObject } from "../../../commands/types";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
@@ -82,4 +83,8 @@ export const autoView = (params: AutoParams): BatchView<AutoItem> => ({
   menuFiles: cropMenuFiles,
   thumbSrc: (item) => item.src,
   CardPicture: ({ item, defer }) => <AutoCardPicture item={item} params={params} defer={defer} />,
+  working: (item) => item.status === "running" || item.detectStatus === "detecting",
+  // A failed detection leaves the item runnable (the run detects again), marked with its text.
+  ThumbOverlay: ({ item }) => (item.detectError && !item.error && item.status !== "done"
+    ? <span className="status-mark is-error" title={item.detectError}><AlertCircle size={12} /></span> : null),
 });
