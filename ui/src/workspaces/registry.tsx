@@ -19,6 +19,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   watermark: () => import("./watermark/WatermarkWorkspace"),
   exif: () => import("./exif/ExifWorkspace"),
   crop: () => import("./crop/CropResizeWorkspace"),
+  "gif-editor": () => import("./gif/GifEditorWorkspace"),
   vectorize: () => import("./vectorize/VectorizeWorkspace"),
   "remove-bg": () => import("./removebg/RemoveBgWorkspace"),
   split: () => import("./split/SplitWorkspace"),

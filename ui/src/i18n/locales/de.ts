@@ -6,6 +6,7 @@ import { removebg } from "./de/removebg";
 import { compress } from "./de/compress";
 import { convert } from "./de/convert";
 import { exif } from "./de/exif";
+import { gif } from "./de/gif";
 import { crop } from "./de/crop";
 import { mockup } from "./de/mockup";
 import { rename } from "./de/rename";
@@ -14,7 +15,7 @@ import { split } from "./de/split";
 import { vectorize } from "./de/vectorize";
 import { watermark } from "./de/watermark";
 
-const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
+const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
 import { rotate } from "./de/rotate";
 import { stitch } from "./de/stitch";
 export default de;

@@ -6,6 +6,7 @@ import { removebg } from "./es/removebg";
 import { compress } from "./es/compress";
 import { convert } from "./es/convert";
 import { exif } from "./es/exif";
+import { gif } from "./es/gif";
 import { crop } from "./es/crop";
 import { mockup } from "./es/mockup";
 import { rename } from "./es/rename";
@@ -14,7 +15,7 @@ import { split } from "./es/split";
 import { vectorize } from "./es/vectorize";
 import { watermark } from "./es/watermark";
 
-const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
+const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
 import { rotate } from "./es/rotate";
 import { stitch } from "./es/stitch";
 export default es;

@@ -6,6 +6,7 @@ import { removebg } from "./id/removebg";
 import { compress } from "./id/compress";
 import { convert } from "./id/convert";
 import { exif } from "./id/exif";
+import { gif } from "./id/gif";
 import { crop } from "./id/crop";
 import { mockup } from "./id/mockup";
 import { rename } from "./id/rename";
@@ -14,7 +15,7 @@ import { split } from "./id/split";
 import { vectorize } from "./id/vectorize";
 import { watermark } from "./id/watermark";
 
-const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
+const id: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
 import { rotate } from "./id/rotate";
 import { stitch } from "./id/stitch";
 export default id;

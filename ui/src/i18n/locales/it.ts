@@ -6,6 +6,7 @@ import { removebg } from "./it/removebg";
 import { compress } from "./it/compress";
 import { convert } from "./it/convert";
 import { exif } from "./it/exif";
+import { gif } from "./it/gif";
 import { crop } from "./it/crop";
 import { mockup } from "./it/mockup";
 import { rename } from "./it/rename";
@@ -14,7 +15,7 @@ import { split } from "./it/split";
 import { vectorize } from "./it/vectorize";
 import { watermark } from "./it/watermark";
 
-const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
+const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
 import { rotate } from "./it/rotate";
 import { stitch } from "./it/stitch";
 export default it;

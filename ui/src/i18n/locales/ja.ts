@@ -6,6 +6,7 @@ import { removebg } from "./ja/removebg";
 import { compress } from "./ja/compress";
 import { convert } from "./ja/convert";
 import { exif } from "./ja/exif";
+import { gif } from "./ja/gif";
 import { crop } from "./ja/crop";
 import { mockup } from "./ja/mockup";
 import { rename } from "./ja/rename";
@@ -14,7 +15,7 @@ import { split } from "./ja/split";
 import { vectorize } from "./ja/vectorize";
 import { watermark } from "./ja/watermark";
 
-const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
+const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
 import { rotate } from "./ja/rotate";
 import { stitch } from "./ja/stitch";
 export default ja;

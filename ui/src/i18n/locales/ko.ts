@@ -6,6 +6,7 @@ import { removebg } from "./ko/removebg";
 import { compress } from "./ko/compress";
 import { convert } from "./ko/convert";
 import { exif } from "./ko/exif";
+import { gif } from "./ko/gif";
 import { crop } from "./ko/crop";
 import { mockup } from "./ko/mockup";
 import { rename } from "./ko/rename";
@@ -14,7 +15,7 @@ import { split } from "./ko/split";
 import { vectorize } from "./ko/vectorize";
 import { watermark } from "./ko/watermark";
 
-const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
+const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
 import { rotate } from "./ko/rotate";
 import { stitch } from "./ko/stitch";
 export default ko;

@@ -6,6 +6,7 @@ import { removebg } from "./pt/removebg";
 import { compress } from "./pt/compress";
 import { convert } from "./pt/convert";
 import { exif } from "./pt/exif";
+import { gif } from "./pt/gif";
 import { crop } from "./pt/crop";
 import { mockup } from "./pt/mockup";
 import { rename } from "./pt/rename";
@@ -14,7 +15,7 @@ import { split } from "./pt/split";
 import { vectorize } from "./pt/vectorize";
 import { watermark } from "./pt/watermark";
 
-const pt: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
+const pt: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
 import { rotate } from "./pt/rotate";
 import { stitch } from "./pt/stitch";
 export default pt;

@@ -6,6 +6,7 @@ import { removebg } from "./ru/removebg";
 import { compress } from "./ru/compress";
 import { convert } from "./ru/convert";
 import { exif } from "./ru/exif";
+import { gif } from "./ru/gif";
 import { crop } from "./ru/crop";
 import { mockup } from "./ru/mockup";
 import { rename } from "./ru/rename";
@@ -14,7 +15,7 @@ import { split } from "./ru/split";
 import { vectorize } from "./ru/vectorize";
 import { watermark } from "./ru/watermark";
 
-const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg };
+const ru: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
 import { rotate } from "./ru/rotate";
 import { stitch } from "./ru/stitch";
 export default ru;
