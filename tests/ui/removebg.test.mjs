@@ -114,5 +114,7 @@ test("auto crop frames a transparent PNG's subject at 1:1", async () => {
   await app.click(`${AUTO} [data-action="run"]`);
   assert.equal(await toast("Auto-cropped"), "Auto-cropped 1 images");
   assert.equal(python("import sys; from PIL import Image; print(*Image.open(sys.argv[1]).size)", join(pictures, "sticker-autocrop.png")), "250 250");
+  assert.match(await app.eval(`return document.querySelector(${js(`${AUTO} [data-testid="size-line"]`)})?.textContent`),
+    /^250 × 250 · [\d.]+ K?B$/, "the card: the written size and file size");
   assert.match(await app.text(`${AUTO} [data-testid="summary"]`), /^1 \/ 1.+→.+( · \d+\.\d\ds)?$/);
 });

@@ -75,9 +75,10 @@ export const autoView = (params: AutoParams): BatchView<AutoItem> => ({
   texts: viewTexts({
     done: "crop.status.done",
   }),
-  SizeLine: ({ item, t }: { item: AutoItem; t: TranslateFn }) => (item.status === "pending" && item.detectStatus !== "error"
-    ? <span className="size-line" data-testid="size-line">{shownSize(item, params)}
-      {item.customRect ? ` · ${t("crop.auto.source.custom")}` : ` · ${formatBytes(item.sizeBytes)}`}</span>
+  // The output size (written, planned or the source's), then "Adjusted" or the file size (the output's after a run).
+  SizeLine: ({ item, t }: { item: AutoItem; t: TranslateFn }) => (item.status === "pending" || item.status === "done"
+    ? <span className="size-line" data-testid="size-line">{shownSize(item, params)} · {item.customRect ? t("crop.auto.source.custom")
+      : formatBytes(item.status === "done" && item.bytesOut !== null ? item.bytesOut : item.sizeBytes)}</span>
     : <SizeLine item={item} t={t} runningText="crop.status.running" errorText="crop.status.error" />),
   columns: [],
   menuFiles: cropMenuFiles,
