@@ -58,7 +58,9 @@ test("a photo with GPS shows the risk and its position; cleaning writes a copy w
   assert.equal(await app.text(`${WS} [data-testid="exif-summary"]`), "1 images · 1 with metadata · 1 with GPS");
   const label = (key) => app.eval(`return document.querySelector(${js(`${WS} [data-testid="exif-viewer"] [data-key="${key}"] .exif-field-label`)})?.textContent`);
   assert.deepEqual([await label("camera.make"), await label("file.bitDepth")], ["Camera make", "Bit depth"]);
-  writeFileSync(join(import.meta.dirname, "../../build/ui-screenshots/exif-columns.png"), await app.screenshot());
+  const shots = join(import.meta.dirname, "../../build/ui-screenshots");
+  mkdirSync(shots, { recursive: true });
+  writeFileSync(join(shots, "exif-columns.png"), await app.screenshot());
   assert.match(await app.text(`${WS} [data-group="gps"]`), /35\.50000° S, 0\.50000° W/);
   assert.match(await app.text(`${WS} [data-action="run"]`), /Remove EXIF \(1\)/);
   const chips = () => app.eval(`return [...document.querySelectorAll(${js(`${WS} [data-testid="exif-filters"] [data-filter]`)})]
@@ -68,8 +70,6 @@ test("a photo with GPS shows the risk and its position; cleaning writes a copy w
   assert.equal(await app.text(`${WS} [data-testid="exif-empty-filter"]`), "No images match this filter");
   await app.click(`${WS} [data-filter="all"]`);
   await app.until(`return !document.querySelector(${js(`${WS} [data-testid="exif-empty-filter"]`)})`, "the whole list again");
-  const shots = join(import.meta.dirname, "../../build/ui-screenshots");
-  mkdirSync(shots, { recursive: true });
   writeFileSync(join(shots, "exif-report.png"), await app.screenshot());
 
   await watchFrames();

@@ -108,3 +108,31 @@ test("a card chosen in the grid opens in the stage, and the arrow keys step thro
   await app.pageKeys("\uE012"); // and round to the last again
   await planOf("2×3 · 6 tiles · 100 × 450 px");
 });
+
+test("the background field applies a typed colour on Enter or on leaving it; Escape drops the edit", async () => {
+  await app.click(`${WS} #split-format .segment[data-value="jpeg"]`);
+  const field = `${WS} #split-background`;
+  const applied = () => app.eval(`return document.querySelector(${js(`${WS} .color-field .color-well`)}).value`);
+  const shown = (text) => app.until(`return document.querySelector(${js(field)}).value === ${js(text)}`, `the field showing ${text}`);
+  await app.click(field);
+  await typeInto(field, "abc");
+  assert.equal(await applied(), "#ffffff", "nothing applies while typing");
+  await app.pageKeys("\uE007"); // Enter
+  await shown("#AABBCC");
+  assert.equal(await applied(), "#aabbcc");
+
+  await typeInto(field, "123456");
+  await app.pageKeys("\uE00C"); // Escape
+  await shown("#AABBCC");
+  assert.equal(await applied(), "#aabbcc");
+
+  // Leaving the field applies a colour and drops anything else.
+  await typeInto(field, "#12");
+  await app.eval(`document.querySelector(${js(field)}).blur()`);
+  await shown("#AABBCC");
+  await app.click(field);
+  await typeInto(field, " 000 ");
+  await app.eval(`document.querySelector(${js(field)}).blur()`);
+  await shown("#000000");
+  assert.equal(await applied(), "#000000");
+});

@@ -67,3 +67,19 @@ test("copy puts the picture on the clipboard and leaves no file in the cache", a
   assert.deepEqual(clipboard.image, { width: 800, height: 400 });
   assert.deepEqual(readdirSync(join(app.home, "cache", "app.velmora.desktop", "stitch-clipboard")), []);
 });
+
+test("the wheel zooms a cover slot only when it is selected or with Ctrl, and then scrolls nothing", async () => {
+  const slot = `${WS} [data-testid="stitch-slot"][data-slot-index="0"]`;
+  const zoomText = () => app.eval(`return document.querySelector(${js(`${slot} .stitch-zoom`)}).textContent`);
+  // Answers whether the page may still act on the wheel (scroll the view): false once it was taken.
+  const wheel = (deltaY, ctrlKey) => app.eval(`return document.querySelector(${js(`${slot} .stitch-slot-clip`)})
+    .dispatchEvent(new WheelEvent("wheel", { deltaY: ${deltaY}, ctrlKey: ${ctrlKey}, bubbles: true, cancelable: true }))`);
+  await app.eval(`document.querySelector(${js(`${WS} .stitch-view`)}).dispatchEvent(new PointerEvent("pointerdown", { bubbles: true }))`);
+  assert.equal(await wheel(-100, false), true, "an unselected slot leaves the wheel to the view");
+  assert.equal(await zoomText(), "1.0×");
+  assert.equal(await wheel(-100, true), false);
+  await app.until(`return document.querySelector(${js(`${slot} .stitch-zoom`)}).textContent === "1.1×"`, "zoomed in one step");
+  assert.equal(await wheel(100, true), false);
+  await app.until(`return document.querySelector(${js(`${slot} .stitch-zoom`)}).textContent === "1.0×"`, "back to 1");
+  assert.equal(await wheel(100, true), false, "at the limit the wheel is still the slot's");
+});

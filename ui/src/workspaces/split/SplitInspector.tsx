@@ -107,7 +107,7 @@ function FormatSection({ model, t }: { model: SplitModel; t: TranslateFn }) {
       {p.format === "jpeg" && (
         <FieldRow label={t("split.panel.background")} htmlFor="split-background">
           <ColorField id="split-background" value={p.background} disabled={running} pickLabel={t("convert.panel.backgroundPick")}
-            onChange={(background) => model.setParams({ background })} />
+            commitOnEnter onChange={(background) => model.setParams({ background })} />
           <p className="field-hint">{t("split.panel.backgroundHint")}</p>
         </FieldRow>
       )}

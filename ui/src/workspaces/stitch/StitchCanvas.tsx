@@ -97,6 +97,13 @@ function SlotToolbar({ model, item, slot, t, onGrip }: {
   );
 }
 
+// At least 6 screen pixels across to be caught, centred on the gap.
+function dividerBox(divider: Divider, scale: number) {
+  const w = Math.max(6, divider.width * scale), h = Math.max(6, divider.height * scale);
+  const cx = (divider.x + divider.width / 2) * scale, cy = (divider.y + divider.height / 2) * scale;
+  return { left: cx - w / 2, top: cy - h / 2, width: w, height: h };
+}
+
 type Drag = { kind: "pan"; id: string; x: number; y: number; panX: number; panY: number; ox: number; oy: number }
   | { kind: "swap"; from: number; x: number; y: number; started: boolean }
   | { kind: "divider"; divider: Divider; start: number; weights: number[] };
@@ -159,11 +166,31 @@ export function StitchCanvas({ model, t, scrolled }: { model: StitchModel; t: Tr
     setTarget(null);
   };
 
-  const onWheel = (event: React.WheelEvent, slot: LayoutSlot, item: StitchItem) => {
-    if (slot.fit !== "cover" || busy || !(model.selected === item.id || event.metaKey || event.ctrlKey)) return;
+  // Wheel up enlarges a selected cover slot (any cover slot with Cmd or Ctrl held); answers
+  // whether the wheel was taken, so that it does not scroll the view as well.
+  const wheelZoom = (event: WheelEvent): boolean => {
+    if (busy || event.deltaY === 0) return false;
+    const element = (event.target as Element | null)?.closest<HTMLElement>("[data-slot-index]");
+    const item = element ? items[Number(element.dataset.slotIndex)] : undefined;
+    const slot = item && layout.slots.find((s) => s.itemId === item.id);
+    if (!item || slot?.fit !== "cover" || !(model.selected === item.id || event.metaKey || event.ctrlKey)) return false;
     const zoom = clamp(Math.round((item.zoom + (event.deltaY < 0 ? 0.12 : -0.12)) * 100) / 100, 1, ZOOM_MAX);
-    model.editItem(item.id, zoom === 1 ? { zoom, panX: 0, panY: 0 } : { zoom });
+    if (zoom !== item.zoom) model.editItem(item.id, zoom === 1 ? { zoom, panX: 0, panY: 0 } : { zoom });
+    return true;
   };
+  const latestWheel = useRef(wheelZoom);
+  latestWheel.current = wheelZoom;
+  const canvas = useRef<HTMLDivElement>(null);
+  useEffect(() => {
+    const element = canvas.current;
+    if (!element) return;
+    // React listens to the wheel passively; only a listener of our own may keep the view still.
+    const onWheel = (event: WheelEvent) => {
+      if (latestWheel.current(event)) event.preventDefault();
+    };
+    element.addEventListener("wheel", onWheel, { passive: false });
+    return () => element.removeEventListener("wheel", onWheel);
+  }, []);
 
   const onDividerDown = (event: ReactPointerEvent, divider: Divider) => {
     if (busy) return;
@@ -175,7 +202,7 @@ export function StitchCanvas({ model, t, scrolled }: { model: StitchModel; t: Tr
   const transparent = model.settings.transparentBackground && model.settings.format !== "jpeg";
   return (
     <div ref={ref} className={clsx("stitch-view", scrolled && "is-scrolled")} onPointerDown={() => model.setSelected(null)}>
-      <div className={clsx("stitch-canvas", transparent && "checkerboard")} data-testid="stitch-canvas"
+      <div ref={canvas} className={clsx("stitch-canvas", transparent && "checkerboard")} data-testid="stitch-canvas"
         style={{ width: layout.canvasWidth * scale, height: layout.canvasHeight * scale, background: transparent ? undefined : model.settings.background }}
         onPointerMove={onMove} onPointerUp={onUp} onPointerCancel={onUp}>
         {layout.slots.map((slot) => {
@@ -186,8 +213,7 @@ export function StitchCanvas({ model, t, scrolled }: { model: StitchModel; t: Tr
             <div key={slot.itemId} className={clsx("stitch-slot", model.selected === item.id && "is-selected", target === index && "is-drop-target")}
               data-slot-index={index} data-testid="stitch-slot"
               style={{ left: slot.x * scale, top: slot.y * scale, width: slot.width * scale, height: slot.height * scale }}
-              onPointerDown={(e) => onSlotDown(e, slot, item, index)} onWheel={(e) => onWheel(e, slot, item)}
-             >
+              onPointerDown={(e) => onSlotDown(e, slot, item, index)}>
               <div className="stitch-slot-clip" style={{ borderRadius: slot.fit === "cover" ? slot.radius * scale : 0 }}>
                 <SlotImage item={item} slot={slot} scale={scale} />
               </div>
@@ -199,7 +225,7 @@ export function StitchCanvas({ model, t, scrolled }: { model: StitchModel; t: Tr
         {layout.dividers.map((divider) => (
           <div key={`${divider.path.join(".")}:${divider.index}`} className={clsx("stitch-divider", `is-${divider.direction}`)}
             title={t("stitch.ratio.dividerTooltip")} data-testid="stitch-divider"
-            style={{ left: divider.x * scale, top: divider.y * scale, width: Math.max(6, divider.width * scale), height: Math.max(6, divider.height * scale) }}
+            style={dividerBox(divider, scale)}
             onPointerDown={(e) => onDividerDown(e, divider)}
             onDoubleClick={() => {
               const tree = model.template?.tree;

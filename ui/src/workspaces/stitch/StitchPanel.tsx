@@ -8,22 +8,14 @@ import { Spinner } from "../../components/Spinner";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes } from "../../lib/format";
 import { ColorField } from "../shared/ColorField";
+import { NumberField } from "../watermark/fields";
 import { FieldRow, InspectorHeader, InspectorSection, Slider, Switch, TextInput } from "../shared/controls";
 import { layoutTree, type LayoutNode } from "./layout";
 import { outputExtension } from "./placement";
 import { templatesFor, type Template } from "./templates";
 import type { StitchModel, StitchSettings } from "./state";
 import { revealInFinder } from "../../commands";
-
-function NumberField({ id, value, min, max, onChange }: { id: string; value: number; min: number; max: number; onChange: (v: number) => void }) {
-  return (
-    <input id={id} type="number" className="text-input stitch-number" value={value} min={min} max={max}
-      onChange={(e) => {
-        const v = Number(e.target.value);
-        if (Number.isFinite(v)) onChange(Math.min(max, Math.max(min, Math.round(v))));
-      }} />
-  );
-}
+import { notify } from "../../shell/toast";
 
 function TemplateThumb({ tree }: { tree: LayoutNode }) {
   const { cells } = layoutTree(tree, { x: 2, y: 2, width: 36, height: 24 }, 2);
@@ -79,7 +71,7 @@ function FreeLayout({ model, t }: { model: StitchModel; t: TranslateFn }) {
       {s.freeAlignBasis === "custom" && (
         <FieldRow label={t(sizeLabel)} htmlFor="stitch-custom-size">
           <div className="stitch-inline">
-            <NumberField id="stitch-custom-size" value={s.freeCustomSize} min={100} max={12000} onChange={(v) => update({ freeCustomSize: v })} />
+            <NumberField id="stitch-custom-size" label={t(sizeLabel)} value={s.freeCustomSize} min={100} max={12000} suffix="px" onChange={(v) => update({ freeCustomSize: v })} />
             {[750, 1080, 1200, 1920].map((v) => (
               <button key={v} type="button" className={clsx("button is-small", s.freeCustomSize === v && "is-pressed")} onClick={() => update({ freeCustomSize: v })}>{v}</button>
             ))}
@@ -101,8 +93,8 @@ function RatioLayout({ model, t }: { model: StitchModel; t: TranslateFn }) {
       </FieldRow>
       {s.ratioPreset === "custom" && (
         <div className="stitch-inline">
-          W <NumberField id="stitch-ratio-w" value={s.ratioCustomW} min={1} max={99} onChange={(v) => update({ ratioCustomW: v })} />
-          H <NumberField id="stitch-ratio-h" value={s.ratioCustomH} min={1} max={99} onChange={(v) => update({ ratioCustomH: v })} />
+          W <NumberField id="stitch-ratio-w" label="W" value={s.ratioCustomW} min={1} max={99} onChange={(v) => update({ ratioCustomW: v })} />
+          H <NumberField id="stitch-ratio-h" label="H" value={s.ratioCustomH} min={1} max={99} onChange={(v) => update({ ratioCustomH: v })} />
         </div>
       )}
       <FieldRow label={t("stitch.ratio.templates")} value={t("stitch.ratio.templatesCount", { count: model.items.length })}>
@@ -123,7 +115,7 @@ function RatioLayout({ model, t }: { model: StitchModel; t: TranslateFn }) {
       </FieldRow>
       {s.ratioResolutionMode === "custom" && (
         <FieldRow label={t("stitch.ratio.longEdge")} htmlFor="stitch-long-edge">
-          <NumberField id="stitch-long-edge" value={s.ratioCustomLongEdge} min={200} max={12000} onChange={(v) => update({ ratioCustomLongEdge: v })} />
+          <NumberField id="stitch-long-edge" label={t("stitch.ratio.longEdge")} suffix="px" value={s.ratioCustomLongEdge} min={200} max={12000} onChange={(v) => update({ ratioCustomLongEdge: v })} />
         </FieldRow>
       )}
     </>
@@ -224,7 +216,7 @@ export function StitchPanel({ model, t }: { model: StitchModel; t: TranslateFn }
         {result && (
           <div className="stitch-result" data-testid="stitch-result">
             <span>{[`${result.width}×${result.height}`, formatBytes(result.bytesOut), `${result.elapsedMs}ms`].join(" · ")}</span>
-            <button type="button" className="icon-button" aria-label={t("compress.menu.reveal")} onClick={() => void revealInFinder(result.output).catch(() => {})}>
+            <button type="button" className="icon-button" aria-label={t("compress.menu.reveal")} onClick={() => void revealInFinder(result.output).catch(() => notify.error(t("toast.openFailed")))}>
               <FolderOpen size={14} />
             </button>
           </div>

@@ -1,7 +1,7 @@
 // The stitch tool: several images joined into one picture, laid out here (free strips and grids,
 // or ratio collages on a template tree) and drawn live; the back end composes what it is sent.
 import clsx from "clsx";
-import { ArrowLeftRight, FolderPlus, ImagePlus, LayoutPanelTop, Plus, Trash2 } from "lucide-react";
+import { ArrowLeftRight, Columns3, FolderPlus, ImagePlus, Plus, Trash2 } from "lucide-react";
 import { useEffect, useRef, useState } from "react";
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { Spinner } from "../../components/Spinner";
@@ -18,7 +18,7 @@ function Header({ model, t }: { model: StitchModel; t: TranslateFn }) {
   const busy = model.busy !== null;
   return (
     <header className="view-header">
-      <LayoutPanelTop size={16} className="view-header-icon" />
+      <Columns3 size={16} className="view-header-icon" />
       <h1 className="view-header-title">{t("tool.stitch.label")}</h1>
       <SegmentedControl id="stitch-mode" size="small" value={model.mode} onChange={model.setMode} disabled={busy} ariaLabel={t("tool.stitch.label")}
         options={[{ value: "free", label: t("stitch.mode.free") }, { value: "ratio", label: t("stitch.mode.ratio") }]} />
@@ -137,7 +137,7 @@ export default function StitchWorkspace({ active }: WorkspaceProps) {
   const busy = model.busy !== null;
   const desktopDragging = useImageDrops(active, busy, (paths) => void model.addPaths(paths));
   const page = usePageDrops(busy, (files) => void model.addBrowserFiles(files));
-  useWorkspaceKeys(active, { onOpen: () => void model.pickFiles(), onRun: () => void model.exportImage() });
+  useWorkspaceKeys(active, { onOpen: () => void model.pickFiles() });
   useSelectionKeys(active, model);
   const long = isLongStrip(model);
   const [fitAll, setFitAll] = useState(false);
@@ -149,7 +149,7 @@ export default function StitchWorkspace({ active }: WorkspaceProps) {
       <div className="workspace-batch-main">
         <div className="workspace-batch-body stitch-body">
           {model.items.length === 0 ? (
-            <IntakePanel icon={LayoutPanelTop} title={t("stitch.empty.title")} hint={t("stitch.empty.hint")}
+            <IntakePanel icon={Columns3} title={t("stitch.empty.title")} hint={t("stitch.empty.hint")}
               filesLabel={t("compress.add")} folderLabel={t("compress.addFolder")} formats={t("stitch.picker.formats")}
               desktopHint={t("stitch.empty.desktopHint")} busy={model.loading}
               onFiles={() => void model.pickFiles()} onFolder={() => void model.addFolder()} />

@@ -54,6 +54,7 @@ export function useStitchIntake({ busy, t, append, editItem, setLoading }: {
   }, [append, busy, t]);
 
   const addBrowserFiles = useCallback(async (files: File[]) => {
+    if (busy) return;
     const loaded: StitchItem[] = [];
     for (const file of files) {
       try {
@@ -65,7 +66,7 @@ export function useStitchIntake({ busy, t, append, editItem, setLoading }: {
       }
     }
     append(loaded, 0);
-  }, [append]);
+  }, [append, busy]);
 
   const pickFiles = useCallback(async () => {
     if (busy) return;
@@ -77,18 +78,24 @@ export function useStitchIntake({ busy, t, append, editItem, setLoading }: {
   const addFolder = useCallback(async () => {
     if (busy) return;
     if (!desktop) return void notify.error(t("stitch.error.desktop"));
-    const folder = await pickFolder(t("dialog.openTitle"));
+    const folder = await pickFolder(t("dialog.folderTitle"));
     if (!folder) return;
-    const entries = await listConvertibleImages(folder);
-    if (entries.length === 0) return void notify.info(t("stitch.toast.emptyFolder"));
-    append(entries.map((e) => newItem(e)), 0);
+    try {
+      const entries = await listConvertibleImages(folder);
+      if (entries.length === 0) return void notify.info(t("stitch.toast.emptyFolder"));
+      // A listed file whose size could not be read cannot be laid out: skipped like a failed probe.
+      const good = entries.filter((e) => e.width > 0 && e.height > 0 && !!e.format);
+      append(good.map((e) => newItem(e)), entries.length - good.length);
+    } catch (error) {
+      notify.error(t("toast.openFailed"), { description: errorText(error) });
+    }
   }, [append, busy, t]);
 
   const replace = useCallback(async (id: string) => {
     if (busy || !desktop) return;
     const path = await pickImage({ title: t("dialog.openTitle"), filterName: t("dialog.imageFilter"), extensions: PICK_EXTENSIONS });
     if (!path) return;
-    const [probe] = await probeImages([path]);
+    const [probe] = await probeImages([path]).catch(() => []);
     if (!probe || !usable(probe))
       return void notify.error(t("stitch.toast.skippedInvalid", { count: 1 }));
     const fresh = newItem({ ...probe, format: probe.format! });
