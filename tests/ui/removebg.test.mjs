@@ -81,6 +81,8 @@ test("a run with the model shows the cutout in the before/after viewer", async (
   assert.equal(alphaAt(out, 10, 10), "31");
   const shown = await app.until(`return document.querySelector(${js(`${WS} [data-testid="zoom-result"] img`)})?.getAttribute("src")`, "the result in the viewer");
   assert.match(shown, /square-nobg\.png\?v=\d+$/);
+  assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-testid="compare-rail"] .item-card`)}).getBoundingClientRect().width`),
+    156, "the rail's cards are this tool's width");
   assert.equal(await app.text(`${WS} [data-testid="compare-foot"]`), "Drag the divider to compare");
   await app.click(`${WS} [data-testid="zoom-level"]`);
   assert.equal(await app.text(`${WS} [data-testid="zoom-level"]`), "2×");
@@ -102,8 +104,17 @@ test("auto crop frames a transparent PNG's subject at 1:1", async () => {
     && document.querySelector(${js(`${AUTO} [data-testid="auto-crop-box"]`)})?.dataset.box`, "the planned crop");
   assert.equal(box, "75,25,250,250");
   assert.equal(await app.text(`${AUTO} [data-testid="auto-size"]`), "600 × 400 → 250 × 250");
+  // The card draws the same crop over its picture: from x 75 to 325 of the 600-pixel image.
+  const card = await app.eval(`const tile = document.querySelector(${js(`${AUTO} .auto-card-tile`)}).getBoundingClientRect();
+    const box = document.querySelector(${js(`${AUTO} [data-testid="auto-card-box"]`)}).getBoundingClientRect();
+    return [(box.left - tile.left) / tile.width, box.width / tile.width].map((v) => Math.round(v * 600))`);
+  assert.deepEqual(card, [75, 250]);
+  assert.equal(await app.text(`${AUTO} [data-testid="summary"]`), "1 images");
   await dismissToasts();
   await app.click(`${AUTO} [data-action="run"]`);
   assert.equal(await toast("Auto-cropped"), "Auto-cropped 1 images");
   assert.equal(python("import sys; from PIL import Image; print(*Image.open(sys.argv[1]).size)", join(pictures, "sticker-autocrop.png")), "250 250");
+  assert.match(await app.eval(`return document.querySelector(${js(`${AUTO} [data-testid="size-line"]`)})?.textContent`),
+    /^250 × 250 · [\d.]+ K?B$/, "the card: the written size and file size");
+  assert.match(await app.text(`${AUTO} [data-testid="summary"]`), /^1 \/ 1.+→.+( · \d+\.\d\ds)?$/);
 });

@@ -2,6 +2,8 @@ import { describe, expect, test } from "vitest";
 import {
   autoCropMode, dragAutoBox, planAutoCrop, planMessage, type AutoSettings, type Detection,
 } from "../src/workspaces/crop/auto/planner";
+import { cardFrame, footerFigures } from "../src/workspaces/crop/auto/AutoCard";
+import { AUTO_DEFAULTS, type AutoItem } from "../src/workspaces/crop/auto/tool";
 
 const BASE: AutoSettings = {
   strategy: "fitSubject", sizeKind: "fixedRatio", width: 1200, height: 1200, ratioW: 1, ratioH: 1, marginPercent: 10,
@@ -64,5 +66,37 @@ describe("framing planner", () => {
       marginUnit: "percent", marginPx: 13, overflow: "clampInside", transparentPad: false, protectFaces: true, engine: "auto",
       customRect: { x: 1, y: 2, width: 3, height: 4 },
     });
+  });
+});
+
+const autoItem = (over: Partial<AutoItem>): AutoItem => ({
+  id: "a", path: "/p/a.png", name: "a.png", directory: "/p", sizeBytes: 1000, width: 1000, height: 800, src: "", format: "png",
+  status: "pending", error: null, bytesOut: null, outputPath: null, outputSrc: null, elapsedMs: null, pages: 1, bitDepth: 8,
+  hasAlpha: false, warnings: [], outputFormat: null, outputWidth: null, outputHeight: null, detectStatus: "ready",
+  detection: null, detectError: null, customRect: null, ...over,
+});
+
+describe("auto-crop cards and footer", () => {
+  test("a card frames the image and a box reaching past it together", () => {
+    // A padded box from x -200 to 800 over a 1000 × 800 image: the union is 1200 wide.
+    const frame = cardFrame(autoItem({ customRect: { x: -200, y: 0, width: 1000, height: 800 } }), AUTO_DEFAULTS)!;
+    expect(frame.tile).toEqual({ aspectRatio: "1200 / 800", height: "100%" });  // 1.5 < 136 / 80: as tall as the card
+    expect([frame.image.left, frame.image.width]).toEqual([`${(200 / 1200) * 100}%`, `${(1000 / 1200) * 100}%`]);
+    expect([frame.box.left, frame.box.width]).toEqual(["0%", `${(1000 / 1200) * 100}%`]);
+    expect(frame.subject).toBeNull();
+    const wide = cardFrame(autoItem({ width: 2000, height: 800, customRect: { x: 0, y: 0, width: 100, height: 100 } }), AUTO_DEFAULTS)!;
+    expect(wide.tile).toEqual({ aspectRatio: "2000 / 800", width: "100%" });
+    expect(cardFrame(autoItem({ width: 0 }), AUTO_DEFAULTS)).toBeNull();
+  });
+
+  test("the footer counts runnable items and sums the done ones", () => {
+    const items = [
+      autoItem({ status: "done", bytesOut: 400, elapsedMs: 1250 }),
+      autoItem({ status: "error" }),
+      autoItem({}),
+      autoItem({ format: null, status: "error" }),  // unsupported: not runnable, not counted
+    ];
+    expect(footerFigures(items)).toEqual({ done: 1, runnable: 3, percent: 67, bytesIn: 1000, bytesOut: 400, elapsedMs: 1250 });
+    expect(footerFigures([]).percent).toBe(0);
   });
 });

@@ -213,3 +213,19 @@ describe("compress naming and list rules", () => {
     expect(summarize([...list, { ...item, status: "skipped" }], ["skipped"]).finished).toBe(3);
   });
 });
+
+describe("shared batch texts", () => {
+  test("a tool's own keys win, the shared ones fill the rest and all exist", async () => {
+    const { screenTexts, toolTexts, viewTexts } = await import("../src/workspaces/shared/batch/texts");
+    const { en } = await import("../src/i18n/locales/en");
+    const screen = screenTexts({ title: "tool.split.label", hint: "h", count: "split.count", formats: "f", desktopOnly: "d",
+      layouts: { stage: "split.layout.stage" } });
+    expect(screen.count).toBe("split.count");
+    expect(screen.layouts).toEqual({ compare: "compress.layout.compare", grid: "compress.layout.grid", list: "compress.layout.list",
+      stage: "split.layout.stage" });
+    const run = toolTexts({ label: "l", added: "a", emptyFolder: "e", desktopOnly: "d", itemFailed: "i", toastFailed: "f", toastDone: "t" });
+    const shared = [screen.add, screen.addFolder!, screen.clearList, screen.pickFiles, screen.pickFolder!, ...Object.values(screen.layouts),
+      run.noFolder, run.suffixRequired, ...Object.values(viewTexts())].filter((key) => key !== "split.layout.stage");
+    expect(shared.filter((key) => !(key in en))).toEqual([]);
+  });
+});

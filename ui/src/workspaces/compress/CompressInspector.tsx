@@ -4,7 +4,7 @@ import { SegmentedControl } from "../../components/SegmentedControl";
 import { desktop } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { RunFooter, SaveSection } from "../shared/batch";
-import { FieldRow, InspectorHeader, InspectorSection, Slider } from "../shared/controls";
+import { FieldRow, InspectorSection, ParamsInspector, Slider } from "../shared/controls";
 import { COMPRESS_PRESETS, presetOfQuality } from "../shared/formats";
 import { isRunnable } from "../shared/items";
 import { outputProblem } from "../shared/naming";
@@ -16,25 +16,21 @@ export function CompressInspector({ model, t }: { model: CompressModel; t: Trans
   const canRun = desktop && !running && model.items.some(isRunnable) && outputProblem(output) === null;
 
   return (
-    <aside className="inspector" data-testid="inspector">
-      <InspectorHeader title={t("inspector.params")} resetLabel={t("inspector.reset")} resetHint={t("inspector.resetHint")}
-        onReset={model.reset} disabled={running} />
-      <div className="inspector-body">
-        <InspectorSection title={t("compress.group.quality")}>
-          <SegmentedControl size="small" value={presetOfQuality(model.params.quality)} disabled={running} id="compress-presets"
-            ariaLabel={t("compress.group.quality")} onChange={(id) => model.setParams({ quality: COMPRESS_PRESETS.find((p) => p.id === id)!.quality })}
-            options={COMPRESS_PRESETS.map((preset) => ({ value: preset.id, label: t(`compress.quality.${preset.id}`) }))} />
-          <FieldRow label={t("compress.panel.quality")} value={`${model.params.quality}%`} htmlFor="compress-quality">
-            <Slider id="compress-quality" label={t("compress.panel.quality")} value={model.params.quality} min={QUALITY_RANGE.min}
-              max={QUALITY_RANGE.max} step={1} disabled={running} onChange={(quality) => model.setParams({ quality })} />
-          </FieldRow>
-          <p className="field-hint">{t("compress.panel.qualityHint")}</p>
-        </InspectorSection>
-        <SaveSection model={model} t={t} id="compress" title={t("compress.group.save")}
-          placeholder={t("compress.panel.suffixPlaceholder")} suffixRequired />
-      </div>
-      <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} actionText={t(actionLabelKey(model.items))}
-        runningText={t("compress.running")} onRun={() => void model.run()} onCancel={model.cancel} />
-    </aside>
+    <ParamsInspector t={t} onReset={model.reset} disabled={running}
+      footer={<RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} actionText={t(actionLabelKey(model.items))}
+        runningText={t("compress.running")} onRun={() => void model.run()} onCancel={model.cancel} />}>
+      <InspectorSection title={t("compress.group.quality")}>
+        <SegmentedControl size="small" value={presetOfQuality(model.params.quality)} disabled={running} id="compress-presets"
+          ariaLabel={t("compress.group.quality")} onChange={(id) => model.setParams({ quality: COMPRESS_PRESETS.find((p) => p.id === id)!.quality })}
+          options={COMPRESS_PRESETS.map((preset) => ({ value: preset.id, label: t(`compress.quality.${preset.id}`) }))} />
+        <FieldRow label={t("compress.panel.quality")} value={`${model.params.quality}%`} htmlFor="compress-quality">
+          <Slider id="compress-quality" label={t("compress.panel.quality")} value={model.params.quality} min={QUALITY_RANGE.min}
+            max={QUALITY_RANGE.max} step={1} disabled={running} onChange={(quality) => model.setParams({ quality })} />
+        </FieldRow>
+        <p className="field-hint">{t("compress.panel.qualityHint")}</p>
+      </InspectorSection>
+      <SaveSection model={model} t={t} id="compress" title={t("compress.group.save")}
+        placeholder={t("compress.panel.suffixPlaceholder")} suffixRequired />
+    </ParamsInspector>
   );
 }

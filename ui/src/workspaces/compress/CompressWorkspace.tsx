@@ -3,25 +3,18 @@ import { Shrink } from "lucide-react";
 import { useMemo } from "react";
 import { useI18n } from "../../i18n/I18nProvider";
 import type { WorkspaceProps } from "../contract";
-import { BatchScreen, SummaryBar, summarize, type ScreenTexts, type SummaryTexts } from "../shared/batch";
+import { BatchScreen, screenTexts, summarize, SummaryBar, type SummaryTexts } from "../shared/batch";
 import { BeforeAfterViewer } from "./BeforeAfterViewer";
 import { CompressInspector } from "./CompressInspector";
 import { LAYOUTS, LAYOUT_KEY } from "./state";
 import { COMPRESS_VIEW, useCompress } from "./tool";
 
-const TEXTS: ScreenTexts = {
+const TEXTS = screenTexts({
   title: "tool.compress.label",
   hint: "tool.compress.description",
-  count: "compress.count",
-  add: "compress.add",
-  addFolder: "compress.addFolder",
-  clearList: "compress.clearList",
-  pickFiles: "compress.picker.files",
-  pickFolder: "compress.picker.folder",
   formats: "compress.dropSupports",
   desktopOnly: "compress.error.desktop",
-  layouts: { compare: "compress.layout.compare", grid: "compress.layout.grid", list: "compress.layout.list" },
-};
+});
 
 const SUMMARY: SummaryTexts = { saved: "compress.summary.saved", larger: "compress.summary.larger", unchanged: "compress.summary.unchanged" };
 

@@ -3,7 +3,7 @@
 import type { CompressOutcome, CompressRequest } from "../../commands/types";
 import { cancelCompress, compressImages, desktop, onCompressProgress } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { columns, SizeLine, useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
+import { columns, SizeLine, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import type { MenuFile } from "../shared/ItemMenu";
 import { applyFileResult } from "../shared/items";
 import {
@@ -12,7 +12,7 @@ import {
 } from "./state";
 
 export const COMPRESS_TOOL: BatchTool<CompressItem, CompressOutcome, CompressRequest, CompressParams> = {
-  texts: {
+  texts: toolTexts({
     label: "tool.compress.label",
     added: "compress.toast.added",
     emptyFolder: "compress.toast.emptyFolder",
@@ -20,9 +20,7 @@ export const COMPRESS_TOOL: BatchTool<CompressItem, CompressOutcome, CompressReq
     itemFailed: "compress.error.failed",
     toastFailed: "compress.toast.failed",
     toastDone: "compress.toast.done",
-    noFolder: "compress.panel.noFolder",
-    suffixRequired: "compress.panel.suffixHint",
-  },
+  }),
   extensions: COMPRESS_EXTENSIONS,
   browserAccept: "image/jpeg,image/png,image/webp,image/gif",
   defaults: { quality: DEFAULT_QUALITY },
@@ -50,13 +48,7 @@ export function compressMenuFiles(item: CompressItem, t: TranslateFn): MenuFile[
 }
 
 export const COMPRESS_VIEW: BatchView<CompressItem> = {
-  texts: {
-    add: "compress.add",
-    removeFromList: "compress.removeFromList",
-    removeTooltip: "compress.removeTooltip",
-    done: "compress.status.done",
-    nameColumn: "compress.col.name",
-  },
+  texts: viewTexts(),
   SizeLine: ({ item, t }) => <SizeLine item={item} t={t} runningText="compress.status.running" errorText="compress.status.error" />,
   columns: [
     columns.dims("compress.col.dims"),

@@ -3,26 +3,19 @@ import { ArrowRightLeft, Grid2x2, List } from "lucide-react";
 import { useMemo } from "react";
 import { useI18n } from "../../i18n/I18nProvider";
 import type { WorkspaceProps } from "../contract";
-import { BatchScreen, SummaryBar, type ScreenTexts } from "../shared/batch";
+import { BatchScreen, screenTexts, SummaryBar } from "../shared/batch";
 import { ConvertInspector } from "./ConvertInspector";
 import { LAYOUTS, LAYOUT_KEY, summarizeConvert } from "./state";
 import { CONVERT_VIEW, ConvertTarget, useConvert } from "./tool";
 
-const TEXTS: ScreenTexts = {
+const TEXTS = screenTexts({
   title: "tool.convert.label",
   intakeTitle: "convert.picker.title",
   hint: "convert.picker.hint",
-  count: "compress.count",
-  add: "compress.add",
-  addFolder: "compress.addFolder",
-  clearList: "compress.clearList",
-  pickFiles: "compress.picker.files",
-  pickFolder: "compress.picker.folder",
   formats: "convert.picker.formats",
   dropFormats: "convert.dropSupports",
   desktopOnly: "convert.error.desktop",
-  layouts: { grid: "compress.layout.grid", list: "compress.layout.list" },
-};
+});
 
 const ICONS = { grid: <Grid2x2 size={14} />, list: <List size={14} /> };
 

@@ -10,7 +10,7 @@ import type { ConvertOutcome, ConvertRequest } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions, formatElapsed, sizeChangeLabel } from "../../lib/format";
 import { notify } from "../../shell/toast";
-import { columns, useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
+import { columns, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import { FormatBadge } from "../shared/controls";
 import { formatLabel, type OutputFormat } from "../shared/formats";
 import type { ItemSource } from "../shared/items";
@@ -35,7 +35,7 @@ export async function probePaths(paths: readonly string[], t: TranslateFn, unsup
 }
 
 export const CONVERT_TOOL: BatchTool<ConvertItem, ConvertOutcome, ConvertRequest, ConvertParams> = {
-  texts: {
+  texts: toolTexts({
     label: "tool.convert.label",
     added: "convert.toast.added",
     emptyFolder: "convert.toast.emptyFolder",
@@ -43,10 +43,8 @@ export const CONVERT_TOOL: BatchTool<ConvertItem, ConvertOutcome, ConvertRequest
     itemFailed: "convert.error.failed",
     toastFailed: "convert.toast.failed",
     toastDone: "convert.toast.done",
-    noFolder: "compress.panel.noFolder",
-    suffixRequired: "compress.panel.suffixHint",
     allAside: "convert.toast.allSkipped",
-  },
+  }),
   extensions: CONVERT_EXTENSIONS,
   browserAccept: BROWSER_ACCEPT,
   defaults: DEFAULT_PARAMS,
@@ -126,14 +124,10 @@ export function convertMenuFiles(item: ConvertItem, t: TranslateFn): MenuFile[] 
 const done = (item: ConvertItem) => item.status === "done" && item.bytesOut !== null;
 
 export const CONVERT_VIEW: BatchView<ConvertItem> = {
-  texts: {
-    add: "compress.add",
-    removeFromList: "compress.removeFromList",
-    removeTooltip: "compress.removeTooltip",
+  texts: viewTexts({
     done: "convert.status.done",
     skipped: "convert.skippedHint",
-    nameColumn: "compress.col.name",
-  },
+  }),
   SizeLine,
   CardMeta: ({ item }) => (
     <><span>{item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : "—"}</span><FormatChange item={item} /></>

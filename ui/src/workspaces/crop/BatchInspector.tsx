@@ -4,7 +4,7 @@ import { ArrowLeftRight } from "lucide-react";
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { desktop } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { FieldRow, InspectorHeader, InspectorSection, Switch } from "../shared/controls";
+import { FieldRow, InspectorSection, ParamsInspector, Switch } from "../shared/controls";
 import { isRunnable } from "../shared/items";
 import { outputProblem } from "../shared/naming";
 import { RunFooter, SaveSection } from "../shared/batch";
@@ -124,20 +124,16 @@ export function BatchInspector({ model, t }: { model: CropBatchModel; t: Transla
   const padBackgroundShown = p.modeKind === "fixed" && p.fit === "contain" && !(p.transparentPad && p.outputFormat !== "jpeg");
   const canRun = desktop && !running && model.items.some(isRunnable) && outputProblem(output) === null;
   return (
-    <aside className="inspector" data-testid="inspector">
-      <InspectorHeader title={t("inspector.params")} resetLabel={t("inspector.reset")} resetHint={t("inspector.resetHint")}
-        onReset={model.reset} disabled={running} />
-      <div className="inspector-body">
-        <SizeGroup p={p} set={model.setParams} t={t} disabled={running} />
-        <OutputSection id="crop" t={t} values={p} png={p.outputFormat === "png"} disabled={running}
-          showBackground={p.outputFormat === "jpeg" && !padBackgroundShown} onChange={model.setParams} />
-        <SaveSection model={model} t={t} id="crop" title={t("compress.group.save")}
-          placeholder={t("crop.panel.suffixPlaceholder")} suffixRequired />
-        <p className="field-hint">{t("crop.panel.iccNote")}</p>
-        {!desktop && <p className="field-hint is-error">{t("crop.error.desktop")}</p>}
-      </div>
-      <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} actionText={t(actionKey(model.items))}
-        runningText={t("crop.running")} onRun={() => void model.run()} onCancel={model.cancel} />
-    </aside>
+    <ParamsInspector t={t} onReset={model.reset} disabled={running}
+      footer={<RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} actionText={t(actionKey(model.items))}
+        runningText={t("crop.running")} onRun={() => void model.run()} onCancel={model.cancel} />}>
+      <SizeGroup p={p} set={model.setParams} t={t} disabled={running} />
+      <OutputSection id="crop" t={t} values={p} png={p.outputFormat === "png"} disabled={running}
+        showBackground={p.outputFormat === "jpeg" && !padBackgroundShown} onChange={model.setParams} />
+      <SaveSection model={model} t={t} id="crop" title={t("compress.group.save")}
+        placeholder={t("crop.panel.suffixPlaceholder")} suffixRequired />
+      <p className="field-hint">{t("crop.panel.iccNote")}</p>
+      {!desktop && <p className="field-hint is-error">{t("crop.error.desktop")}</p>}
+    </ParamsInspector>
   );
 }

@@ -7,7 +7,7 @@ import { SegmentedControl } from "../../components/SegmentedControl";
 import { subjectDetectCapabilities } from "../../commands";
 import { useI18n } from "../../i18n/I18nProvider";
 import type { WorkspaceProps } from "../contract";
-import { BatchScreen, SummaryBar, summarize, type ScreenTexts } from "../shared/batch";
+import { BatchScreen, screenTexts, summarize, SummaryBar } from "../shared/batch";
 import { DropOverlay } from "../shared/DropOverlay";
 import { useImageDrops, useWorkspaceKeys } from "../shared/hooks";
 import { isRunnable } from "../shared/items";
@@ -19,19 +19,12 @@ import { ManualBody, ManualHeader, ManualInspector } from "./manual/ManualMode";
 import { useManualCrop } from "./manual/useManualCrop";
 import { CROP_VIEW, CropParamsContext, useCropBatch } from "./tool";
 
-const TEXTS: ScreenTexts = {
+const TEXTS = screenTexts({
   title: "tool.crop.label",
   hint: "crop.picker.hint",
-  count: "compress.count",
-  add: "compress.add",
-  addFolder: "compress.addFolder",
-  clearList: "compress.clearList",
-  pickFiles: "compress.picker.files",
-  pickFolder: "compress.picker.folder",
   formats: "crop.dropSupports",
   desktopOnly: "crop.error.desktop",
-  layouts: { grid: "compress.layout.grid", list: "compress.layout.list" },
-};
+});
 const LAYOUTS = ["grid", "list"] as const;
 const LAYOUT_KEY = "velmora-resize-layout";
 const MODE_KEY = "velmora-crop-mode";

@@ -7,7 +7,7 @@ import { assetUrl, cancelResize, desktop, listConvertibleImages, onResizeProgres
 import type { BatchItem, JsonObject } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions } from "../../lib/format";
-import { columns, SizeLine, useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
+import { columns, SizeLine, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import { FormatBadge } from "../shared/controls";
 import { Thumbnail } from "../shared/Thumbnail";
 import type { MenuFile } from "../shared/ItemMenu";
@@ -17,37 +17,43 @@ import {
 } from "./state";
 import { thumbShape } from "./thumbShape";
 
-export const CROP_TOOL: BatchTool<CropItem, ResizeOutcome, JsonObject, BatchParams> = {
-  texts: {
-    label: "tool.crop.label",
-    added: "crop.toast.added",
-    emptyFolder: "crop.toast.emptyFolder",
-    desktopOnly: "crop.error.desktop",
-    itemFailed: "crop.error.failed",
-    toastFailed: "crop.toast.failed",
-    toastDone: "crop.toast.done",
-    noFolder: "compress.panel.noFolder",
-    suffixRequired: "compress.panel.suffixHint",
-  },
+// What both lists of the workspace (batch and automatic) share: the resize batch and its
+// commands, the intake filters and the texts; each names its own closing toasts.
+export const RESIZE_BATCH = {
   extensions: CROP_EXTENSIONS,
   browserAccept: "image/jpeg,image/png,image/webp,image/heic,image/heif,image/tiff,.heic,.heif,.tif,.tiff",
+  namedBy: ["outputFormat"],
+  listFolder: (dir: string) => listConvertibleImages(dir),
+  send: (requests: JsonObject[]) => resizeImages(requests) as unknown as Promise<BatchItem<ResizeOutcome>[]>,
+  subscribe: (handler: (report: BatchItem<ResizeOutcome>) => void) => onResizeProgress(handler as unknown as (report: BatchItem) => void),
+  cancel: cancelResize,
+  cancelCommand: "cancel_resize",
+  matchBy: "index",
+} as const;
+
+export const cropTexts = (toastFailed: string, toastDone: string) => toolTexts({
+  label: "tool.crop.label",
+  added: "crop.toast.added",
+  emptyFolder: "crop.toast.emptyFolder",
+  desktopOnly: "crop.error.desktop",
+  itemFailed: "crop.error.failed",
+  toastFailed,
+  toastDone,
+});
+
+export const CROP_TOOL: BatchTool<CropItem, ResizeOutcome, JsonObject, BatchParams> = {
+  ...RESIZE_BATCH,
+  texts: cropTexts("crop.toast.failed", "crop.toast.done"),
   defaults: BATCH_DEFAULTS,
   defaultOutput: { saveMode: "original", suffixEnabled: false, suffix: BATCH_SUFFIX },
-  namedBy: ["outputFormat"],
   cleared: CLEARED,
   itemOf: (source, t) => cropItemOf(source, t("crop.error.unsupported")),
   // Picked and dropped files are probed by the back end: HEIC and TIFF included, which the web
   // view cannot draw to measure.
   readPaths: async (paths, t) => (await probeImages([...paths])).map((probe) =>
     cropItemOf({ ...probe, src: assetUrl(probe.path) }, probe.error ?? t("crop.error.unsupported"))),
-  listFolder: (dir) => listConvertibleImages(dir),
   request: requestFor,
   applyResult: (item, result, t) => applyResult(item, result, t("crop.error.failed")),
-  send: (requests) => resizeImages(requests) as unknown as Promise<BatchItem<ResizeOutcome>[]>,
-  subscribe: (handler) => onResizeProgress(handler as unknown as (report: BatchItem) => void),
-  cancel: cancelResize,
-  cancelCommand: "cancel_resize",
-  matchBy: "index",
 };
 
 export const useCropBatch = (t: TranslateFn) => useBatchWorkspace(CROP_TOOL, t);
@@ -114,13 +120,9 @@ function warningText(item: CropItem, t: TranslateFn): string {
 }
 
 export const CROP_VIEW: BatchView<CropItem> = {
-  texts: {
-    add: "compress.add",
-    removeFromList: "compress.removeFromList",
-    removeTooltip: "compress.removeTooltip",
+  texts: viewTexts({
     done: "crop.status.done",
-    nameColumn: "compress.col.name",
-  },
+  }),
   SizeLine: ({ item, t }) => <SizeLine item={item} t={t} runningText="crop.status.running" errorText="crop.status.error" />,
   CardMeta: ({ item }) => (
     <>

@@ -2,7 +2,7 @@
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { desktop } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { FieldRow, InspectorHeader, InspectorSection, Switch } from "../shared/controls";
+import { FieldRow, InspectorSection, ParamsInspector, Switch } from "../shared/controls";
 import { RunFooter, SaveSection } from "../shared/batch";
 import { outputProblem } from "../shared/naming";
 import { isCleanable } from "./state";
@@ -22,55 +22,51 @@ export function ExifInspector({ model, t }: { model: ExifModel & { inspecting: b
   );
 
   return (
-    <aside className="inspector" data-testid="inspector">
-      <InspectorHeader title={t("inspector.params")} resetLabel={t("inspector.reset")} resetHint={t("inspector.resetHint")}
-        onReset={model.reset} disabled={running} />
-      <div className="inspector-body">
-        <InspectorSection title={t("exif.panel.scopeTitle")}
-          hint={t(params.mode === "all" ? "exif.panel.modeAllHint" : "exif.panel.modeGpsOnlyHint")}>
-          <SegmentedControl size="small" value={params.mode} disabled={running} id="exif-mode" ariaLabel={t("exif.panel.scopeTitle")}
-            onChange={(mode) => model.setParams({ mode })}
-            options={[{ value: "all", label: t("exif.panel.modeAll") }, { value: "gpsOnly", label: t("exif.panel.modeGpsOnly") }]} />
-        </InspectorSection>
-        <InspectorSection title={t("exif.panel.preserveTitle")}>
-          <div className="field-row-inline">
-            <label htmlFor="exif-keep-icc">{t("exif.panel.keepIcc")}</label>
-            <Switch id="exif-keep-icc" label={t("exif.panel.keepIcc")} checked={params.keepIcc} disabled={running}
-              onChange={(keepIcc) => model.setParams({ keepIcc })} />
-          </div>
-          <p className="field-hint">{t("exif.panel.keepIccHint")}</p>
-          {params.mode === "all" && (
-            <div className="field-row-inline">
-              <label htmlFor="exif-keep-orientation">{t("exif.panel.keepOrientation")}</label>
-              <Switch id="exif-keep-orientation" label={t("exif.panel.keepOrientation")} checked={params.keepOrientation}
-                disabled={running} onChange={(keepOrientation) => model.setParams({ keepOrientation })} />
-            </div>
-          )}
-          {params.mode === "all" && <p className="field-hint">{t("exif.panel.keepOrientationHint")}</p>}
-          {params.mode === "all" && params.keepOrientation && (
-            <SegmentedControl size="small" value={params.orientationPolicy} disabled={running} id="exif-orientation"
-              ariaLabel={t("exif.panel.keepOrientation")} onChange={(orientationPolicy) => model.setParams({ orientationPolicy })}
-              options={[{ value: "keepMinimalTag", label: t("exif.panel.orientMinimal") }, { value: "bakePixels", label: t("exif.panel.orientBake") }]} />
-          )}
-          {params.mode === "all" && params.keepOrientation && (
-            <p className="field-hint" data-testid="orientation-hint">
-              {t(params.orientationPolicy === "bakePixels" ? "exif.panel.orientBakeHint" : "exif.panel.orientMinimalHint")}
-            </p>
-          )}
-        </InspectorSection>
-        <SaveSection model={model} t={t} id="exif" title={t("compress.group.save")} placeholder="-clean" suffixRequired
-          lead={target} hidden={overwrite} folderButton>
-          {overwrite && <p className="field-hint is-warning" data-testid="overwrite-warning">{t("exif.panel.overwriteWarning")}</p>}
-        </SaveSection>
-        {!desktop && <p className="field-hint">{t("exif.desktopOnly")}</p>}
-        {desktop && model.items.length > 0 && cleanable === 0 && !model.loading && !model.inspecting && (
-          <p className="field-hint" data-testid="all-clean">{t("exif.panel.allClean")}</p>
-        )}
-      </div>
-      <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} runningText={t("exif.status.cleaning")}
+    <ParamsInspector t={t} onReset={model.reset} disabled={running}
+      footer={<RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} runningText={t("exif.status.cleaning")}
         actionText={cleanable > 0 ? t("exif.panel.runCount", { count: cleanable }) : t("exif.panel.run")}
         onRun={() => void model.run()} onCancel={model.cancel}
-        cancelTexts={{ cancel: t("exif.panel.cancel"), cancelling: t("exif.panel.cancelling") }} />
-    </aside>
+        cancelTexts={{ cancel: t("exif.panel.cancel"), cancelling: t("exif.panel.cancelling") }} />}>
+      <InspectorSection title={t("exif.panel.scopeTitle")}
+        hint={t(params.mode === "all" ? "exif.panel.modeAllHint" : "exif.panel.modeGpsOnlyHint")}>
+        <SegmentedControl size="small" value={params.mode} disabled={running} id="exif-mode" ariaLabel={t("exif.panel.scopeTitle")}
+          onChange={(mode) => model.setParams({ mode })}
+          options={[{ value: "all", label: t("exif.panel.modeAll") }, { value: "gpsOnly", label: t("exif.panel.modeGpsOnly") }]} />
+      </InspectorSection>
+      <InspectorSection title={t("exif.panel.preserveTitle")}>
+        <div className="field-row-inline">
+          <label htmlFor="exif-keep-icc">{t("exif.panel.keepIcc")}</label>
+          <Switch id="exif-keep-icc" label={t("exif.panel.keepIcc")} checked={params.keepIcc} disabled={running}
+            onChange={(keepIcc) => model.setParams({ keepIcc })} />
+        </div>
+        <p className="field-hint">{t("exif.panel.keepIccHint")}</p>
+        {params.mode === "all" && (
+          <div className="field-row-inline">
+            <label htmlFor="exif-keep-orientation">{t("exif.panel.keepOrientation")}</label>
+            <Switch id="exif-keep-orientation" label={t("exif.panel.keepOrientation")} checked={params.keepOrientation}
+              disabled={running} onChange={(keepOrientation) => model.setParams({ keepOrientation })} />
+          </div>
+        )}
+        {params.mode === "all" && <p className="field-hint">{t("exif.panel.keepOrientationHint")}</p>}
+        {params.mode === "all" && params.keepOrientation && (
+          <SegmentedControl size="small" value={params.orientationPolicy} disabled={running} id="exif-orientation"
+            ariaLabel={t("exif.panel.keepOrientation")} onChange={(orientationPolicy) => model.setParams({ orientationPolicy })}
+            options={[{ value: "keepMinimalTag", label: t("exif.panel.orientMinimal") }, { value: "bakePixels", label: t("exif.panel.orientBake") }]} />
+        )}
+        {params.mode === "all" && params.keepOrientation && (
+          <p className="field-hint" data-testid="orientation-hint">
+            {t(params.orientationPolicy === "bakePixels" ? "exif.panel.orientBakeHint" : "exif.panel.orientMinimalHint")}
+          </p>
+        )}
+      </InspectorSection>
+      <SaveSection model={model} t={t} id="exif" title={t("compress.group.save")} placeholder="-clean" suffixRequired
+        lead={target} hidden={overwrite} folderButton>
+        {overwrite && <p className="field-hint is-warning" data-testid="overwrite-warning">{t("exif.panel.overwriteWarning")}</p>}
+      </SaveSection>
+      {!desktop && <p className="field-hint">{t("exif.desktopOnly")}</p>}
+      {desktop && model.items.length > 0 && cleanable === 0 && !model.loading && !model.inspecting && (
+        <p className="field-hint" data-testid="all-clean">{t("exif.panel.allClean")}</p>
+      )}
+    </ParamsInspector>
   );
 }

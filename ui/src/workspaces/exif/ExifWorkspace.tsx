@@ -8,7 +8,7 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes } from "../../lib/format";
 import type { WorkspaceProps } from "../contract";
 import { ProgressBar } from "../shared/controls";
-import { BatchScreen, type ScreenTexts } from "../shared/batch";
+import { BatchScreen, screenTexts } from "../shared/batch";
 import { ExifInspector } from "./ExifInspector";
 import { ExifViewerContext, useCleanedReports, useInspections, useListKeys, type ReportView } from "./hooks";
 import { ReportViewer, copy } from "./ReportViewer";
@@ -18,21 +18,14 @@ import {
 } from "./state";
 import { EXIF_VIEW, useExif } from "./tool";
 
-const TEXTS: ScreenTexts = {
+const TEXTS = screenTexts({
   title: "tool.exif.label",
   intakeTitle: "exif.empty.title",
   hint: "exif.empty.description",
-  count: "compress.count",
-  add: "compress.add",
-  addFolder: "compress.addFolder",
-  clearList: "compress.clearList",
-  pickFiles: "compress.picker.files",
-  pickFolder: "compress.picker.folder",
   formats: "exif.empty.formats",
   dropFormats: "convert.dropSupports",
   desktopOnly: "exif.desktopOnly",
-  layouts: {},
-};
+});
 const LAYOUTS = ["sidebar"] as const;
 
 function HeaderSummary({ summary, t }: { summary: ExifSummary; t: TranslateFn }) {

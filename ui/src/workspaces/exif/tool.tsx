@@ -7,7 +7,7 @@ import {
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { baseName } from "../../lib/paths";
 import { formatBytes } from "../../lib/format";
-import { columns, useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
+import { columns, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import type { ItemSource } from "../shared/items";
 import type { MenuFile } from "../shared/ItemMenu";
 import { outputProblem } from "../shared/naming";
@@ -20,7 +20,7 @@ import { RiskBadges } from "./RiskBadges";
 const sourceOf = (path: string): ItemSource => ({ path, name: baseName(path), sizeBytes: 0, width: 0, height: 0 });
 
 export const EXIF_TOOL: BatchTool<ExifItem, ExifOutcome, JsonObject, ExifParams> = {
-  texts: {
+  texts: toolTexts({
     label: "tool.exif.label",
     added: "exif.toast.added",
     emptyFolder: "convert.toast.emptyFolder",
@@ -28,9 +28,7 @@ export const EXIF_TOOL: BatchTool<ExifItem, ExifOutcome, JsonObject, ExifParams>
     itemFailed: "exif.error.cleanItem",
     toastFailed: "exif.toast.partial",
     toastDone: "exif.toast.done",
-    noFolder: "compress.panel.noFolder",
-    suffixRequired: "compress.panel.suffixHint",
-  },
+  }),
   extensions: EXIF_EXTENSIONS,
   browserAccept: "image/jpeg,image/png,image/webp,image/heic,image/heif,image/tiff",
   defaults: DEFAULT_PARAMS,
@@ -86,14 +84,12 @@ export function ExifStatusLine({ item, t }: { item: ExifItem; t: TranslateFn }) 
 }
 
 export const EXIF_VIEW: BatchView<ExifItem> = {
-  texts: {
-    add: "compress.add",
+  texts: viewTexts({
     removeFromList: "exif.context.remove",
     removeTooltip: "exif.context.remove",
     done: "exif.status.cleaned",
-    nameColumn: "compress.col.name",
     copiedImage: "exif.toast.copiedImage",
-  },
+  }),
   SizeLine: ExifStatusLine,
   working: (item) => item.status === "inspecting" || item.status === "running",
   // A cleaned item shows its cleaned file.

@@ -5,7 +5,7 @@ import type { ModelStatus } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { Tip } from "../../components/Tip";
 import { RunFooter, SaveSection } from "../shared/batch";
-import { InspectorHeader, InspectorSection } from "../shared/controls";
+import { InspectorSection, ParamsInspector } from "../shared/controls";
 import { isRunnable } from "../shared/items";
 import { outputProblem } from "../shared/naming";
 import { actionKey, modelReady } from "./state";
@@ -18,28 +18,8 @@ export function RemoveBgInspector({ model, t, entry, onRun, onDownload }: {
   const ready = modelReady(entry);
   const canRun = desktop && !running && model.items.some(isRunnable) && outputProblem(output) === null;
   return (
-    <aside className="inspector" data-testid="inspector">
-      <InspectorHeader title={t("inspector.params")} resetLabel={t("inspector.reset")} resetHint={t("inspector.resetHint")}
-        onReset={model.reset} disabled={running} />
-      <div className="inspector-body">
-        {entry && (
-          <InspectorSection title={t("upscale.panel.model")}>
-            <div className="field-row-inline" data-testid="model-row">
-              <Tip label={entry.name}><span className="model-name">{entry.name}</span></Tip>
-              {entry.installed ? <span className="badge is-success">{t("upscale.panel.modelReady")}</span> : (
-                <button type="button" className="button is-small" disabled={running} onClick={onDownload} data-action="download-model">
-                  {t("settings.models.download")}
-                </button>
-              )}
-            </div>
-          </InspectorSection>
-        )}
-        <SaveSection model={model} t={t} id="remove-bg" title={t("crop.group.save")}
-          placeholder={t("removeBg.panel.suffixPlaceholder")} suffixRequired />
-        <p className="field-hint">{t("removeBg.panel.outputNote")}</p>
-        {!desktop && <p className="field-hint is-warning">{t("removeBg.error.desktop")}</p>}
-      </div>
-      {ready ? (
+    <ParamsInspector t={t} onReset={model.reset} disabled={running}
+      footer={ready ? (
         <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} actionText={t(actionKey(model.items))}
           runningText={t("removeBg.running")} onRun={onRun} onCancel={model.cancel} />
       ) : (
@@ -48,7 +28,23 @@ export function RemoveBgInspector({ model, t, entry, onRun, onDownload }: {
             {t("upscale.panel.downloadModel")}
           </button>
         </footer>
+      )}>
+      {entry && (
+        <InspectorSection title={t("upscale.panel.model")}>
+          <div className="field-row-inline" data-testid="model-row">
+            <Tip label={entry.name}><span className="model-name">{entry.name}</span></Tip>
+            {entry.installed ? <span className="badge is-success">{t("upscale.panel.modelReady")}</span> : (
+              <button type="button" className="button is-small" disabled={running} onClick={onDownload} data-action="download-model">
+                {t("settings.models.download")}
+              </button>
+            )}
+          </div>
+        </InspectorSection>
       )}
-    </aside>
+      <SaveSection model={model} t={t} id="remove-bg" title={t("crop.group.save")}
+        placeholder={t("removeBg.panel.suffixPlaceholder")} suffixRequired />
+      <p className="field-hint">{t("removeBg.panel.outputNote")}</p>
+      {!desktop && <p className="field-hint is-warning">{t("removeBg.error.desktop")}</p>}
+    </ParamsInspector>
   );
 }

@@ -8,28 +8,21 @@ import { formatBytes, formatDimensions, formatElapsed } from "../../lib/format";
 import { requiredModelsFor } from "../../models/entries";
 import { useModels } from "../../models/ModelProvider";
 import type { WorkspaceProps } from "../contract";
-import { BatchItemMenu, BatchScreen, summarize, type ScreenTexts, type Summary } from "../shared/batch";
+import { BatchItemMenu, BatchScreen, screenTexts, summarize, type Summary } from "../shared/batch";
 import { ProgressBar } from "../shared/controls";
 import { ZoomCompareViewer } from "../shared/ZoomCompareViewer";
 import { RemoveBgInspector } from "./RemoveBgInspector";
 import { LAYOUTS, LAYOUT_KEY, TOOL_ID, modelEntryOf, modelReady, type RemoveBgItem } from "./state";
 import { REMOVE_BG_VIEW, useRemoveBg } from "./tool";
 
-const TEXTS: ScreenTexts = {
+const TEXTS = screenTexts({
   title: "tool.remove-bg.label",
   intakeTitle: "removeBg.picker.title",
   hint: "removeBg.picker.hint",
-  count: "compress.count",
-  add: "compress.add",
-  addFolder: "compress.addFolder",
-  clearList: "compress.clearList",
-  pickFiles: "compress.picker.files",
-  pickFolder: "compress.picker.folder",
   formats: "removeBg.picker.formats",
   dropFormats: "removeBg.dropSupports",
   desktopOnly: "removeBg.error.desktop",
-  layouts: { compare: "compress.layout.compare", grid: "compress.layout.grid", list: "compress.layout.list" },
-};
+});
 
 // How far the run is, the item at work, and what the done items weigh and took; no saving badge,
 // since a cutout is a new picture rather than a smaller one.

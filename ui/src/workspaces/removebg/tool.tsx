@@ -5,7 +5,7 @@ import type { BatchItem, JsonObject } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions, formatElapsed } from "../../lib/format";
 import { Tip } from "../../components/Tip";
-import { columns, phaseReports, useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
+import { columns, phaseReports, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import { FormatBadge } from "../shared/controls";
 import type { MenuFile } from "../shared/ItemMenu";
 import {
@@ -17,7 +17,7 @@ interface RemoveBgParams {
 }
 
 export const REMOVE_BG_TOOL: BatchTool<RemoveBgItem, RemoveBgOutcome, JsonObject, RemoveBgParams> = {
-  texts: {
+  texts: toolTexts({
     label: "tool.remove-bg.label",
     added: "removeBg.toast.added",
     emptyFolder: "removeBg.toast.emptyFolder",
@@ -25,9 +25,7 @@ export const REMOVE_BG_TOOL: BatchTool<RemoveBgItem, RemoveBgOutcome, JsonObject
     itemFailed: "removeBg.error.failed",
     toastFailed: "removeBg.toast.failed",
     toastDone: "removeBg.toast.done",
-    noFolder: "compress.panel.noFolder",
-    suffixRequired: "compress.panel.suffixHint",
-  },
+  }),
   extensions: EXTENSIONS,
   browserAccept: "image/jpeg,image/png,image/webp,image/heic,image/heif,image/tiff",
   defaults: { modelId: MODEL_ID },
@@ -78,13 +76,9 @@ function RemoveBgSizeLine({ item, t }: { item: RemoveBgItem; t: TranslateFn }) {
 }
 
 export const REMOVE_BG_VIEW: BatchView<RemoveBgItem> = {
-  texts: {
-    add: "compress.add",
-    removeFromList: "compress.removeFromList",
-    removeTooltip: "compress.removeTooltip",
+  texts: viewTexts({
     done: "removeBg.status.done",
-    nameColumn: "compress.col.name",
-  },
+  }),
   SizeLine: RemoveBgSizeLine,
   CardMeta: ({ item }) => (
     <>
@@ -105,4 +99,7 @@ export const REMOVE_BG_VIEW: BatchView<RemoveBgItem> = {
   ],
   menuFiles: removeBgMenuFiles,
   thumbSrc: (item) => (done(item) && item.outputSrc ? item.outputSrc : item.src),
+  cardClass: (item) => (done(item) && item.outputSrc ? "has-cutout" : undefined), // the cutout on a checkerboard
+  railWidth: 156,
+  minColumn: 156,
 };

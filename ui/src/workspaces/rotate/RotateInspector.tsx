@@ -4,7 +4,7 @@ import { SegmentedControl } from "../../components/SegmentedControl";
 import { desktop } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { RunFooter, SaveSection } from "../shared/batch";
-import { FieldRow, InspectorHeader, InspectorSection, Slider } from "../shared/controls";
+import { FieldRow, InspectorSection, ParamsInspector, Slider } from "../shared/controls";
 import { isRunnable } from "../shared/items";
 import {
   UNCHANGED, changedRunnable, flipped, isChanged, problem, turned, withTransform, type RotateItem, type Transform,
@@ -29,61 +29,57 @@ export function RotateInspector({ model, t }: { model: RotateModel; t: Translate
   );
 
   return (
-    <aside className="inspector" data-testid="inspector">
-      <InspectorHeader title={t("inspector.params")} resetLabel={t("inspector.reset")} resetHint={t("inspector.resetHint")}
-        onReset={model.reset} disabled={running} />
-      <div className="inspector-body">
-        <InspectorSection title={t("rotate.group.batch")}>
-          <FieldRow label={t("rotate.panel.rotateAll")}
-            value={t("rotate.panel.modifiedRatio", { modified: changed, total: runnable.length })}>
-            <div className="rotate-steps">
-              {step(t("rotate.btn.left90"), "rotate-all-left", (tr) => turned(tr, -90))}
-              {step(t("rotate.btn.right90"), "rotate-all-right", (tr) => turned(tr, 90))}
-              {step(t("rotate.btn.half"), "rotate-all-half", (tr) => turned(tr, 180))}
-            </div>
+    <ParamsInspector t={t} onReset={model.reset} disabled={running}
+      footer={<RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} runningText={t("rotate.running")}
+        actionText={actionText} onRun={() => void model.run()} onCancel={model.cancel} />}>
+      <InspectorSection title={t("rotate.group.batch")}>
+        <FieldRow label={t("rotate.panel.rotateAll")}
+          value={t("rotate.panel.modifiedRatio", { modified: changed, total: runnable.length })}>
+          <div className="rotate-steps">
+            {step(t("rotate.btn.left90"), "rotate-all-left", (tr) => turned(tr, -90))}
+            {step(t("rotate.btn.right90"), "rotate-all-right", (tr) => turned(tr, 90))}
+            {step(t("rotate.btn.half"), "rotate-all-half", (tr) => turned(tr, 180))}
+          </div>
+        </FieldRow>
+        <FieldRow label={t("rotate.panel.flipAll")}>
+          <div className="rotate-steps">
+            {step(t("rotate.btn.flipH"), "flip-all-h", (tr) => flipped(tr, "h"))}
+            {step(t("rotate.btn.flipV"), "flip-all-v", (tr) => flipped(tr, "v"))}
+          </div>
+        </FieldRow>
+        <p className="field-hint">{t("rotate.panel.batchHint")}</p>
+        <button type="button" className="button is-small" data-action="reset-all"
+          disabled={running || !items.some(isChanged)} onClick={() => all(() => UNCHANGED)}>{t("rotate.btn.resetAll")}</button>
+      </InspectorSection>
+      <SaveSection model={model} t={t} id="rotate" title={t("rotate.group.save")} placeholder={t("rotate.panel.suffixPlaceholder")}
+        suffixRequired hidden={overwrite}
+        lead={(
+          <FieldRow label={t("rotate.panel.saveTarget")}>
+            <SegmentedControl size="small" id="rotate-target" ariaLabel={t("rotate.panel.saveTarget")} value={params.target}
+              disabled={running} onChange={(target) => model.setParams({ target })}
+              options={[
+                { value: "new", label: t("rotate.panel.saveNew") },
+                { value: "overwrite", label: t("rotate.panel.saveOverwrite") },
+              ]} />
           </FieldRow>
-          <FieldRow label={t("rotate.panel.flipAll")}>
-            <div className="rotate-steps">
-              {step(t("rotate.btn.flipH"), "flip-all-h", (tr) => flipped(tr, "h"))}
-              {step(t("rotate.btn.flipV"), "flip-all-v", (tr) => flipped(tr, "v"))}
-            </div>
-          </FieldRow>
-          <p className="field-hint">{t("rotate.panel.batchHint")}</p>
-          <button type="button" className="button is-small" data-action="reset-all"
-            disabled={running || !items.some(isChanged)} onClick={() => all(() => UNCHANGED)}>{t("rotate.btn.resetAll")}</button>
-        </InspectorSection>
-        <SaveSection model={model} t={t} id="rotate" title={t("rotate.group.save")} placeholder={t("rotate.panel.suffixPlaceholder")}
-          suffixRequired hidden={overwrite}
-          lead={(
-            <FieldRow label={t("rotate.panel.saveTarget")}>
-              <SegmentedControl size="small" id="rotate-target" ariaLabel={t("rotate.panel.saveTarget")} value={params.target}
-                disabled={running} onChange={(target) => model.setParams({ target })}
-                options={[
-                  { value: "new", label: t("rotate.panel.saveNew") },
-                  { value: "overwrite", label: t("rotate.panel.saveOverwrite") },
-                ]} />
-            </FieldRow>
-          )}>
-          {overwrite && <p className="field-hint is-warning" data-testid="overwrite-warning">{t("rotate.panel.overwriteWarn")}</p>}
-          {overwrite && runnable.some((item) => item.format === "heic" || item.format === "tiff") && (
-            <p className="field-hint">{t("rotate.panel.overwriteFormatNote")}</p>
-          )}
-        </SaveSection>
-        <InspectorSection title={t("rotate.group.quality")}>
-          <FieldRow label={t("convert.panel.quality")} htmlFor="rotate-quality"
-            value={lossless ? t("convert.panel.lossless") : `${params.quality}%`}>
-            <div className={lossless ? "is-dimmed" : undefined}>
-              <Slider id="rotate-quality" label={t("convert.panel.quality")} value={params.quality} min={10} max={100} step={1}
-                disabled={running || lossless} onChange={(quality) => model.setParams({ quality })} />
-            </div>
-          </FieldRow>
-          <p className="field-hint">{t(lossless ? "convert.panel.losslessHint" : "rotate.panel.qualityHint")}</p>
-        </InspectorSection>
-        <p className="field-hint">{t("convert.panel.metadataNote")}</p>
-        {!desktop && <p className="field-hint is-warning">{t("rotate.error.desktop")}</p>}
-      </div>
-      <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} runningText={t("rotate.running")}
-        actionText={actionText} onRun={() => void model.run()} onCancel={model.cancel} />
-    </aside>
+        )}>
+        {overwrite && <p className="field-hint is-warning" data-testid="overwrite-warning">{t("rotate.panel.overwriteWarn")}</p>}
+        {overwrite && runnable.some((item) => item.format === "heic" || item.format === "tiff") && (
+          <p className="field-hint">{t("rotate.panel.overwriteFormatNote")}</p>
+        )}
+      </SaveSection>
+      <InspectorSection title={t("rotate.group.quality")}>
+        <FieldRow label={t("convert.panel.quality")} htmlFor="rotate-quality"
+          value={lossless ? t("convert.panel.lossless") : `${params.quality}%`}>
+          <div className={lossless ? "is-dimmed" : undefined}>
+            <Slider id="rotate-quality" label={t("convert.panel.quality")} value={params.quality} min={10} max={100} step={1}
+              disabled={running || lossless} onChange={(quality) => model.setParams({ quality })} />
+          </div>
+        </FieldRow>
+        <p className="field-hint">{t(lossless ? "convert.panel.losslessHint" : "rotate.panel.qualityHint")}</p>
+      </InspectorSection>
+      <p className="field-hint">{t("convert.panel.metadataNote")}</p>
+      {!desktop && <p className="field-hint is-warning">{t("rotate.error.desktop")}</p>}
+    </ParamsInspector>
   );
 }

@@ -3,28 +3,21 @@ import { RotateCw } from "lucide-react";
 import { useMemo } from "react";
 import { useI18n } from "../../i18n/I18nProvider";
 import type { WorkspaceProps } from "../contract";
-import { BatchScreen, type ScreenTexts } from "../shared/batch";
+import { BatchScreen, screenTexts } from "../shared/batch";
 import { updateItems } from "../shared/items";
 import { RotateInspector } from "./RotateInspector";
 import { SummaryBar } from "./SummaryBar";
 import { summarize, withTransform } from "./state";
 import { ROTATE_VIEW, RotateActions, useRotate, type CardActions } from "./tool";
 
-const TEXTS: ScreenTexts = {
+const TEXTS = screenTexts({
   title: "tool.rotate.label",
   intakeTitle: "rotate.picker.title",
   hint: "rotate.picker.hint",
-  count: "compress.count",
-  add: "compress.add",
-  addFolder: "compress.addFolder",
-  clearList: "compress.clearList",
-  pickFiles: "compress.picker.files",
-  pickFolder: "compress.picker.folder",
   formats: "rotate.picker.formats",
   dropFormats: "rotate.dropSupports",
   desktopOnly: "rotate.error.desktop",
-  layouts: { grid: "compress.layout.grid" },
-};
+});
 
 const LAYOUTS = ["grid"] as const;
 

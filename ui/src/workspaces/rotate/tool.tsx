@@ -8,7 +8,7 @@ import { cancelRotate, desktop, listConvertibleImages, onRotateProgress, rotateI
 import type { RotateOutcome, RotateRequest } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../lib/format";
-import { useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
+import { toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import { FormatBadge } from "../shared/controls";
 import { formatLabel } from "../shared/formats";
 import type { MenuFile } from "../shared/ItemMenu";
@@ -21,7 +21,7 @@ import {
 } from "./state";
 
 export const ROTATE_TOOL: BatchTool<RotateItem, RotateOutcome, RotateRequest, RotateParams> = {
-  texts: {
+  texts: toolTexts({
     label: "tool.rotate.label",
     added: "rotate.toast.added",
     emptyFolder: "rotate.toast.emptyFolder",
@@ -29,10 +29,8 @@ export const ROTATE_TOOL: BatchTool<RotateItem, RotateOutcome, RotateRequest, Ro
     itemFailed: "rotate.error.failed",
     toastFailed: "rotate.toast.failed",
     toastDone: "rotate.toast.done",
-    noFolder: "compress.panel.noFolder",
-    suffixRequired: "compress.panel.suffixHint",
     nothingToRun: "rotate.toast.noneModified",
-  },
+  }),
   extensions: CONVERT_EXTENSIONS,
   browserAccept: BROWSER_ACCEPT,
   defaults: DEFAULT_PARAMS,
@@ -132,14 +130,10 @@ export function rotateMenuFiles(item: RotateItem, t: TranslateFn): MenuFile[] {
 }
 
 export const ROTATE_VIEW: BatchView<RotateItem> = {
-  texts: {
-    add: "compress.add",
-    removeFromList: "compress.removeFromList",
-    removeTooltip: "compress.removeTooltip",
+  texts: viewTexts({
     done: "rotate.status.done",
     skipped: "rotate.skippedHint",
-    nameColumn: "compress.col.name",
-  },
+  }),
   SizeLine,
   CardMeta,
   nameMark: (item, t) => <WarningMark text={warningsText(item.warnings, t)} />,

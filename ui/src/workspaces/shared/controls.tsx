@@ -6,7 +6,22 @@ import clsx from "clsx";
 import { RotateCcw, X } from "lucide-react";
 import type { ReactNode } from "react";
 import { Tip } from "../../components/Tip";
+import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatLabel } from "./formats";
+
+/** A tool's parameters panel: the header with its reset button, the groups, and the run footer below. */
+export function ParamsInspector({ t, onReset, disabled, footer, children }: {
+  t: TranslateFn; onReset: () => void; disabled: boolean; footer: ReactNode; children: ReactNode;
+}) {
+  return (
+    <aside className="inspector" data-testid="inspector">
+      <InspectorHeader title={t("inspector.params")} resetLabel={t("inspector.reset")} resetHint={t("inspector.resetHint")}
+        onReset={onReset} disabled={disabled} />
+      <div className="inspector-body">{children}</div>
+      {footer}
+    </aside>
+  );
+}
 
 export function InspectorHeader({ title, resetLabel, resetHint, onReset, disabled }: {
   title: string; resetLabel: string; resetHint: string; onReset: () => void; disabled?: boolean;

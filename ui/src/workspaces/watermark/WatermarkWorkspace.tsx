@@ -7,7 +7,7 @@ import type { SystemFont } from "../../commands/types";
 import { useI18n } from "../../i18n/I18nProvider";
 import { notify } from "../../shell/toast";
 import type { WorkspaceProps } from "../contract";
-import { BatchScreen, SummaryBar, summarize, type ScreenTexts } from "../shared/batch";
+import { BatchScreen, screenTexts, summarize, SummaryBar } from "../shared/batch";
 import { builtInFonts } from "../../commands/fonts";
 import { PreviewContext, useFontFace, usePicture, type PreviewEnv } from "./preview";
 import { InspectContext, InspectDialog, useInspected } from "./InspectDialog";
@@ -18,20 +18,14 @@ import { WatermarkInspector } from "./WatermarkInspector";
 
 const LAYOUTS = ["single", "grid", "list"] as const;
 
-const TEXTS: ScreenTexts = {
+const TEXTS = screenTexts({
   title: "tool.watermark.label",
   intakeTitle: "watermark.picker.title",
   hint: "watermark.picker.hint",
-  count: "compress.count",
-  add: "compress.add",
-  addFolder: "compress.addFolder",
-  clearList: "compress.clearList",
-  pickFiles: "compress.picker.files",
-  pickFolder: "compress.picker.folder",
   formats: "watermark.dropSupports",
   desktopOnly: "watermark.error.desktop",
-  layouts: { single: "watermark.layout.single", grid: "compress.layout.grid", list: "compress.layout.list" },
-};
+  layouts: { single: "watermark.layout.single" },
+});
 
 // The installed families, asked whenever the workspace becomes active (the answer is kept for the run).
 function useFonts(active: boolean): SystemFont[] {

@@ -5,7 +5,7 @@ import { cancelWatermark, desktop, onWatermarkProgress, probeImages, watermarkIm
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions } from "../../lib/format";
 import { FormatBadge } from "../shared/controls";
-import { columns, SizeLine, useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
+import { columns, SizeLine, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import { sourceFormatOf } from "../shared/formats";
 import { makeItem, type ItemSource } from "../shared/items";
 import type { MenuFile } from "../shared/ItemMenu";
@@ -22,7 +22,7 @@ function watermarkItemOf(source: ItemSource, t: TranslateFn): WatermarkItem {
 }
 
 export const WATERMARK_TOOL: BatchTool<WatermarkItem, WatermarkOutcome, WatermarkRequest, WatermarkParams> = {
-  texts: {
+  texts: toolTexts({
     label: "tool.watermark.label",
     added: "watermark.toast.added",
     emptyFolder: "watermark.toast.emptyFolder",
@@ -30,9 +30,7 @@ export const WATERMARK_TOOL: BatchTool<WatermarkItem, WatermarkOutcome, Watermar
     itemFailed: "watermark.error.failed",
     toastFailed: "watermark.toast.failed",
     toastDone: "watermark.toast.done",
-    noFolder: "compress.panel.noFolder",
-    suffixRequired: "compress.panel.suffixHint",
-  },
+  }),
   extensions: WATERMARK_EXTENSIONS,
   browserAccept: "image/jpeg,image/png,image/webp,image/heic,image/heif,image/tiff,.heic,.heif,.tif,.tiff",
   defaults: DEFAULT_PARAMS,
@@ -75,13 +73,7 @@ export function FormatBadges({ item }: { item: WatermarkItem }) {
 }
 
 export const WATERMARK_VIEW: BatchView<WatermarkItem> = {
-  texts: {
-    add: "compress.add",
-    removeFromList: "compress.removeFromList",
-    removeTooltip: "compress.removeTooltip",
-    done: "compress.status.done",
-    nameColumn: "compress.col.name",
-  },
+  texts: viewTexts(),
   SizeLine: ({ item, t }) => <SizeLine item={item} t={t} runningText="watermark.status.running" errorText="compress.status.error" />,
   CardMeta: ({ item }) => (
     <><span>{item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : "—"}</span><FormatBadges item={item} /></>

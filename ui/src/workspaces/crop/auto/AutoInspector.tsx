@@ -5,7 +5,7 @@ import { SegmentedControl } from "../../../components/SegmentedControl";
 import { desktop } from "../../../commands";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { RunFooter, SaveSection } from "../../shared/batch";
-import { FieldRow, InspectorHeader, InspectorSection, Slider, Switch } from "../../shared/controls";
+import { FieldRow, InspectorSection, ParamsInspector, Slider, Switch } from "../../shared/controls";
 import { isRunnable } from "../../shared/items";
 import { outputProblem } from "../../shared/naming";
 import { NumberField, OutputSection } from "../controls";
@@ -133,17 +133,8 @@ export function AutoInspector({ model, t, detectorReady, onDownload }: {
   const canRun = desktop && !running && runnable.length > 0 && outputProblem(output) === null;
   const jpeg = p.outputFormat === "jpeg" || (p.outputFormat === "original" && runnable.some((i) => i.format === "jpeg" || i.format === "heic"));
   return (
-    <aside className="inspector" data-testid="inspector">
-      <InspectorHeader title={t("inspector.params")} resetLabel={t("inspector.reset")} resetHint={t("inspector.resetHint")}
-        onReset={model.reset} disabled={running} />
-      <div className="inspector-body">
-        <Framing p={p} set={model.setParams} t={t} disabled={running} />
-        <OutputSection id="auto" t={t} values={p} png={p.outputFormat === "png"} disabled={running}
-          showBackground={jpeg || (padsCanvas(p) && !p.transparentPad)} onChange={model.setParams} />
-        <SaveSection model={model} t={t} id="auto" title={t("compress.group.save")} placeholder="-autocrop" suffixRequired />
-        {!desktop && <p className="field-hint is-error">{t("crop.error.desktop")}</p>}
-      </div>
-      {desktop && !detectorReady && !running ? (
+    <ParamsInspector t={t} onReset={model.reset} disabled={running}
+      footer={desktop && !detectorReady && !running ? (
         <footer className="inspector-actions">
           <button type="button" className="button is-primary is-wide" onClick={onDownload} data-action="download-model">
             {t("crop.auto.engine.downloadModel")}
@@ -153,7 +144,12 @@ export function AutoInspector({ model, t, detectorReady, onDownload }: {
         <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun}
           actionText={toRun > 0 ? `${action} (${toRun})` : action} runningText={t("crop.running")}
           onRun={() => void model.run()} onCancel={model.cancel} />
-      )}
-    </aside>
+      )}>
+      <Framing p={p} set={model.setParams} t={t} disabled={running} />
+      <OutputSection id="auto" t={t} values={p} png={p.outputFormat === "png"} disabled={running}
+        showBackground={jpeg || (padsCanvas(p) && !p.transparentPad)} onChange={model.setParams} />
+      <SaveSection model={model} t={t} id="auto" title={t("compress.group.save")} placeholder="-autocrop" suffixRequired />
+      {!desktop && <p className="field-hint is-error">{t("crop.error.desktop")}</p>}
+    </ParamsInspector>
   );
 }

@@ -5,27 +5,21 @@ import { useMemo, type ReactNode } from "react";
 import { desktop } from "../../../commands";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { Spinner } from "../../../components/Spinner";
-import { BatchScreen, SummaryBar, summarize, type ScreenTexts } from "../../shared/batch";
+import { BatchScreen, screenTexts, summarize } from "../../shared/batch";
+import { AutoFooter } from "./AutoCard";
 import { AutoContext, AutoStage } from "./AutoStage";
 import { AutoInspector } from "./AutoInspector";
 import { autoView, type AutoItem } from "./tool";
 import type { AutoModel } from "./useAutoCrop";
 
-const TEXTS: ScreenTexts = {
+const TEXTS = screenTexts({
   title: "tool.crop.label",
   intakeTitle: "crop.auto.pickerTitle",
   hint: "crop.auto.pickerHint",
-  count: "compress.count",
-  add: "compress.add",
-  addFolder: "compress.addFolder",
-  clearList: "compress.clearList",
-  pickFiles: "compress.picker.files",
-  pickFolder: "compress.picker.folder",
   formats: "crop.picker.formats",
   dropFormats: "crop.dropSupports",
   desktopOnly: "crop.error.desktop",
-  layouts: { compare: "compress.layout.compare" },
-};
+});
 const LAYOUTS = ["compare"] as const;
 
 function Viewer({ item, t }: { item: AutoItem; t: TranslateFn }) {
@@ -65,7 +59,7 @@ export function AutoMode({ model, t, active, switcher, detectorReady, onDownload
     <AutoContext.Provider value={model}>
       <BatchScreen toolId="crop" mode="auto" icon={Crop} active={active} t={t} model={model} view={view} texts={TEXTS}
         layouts={LAYOUTS} layoutKey="velmora-autocrop-layout" Viewer={Viewer} totalBytes={summary.totalBytes} headerExtra={header}
-        summary={<SummaryBar summary={summary} t={t} />}
+        summary={<AutoFooter items={model.items} running={model.running} t={t} />}
         inspector={<AutoInspector model={model} t={t} detectorReady={detectorReady} onDownload={onDownload} />}
         intakeExtra={batchPaths.length > 0 && (
           <button type="button" className="button" disabled={model.busy} onClick={() => void model.addPaths([...batchPaths])}

@@ -1,16 +1,18 @@
 // The automatic mode's list as the shared batch machinery sees it: its own items (the crop
 // item with its detection and the user's box), settings, requests and results.
-import { assetUrl, cancelResize, listConvertibleImages, onResizeProgress, probeImages, resizeImages } from "../../../commands";
-import type { BatchItem, JsonObject } from "../../../commands/types";
+import { AlertCircle } from "lucide-react";
+import { assetUrl, probeImages } from "../../../commands";
+import type { JsonObject } from "../../../commands/types";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../../lib/format";
-import { type BatchTool, type BatchView, SizeLine } from "../../shared/batch";
+import { SizeLine, viewTexts, type BatchTool, type BatchView } from "../../shared/batch";
 import { outputTarget } from "../../shared/naming";
 import {
-  BATCH_DEFAULTS, CLEARED, CROP_EXTENSIONS, applyResult, cropItemOf, cropOutputPath, outputFormatOf, type CropItem,
+  BATCH_DEFAULTS, CLEARED, applyResult, cropItemOf, cropOutputPath, outputFormatOf, type CropItem,
   type OutputChoice, type ResizeOutcome,
 } from "../state";
-import { cropMenuFiles } from "../tool";
+import { cropMenuFiles, cropTexts, RESIZE_BATCH } from "../tool";
+import { AutoCardPicture } from "./AutoCard";
 import { autoCropMode, planAutoCrop, type AutoSettings, type Detection, type Rect } from "./planner";
 
 export const AUTO_SUFFIX = "-autocrop";
@@ -50,34 +52,16 @@ export function autoRequest(item: AutoItem, p: AutoParams, settings: Parameters<
 }
 
 export const AUTO_TOOL: BatchTool<AutoItem, ResizeOutcome, JsonObject, AutoParams> = {
-  texts: {
-    label: "tool.crop.label",
-    added: "crop.toast.added",
-    emptyFolder: "crop.toast.emptyFolder",
-    desktopOnly: "crop.error.desktop",
-    itemFailed: "crop.error.failed",
-    toastFailed: "crop.auto.toast.failed",
-    toastDone: "crop.auto.toast.done",
-    noFolder: "compress.panel.noFolder",
-    suffixRequired: "compress.panel.suffixHint",
-  },
-  extensions: CROP_EXTENSIONS,
-  browserAccept: "image/jpeg,image/png,image/webp,image/heic,image/heif,image/tiff,.heic,.heif,.tif,.tiff",
+  ...RESIZE_BATCH,
+  texts: cropTexts("crop.auto.toast.failed", "crop.auto.toast.done"),
   defaults: AUTO_DEFAULTS,
   defaultOutput: { saveMode: "original", suffixEnabled: false, suffix: AUTO_SUFFIX },
-  namedBy: ["outputFormat"],
   cleared: CLEARED as Partial<AutoItem>,
   itemOf: (source, t) => autoItemOf(source, t("crop.error.unsupported")),
   readPaths: async (paths, t) => (await probeImages([...paths])).map((probe) =>
     autoItemOf({ ...probe, src: assetUrl(probe.path) }, probe.error ?? t("crop.error.unsupported"))),
-  listFolder: (dir) => listConvertibleImages(dir),
   request: autoRequest,
   applyResult: (item, result, t) => applyResult(item, result, t("crop.error.failed")) as AutoItem,
-  send: (requests) => resizeImages(requests) as unknown as Promise<BatchItem<ResizeOutcome>[]>,
-  subscribe: (handler) => onResizeProgress(handler as unknown as (report: BatchItem) => void),
-  cancel: cancelResize,
-  cancelCommand: "cancel_resize",
-  matchBy: "index",
 };
 
 // The size a card shows: written, else planned, else the source's.
@@ -88,18 +72,20 @@ export function shownSize(item: AutoItem, p: AutoParams): string {
 }
 
 export const autoView = (params: AutoParams): BatchView<AutoItem> => ({
-  texts: {
-    add: "compress.add",
-    removeFromList: "compress.removeFromList",
-    removeTooltip: "compress.removeTooltip",
+  texts: viewTexts({
     done: "crop.status.done",
-    nameColumn: "compress.col.name",
-  },
-  SizeLine: ({ item, t }: { item: AutoItem; t: TranslateFn }) => (item.status === "pending" && item.detectStatus !== "error"
-    ? <span className="size-line" data-testid="size-line">{shownSize(item, params)}
-      {item.customRect ? ` · ${t("crop.auto.source.custom")}` : ` · ${formatBytes(item.sizeBytes)}`}</span>
+  }),
+  // The output size (written, planned or the source's), then "Adjusted" or the file size (the output's after a run).
+  SizeLine: ({ item, t }: { item: AutoItem; t: TranslateFn }) => (item.status === "pending" || item.status === "done"
+    ? <span className="size-line" data-testid="size-line">{shownSize(item, params)} · {item.customRect ? t("crop.auto.source.custom")
+      : formatBytes(item.status === "done" && item.bytesOut !== null ? item.bytesOut : item.sizeBytes)}</span>
     : <SizeLine item={item} t={t} runningText="crop.status.running" errorText="crop.status.error" />),
   columns: [],
   menuFiles: cropMenuFiles,
   thumbSrc: (item) => item.src,
+  CardPicture: ({ item, defer }) => <AutoCardPicture item={item} params={params} defer={defer} />,
+  working: (item) => item.status === "running" || item.detectStatus === "detecting",
+  // A failed detection leaves the item runnable (the run detects again), marked with its text.
+  ThumbOverlay: ({ item }) => (item.detectError && !item.error && item.status !== "done"
+    ? <span className="status-mark is-error" title={item.detectError}><AlertCircle size={12} /></span> : null),
 });

@@ -10,7 +10,7 @@ import { ItemCard } from "./ItemCard";
 import { BatchListMenu } from "./parts";
 import type { LayoutProps } from "./view";
 
-const CARD_WIDTH = 148;
+const RAIL_WIDTH = 148;
 const GAP = 10;
 const EDGE_SLACK = 2;
 const MIN_PAGE = 168;
@@ -28,12 +28,13 @@ export function CompareLayout<I extends AnyItem>({ items, view, t, running, onRe
   const [ends, setEnds] = useState({ left: false, right: false });
   const selectedIndex = Math.max(0, items.findIndex((item) => item.id === selectedId));
   const selected = items[selectedIndex];
+  const cardWidth = view.railWidth ?? RAIL_WIDTH;
 
   const virtualizer = useVirtualizer({
     horizontal: true,
     count: items.length + 1,
     getScrollElement: () => rail.current,
-    estimateSize: () => CARD_WIDTH + GAP,
+    estimateSize: () => cardWidth + GAP,
     overscan: 2,
   });
 
@@ -83,7 +84,7 @@ export function CompareLayout<I extends AnyItem>({ items, view, t, running, onRe
           <div ref={rail} className="compare-rail" onScroll={updateEnds} data-testid="compare-rail">
             <div className="compare-rail-space" style={{ width: virtualizer.getTotalSize() }}>
               {virtualizer.getVirtualItems().map((cell) => (
-                <div key={cell.key} className="compare-rail-cell" style={{ transform: `translateX(${cell.start}px)`, width: CARD_WIDTH }}>
+                <div key={cell.key} className="compare-rail-cell" style={{ transform: `translateX(${cell.start}px)`, width: cardWidth }}>
                   {cell.index < items.length ? (
                     <ItemCard item={items[cell.index]} view={view} t={t} variant="rail" running={running} deferThumb={deferThumbs}
                       selected={cell.index === selectedIndex} onSelect={select} onRemove={onRemove} />

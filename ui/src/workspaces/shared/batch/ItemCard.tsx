@@ -32,7 +32,7 @@ function DefaultMeta({ item }: { item: AnyItem }) {
 
 function Card<I extends AnyItem>({ item, view, t, variant, selected, running, deferThumb, onSelect, onOpen, onRemove }: ItemCardProps<I>) {
   noteRender(item.id);
-  const { texts, SizeLine, CardMeta, ThumbOverlay, CardExtras } = view;
+  const { texts, SizeLine, CardMeta, ThumbOverlay, CardExtras, CardPicture } = view;
   return (
     <div className={clsx("item-card", `item-card-${variant}`, selected && "is-selected", `is-${item.status}`, view.cardClass?.(item))}
       data-item-id={item.id} data-status={item.status} data-name={item.name}
@@ -45,8 +45,10 @@ function Card<I extends AnyItem>({ item, view, t, variant, selected, running, de
         }
       } : undefined}>
       <div className="item-card-thumb">
-        <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} defer={deferThumb} fallback={view.thumbFallback?.(item)}
-          imageStyle={view.thumbStyle?.(item)} />
+        {CardPicture ? <CardPicture item={item} defer={deferThumb} /> : (
+          <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} defer={deferThumb} fallback={view.thumbFallback?.(item)}
+            imageStyle={view.thumbStyle?.(item)} />
+        )}
         {view.thumbOverlay?.(item, variant)}
         <ViewStatusMark item={item} view={view} t={t} />
         {ThumbOverlay && <ThumbOverlay item={item} t={t} />}

@@ -10,7 +10,9 @@
 //     summary={<SummaryBar summary={summarize(model.items)} t={t} />}
 //     inspector={<RotateInspector model={model} t={t} />} />
 //
-// and its inspector reads `model.params` and calls `model.setParams({ ... })`. The compress
+// with TEXTS = screenTexts({ title, hint, formats, desktopOnly }) naming only the tool's own keys
+// (toolTexts and viewTexts likewise for the tool's and the view's), and its inspector reads
+// `model.params` and calls `model.setParams({ ... })`. The compress
 // workspace (../../compress) is the worked example.
 export type { BatchTexts, BatchTool } from "./tool";
 export type { BatchView, LayoutProps, ListColumn, ViewTexts } from "./view";
@@ -29,3 +31,4 @@ export { summarize, type Summary } from "./summary";
 export { SummaryBar, type SummaryTexts } from "./SummaryBar";
 export { FolderRow, SaveSection, RunFooter, type SaveModel } from "./SaveSection";
 export { phaseReports } from "./phases";
+export { screenTexts, toolTexts, viewTexts } from "./texts";

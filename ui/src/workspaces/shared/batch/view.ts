@@ -40,6 +40,8 @@ export interface BatchView<I extends AnyItem> {
   menuFiles: (item: I, t: TranslateFn) => MenuFile[];
   thumbSrc?: (item: I) => string;
   thumbFallback?: (item: I) => ReactNode;
+  // A card's whole picture in place of the thumbnail (a preview framed as the tool will cut it).
+  CardPicture?: (props: { item: I; defer: boolean }) => ReactNode;
   // Drawn over a card's or a list row's thumbnail (a live preview of the tool's effect), per variant.
   thumbOverlay?: (item: I, variant: "rail" | "grid" | "list") => ReactNode;
   nameMark?: (item: I, t: TranslateFn) => ReactNode;
@@ -54,6 +56,7 @@ export interface BatchView<I extends AnyItem> {
   cardClass?: (item: I) => string | undefined;
   doneTitle?: (item: I, t: TranslateFn) => string; // by default texts.done
   minColumn?: number; // the grid's narrowest column in pixels (152)
+  railWidth?: number; // the compare rail's card width in pixels (148)
   extrasHeight?: number; // what CardExtras adds to a grid card's height, in pixels
 }
 
