@@ -117,4 +117,7 @@ test("auto crop frames a transparent PNG's subject at 1:1", async () => {
   assert.match(await app.eval(`return document.querySelector(${js(`${AUTO} [data-testid="size-line"]`)})?.textContent`),
     /^250 × 250 · [\d.]+ K?B$/, "the card: the written size and file size");
   assert.match(await app.text(`${AUTO} [data-testid="summary"]`), /^1 \/ 1.+→.+( · \d+\.\d\ds)?$/);
+  await dismissToasts();
+  await app.click(`${AUTO} [data-action="reset"]`);
+  assert.equal(await toast("Parameters reset"), "Parameters resetCrop & Resize · Auto");
 });

@@ -31,8 +31,9 @@ export const RESIZE_BATCH = {
   matchBy: "index",
 } as const;
 
-export const cropTexts = (toastFailed: string, toastDone: string) => toolTexts({
+export const cropTexts = (toastFailed: string, toastDone: string, mode?: string) => toolTexts({
   label: "tool.crop.label",
+  mode,
   added: "crop.toast.added",
   emptyFolder: "crop.toast.emptyFolder",
   desktopOnly: "crop.error.desktop",

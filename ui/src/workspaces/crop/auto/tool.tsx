@@ -53,7 +53,7 @@ export function autoRequest(item: AutoItem, p: AutoParams, settings: Parameters<
 
 export const AUTO_TOOL: BatchTool<AutoItem, ResizeOutcome, JsonObject, AutoParams> = {
   ...RESIZE_BATCH,
-  texts: cropTexts("crop.auto.toast.failed", "crop.auto.toast.done"),
+  texts: cropTexts("crop.auto.toast.failed", "crop.auto.toast.done", "crop.mode.auto"),
   defaults: AUTO_DEFAULTS,
   defaultOutput: { saveMode: "original", suffixEnabled: false, suffix: AUTO_SUFFIX },
   cleared: CLEARED as Partial<AutoItem>,

@@ -10,6 +10,7 @@ import type { OutputProblem, OutputSettings } from "../naming";
 /** Message keys of the texts the shared machinery shows on a tool's behalf. */
 export interface BatchTexts {
   label: string; // the tool's name, the reset toast's description ("tool.compress.label")
+  mode?: string; // a mode of the tool, after its name in that description ("crop.mode.auto")
   added: string; // "Added {count} images"
   emptyFolder: string; // a chosen folder holds nothing the tool reads
   desktopOnly: string; // folder picking in the browser preview

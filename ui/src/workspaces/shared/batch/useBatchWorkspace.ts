@@ -92,7 +92,8 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
     setParamsState(tool.defaults);
     setOutput((current) => ({ ...tool.defaultOutput, outputDir: tool.resetClearsFolder ? null : current.outputDir }));
     setItems((list) => throwAway(tool.resetItems ? tool.resetItems(list) : list, false));
-    notify.success(t("toast.reset"), { description: t(texts.label), duration: ADDED_TOAST_MS });
+    const description = texts.mode ? `${t(texts.label)} · ${t(texts.mode)}` : t(texts.label);
+    notify.success(t("toast.reset"), { description, duration: ADDED_TOAST_MS });
   }), [t, texts, throwAway, tool]);
 
   // A tool's own change of some items (rotate's per-card orientation), refused while running.
