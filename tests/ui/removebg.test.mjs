@@ -87,6 +87,10 @@ test("a run with the model shows the cutout in the before/after viewer", async (
   await app.click(`${WS} [data-testid="zoom-level"]`);
   assert.equal(await app.text(`${WS} [data-testid="zoom-level"]`), "2×");
   assert.equal(await app.text(`${WS} [data-testid="compare-foot"]`), "Drag image to pan · drag divider to compare");
+  const clash = await app.eval(`const tools = document.querySelector(${js(`${WS} .zoom-compare-tools`)}).getBoundingClientRect();
+    return [...document.querySelectorAll(${js(`${WS} .compare-label`)})].map((label) => label.getBoundingClientRect())
+      .some((r) => r.left < tools.right && tools.left < r.right && r.top < tools.bottom && tools.top < r.bottom)`);
+  assert.equal(clash, false, "the zoom buttons keep clear of the corner labels");
   assert.equal(await app.text(`${WS} [data-action="run"]`).then((s) => s.replace(/Ctrl.*$/, "").trim()), "Remove again");
 });
 

@@ -91,23 +91,6 @@ export function ZoomCompareViewer(props: ZoomCompareProps) {
 
   return (
     <div className="compare-viewer zoom-compare" data-testid="zoom-compare">
-      {resultSrc && (
-        <div className="zoom-compare-tools" role="toolbar">
-          <button type="button" className="icon-button" aria-label={t("toolbar.zoomOut")} disabled={zoom <= 1}
-            onClick={() => setZoom(zoomOut(zoom))}><ZoomOut size={14} /></button>
-          <button type="button" className="button is-small" data-testid="zoom-level" onClick={() => setZoom(zoomed ? 1 : 2)}>
-            {zoomed ? `${zoom}×` : t("upscale.compare.fit")}
-          </button>
-          <button type="button" className="icon-button" aria-label={t("toolbar.zoomIn")} disabled={zoom >= 4}
-            onClick={() => setZoom(zoomIn(zoom))}><ZoomIn size={14} /></button>
-          {zoomed && (
-            <Tip label={t("toolbar.fit")}>
-              <button type="button" className="icon-button" aria-label={t("toolbar.fit")} onClick={() => setZoom(1)}>
-                <Maximize size={14} /></button>
-            </Tip>
-          )}
-        </div>
-      )}
       <div ref={stageRef} className={`compare-stage zoom-compare-stage${zoomed ? " is-zoomed" : ""}`} data-testid="zoom-stage"
         onPointerDown={onDown} onPointerMove={onMove} onPointerUp={onUp} onPointerCancel={onUp}
         onDoubleClick={resultSrc ? () => { setPosition(50); if (zoomed) setZoom(1); } : undefined}>
@@ -136,6 +119,25 @@ export function ZoomCompareViewer(props: ZoomCompareProps) {
               setPosition(next);
             }}>
             <span className="compare-handle" />
+          </div>
+        )}
+        {/* At the bottom right, clear of the corner labels; its presses and double clicks are its own, not the stage's. */}
+        {resultSrc && (
+          <div className="zoom-compare-tools" role="toolbar" onPointerDown={(event) => event.stopPropagation()}
+            onDoubleClick={(event) => event.stopPropagation()}>
+            <button type="button" className="icon-button" aria-label={t("toolbar.zoomOut")} disabled={zoom <= 1}
+              onClick={() => setZoom(zoomOut(zoom))}><ZoomOut size={14} /></button>
+            <button type="button" className="button is-small" data-testid="zoom-level" onClick={() => setZoom(zoomed ? 1 : 2)}>
+              {zoomed ? `${zoom}×` : t("upscale.compare.fit")}
+            </button>
+            <button type="button" className="icon-button" aria-label={t("toolbar.zoomIn")} disabled={zoom >= 4}
+              onClick={() => setZoom(zoomIn(zoom))}><ZoomIn size={14} /></button>
+            {zoomed && (
+              <Tip label={t("toolbar.fit")}>
+                <button type="button" className="icon-button" aria-label={t("toolbar.fit")} onClick={() => setZoom(1)}>
+                  <Maximize size={14} /></button>
+              </Tip>
+            )}
           </div>
         )}
         <span className="compare-label is-left">{props.originalLabel}</span>
