@@ -4,28 +4,23 @@ import { Grid2x2 } from "lucide-react";
 import { useMemo, useState } from "react";
 import { useI18n } from "../../i18n/I18nProvider";
 import type { WorkspaceProps } from "../contract";
-import { BatchScreen, type ScreenTexts } from "../shared/batch";
+import { BatchScreen, screenTexts } from "../shared/batch";
 import { SplitInspector } from "./SplitInspector";
 import { SplitStage } from "./SplitStage";
 import { SplitSummaryBar } from "./SplitSummaryBar";
 import { LAYOUTS, LAYOUT_KEY, summarizeSplit } from "./state";
 import { SPLIT_VIEW, SplitParamsContext, useSplit } from "./tool";
 
-const TEXTS: ScreenTexts = {
+const TEXTS = screenTexts({
   title: "tool.split.label",
   intakeTitle: "split.picker.title",
   hint: "split.picker.hint",
   count: "split.count",
-  add: "compress.add",
-  addFolder: "compress.addFolder",
-  clearList: "compress.clearList",
-  pickFiles: "compress.picker.files",
-  pickFolder: "compress.picker.folder",
   formats: "split.picker.formats",
   dropFormats: "split.dropSupports",
   desktopOnly: "split.error.desktop",
-  layouts: { stage: "split.layout.stage", grid: "compress.layout.grid", list: "compress.layout.list" },
-};
+  layouts: { stage: "split.layout.stage" },
+});
 
 export default function SplitWorkspace({ active }: WorkspaceProps) {
   const { t } = useI18n();

@@ -5,7 +5,7 @@ import { Tip } from "../../components/Tip";
 import { cancelSplit, desktop, listConvertibleImages, onSplitProgress, splitImages } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../lib/format";
-import { useBatchWorkspace, type BatchTool, type BatchView } from "../shared/batch";
+import { toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import { formatLabel } from "../shared/formats";
 import type { MenuFile } from "../shared/ItemMenu";
 import { WarningMark } from "../shared/WarningMark";
@@ -23,7 +23,7 @@ const withSplitFields = (item: ReturnType<typeof convertItemOf>): SplitItem => (
 });
 
 export const SPLIT_TOOL: BatchTool<SplitItem, SplitOutcome, SplitRequest, SplitParams> = {
-  texts: {
+  texts: toolTexts({
     label: "tool.split.label",
     added: "split.toast.added",
     emptyFolder: "split.toast.emptyFolder",
@@ -31,9 +31,7 @@ export const SPLIT_TOOL: BatchTool<SplitItem, SplitOutcome, SplitRequest, SplitP
     itemFailed: "split.error.failed",
     toastFailed: "split.toast.failed",
     toastDone: "split.toast.done",
-    noFolder: "compress.panel.noFolder",
-    suffixRequired: "compress.panel.noFolder",
-  },
+  }),
   extensions: SPLIT_EXTENSIONS,
   browserAccept: BROWSER_ACCEPT,
   defaults: DEFAULT_PARAMS,
@@ -122,13 +120,7 @@ export function splitMenuFiles(item: SplitItem, t: TranslateFn): MenuFile[] {
 }
 
 export const SPLIT_VIEW: BatchView<SplitItem> = {
-  texts: {
-    add: "compress.add",
-    removeFromList: "compress.removeFromList",
-    removeTooltip: "compress.removeTooltip",
-    done: "split.status.doneTitle",
-    nameColumn: "split.list.name",
-  },
+  texts: viewTexts({ done: "split.status.doneTitle", nameColumn: "split.list.name" }),
   SizeLine: SplitStatus,
   nameMark: (item, t) => <SplitWarnings item={item} t={t} />,
   thumbStyle: () => ({ objectFit: "contain" }),
