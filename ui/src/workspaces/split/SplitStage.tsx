@@ -3,8 +3,9 @@
 import { useContext } from "react";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions } from "../../lib/format";
-import { BatchItemMenu, useBoxSize } from "../shared/batch";
+import { BatchItemMenu } from "../shared/batch";
 import { revealFile } from "../shared/ItemMenu";
+import { useElementSize } from "../shared/useElementSize";
 import { CutLines, TileLabels } from "./CutOverlay";
 import { tileSizeText, type SplitPlan } from "./plan";
 import { planOf, type SplitItem } from "./state";
@@ -22,10 +23,10 @@ function PlanLine({ plan, t }: { plan: SplitPlan; t: TranslateFn }) {
 
 export function SplitStage({ item, t }: { item: SplitItem; t: TranslateFn }) {
   const params = useContext(SplitParamsContext);
-  const [frame, room] = useBoxSize<HTMLDivElement>();
+  const [frame, room] = useElementSize<HTMLDivElement>();
   const plan = planOf(item, params);
   const W = item.width, H = item.height;
-  const scale = W > 0 && H > 0 && room.w > 0 && room.h > 0 ? Math.min(room.w / W, room.h / H) : 0;
+  const scale = W > 0 && H > 0 && room.width > 0 && room.height > 0 ? Math.min(room.width / W, room.height / H) : 0;
   const drawn = { w: Math.max(1, Math.floor(W * scale)), h: Math.max(1, Math.floor(H * scale)) };
   const output = item.firstOutput || item.outputDir || item.path;
 

@@ -6,26 +6,13 @@ import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } f
 import { Tip } from "../../components/Tip";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { clamp } from "../../lib/format";
+import { useElementSize } from "../shared/useElementSize";
 import type { Divider, LayoutSlot } from "./layout";
 import { placeInSlot } from "./placement";
 import { dragShares, equalShares, withWeights } from "./templates";
 import type { StitchItem, StitchModel } from "./state";
 
 const ZOOM_MAX = 3;
-
-function useBoxSize<T extends HTMLElement>() {
-  const ref = useRef<T>(null);
-  const [size, setSize] = useState({ width: 800, height: 600 });
-  useEffect(() => {
-    const element = ref.current;
-    if (!element) return;
-    // The whole box, padding included: the view area is that less 56 pixels on each axis.
-    const observer = new ResizeObserver(() => setSize({ width: element.clientWidth, height: element.clientHeight }));
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
-  return [ref, size] as const;
-}
 
 // Scrolled for long strips (the default for them), fitted otherwise.
 export function viewScale(model: StitchModel, area: { width: number; height: number }, scrolled: boolean) {
@@ -109,7 +96,8 @@ type Drag = { kind: "pan"; id: string; x: number; y: number; panX: number; panY:
   | { kind: "divider"; divider: Divider; start: number; weights: number[] };
 
 export function StitchCanvas({ model, t, scrolled }: { model: StitchModel; t: TranslateFn; scrolled: boolean }) {
-  const [ref, area] = useBoxSize<HTMLDivElement>();
+  // The whole box, padding included: the view area is that less 56 pixels on each axis.
+  const [ref, area] = useElementSize<HTMLDivElement>();
   const scale = viewScale(model, area, scrolled);
   const { layout, items } = model;
   const byId = new Map(items.map((item, index) => [item.id, { item, index }]));

@@ -6,7 +6,8 @@ import { Tip } from "../../components/Tip";
 import { Modal } from "../../components/Modal";
 import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../lib/format";
-import { CoverOverlay, MarkedPicture, useBoxSize } from "./preview";
+import { useElementSize } from "../shared/useElementSize";
+import { CoverOverlay, MarkedPicture } from "./preview";
 import type { WatermarkItem } from "./state";
 
 /** Opens the inspect dialog on an item; given by the workspace to the cards and rows. */
@@ -25,10 +26,10 @@ export function useInspected(items: readonly WatermarkItem[]) {
 const isSaved = (item: WatermarkItem) => item.status === "done" && item.outputSrc !== null;
 
 function Stage({ item }: { item: WatermarkItem }) {
-  const [stage, area] = useBoxSize<HTMLDivElement>();
+  const [stage, area] = useElementSize<HTMLDivElement>();
   const [natural, setNatural] = useState({ w: 0, h: 0 });
   const W = item.width || natural.w, H = item.height || natural.h;
-  const fit = W > 0 && H > 0 ? Math.min(area.w / W, area.h / H) : 0;
+  const fit = W > 0 && H > 0 ? Math.min(area.width / W, area.height / H) : 0;
   const saved = isSaved(item);
   return (
     <div ref={stage} className="watermark-stage watermark-inspect-stage checkerboard" data-testid="inspect-stage">

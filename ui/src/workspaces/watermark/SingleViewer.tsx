@@ -6,7 +6,8 @@ import { Tip } from "../../components/Tip";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { clamp, formatBytes, formatDimensions } from "../../lib/format";
 import { BatchItemMenu, SizeDelta } from "../shared/batch";
-import { MarkedPicture, useBoxSize } from "./preview";
+import { useElementSize } from "../shared/useElementSize";
+import { MarkedPicture } from "./preview";
 import type { WatermarkItem } from "./state";
 import { FormatBadges, WATERMARK_VIEW } from "./tool";
 
@@ -14,7 +15,7 @@ const STAGE_INSET = 40;
 const ZOOMS = [1, 2, 3, 4] as const;
 
 export function SingleViewer({ item, t }: { item: WatermarkItem; t: TranslateFn }) {
-  const [stage, area] = useBoxSize<HTMLDivElement>();
+  const [stage, area] = useElementSize<HTMLDivElement>();
   const [natural, setNatural] = useState({ w: 0, h: 0 });
   const [zoom, setZoom] = useState(1);
   const [pan, setPan] = useState({ x: 0, y: 0 });
@@ -26,11 +27,11 @@ export function SingleViewer({ item, t }: { item: WatermarkItem; t: TranslateFn 
   }, [item.id]);
 
   const W = item.width || natural.w, H = item.height || natural.h;
-  const fit = W > 0 && H > 0 ? Math.min((area.w - STAGE_INSET) / W, (area.h - STAGE_INSET) / H) : 0;
+  const fit = W > 0 && H > 0 ? Math.min((area.width - STAGE_INSET) / W, (area.height - STAGE_INSET) / H) : 0;
   const shownW = Math.max(0, W * fit), shownH = Math.max(0, H * fit);
   const limit = (shown: number, room: number) => Math.max(0, (shown * zoom - (room - STAGE_INSET)) / 2);
-  const clampPan = (x: number, y: number) => ({ x: clamp(x, -limit(shownW, area.w), limit(shownW, area.w)),
-    y: clamp(y, -limit(shownH, area.h), limit(shownH, area.h)) });
+  const clampPan = (x: number, y: number) => ({ x: clamp(x, -limit(shownW, area.width), limit(shownW, area.width)),
+    y: clamp(y, -limit(shownH, area.height), limit(shownH, area.height)) });
   const setZoomLevel = (next: number) => {
     setZoom(next);
     if (next === 1) setPan({ x: 0, y: 0 });

@@ -2,8 +2,8 @@
 // with the placement arithmetic the back end uses.
 import { createContext, useContext, useEffect, useLayoutEffect, useRef, useState, type CSSProperties } from "react";
 import { assetUrl } from "../../commands";
-import { useBoxSize } from "../shared/batch/useElementWidth";
 import type { SystemFont } from "../../commands/types";
+import { useElementSize } from "../shared/useElementSize";
 import {
   MEASURE_SIZE, effectiveSize, fixedCentre, fontStack, measureText, tileGrid, usableWatermark, type WatermarkParams,
 } from "./state";
@@ -49,8 +49,6 @@ export function useFontFace(fonts: readonly SystemFont[], family: string | null)
   }, [fonts, family]);
   return version;
 }
-
-export { useBoxSize };
 
 export interface MarkBox {
   x: number; // centre of the (first) mark, image pixels
@@ -154,12 +152,12 @@ export function WatermarkOverlay({ width: W, height: H }: { width: number; heigh
  * picture's covering rectangle, so the marks sit where they fall on the visible part.
  */
 export function CoverOverlay({ width: W, height: H }: { width: number; height: number }) {
-  const [box, size] = useBoxSize<HTMLDivElement>();
-  const scale = W > 0 && H > 0 ? Math.max(size.w / W, size.h / H) : 0;
+  const [box, size] = useElementSize<HTMLDivElement>();
+  const scale = W > 0 && H > 0 ? Math.max(size.width / W, size.height / H) : 0;
   return (
     <div ref={box} className="watermark-cover" aria-hidden="true">
       {scale > 0 && (
-        <div style={{ position: "absolute", width: W * scale, height: H * scale, left: (size.w - W * scale) / 2, top: (size.h - H * scale) / 2 }}>
+        <div style={{ position: "absolute", width: W * scale, height: H * scale, left: (size.width - W * scale) / 2, top: (size.height - H * scale) / 2 }}>
           <WatermarkOverlay width={W} height={H} />
         </div>
       )}

@@ -26,7 +26,7 @@ export { SidebarLayout } from "./SidebarLayout";
 export { ItemCard, type ItemCardProps } from "./ItemCard";
 export { AddTile } from "./AddTile";
 export { BatchItemMenu, BatchListMenu, SizeDelta, SizeLine, StatusMark, columns } from "./parts";
-export { useBoxSize, useElementWidth } from "./useElementWidth";
+export { useElementWidth } from "./useElementWidth";
 export { summarize, type Summary } from "./summary";
 export { SummaryBar, type SummaryTexts } from "./SummaryBar";
 export { FolderRow, SaveSection, RunFooter, type SaveModel } from "./SaveSection";

@@ -1,6 +1,6 @@
 // The content width of an element, followed as the window or the panels change size. The
 // element comes through the returned callback ref, so it may appear after the first draw.
-import { useEffect, useLayoutEffect, useRef, useState } from "react";
+import { useLayoutEffect, useState } from "react";
 
 export function useElementWidth<T extends HTMLElement>(): [(element: T | null) => void, number] {
   const [element, setElement] = useState<T | null>(null);
@@ -15,16 +15,3 @@ export function useElementWidth<T extends HTMLElement>(): [(element: T | null) =
   return [setElement, width];
 }
 
-// The element's inner size, followed as it changes.
-export function useBoxSize<T extends HTMLElement>() {
-  const ref = useRef<T>(null);
-  const [size, setSize] = useState({ w: 0, h: 0 });
-  useEffect(() => {
-    const element = ref.current;
-    if (!element) return;
-    const observer = new ResizeObserver(() => setSize({ w: element.clientWidth, h: element.clientHeight }));
-    observer.observe(element);
-    return () => observer.disconnect();
-  }, []);
-  return [ref, size] as const;
-}
