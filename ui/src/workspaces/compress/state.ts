@@ -2,7 +2,7 @@
 // request, and the words of the run button.
 import type { CompressRequest } from "../../commands/types";
 import { compressFormatOf, type CompressFormat } from "../shared/formats";
-import { isRunnable, makeItem, type ImageItem, type ItemSource } from "../shared/items";
+import { isRunnable, makeItem, runLabelKey, type ImageItem, type ItemSource } from "../shared/items";
 import { outputPathOf, outputTarget, type OutputSettings } from "../shared/naming";
 
 export type CompressItem = ImageItem<CompressFormat>;
@@ -36,9 +36,5 @@ export function requestFor(item: CompressItem, settings: OutputSettings, quality
 
 
 // The primary button's words: a first run while anything runnable is open, else a re-run.
-export function actionLabelKey(items: readonly CompressItem[]): "tool.compress.action" | "compress.rerun" {
-  const runnable = items.filter(isRunnable);
-  const open = runnable.some((item) => item.status === "pending" || item.status === "error");
-  const anyDone = runnable.some((item) => item.status === "done");
-  return open || !anyDone ? "tool.compress.action" : "compress.rerun";
-}
+export const actionLabelKey = (items: readonly CompressItem[]) =>
+  runLabelKey(items.filter(isRunnable), "tool.compress.action", "compress.rerun");

@@ -6,7 +6,7 @@ import { joinPath, splitFileName } from "../../lib/paths";
 import { summarize } from "../shared/batch/summary";
 import type { BatchCounts, ClosingToast, ItemResult } from "../shared/batchRun";
 import { DEFAULT_BACKGROUND, OUTPUT_EXTENSIONS, sourceFormatOf, type OutputFormat, type SourceFormat } from "../shared/formats";
-import { isRunnable, makeItem, outputSrcOf, type ImageItem, type ItemSource } from "../shared/items";
+import { isRunnable, makeItem, outputSrcOf, runLabelKey, type ImageItem, type ItemSource } from "../shared/items";
 import { convertSuffix, outputFolderOf, type OutputSettings } from "../shared/naming";
 
 export type Warning = OutputWarning;
@@ -129,11 +129,8 @@ export const summarizeConvert = (items: readonly ConvertItem[]) => ({
   ...summarize(items, ["skipped"]), skipped: items.filter((item) => item.status === "skipped").length,
 });
 
-export function actionLabelKey(items: readonly ConvertItem[]): "tool.convert.action" | "convert.rerun" {
-  const runnable = items.filter(isRunnable);
-  const open = runnable.some((item) => item.status === "pending" || item.status === "error");
-  return open || !runnable.some((item) => item.status === "done") ? "tool.convert.action" : "convert.rerun";
-}
+export const actionLabelKey = (items: readonly ConvertItem[]) =>
+  runLabelKey(items.filter(isRunnable), "tool.convert.action", "convert.rerun");
 
 // The run button counts when some runnable item would not be skipped, or some is still open.
 export function canRun(items: readonly ConvertItem[], params: ConvertParams): boolean {

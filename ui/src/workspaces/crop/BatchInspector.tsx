@@ -5,7 +5,7 @@ import { SegmentedControl } from "../../components/SegmentedControl";
 import { desktop } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { FieldRow, InspectorSection, ParamsInspector, Switch } from "../shared/controls";
-import { isRunnable } from "../shared/items";
+import { isRunnable, runLabelKey } from "../shared/items";
 import { outputProblem } from "../shared/naming";
 import { RunFooter, SaveSection } from "../shared/batch";
 import { ColorField, NumberField, OutputSection } from "./controls";
@@ -14,11 +14,7 @@ import {
 } from "./state";
 import type { CropBatchModel } from "./tool";
 
-function actionKey(items: readonly CropItem[]): string {
-  const runnable = items.filter(isRunnable);
-  const open = runnable.some((item) => item.status === "pending" || item.status === "error");
-  return open || !runnable.some((item) => item.status === "done") ? "tool.crop.action" : "crop.rerun";
-}
+const actionKey = (items: readonly CropItem[]) => runLabelKey(items.filter(isRunnable), "tool.crop.action", "crop.rerun");
 
 function SizeGroup({ p, set, t, disabled }: { p: BatchParams; set: (c: Partial<BatchParams>) => void; t: TranslateFn; disabled: boolean }) {
   const jpeg = p.outputFormat === "jpeg";

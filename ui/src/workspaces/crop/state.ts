@@ -4,7 +4,7 @@ import type { JsonObject } from "../../commands/types";
 import { isSameFolder, sanitizeSuffix, splitFileName } from "../../lib/paths";
 import type { ItemResult } from "../shared/batchRun";
 import { OUTPUT_EXTENSIONS, outputFormatOf, type OutputChoice, sourceFormatOf, type OutputFormat, type SourceFormat } from "../shared/formats";
-import { makeItem, outputSrcOf, type ImageItem, type ItemSource } from "../shared/items";
+import { applyFileResult, makeItem, type ImageItem, type ItemSource } from "../shared/items";
 import { joinPath } from "../../lib/paths";
 import { outputFolderOf, outputTarget, suffixApplies, type OutputSettings } from "../shared/naming";
 
@@ -164,20 +164,11 @@ export function predictSize(w: number, h: number, p: BatchParams): Predicted | n
 }
 
 export function applyResult(item: CropItem, result: ItemResult<ResizeOutcome>, failedText: string): CropItem {
-  switch (result.kind) {
-    case "done": {
-      const o = result.outcome;
-      return {
-        ...item, status: "done", error: null, width: o.sourceWidth, height: o.sourceHeight, format: o.sourceFormat,
-        outputWidth: o.width, outputHeight: o.height, bytesOut: o.bytesOut, outputPath: o.output,
-        outputSrc: outputSrcOf(o.output), outputFormat: o.format, elapsedMs: o.elapsedMs, warnings: o.warnings,
-      };
-    }
-    case "cancelled":
-      return { ...item, status: "pending", error: null, bytesOut: null, outputSrc: null, elapsedMs: null };
-    case "error":
-      return { ...item, status: "error", error: result.error || failedText };
-  }
+  const next = applyFileResult(item, result, failedText);
+  if (result.kind !== "done") return next;
+  const o = result.outcome;
+  return { ...next, width: o.sourceWidth, height: o.sourceHeight, format: o.sourceFormat, outputWidth: o.width, outputHeight: o.height,
+    outputFormat: o.format, warnings: o.warnings };
 }
 
 // A typed pixel or percent field: digits only while typing; applied at once inside the range;

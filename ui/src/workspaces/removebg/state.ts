@@ -4,7 +4,7 @@ import type { JsonObject, ModelStatus } from "../../commands/types";
 import { isSameFolder, joinPath, sanitizeSuffix, splitFileName } from "../../lib/paths";
 import type { ItemResult } from "../shared/batchRun";
 import { sourceFormatOf, type SourceFormat } from "../shared/formats";
-import { isRunnable, makeItem, outputSrcOf, type ImageItem, type ItemSource } from "../shared/items";
+import { applyFileResult, isRunnable, makeItem, runLabelKey, type ImageItem, type ItemSource } from "../shared/items";
 import { outputFolderOf, outputTarget, suffixApplies, type OutputSettings } from "../shared/naming";
 
 export const MODEL_ID = "remove-bg-birefnet-lite-fp16";
@@ -62,23 +62,11 @@ export function requestFor(item: RemoveBgItem, settings: OutputSettings, modelId
 }
 
 export function applyResult(item: RemoveBgItem, result: ItemResult<RemoveBgOutcome>, failedText: string): RemoveBgItem {
-  switch (result.kind) {
-    case "done": {
-      const o = result.outcome;
-      return {
-        ...item, status: "done", error: null, width: o.width, height: o.height, format: o.sourceFormat, bytesOut: o.bytesOut,
-        outputPath: o.output, outputSrc: outputSrcOf(o.output), elapsedMs: o.elapsedMs,
-      };
-    }
-    case "cancelled":
-      return { ...item, status: "pending", error: null, bytesOut: null, outputSrc: null, elapsedMs: null };
-    case "error":
-      return { ...item, status: "error", error: result.error || failedText };
-  }
+  const next = applyFileResult(item, result, failedText);
+  if (result.kind !== "done") return next;
+  const o = result.outcome;
+  return { ...next, width: o.width, height: o.height, format: o.sourceFormat };
 }
 
-export function actionKey(items: readonly RemoveBgItem[]): "tool.remove-bg.action" | "removeBg.rerun" {
-  const runnable = items.filter(isRunnable);
-  const open = runnable.some((item) => item.status === "pending" || item.status === "error");
-  return open || !runnable.some((item) => item.status === "done") ? "tool.remove-bg.action" : "removeBg.rerun";
-}
+export const actionKey = (items: readonly RemoveBgItem[]) =>
+  runLabelKey(items.filter(isRunnable), "tool.remove-bg.action", "removeBg.rerun");

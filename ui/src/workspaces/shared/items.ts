@@ -78,6 +78,13 @@ export const outputSrcOf = (path: string): string => `${assetUrl(path)}?v=${Date
 
 export const isRunnable = (item: AnyItem): boolean => item.format !== null && item.path !== "";
 
+// The run button's words: the first-run key while any of `items` is open (pending or failed) or
+// none is done, else the re-run key.
+export function runLabelKey<F extends string, A extends string>(items: readonly AnyItem[], first: F, again: A): F | A {
+  const open = items.some((item) => item.status === "pending" || item.status === "error");
+  return open || !items.some((item) => item.status === "done") ? first : again;
+}
+
 // The items a press of the run button takes: the runnable ones not done yet, or all of them
 // again when every one is done.
 export function defaultCandidates<I extends AnyItem>(items: readonly I[]): I[] {

@@ -3,7 +3,7 @@
 import type { SplitMode, SplitOutcome, SplitRequest } from "../../commands/types";
 import { closingToast, type BatchCounts, type ClosingToast, type ItemResult } from "../shared/batchRun";
 import { DEFAULT_BACKGROUND, outputFormatOf, type OutputChoice, type OutputFormat } from "../shared/formats";
-import { isRunnable } from "../shared/items";
+import { isRunnable, runLabelKey } from "../shared/items";
 import type { OutputProblem, OutputSettings } from "../shared/naming";
 import type { ConvertItem } from "../convert/state";
 import { splitPlan, type CutSettings, type SplitPlan } from "./plan";
@@ -108,11 +108,8 @@ export function closing(counts: BatchCounts, outcomes: readonly SplitOutcome[]):
 }
 
 // The run button's words: a first run while an eligible image is open or none is done.
-export function actionLabelKey(items: readonly SplitItem[], params: CutSettings): "tool.split.action" | "split.rerun" {
-  const eligible = items.filter((item) => isEligible(item, params));
-  const open = eligible.some((item) => item.status === "pending" || item.status === "error");
-  return open || !eligible.some((item) => item.status === "done") ? "tool.split.action" : "split.rerun";
-}
+export const actionLabelKey = (items: readonly SplitItem[], params: CutSettings) =>
+  runLabelKey(items.filter((item) => isEligible(item, params)), "tool.split.action", "split.rerun");
 
 export interface SplitSummary {
   count: number;

@@ -3,7 +3,7 @@
 // back end's arithmetic so that the preview and the written file agree.
 import type { ItemResult } from "../shared/batchRun";
 import { OUTPUT_EXTENSIONS, outputFormatOf, type OutputChoice, type OutputFormat, type SourceFormat } from "../shared/formats";
-import { isRunnable, outputSrcOf, type ImageItem } from "../shared/items";
+import { applyFileResult, isRunnable, runLabelKey, type ImageItem } from "../shared/items";
 import { outputPathOf, outputTarget, type OutputSettings } from "../shared/naming";
 import { fileExtension } from "../../lib/paths";
 
@@ -113,27 +113,14 @@ export function requestFor(item: WatermarkItem, p: WatermarkParams, settings: Ou
 export type WatermarkRequest = ReturnType<typeof requestFor>;
 
 export function applyResult(item: WatermarkItem, result: ItemResult<WatermarkOutcome>, failedText: string): WatermarkItem {
-  switch (result.kind) {
-    case "done": {
-      const o = result.outcome;
-      return {
-        ...item, status: "done", error: null, width: o.width, height: o.height, format: o.sourceFormat,
-        bytesOut: o.bytesOut, outputPath: o.output, outputSrc: outputSrcOf(o.output), outputFormat: o.format,
-        elapsedMs: o.elapsedMs,
-      };
-    }
-    case "cancelled":
-      return { ...item, status: "pending", error: null, bytesOut: null, outputSrc: null, elapsedMs: null };
-    case "error":
-      return { ...item, status: "error", error: result.error || failedText };
-  }
+  const next = applyFileResult(item, result, failedText);
+  if (result.kind !== "done") return next;
+  const o = result.outcome;
+  return { ...next, width: o.width, height: o.height, format: o.sourceFormat, outputFormat: o.format };
 }
 
-export function actionLabelKey(items: readonly WatermarkItem[]): "tool.watermark.action" | "watermark.rerun" {
-  const runnable = items.filter(isRunnable);
-  const open = runnable.some((item) => item.status === "pending" || item.status === "error");
-  return open || !runnable.some((item) => item.status === "done") ? "tool.watermark.action" : "watermark.rerun";
-}
+export const actionLabelKey = (items: readonly WatermarkItem[]) =>
+  runLabelKey(items.filter(isRunnable), "tool.watermark.action", "watermark.rerun");
 
 // ---- Sizes ---------------------------------------------------------------------------------
 
