@@ -1,10 +1,10 @@
 // The compress tool as the shared batch machinery sees it: its commands, texts, request and
 // result, and how its items are drawn on cards and in the list.
 import type { CompressOutcome, CompressRequest } from "../../commands/types";
-import { cancelCompress, compressImages, desktop, onCompressProgress } from "../../commands";
+import { cancelCompress, compressImages, onCompressProgress } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { columns, SizeLine, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
-import type { MenuFile } from "../shared/ItemMenu";
+import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
 import { applyFileResult } from "../shared/items";
 import {
   COMPRESS_EXTENSIONS, DEFAULT_OUTPUT, DEFAULT_QUALITY, compressItemOf, requestFor,
@@ -39,13 +39,8 @@ export const useCompress = (t: TranslateFn) => useBatchWorkspace(COMPRESS_TOOL, 
 export type CompressModel = ReturnType<typeof useCompress>;
 
 // The source and, once done, the output of an item.
-export function compressMenuFiles(item: CompressItem, t: TranslateFn): MenuFile[] {
-  return [
-    { revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: desktop && item.path ? item.path : null },
-    { revealLabel: t("compress.menu.revealCompressed"), copyLabel: t("compress.menu.copyCompressed"),
-      path: item.status === "done" ? item.outputPath : null },
-  ];
-}
+export const compressMenuFiles = (item: CompressItem, t: TranslateFn): MenuFile[] =>
+  sourceAndOutputFiles(item, t, "compress.menu.revealCompressed", "compress.menu.copyCompressed");
 
 export const COMPRESS_VIEW: BatchView<CompressItem> = {
   texts: viewTexts(),

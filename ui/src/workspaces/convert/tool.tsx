@@ -4,7 +4,7 @@ import { ArrowRight } from "lucide-react";
 import { createContext, useContext } from "react";
 import { Tip } from "../../components/Tip";
 import {
-  cancelConvert, convertImages, desktop, errorText, listConvertibleImages, onConvertProgress, probeImages,
+  cancelConvert, convertImages, errorText, listConvertibleImages, onConvertProgress, probeImages,
 } from "../../commands";
 import type { ConvertOutcome, ConvertRequest } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
@@ -14,7 +14,7 @@ import { columns, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type 
 import { FormatBadge } from "../shared/controls";
 import { formatLabel, type OutputFormat } from "../shared/formats";
 import type { ItemSource } from "../shared/items";
-import type { MenuFile } from "../shared/ItemMenu";
+import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
 import { WarningMark } from "../shared/WarningMark";
 import {
   BROWSER_ACCEPT, CLEARED, CONVERT_EXTENSIONS, DEFAULT_OUTPUT, DEFAULT_PARAMS, applyResult, candidates, closing,
@@ -113,13 +113,8 @@ function outputCell(item: ConvertItem, t: TranslateFn) {
   return item.status === "done" && item.bytesOut !== null ? formatBytes(item.bytesOut) : "—";
 }
 
-export function convertMenuFiles(item: ConvertItem, t: TranslateFn): MenuFile[] {
-  return [
-    { revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: desktop && item.path ? item.path : null },
-    { revealLabel: t("convert.menu.revealConverted"), copyLabel: t("convert.menu.copyConverted"),
-      path: item.status === "done" ? item.outputPath : null },
-  ];
-}
+export const convertMenuFiles = (item: ConvertItem, t: TranslateFn): MenuFile[] =>
+  sourceAndOutputFiles(item, t, "convert.menu.revealConverted", "convert.menu.copyConverted");
 
 const done = (item: ConvertItem) => item.status === "done" && item.bytesOut !== null;
 

@@ -3,14 +3,14 @@
 import { TriangleAlert } from "lucide-react";
 import { createContext, useContext } from "react";
 import { Tip } from "../../components/Tip";
-import { assetUrl, cancelResize, desktop, listConvertibleImages, onResizeProgress, probeImages, resizeImages } from "../../commands";
+import { assetUrl, cancelResize, listConvertibleImages, onResizeProgress, probeImages, resizeImages } from "../../commands";
 import type { BatchItem, JsonObject } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions } from "../../lib/format";
 import { columns, SizeLine, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import { FormatBadge } from "../shared/controls";
 import { Thumbnail } from "../shared/Thumbnail";
-import type { MenuFile } from "../shared/ItemMenu";
+import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
 import {
   BATCH_DEFAULTS, BATCH_SUFFIX, CLEARED, CROP_EXTENSIONS, applyResult, cropItemOf, outputFormatOf, predictSize,
   requestFor, type BatchParams, type CropItem, type ResizeOutcome,
@@ -107,12 +107,8 @@ function ShapedThumb({ item, variant }: { item: CropItem; variant: "rail" | "gri
   );
 }
 
-export function cropMenuFiles(item: CropItem, t: TranslateFn): MenuFile[] {
-  return [
-    { revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: desktop && item.path ? item.path : null },
-    { revealLabel: t("crop.menu.revealOutput"), copyLabel: t("crop.menu.copyOutput"), path: item.status === "done" ? item.outputPath : null },
-  ];
-}
+export const cropMenuFiles = (item: CropItem, t: TranslateFn): MenuFile[] =>
+  sourceAndOutputFiles(item, t, "crop.menu.revealOutput", "crop.menu.copyOutput");
 
 // Warnings of a finished item: "not enlarged" in the screen's words, the others by code and detail.
 function warningText(item: CropItem, t: TranslateFn): string {

@@ -9,7 +9,7 @@ import { baseName } from "../../lib/paths";
 import { formatBytes } from "../../lib/format";
 import { columns, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import type { ItemSource } from "../shared/items";
-import type { MenuFile } from "../shared/ItemMenu";
+import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
 import { outputProblem } from "../shared/naming";
 import {
   DEFAULT_OUTPUT, DEFAULT_PARAMS, EXIF_EXTENSIONS, applyResult, exifClosing, exifItemOf, inspectingItemOf, isCleanable, requestFor,
@@ -57,13 +57,8 @@ export const EXIF_TOOL: BatchTool<ExifItem, ExifOutcome, JsonObject, ExifParams>
 export const useExif = (t: TranslateFn) => useBatchWorkspace(EXIF_TOOL, t);
 export type ExifModel = ReturnType<typeof useExif>;
 
-export function exifMenuFiles(item: ExifItem, t: TranslateFn): MenuFile[] {
-  return [
-    { revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: desktop && item.path ? item.path : null },
-    { revealLabel: t("exif.context.revealCleaned"), copyLabel: t("exif.context.copyCleaned"),
-      path: item.status === "done" ? item.outputPath : null },
-  ];
-}
+export const exifMenuFiles = (item: ExifItem, t: TranslateFn): MenuFile[] =>
+  sourceAndOutputFiles(item, t, "exif.context.revealCleaned", "exif.context.copyCleaned");
 
 // One status text per item, then its risk badges.
 export function ExifStatusLine({ item, t }: { item: ExifItem; t: TranslateFn }) {

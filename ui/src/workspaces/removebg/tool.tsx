@@ -1,13 +1,13 @@
 // The background-removal tool as the shared batch machinery sees it: its commands, texts,
 // requests and results, and how its items are drawn on cards and in the list.
-import { assetUrl, cancelRemoveBg, desktop, listConvertibleImages, onRemoveBgProgress, probeImages, removeBgImages } from "../../commands";
+import { assetUrl, cancelRemoveBg, listConvertibleImages, onRemoveBgProgress, probeImages, removeBgImages } from "../../commands";
 import type { BatchItem, JsonObject } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions, formatElapsed } from "../../lib/format";
 import { Tip } from "../../components/Tip";
 import { columns, phaseReports, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import { FormatBadge } from "../shared/controls";
-import type { MenuFile } from "../shared/ItemMenu";
+import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
 import {
   DEFAULT_SUFFIX, EXTENSIONS, MODEL_ID, applyResult, removeBgItemOf, requestFor, type RemoveBgItem, type RemoveBgOutcome,
 } from "./state";
@@ -52,13 +52,8 @@ export const REMOVE_BG_TOOL: BatchTool<RemoveBgItem, RemoveBgOutcome, JsonObject
 export const useRemoveBg = (t: TranslateFn) => useBatchWorkspace(REMOVE_BG_TOOL, t);
 export type RemoveBgModel = ReturnType<typeof useRemoveBg>;
 
-export function removeBgMenuFiles(item: RemoveBgItem, t: TranslateFn): MenuFile[] {
-  return [
-    { revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: desktop && item.path ? item.path : null },
-    { revealLabel: t("removeBg.menu.revealResult"), copyLabel: t("removeBg.menu.copyResult"),
-      path: item.status === "done" ? item.outputPath : null },
-  ];
-}
+export const removeBgMenuFiles = (item: RemoveBgItem, t: TranslateFn): MenuFile[] =>
+  sourceAndOutputFiles(item, t, "removeBg.menu.revealResult", "removeBg.menu.copyResult");
 
 const done = (item: RemoveBgItem) => item.status === "done" && item.bytesOut !== null;
 

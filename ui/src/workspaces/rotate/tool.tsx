@@ -4,14 +4,14 @@ import { ArrowRight, FlipHorizontal2, FlipVertical2, RotateCcw, RotateCw, Undo2 
 import clsx from "clsx";
 import { createContext, useContext, type ReactNode } from "react";
 import { Tip } from "../../components/Tip";
-import { cancelRotate, desktop, listConvertibleImages, onRotateProgress, rotateImages } from "../../commands";
+import { cancelRotate, listConvertibleImages, onRotateProgress, rotateImages } from "../../commands";
 import type { RotateOutcome, RotateRequest } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../lib/format";
 import { toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import { FormatBadge } from "../shared/controls";
 import { formatLabel } from "../shared/formats";
-import type { MenuFile } from "../shared/ItemMenu";
+import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
 import { WarningMark } from "../shared/WarningMark";
 import { BROWSER_ACCEPT, CONVERT_EXTENSIONS, warningsText } from "../convert/state";
 import { probePaths } from "../convert/tool";
@@ -121,13 +121,8 @@ function CardMeta({ item }: { item: RotateItem }) {
   );
 }
 
-export function rotateMenuFiles(item: RotateItem, t: TranslateFn): MenuFile[] {
-  return [
-    { revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: desktop && item.path ? item.path : null },
-    { revealLabel: t("rotate.menu.revealOutput"), copyLabel: t("rotate.menu.copyOutput"),
-      path: item.status === "done" ? item.outputPath : null },
-  ];
-}
+export const rotateMenuFiles = (item: RotateItem, t: TranslateFn): MenuFile[] =>
+  sourceAndOutputFiles(item, t, "rotate.menu.revealOutput", "rotate.menu.copyOutput");
 
 export const ROTATE_VIEW: BatchView<RotateItem> = {
   texts: viewTexts({

@@ -3,13 +3,24 @@
 // menu of their own. A file that does not exist yet leaves its entries disabled.
 import * as ContextMenu from "@radix-ui/react-context-menu";
 import { useState, type MouseEvent, type ReactNode } from "react";
-import { copyImage, errorText, revealInFinder } from "../../commands";
+import { copyImage, desktop, errorText, revealInFinder } from "../../commands";
+import type { TranslateFn } from "../../i18n/I18nProvider";
 import { notify } from "../../shell/toast";
+import type { AnyItem } from "./items";
 
 export interface MenuFile {
   revealLabel: string;
   copyLabel?: string; // without it the file has no copy entry
   path: string | null; // null: no file (yet)
+}
+
+// A batch item's two files: its source, and what the run wrote once the item is done, in the
+// tool's words (`revealKey`, `copyKey`).
+export function sourceAndOutputFiles(item: AnyItem, t: TranslateFn, revealKey: string, copyKey: string): MenuFile[] {
+  return [
+    { revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: desktop && item.path ? item.path : null },
+    { revealLabel: t(revealKey), copyLabel: t(copyKey), path: item.status === "done" ? item.outputPath : null },
+  ];
 }
 
 // A tool's own entry after the file entries (copy a report, remove the item).

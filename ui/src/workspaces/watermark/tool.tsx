@@ -1,14 +1,14 @@
 // The watermark tool as the shared batch machinery sees it: its commands, texts, request and
 // result, and how its items are drawn on cards and in the list.
 import type { BatchItem } from "../../commands/types";
-import { cancelWatermark, desktop, onWatermarkProgress, probeImages, watermarkImages } from "../../commands";
+import { cancelWatermark, onWatermarkProgress, probeImages, watermarkImages } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions } from "../../lib/format";
 import { FormatBadge } from "../shared/controls";
 import { columns, SizeLine, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import { sourceFormatOf } from "../shared/formats";
 import { makeItem, type ItemSource } from "../shared/items";
-import type { MenuFile } from "../shared/ItemMenu";
+import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
 import { listConvertibleImages } from "../../commands";
 import { ThumbPreview } from "./InspectDialog";
 import {
@@ -54,13 +54,8 @@ export const WATERMARK_TOOL: BatchTool<WatermarkItem, WatermarkOutcome, Watermar
 export const useWatermark = (t: TranslateFn) => useBatchWorkspace(WATERMARK_TOOL, t);
 export type WatermarkModel = ReturnType<typeof useWatermark>;
 
-function menuFiles(item: WatermarkItem, t: TranslateFn): MenuFile[] {
-  return [
-    { revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: desktop && item.path ? item.path : null },
-    { revealLabel: t("watermark.menu.revealWatermarked"), copyLabel: t("watermark.menu.copyWatermarked"),
-      path: item.status === "done" ? item.outputPath : null },
-  ];
-}
+const menuFiles = (item: WatermarkItem, t: TranslateFn): MenuFile[] =>
+  sourceAndOutputFiles(item, t, "watermark.menu.revealWatermarked", "watermark.menu.copyWatermarked");
 
 export function FormatBadges({ item }: { item: WatermarkItem }) {
   const out = item.outputFormat;
