@@ -1,11 +1,11 @@
 // The source and its compressed output drawn over each other at one fitted size, split by a
 // divider: the source left of it, the output right of it.
 import { AnimatePresence, motion, useReducedMotion } from "motion/react";
-import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { useEffect, useRef, useState, type PointerEvent } from "react";
 import { Tip } from "../../components/Tip";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { clamp, formatBytes } from "../../lib/format";
-import { dividerKey } from "../shared/divider";
+import { CompareDivider } from "../shared/CompareDivider";
 import { BatchItemMenu, SizeDelta } from "../shared/batch";
 import type { CompressItem } from "./state";
 import { COMPRESS_VIEW } from "./tool";
@@ -21,10 +21,6 @@ export function BeforeAfterViewer({ item, t }: { item: CompressItem; t: Translat
     const box = stage.current?.getBoundingClientRect();
     if (!box || box.width === 0) return;
     setPosition(clamp(((event.clientX - box.left) / box.width) * 100, 0, 100));
-  };
-  const onKey = (event: KeyboardEvent) => {
-    const next = dividerKey(event, position);
-    if (next !== null) setPosition(next);
   };
 
   return (
@@ -50,11 +46,7 @@ export function BeforeAfterViewer({ item, t }: { item: CompressItem; t: Translat
             </motion.div>
           </AnimatePresence>
           {output && (
-            <div className="compare-divider" style={{ left: `${position}%` }} role="slider" tabIndex={0}
-              aria-label={t("compress.compare.handle")} aria-valuemin={0} aria-valuemax={100}
-              aria-valuenow={Math.round(position)} aria-valuetext={`${Math.round(position)}%`} onKeyDown={onKey}>
-              <span className="compare-handle" />
-            </div>
+            <CompareDivider position={position} label={t("compress.compare.handle")} onMove={setPosition} />
           )}
           <span className="compare-label is-left">{t("compress.compare.original")} · {formatBytes(item.sizeBytes)}</span>
           <span className="compare-label is-right">

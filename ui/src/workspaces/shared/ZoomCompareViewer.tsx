@@ -8,7 +8,8 @@ import { Tip } from "../../components/Tip";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { clamp } from "../../lib/format";
 import { useElementSize } from "./useElementSize";
-import { clampPan, dividerKey, fitBox, zoomIn, zoomOut, type Pan, type Size } from "./zoomView";
+import { CompareDivider } from "./CompareDivider";
+import { clampPan, fitBox, zoomIn, zoomOut, type Pan, type Size } from "./zoomView";
 
 export interface ZoomCompareProps {
   itemId: string;
@@ -109,17 +110,7 @@ export function ZoomCompareViewer(props: ZoomCompareProps) {
           </motion.div>
         </AnimatePresence>
         {resultSrc && (
-          <div className="compare-divider" style={{ left: `${position}%` }} role="slider" tabIndex={0}
-            aria-label={t("compress.compare.handle")} aria-valuemin={0} aria-valuemax={100}
-            aria-valuenow={Math.round(position)} aria-valuetext={`${Math.round(position)}%`}
-            onKeyDown={(event) => {
-              const next = dividerKey(position, event.key, event.shiftKey);
-              if (next === null) return;
-              event.preventDefault();
-              setPosition(next);
-            }}>
-            <span className="compare-handle" />
-          </div>
+          <CompareDivider position={position} label={t("compress.compare.handle")} onMove={setPosition} />
         )}
         {/* At the bottom right, clear of the corner labels; its presses and double clicks are its own, not the stage's. */}
         {resultSrc && (

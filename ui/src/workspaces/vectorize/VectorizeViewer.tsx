@@ -2,11 +2,11 @@
 // panning, on the chosen stage background; the item menu of both files.
 import clsx from "clsx";
 import { Minus, Plus } from "lucide-react";
-import { useEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { useEffect, useRef, useState, type PointerEvent } from "react";
 import { Spinner } from "../../components/Spinner";
 import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
 import { clamp, formatBytes, formatDimensions } from "../../lib/format";
-import { dividerKey } from "../shared/divider";
+import { CompareDivider } from "../shared/CompareDivider";
 import { ItemMenuArea, revealFile, type MenuAction } from "../shared/ItemMenu";
 import type { VectorizeModel } from "./useVectorize";
 
@@ -72,10 +72,6 @@ export function VectorizeViewer({ model, view, background, t }: {
     if (current.kind === "divider") follow(event.clientX);
     else setPan(limitPan(current.panX + event.clientX - current.x, current.panY + event.clientY - current.y, zoom));
   };
-  const onKey = (event: KeyboardEvent) => {
-    const next = dividerKey(event, position);
-    if (next !== null) setPosition(next);
-  };
   const zoomIndex = ZOOMS.indexOf(zoom);
   const layer = { transform: `translate(${pan.x}px, ${pan.y}px) scale(${zoom})` };
 
@@ -104,11 +100,7 @@ export function VectorizeViewer({ model, view, background, t }: {
             )}
           </div>
           {split && (
-            <div className="compare-divider" style={{ left: `${position}%` }} role="slider" tabIndex={0}
-              aria-label={t("compress.compare.handle")} aria-valuemin={0} aria-valuemax={100}
-              aria-valuenow={Math.round(position)} aria-valuetext={`${Math.round(position)}%`} onKeyDown={onKey}>
-              <span className="compare-handle" />
-            </div>
+            <CompareDivider position={position} label={t("compress.compare.handle")} onMove={setPosition} />
           )}
           {view !== "svg" && (
             <span className="compare-label is-left">
