@@ -5,7 +5,7 @@ import { desktop } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { ColorField } from "../shared/ColorField";
 import { FolderRow, RunFooter } from "../shared/batch";
-import { FieldRow, InspectorHeader, InspectorSection, Slider } from "../shared/controls";
+import { FieldRow, InspectorSection, ParamsInspector, Slider } from "../shared/controls";
 import type { OutputChoice } from "../shared/formats";
 import { NumberField } from "../watermark/fields";
 import { namingPreview, type FixedAxis } from "./plan";
@@ -149,17 +149,15 @@ export function SplitInspector({ model, selected, summary, t }: {
   const { params, output, running } = model;
   const canRun = desktop && !running && !isSingleTileGrid(params) && summary.plannedImages > 0 && problem(output, params) === null;
   return (
-    <aside className="inspector" data-testid="inspector">
-      <InspectorHeader title={t("inspector.params")} resetLabel={t("inspector.reset")} resetHint={t("inspector.resetHint")}
-        onReset={model.reset} disabled={running} />
-      <div className="inspector-body">
-        <RuleSection model={model} t={t} />
-        <FormatSection model={model} t={t} />
-        <SaveGroup model={model} selected={selected} summary={summary} t={t} />
-        {!desktop && <p className="field-hint is-warning">{t("split.error.desktop")}</p>}
-      </div>
-      <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} runningText={t("split.running")}
-        actionText={t(actionLabelKey(model.items, params))} onRun={() => void model.run()} onCancel={model.cancel} />
-    </aside>
+    <ParamsInspector t={t} onReset={model.reset} disabled={running}
+      footer={
+        <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} runningText={t("split.running")}
+          actionText={t(actionLabelKey(model.items, params))} onRun={() => void model.run()} onCancel={model.cancel} />
+      }>
+      <RuleSection model={model} t={t} />
+      <FormatSection model={model} t={t} />
+      <SaveGroup model={model} selected={selected} summary={summary} t={t} />
+      {!desktop && <p className="field-hint is-warning">{t("split.error.desktop")}</p>}
+  </ParamsInspector>
   );
 }

@@ -5,7 +5,7 @@ import { desktop } from "../../../commands";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { formatDimensions } from "../../../lib/format";
 import { pickFolder } from "../../shared/intake";
-import { FieldRow, FormatBadge, InspectorHeader, InspectorSection, Switch } from "../../shared/controls";
+import { FieldRow, FormatBadge, InspectorSection, ParamsInspector, Switch } from "../../shared/controls";
 import { SaveSection } from "../../shared/batch";
 import { NumberField, OutputSection } from "../controls";
 import { PIXEL_RANGE, outputFormatOf } from "../state";
@@ -83,81 +83,79 @@ export function ManualInspector({ model, t }: { model: ManualModel; t: Translate
     if (h !== null) model.setSettings({ outputHeight: h, outputWidth: Math.min(65500, Math.max(1, Math.round((h * box.width) / box.height))) });
   };
   return (
-    <aside className="inspector" data-testid="inspector">
-      <InspectorHeader title={t("inspector.params")} resetLabel={t("inspector.reset")} resetHint={t("inspector.resetHint")}
-        onReset={model.reset} disabled={off} />
-      <div className="inspector-body">
-        <InspectorSection title={t("crop.manual.group.crop")}>
-          <FieldRow label={t("crop.manual.ratio")}>
-            <div className="button-row is-wrapping" role="group" aria-label={t("crop.manual.ratio")}>
-              {RATIO_IDS.map((id) => (
-                <button key={id} type="button" className="button is-small" aria-pressed={settings.ratioId === id} disabled={off}
-                  data-ratio={id} onClick={() => model.chooseRatio(id)}>
-                  {id === "free" ? t("crop.manual.ratio.free") : id === "original" ? t("crop.manual.ratio.original") : id}
-                </button>
-              ))}
-            </div>
-          </FieldRow>
-          <FieldRow label={t("crop.manual.coords")} value={`${box.width} × ${box.height} px`}>
-            <div className="coords-grid">
-              <NumberField id="crop-x" label={t("crop.manual.x")} prefix={t("crop.manual.x")} unit="px" value={box.x}
-                range={{ min: 0, max: frame.width - 1 }} disabled={off} onChange={(x) => model.setBox(clampBox({ ...box, x }, frame))} />
-              <NumberField id="crop-y" label={t("crop.manual.y")} prefix={t("crop.manual.y")} unit="px" value={box.y}
-                range={{ min: 0, max: frame.height - 1 }} disabled={off} onChange={(y) => model.setBox(clampBox({ ...box, y }, frame))} />
-              <NumberField id="crop-w" label={t("crop.panel.width")} prefix={t("crop.panel.width")} unit="px" value={box.width}
-                range={{ min: 1, max: frame.width }} disabled={off} onChange={(w) => model.setBox(boxWithWidth(box, w, frame, aspect))} />
-              <NumberField id="crop-h" label={t("crop.panel.height")} prefix={t("crop.panel.height")} unit="px" value={box.height}
-                range={{ min: 1, max: frame.height }} disabled={off} onChange={(h) => model.setBox(boxWithHeight(box, h, frame, aspect))} />
-            </div>
-          </FieldRow>
-          <FieldRow label={t("crop.manual.transform")} value={settings.rotate ? `${settings.rotate}°` : undefined}>
-            <div className="button-row">
-              <button type="button" className="icon-button" aria-label={t("crop.manual.rotateLeft")} disabled={off} onClick={() => model.rotateBy(-90)}><RotateCcw size={15} /></button>
-              <button type="button" className="icon-button" aria-label={t("crop.manual.rotateRight")} disabled={off} onClick={() => model.rotateBy(90)}><RotateCw size={15} /></button>
-              <button type="button" className="icon-button" aria-label={t("crop.manual.flipH")} aria-pressed={settings.flipH} disabled={off} onClick={() => model.flip("h")}><FlipHorizontal size={15} /></button>
-              <button type="button" className="icon-button" aria-label={t("crop.manual.flipV")} aria-pressed={settings.flipV} disabled={off} onClick={() => model.flip("v")}><FlipVertical size={15} /></button>
-            </div>
-          </FieldRow>
-        </InspectorSection>
-        <InspectorSection title={t("crop.manual.group.outputSize")}>
-          <div className="field-row-inline">
-            <label htmlFor="crop-resize-output">{t("crop.manual.resizeOutput")}</label>
-            <Switch id="crop-resize-output" label={t("crop.manual.resizeOutput")} checked={settings.resizeOutput} disabled={off}
-              onChange={(on) => model.setSettings(on ? { resizeOutput: true, outputWidth: box.width, outputHeight: box.height } : { resizeOutput: false })} />
+    <ParamsInspector t={t} onReset={model.reset} disabled={off}
+      footer={
+        <footer className="inspector-actions">
+          <button type="button" className="button is-primary is-wide" disabled={!desktop || !model.canExport}
+            onClick={() => void model.exportCrop()} data-action="export">
+            {exporting ? t("crop.manual.exporting") : model.lastResult ? t("crop.manual.exportAgain") : t("crop.manual.action")}
+          </button>
+        </footer>
+      }>
+      <InspectorSection title={t("crop.manual.group.crop")}>
+        <FieldRow label={t("crop.manual.ratio")}>
+          <div className="button-row is-wrapping" role="group" aria-label={t("crop.manual.ratio")}>
+            {RATIO_IDS.map((id) => (
+              <button key={id} type="button" className="button is-small" aria-pressed={settings.ratioId === id} disabled={off}
+                data-ratio={id} onClick={() => model.chooseRatio(id)}>
+                {id === "free" ? t("crop.manual.ratio.free") : id === "original" ? t("crop.manual.ratio.original") : id}
+              </button>
+            ))}
           </div>
-          <p className="field-hint">{t("crop.manual.resizeOutputHint")}</p>
-          {settings.resizeOutput && (
-            <>
-              <div className="button-row">
-                <NumberField id="crop-out-w" label={t("crop.panel.width")} prefix={t("crop.panel.width")} unit="px" value={settings.outputWidth}
-                  range={PIXEL_RANGE} disabled={off} onChange={(w) => setOutSize(w, null)} />
-                <NumberField id="crop-out-h" label={t("crop.panel.height")} prefix={t("crop.panel.height")} unit="px" value={settings.outputHeight}
-                  range={PIXEL_RANGE} disabled={off} onChange={(h) => setOutSize(null, h)} />
-              </div>
-              <p className="field-hint">{t("crop.manual.lockOutputRatio")}</p>
-              <div className="field-row-inline">
-                <label htmlFor="crop-manual-no-upscale">{t("crop.panel.withoutEnlargement")}</label>
-                <Switch id="crop-manual-no-upscale" label={t("crop.panel.withoutEnlargement")} checked={settings.withoutEnlargement}
-                  disabled={off} onChange={(withoutEnlargement) => model.setSettings({ withoutEnlargement })} />
-              </div>
-            </>
-          )}
-        </InspectorSection>
-        <OutputSection id="crop-manual" t={t} values={settings} png={out === "png"} showBackground={out === "jpeg"} disabled={off}
-          onChange={model.setSettings} />
-        <SaveSection t={t} id="crop-manual" title={t("compress.group.save")} placeholder={t("crop.manual.suffixPlaceholder")}
-          suffixRequired model={{
-            output: model.output, running: off, setSaveMode: model.setSaveMode, setSuffixEnabled: model.setSuffixEnabled,
-            setSuffix: model.setSuffix,
-            chooseOutputDir: async () => { const dir = await pickFolder(t("dialog.folderTitle")); if (dir) model.setOutputDir(dir); },
-          }} />
-      </div>
-      <footer className="inspector-actions">
-        <button type="button" className="button is-primary is-wide" disabled={!desktop || !model.canExport}
-          onClick={() => void model.exportCrop()} data-action="export">
-          {exporting ? t("crop.manual.exporting") : model.lastResult ? t("crop.manual.exportAgain") : t("crop.manual.action")}
-        </button>
-      </footer>
-    </aside>
+        </FieldRow>
+        <FieldRow label={t("crop.manual.coords")} value={`${box.width} × ${box.height} px`}>
+          <div className="coords-grid">
+            <NumberField id="crop-x" label={t("crop.manual.x")} prefix={t("crop.manual.x")} unit="px" value={box.x}
+              range={{ min: 0, max: frame.width - 1 }} disabled={off} onChange={(x) => model.setBox(clampBox({ ...box, x }, frame))} />
+            <NumberField id="crop-y" label={t("crop.manual.y")} prefix={t("crop.manual.y")} unit="px" value={box.y}
+              range={{ min: 0, max: frame.height - 1 }} disabled={off} onChange={(y) => model.setBox(clampBox({ ...box, y }, frame))} />
+            <NumberField id="crop-w" label={t("crop.panel.width")} prefix={t("crop.panel.width")} unit="px" value={box.width}
+              range={{ min: 1, max: frame.width }} disabled={off} onChange={(w) => model.setBox(boxWithWidth(box, w, frame, aspect))} />
+            <NumberField id="crop-h" label={t("crop.panel.height")} prefix={t("crop.panel.height")} unit="px" value={box.height}
+              range={{ min: 1, max: frame.height }} disabled={off} onChange={(h) => model.setBox(boxWithHeight(box, h, frame, aspect))} />
+          </div>
+        </FieldRow>
+        <FieldRow label={t("crop.manual.transform")} value={settings.rotate ? `${settings.rotate}°` : undefined}>
+          <div className="button-row">
+            <button type="button" className="icon-button" aria-label={t("crop.manual.rotateLeft")} disabled={off} onClick={() => model.rotateBy(-90)}><RotateCcw size={15} /></button>
+            <button type="button" className="icon-button" aria-label={t("crop.manual.rotateRight")} disabled={off} onClick={() => model.rotateBy(90)}><RotateCw size={15} /></button>
+            <button type="button" className="icon-button" aria-label={t("crop.manual.flipH")} aria-pressed={settings.flipH} disabled={off} onClick={() => model.flip("h")}><FlipHorizontal size={15} /></button>
+            <button type="button" className="icon-button" aria-label={t("crop.manual.flipV")} aria-pressed={settings.flipV} disabled={off} onClick={() => model.flip("v")}><FlipVertical size={15} /></button>
+          </div>
+        </FieldRow>
+      </InspectorSection>
+      <InspectorSection title={t("crop.manual.group.outputSize")}>
+        <div className="field-row-inline">
+          <label htmlFor="crop-resize-output">{t("crop.manual.resizeOutput")}</label>
+          <Switch id="crop-resize-output" label={t("crop.manual.resizeOutput")} checked={settings.resizeOutput} disabled={off}
+            onChange={(on) => model.setSettings(on ? { resizeOutput: true, outputWidth: box.width, outputHeight: box.height } : { resizeOutput: false })} />
+        </div>
+        <p className="field-hint">{t("crop.manual.resizeOutputHint")}</p>
+        {settings.resizeOutput && (
+          <>
+            <div className="button-row">
+              <NumberField id="crop-out-w" label={t("crop.panel.width")} prefix={t("crop.panel.width")} unit="px" value={settings.outputWidth}
+                range={PIXEL_RANGE} disabled={off} onChange={(w) => setOutSize(w, null)} />
+              <NumberField id="crop-out-h" label={t("crop.panel.height")} prefix={t("crop.panel.height")} unit="px" value={settings.outputHeight}
+                range={PIXEL_RANGE} disabled={off} onChange={(h) => setOutSize(null, h)} />
+            </div>
+            <p className="field-hint">{t("crop.manual.lockOutputRatio")}</p>
+            <div className="field-row-inline">
+              <label htmlFor="crop-manual-no-upscale">{t("crop.panel.withoutEnlargement")}</label>
+              <Switch id="crop-manual-no-upscale" label={t("crop.panel.withoutEnlargement")} checked={settings.withoutEnlargement}
+                disabled={off} onChange={(withoutEnlargement) => model.setSettings({ withoutEnlargement })} />
+            </div>
+          </>
+        )}
+      </InspectorSection>
+      <OutputSection id="crop-manual" t={t} values={settings} png={out === "png"} showBackground={out === "jpeg"} disabled={off}
+        onChange={model.setSettings} />
+      <SaveSection t={t} id="crop-manual" title={t("compress.group.save")} placeholder={t("crop.manual.suffixPlaceholder")}
+        suffixRequired model={{
+          output: model.output, running: off, setSaveMode: model.setSaveMode, setSuffixEnabled: model.setSuffixEnabled,
+          setSuffix: model.setSuffix,
+          chooseOutputDir: async () => { const dir = await pickFolder(t("dialog.folderTitle")); if (dir) model.setOutputDir(dir); },
+        }} />
+  </ParamsInspector>
   );
 }
