@@ -114,12 +114,22 @@ test("the catalog comes from the local server and the screenshot gets its device
   await app.until(`return document.querySelector('[data-testid="mockup-item"]')?.textContent.includes("240 × 440")`, "the item header");
   // Reopen the catalog so the workspace lists the synced device, then choose it.
   await press(`${WS} [data-category="phone"]`);
-  await app.until(`return document.querySelector(".mockup-device-select option[value='test-phone']")`, "the test device");
+  // The menu lists it (already chosen for the screenshot, its frame on disk) with its thumbnail; the search box filters it out and back.
+  await press(`${WS} [data-action="device-menu"]`);
+  await app.until(`const row = document.querySelector('[data-device="test-phone"]');
+    return row && row.querySelector("img")?.naturalWidth === 30 && row.textContent.includes("240×440")
+      && row.querySelector('[data-mark="selected"][title="Cached locally"]')`, "the listed device with its thumbnail");
+  const typeSearch = (text) => app.eval(`const box = document.querySelector(".mockup-device-popover input");
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(box, ${js(text)});
+    box.dispatchEvent(new Event("input", { bubbles: true }));`);
+  await typeSearch("tablet");
+  await app.until(`return !document.querySelector('[data-device="test-phone"]')`, "the device filtered out");
+  await typeSearch("GREY");
+  await app.until(`return document.querySelector('[data-device="test-phone"]')`, "the device found by its variant name");
 });
 
 test("preview and export agree on the device and its screen", async () => {
-  await app.eval(`const s = document.querySelector(".mockup-device-select");
-    s.value = "test-phone"; s.dispatchEvent(new Event("change", { bubbles: true }));`);
+  await press(`[data-device="test-phone"]`);
   await press(`${WS} .segment[data-value="solid"]`);
   await press(`${WS} [data-solid="#FFFFFF"]`);
   await press(`${WS} .segment[data-value="none"]`);
@@ -140,6 +150,46 @@ test("preview and export agree on the device and its screen", async () => {
   }
   assert.deepEqual(file.centre, [30, 170, 90]);
   for (let i = 0; i < 3; i++) assert.ok(Math.abs(preview.centre[i] - file.centre[i]) <= 3, `centre ${preview.centre} vs ${file.centre}`);
+});
+
+// Synthetic pointer input at canvas fractions (or, for a handle, at its own centre) moved by dx, dy pixels.
+const pointer = (css, dx, dy, at = null) => app.eval(`const el = document.querySelector(${js(css)});
+  const r = el.getBoundingClientRect(); const at = ${js(at)};
+  const x = at ? r.left + at[0] * r.width : r.left + r.width / 2, y = at ? r.top + at[1] * r.height : r.top + r.height / 2;
+  const fire = (type, px, py) => el.dispatchEvent(new PointerEvent(type, { bubbles: true, pointerId: 7, clientX: px, clientY: py }));
+  fire("pointerdown", x, y); fire("pointermove", x + ${dx}, y + ${dy}); fire("pointerup", x + ${dx}, y + ${dy});`);
+const activePosition = () => app.eval(`return document.querySelector(${js(`${WS} [data-position].is-active`)})?.dataset.position ?? null`);
+
+test("the stage zooms, snaps a dragged device to the centre, scales it from a corner and pans its screen", async () => {
+  const shown = () => app.eval(`return document.querySelector("#mockup-preview").getBoundingClientRect().width`);
+  const fit = await shown();
+  await press(`${WS} [data-zoom="2.1"]`);
+  await app.until(`return Math.abs(document.querySelector("#mockup-preview").getBoundingClientRect().width - ${fit * 2.1}) < 2`, "the 2× zoom");
+  await press(`${WS} [data-zoom="1"]`);
+  await app.until(`return Math.abs(document.querySelector("#mockup-preview").getBoundingClientRect().width - ${fit}) < 2`, "the fitted zoom");
+
+  await pointer("#mockup-preview", fit * 0.1, 0);
+  await app.until(`return !document.querySelector(${js(`${WS} [data-position].is-active`)})`, "the moved device");
+  // Back to within 0.014 of the centre: exactly the centre again, so the preset matches.
+  await pointer("#mockup-preview", -fit * 0.092, 0, [0.6, 0.5]);
+  await app.until(`return document.querySelector(${js(`${WS} [data-position].is-active`)})?.dataset.position === "center"`, "the snapped device");
+  assert.equal(await activePosition(), "center");
+
+  // The south-east handle dragged to 1.25 times its distance from the centre: 80 % becomes 100 %.
+  const h = await app.eval(`const c = document.querySelector("#mockup-preview").getBoundingClientRect();
+    const e = document.querySelector('[data-handle="se"]').getBoundingClientRect();
+    return [e.left + e.width / 2 - (c.left + c.width / 2), e.top + e.height / 2 - (c.top + c.height / 2)]`);
+  await pointer(`[data-handle="se"]`, h[0] * 0.25, h[1] * 0.25);
+  await app.until(`return [...document.querySelectorAll(${js(`${WS} .mockup-settings *`)})].some((e) => e.children.length === 0 && e.textContent === "100 %")`,
+    "the scaled device");
+
+  // A double click on the device enters screen-pan mode; Escape leaves it.
+  await app.eval(`document.querySelector("#mockup-preview").dispatchEvent(new MouseEvent("dblclick", { bubbles: true,
+    clientX: document.querySelector("#mockup-preview").getBoundingClientRect().left + ${fit / 2},
+    clientY: document.querySelector("#mockup-preview").getBoundingClientRect().top + 40 + document.querySelector("#mockup-preview").getBoundingClientRect().height / 2 - 40 }))`);
+  await app.until(`return document.querySelector("#mockup-preview").dataset.panMode && document.querySelector('[data-action="pan"]')?.textContent === "Done panning"`, "pan mode");
+  await app.eval(`window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }))`);
+  await app.until(`return !document.querySelector("#mockup-preview").dataset.panMode`, "pan mode left");
 });
 
 test("a two-phone template exports both screenshots in their slots", async () => {

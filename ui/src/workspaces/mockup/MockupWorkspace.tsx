@@ -115,7 +115,7 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
         {editing ? (
           <>
             <DeviceBar state={state} t={t} busy={busy} />
-            <Stage state={state} t={t} />
+            <Stage state={state} t={t} onOpenSlot={open} />
           </>
         ) : (
           <IntakePanel icon={Smartphone} title={t("mockup.empty.title")} hint={t("mockup.empty.hint")} filesLabel={t("mockup.open.button")}

@@ -246,7 +246,9 @@ export function useMockupState() {
       ?? pickInitialDeviceForImage(devices, current?.item?.width ?? null, current?.item?.height ?? null, category));
   }, [chooseDevice, devices, current]);
 
-  const addPath = useCallback(async (path: string, target?: number) => {
+  const addPath = useCallback(async (path: string, wanted?: number) => {
+    // No selection (-1) means the first empty slot, as when no slot is named.
+    const target = wanted !== undefined && wanted >= 0 ? wanted : undefined;
     const ext = path.split(".").pop()?.toLowerCase() ?? "";
     if (!(MOCKUP_EXTENSIONS as readonly string[]).includes(ext)) return;
     const [probe] = await probeImages([path]);
