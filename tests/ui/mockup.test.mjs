@@ -188,8 +188,21 @@ test("the stage zooms, snaps a dragged device to the centre, scales it from a co
     clientX: document.querySelector("#mockup-preview").getBoundingClientRect().left + ${fit / 2},
     clientY: document.querySelector("#mockup-preview").getBoundingClientRect().top + 40 + document.querySelector("#mockup-preview").getBoundingClientRect().height / 2 - 40 }))`);
   await app.until(`return document.querySelector("#mockup-preview").dataset.panMode && document.querySelector('[data-action="pan"]')?.textContent === "Done panning"`, "pan mode");
+  // Dragging in pan mode moves the crop focus, which "Reset crop focus" puts back.
+  await pointer("#mockup-preview", 30, 0);
+  await press(`${WS} [data-action="reset-focus"]`);
+  await app.until(`return !document.querySelector('[data-action="reset-focus"]')`, "the focus reset");
   await app.eval(`window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }))`);
   await app.until(`return !document.querySelector("#mockup-preview").dataset.panMode`, "pan mode left");
+
+  // Each preset group shows three tiles until "Show more", and all of them until "Less".
+  await press(`${WS} .segment[data-value="gradient"]`);
+  const tiles = (group) => app.eval(`return document.querySelectorAll('[data-background="mockup"] [data-group="${group}"] [data-preset]').length`);
+  assert.equal(await tiles("cosmic"), 3);
+  await press(`[data-background="mockup"] [data-group="cosmic"] [data-action="more"]`);
+  await app.until(`return document.querySelectorAll('[data-background="mockup"] [data-group="cosmic"] [data-preset]').length > 3`, "the whole group");
+  await press(`[data-background="mockup"] [data-group="cosmic"] [data-action="less"]`);
+  assert.equal(await tiles("cosmic"), 3);
 });
 
 test("a two-phone template exports both screenshots in their slots", async () => {

@@ -3,14 +3,14 @@ import clsx from "clsx";
 import { desktop, openDialog, assetUrl } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { SegmentedControl } from "../../components/SegmentedControl";
-import { ART_BACKGROUND_GROUPS, ART_BACKGROUND_PRESETS } from "../../mockup/artPresets";
 import {
-  CANVAS_PRESET_OPTIONS, MOCKUP_POSITION_PRESETS, MULTI_DEVICE_TEMPLATES, ROTATION_ANGLE_PRESETS, SHADOW_PRESET_VALUES, SOLID_BG_PRESETS,
-  backgroundFromPreset, canvasDimensionsForPreset, categoryOfSelection, matchPositionPreset, type PositionPreset, type ScreenFit,
+  CANVAS_PRESET_OPTIONS, MOCKUP_POSITION_PRESETS, MULTI_DEVICE_TEMPLATES, ROTATION_ANGLE_PRESETS, SHADOW_PRESET_VALUES,
+  DEFAULT_SCREEN_BACKGROUND, canvasDimensionsForPreset, categoryOfSelection, matchPositionPreset, type PositionPreset, type ScreenFit,
   type ShadowPreset,
 } from "../../mockup/layout";
 import { ColorField } from "../shared/ColorField";
 import { InspectorSection, FieldRow, Slider, Switch, TextInput } from "../shared/controls";
+import { BackgroundControl } from "./BackgroundControl";
 import { findVariant, loadImage, type MockupState } from "./state";
 
 const SHADOWS: readonly ShadowPreset[] = ["none", "soft", "floating", "dramatic"];
@@ -105,70 +105,8 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
         </InspectorSection>
 
         <InspectorSection title={t("mockup.group.background")}>
-          <SegmentedControl size="small" value={bg.mode} disabled={busy} ariaLabel={t("mockup.group.background")}
-            onChange={(mode) => state.setBackground({ ...bg, mode })}
-            options={[{ value: "gradient", label: t("mockup.bg.gradient") }, { value: "solid", label: t("mockup.bg.solid") },
-              { value: "image", label: t("mockup.bg.image") }, { value: "transparent", label: t("mockup.bg.transparent") }]} />
-          {bg.mode === "gradient" && ART_BACKGROUND_GROUPS.map((group) => (
-            <div key={group} className="mockup-swatch-grid">
-              {ART_BACKGROUND_PRESETS.filter((p) => p.group === group).map((p) => (
-                <button key={p.id} type="button" title={p.id} data-preset={p.id} disabled={busy}
-                  className={clsx("mockup-swatch", bg.presetId === p.id && "is-active")}
-                  style={{ background: `linear-gradient(${p.angleDeg}deg, ${p.linearStops.map((st) => `${st.color} ${st.pos * 100}%`).join(", ")})` }}
-                  onClick={() => state.setBackground(backgroundFromPreset(bg, p.id))} />
-              ))}
-            </div>
-          ))}
-          {bg.mode === "gradient" && (
-            <>
-              <FieldRow label={t("mockup.bg.from")}>
-                <ColorField id="mockup-gradient-from" value={bg.gradientFrom} disabled={busy} pickLabel={t("mockup.bg.from")}
-                  onChange={(gradientFrom) => state.setBackground({ ...bg, presetId: null, gradientFrom })} />
-              </FieldRow>
-              <FieldRow label={t("mockup.bg.to")}>
-                <ColorField id="mockup-gradient-to" value={bg.gradientTo} disabled={busy} pickLabel={t("mockup.bg.to")}
-                  onChange={(gradientTo) => state.setBackground({ ...bg, presetId: null, gradientTo })} />
-              </FieldRow>
-              <FieldRow label={t("mockup.bg.angle")} value={`${bg.gradientAngleDeg}°`}>
-                <Slider min={0} max={360} step={5} value={bg.gradientAngleDeg} disabled={busy} label={t("mockup.bg.angle")}
-                  onChange={(gradientAngleDeg) => state.setBackground({ ...bg, presetId: null, gradientAngleDeg })} />
-              </FieldRow>
-            </>
-          )}
-          {bg.mode === "solid" && (
-            <ColorField id="mockup-solid" value={bg.solidColor} disabled={busy} pickLabel={t("mockup.bg.solid")}
-              onChange={(solidColor) => state.setBackground({ ...bg, solidColor })} />
-          )}
-          {bg.mode === "solid" && (
-            <div className="mockup-swatch-grid">
-              {SOLID_BG_PRESETS.map((colour) => (
-                <button key={colour} type="button" title={colour} data-solid={colour} disabled={busy}
-                  className={clsx("mockup-swatch", bg.solidColor === colour && "is-active")} style={{ background: colour }}
-                  onClick={() => state.setBackground({ ...bg, solidColor: colour })} />
-              ))}
-            </div>
-          )}
-          {bg.mode === "image" && (
-            <>
-              <div className="button-row">
-                <button type="button" className="button is-small" disabled={busy || !desktop} onClick={() => void chooseBackgroundImage()}>
-                  {bg.imagePath ? t("mockup.bg.change") : t("mockup.bg.choose")}
-                </button>
-                {bg.imagePath && (
-                  <button type="button" className="button is-small" disabled={busy} onClick={() => {
-                    state.setBackground({ ...bg, imagePath: null, imageBlur: 0 });
-                    state.setBackgroundImage(null);
-                  }}>{t("mockup.bg.remove")}</button>
-                )}
-              </div>
-              {bg.imagePath && (
-                <FieldRow label={t("mockup.bg.blur")} value={`${bg.imageBlur} px`}>
-                  <Slider min={0} max={24} value={bg.imageBlur} disabled={busy} label={t("mockup.bg.blur")}
-                    onChange={(v) => state.setBackground({ ...bg, imageBlur: v })} />
-                </FieldRow>
-              )}
-            </>
-          )}
+          <BackgroundControl id="mockup" value={bg} onChange={state.setBackground} t={t} busy={busy} allowTransparent
+            onChooseImage={desktop ? () => void chooseBackgroundImage() : undefined} onRemoveImage={() => state.setBackgroundImage(null)} />
         </InspectorSection>
 
         <InspectorSection title={t("mockup.group.style")}>
@@ -200,6 +138,16 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
                     onChange={(screenAvoidNotch) => state.setSettings({ screenAvoidNotch })} />
                 </FieldRow>
               )}
+              <FieldRow label={t("mockup.wallpaper.title")}>
+                <SegmentedControl size="small" value={s.screenBgSource} disabled={busy} ariaLabel={t("mockup.wallpaper.title")}
+                  onChange={(screenBgSource) => state.setSettings({ screenBgSource })}
+                  options={[{ value: "matchCanvas", label: t("mockup.wallpaper.matchCanvas") }, { value: "custom", label: t("mockup.wallpaper.custom") }]} />
+              </FieldRow>
+              {s.screenBgSource === "custom" && (
+                <BackgroundControl id="mockup-wallpaper" t={t} busy={busy}
+                  value={s.screenBackground.mode === "transparent" ? DEFAULT_SCREEN_BACKGROUND : s.screenBackground}
+                  onChange={(screenBackground) => state.setSettings({ screenBackground })} />
+              )}
               <FieldRow label={t("mockup.window.radius")} value={`${s.screenWindowRadius} px`}>
                 <Slider min={0} max={24} value={s.screenWindowRadius} disabled={busy} label={t("mockup.window.radius")}
                   onChange={(screenWindowRadius) => state.setSettings({ screenWindowRadius })} />
@@ -211,10 +159,20 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
             </>
           )}
           {s.screenFit === "contain" && (
-            <SegmentedControl size="small" value={s.containFillColor} disabled={busy} ariaLabel={t("mockup.fit.contain")}
-              onChange={(containFillColor) => state.setSettings({ containFillColor })}
-              options={[{ value: "auto", label: t("mockup.fill.auto") }, { value: "#000000", label: t("mockup.fill.black") },
-                { value: "#FFFFFF", label: t("mockup.fill.white") }]} />
+            <FieldRow label={t("mockup.fill.title")}>
+              <SegmentedControl size="small" value={s.containFillColor} disabled={busy} ariaLabel={t("mockup.fill.title")}
+                onChange={(containFillColor) => state.setSettings({ containFillColor })}
+                options={[{ value: "auto", label: t("mockup.fill.auto") }, { value: "#000000", label: t("mockup.fill.black") },
+                  { value: "#FFFFFF", label: t("mockup.fill.white") }]} />
+              {s.containFillColor !== "auto" && (
+                <ColorField id="mockup-contain-fill" value={s.containFillColor} disabled={busy} pickLabel={t("mockup.fill.title")}
+                  onChange={(containFillColor) => state.setSettings({ containFillColor })} />
+              )}
+            </FieldRow>
+          )}
+          {(s.screenFit === "cover" || s.screenFit === "window") && (Math.abs(s.screenPanX) > 0.01 || Math.abs(s.screenPanY) > 0.01) && (
+            <button type="button" className="button is-small" data-action="reset-focus" disabled={busy}
+              onClick={() => state.setSettings({ screenPanX: 0, screenPanY: 0 })}>{t("mockup.fit.resetFocus")}</button>
           )}
           {procedural && procedural.shell !== "card-plain" && (
             <FieldRow label={t("mockup.shell.address")}>
