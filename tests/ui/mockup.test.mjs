@@ -221,4 +221,11 @@ test("a two-phone template exports both screenshots in their slots", async () =>
   const colours = JSON.parse(pillow(`import sys, json; from PIL import Image
 im = Image.open(sys.argv[1]).convert("RGB"); print(json.dumps([im.getpixel((576, 720)), im.getpixel((1344, 720))]))`, out));
   assert.deepEqual(colours, [[30, 170, 90], [200, 60, 60]]);
+
+  // A drop into a three-device layout fills the empty third slot and skips names of other kinds.
+  await press(`${WS} [data-template="trio-phone-hero"]`);
+  await app.until(`return document.querySelector('[data-slot="3"].is-empty')`, "the empty third slot");
+  pillow(`import sys; from PIL import Image; Image.new("RGB", (240, 440), (40, 60, 200)).save(sys.argv[1])`, join(pictures, "third.png"));
+  await app.shell("test.drop", { paths: [join(pictures, "notes.txt"), join(pictures, "third.png")] });
+  await app.until(`return document.querySelector('[data-slot="3"]:not(.is-empty)')`, "the dropped screenshot in slot 3");
 });
