@@ -6,6 +6,7 @@ import {
   pickInitialDeviceForImage, placeDevice, shellBarHeight, type DeviceEntry, type VariantEntry,
 } from "../src/mockup/layout";
 import { BUNDLED_SNAPSHOT_MANIFEST } from "../src/mockup/snapshot";
+import { springStep } from "../src/workspaces/mockup/motion";
 import { cornerScale, dragOffset, panStep } from "../src/workspaces/mockup/stageMath";
 
 const devices = BUNDLED_SNAPSHOT_MANIFEST.devices as unknown as DeviceEntry[];
@@ -104,5 +105,15 @@ describe("stage pointer maths", () => {
     expect(panStep(0, 50, 200, "cover")).toBe(-0.5);
     expect(panStep(0, 10, 10, "window")).toBe(0.5); // screens under 40 pixels count as 40
     expect(panStep(0.9, 100, 200, "window")).toBe(1);
+  });
+
+  it("glides to the value set within a second, barely overshooting", () => {
+    let [pos, vel, peak] = [0, 0, 0];
+    for (let i = 0; i < 60; i++) {
+      [pos, vel] = springStep(pos, vel, 1, 1 / 60);
+      peak = Math.max(peak, pos);
+    }
+    expect(Math.abs(pos - 1)).toBeLessThan(1e-3);
+    expect(peak).toBeLessThan(1.02);
   });
 });

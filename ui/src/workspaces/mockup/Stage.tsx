@@ -6,6 +6,7 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { canvasDimensionsForPreset } from "../../mockup/layout";
 import type { Placement } from "../../mockup/layout";
 import { drawScene, slotPlacement, type PreviewScene } from "../../mockup/preview";
+import { crossFade, useSpringFraming } from "./motion";
 import { ZOOM_LEVELS, cornerScale, dragOffset, panStep } from "./stageMath";
 import { findVariant, rotateCcw, type MockupState } from "./state";
 
@@ -31,11 +32,14 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
       * Math.max(width, height)) * zoom;
     setDisplay({ w: Math.round((fit * width) / Math.max(width, height)), h: Math.round((fit * height) / Math.max(width, height)) });
   }, [width, height, stageSize, zoom]);
+  // A drag follows the pointer at once and draws at a lighter resolution.
+  const [dragging, setDragging] = useState(false);
+  const framed = useSpringFraming(state.slots, dragging);
   const scene: PreviewScene | null = useMemo(() => {
-    if (state.slots.length === 0) return null;
+    if (framed.length === 0) return null;
     return {
       width, height, background: state.background, backgroundImage: state.backgroundImage, shadow: state.shadow,
-      slots: state.slots.map((slot) => {
+      slots: framed.map((slot) => {
         const variant = findVariant(state.devices, slot.device);
         const images = slot.device.kind === "raster" ? state.frames[`${slot.device.deviceId}/${slot.device.variantId}`] : undefined;
         const rotated = slot.device.kind === "raster" && slot.device.rotated;
@@ -46,14 +50,22 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
         };
       }),
     };
-  }, [state.slots, state.devices, state.frames, state.background, state.backgroundImage, state.shadow, width, height]);
+  }, [framed, state.devices, state.frames, state.background, state.backgroundImage, state.shadow, width, height]);
+  // Background and device changes cross-fade from what was shown before.
+  const coverRef = useRef<HTMLCanvasElement>(null);
+  const shownLook = useRef({ background: state.background, devices: "" });
   useEffect(() => {
     const canvas = canvasRef.current;
     if (!canvas || !scene) return;
     if (!display.w) return;
-    // Drawn at the displayed size times the pixel ratio, at most 3840 on the long side.
+    const devices = scene.slots.map((slot) => JSON.stringify(slot.device)).join("|");
+    const look = shownLook.current;
+    if (look.devices && look.devices !== devices) crossFade(canvas, coverRef.current, 240);
+    else if (look.devices && look.background !== scene.background) crossFade(canvas, coverRef.current, 260);
+    shownLook.current = { background: scene.background, devices };
+    // Drawn at the displayed size times the pixel ratio, at most 3840 on the long side (2200 while dragging).
     const shown = Math.max(display.w, display.h);
-    const long = Math.min(3840, Math.max(640, shown * Math.min(Math.max(window.devicePixelRatio || 1, 1), 3)));
+    const long = Math.min(dragging ? 2200 : 3840, Math.max(640, shown * Math.min(Math.max(window.devicePixelRatio || 1, 1), 3)));
     canvas.width = Math.round((long * width) / Math.max(width, height));
     canvas.height = Math.round((long * height) / Math.max(width, height));
     try {
@@ -63,7 +75,7 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
       // A preview that cannot be drawn leaves the workspace usable; the export does not depend on it.
       canvas.dataset.error = String(error);
     }
-  }, [scene, width, height, display]);
+  }, [scene, width, height, display, dragging]);
 
   const [panMode, setPanMode] = useState(false);
   const [guides, setGuides] = useState({ x: false, y: false });
@@ -116,6 +128,7 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
     drag.current = { kind: panning ? "pan" : "move", x: event.clientX, y: event.clientY, distance: 0, scale: s.deviceScale,
       a: panning ? s.screenPanX : s.offsetX, b: panning ? s.screenPanY : s.offsetY };
     capture(event);
+    setDragging(true);
   };
   const onHandleDown = (event: ReactPointerEvent<HTMLSpanElement>) => {
     if (!placed) return;
@@ -124,6 +137,7 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
     drag.current = { kind: "scale", x: centre.x, y: centre.y, a: 0, b: 0, scale: state.settings.deviceScale,
       distance: Math.hypot(event.clientX - centre.x, event.clientY - centre.y) };
     capture(event);
+    setDragging(true);
   };
   const centreOnScreen = (p: Placement) => {
     const rect = canvasRef.current!.getBoundingClientRect();
@@ -147,6 +161,7 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
   };
   const onPointerUp = () => {
     drag.current = null;
+    setDragging(false);
     setGuides({ x: false, y: false });
   };
   // A double click pans an image that overflows its screen, or opens a file into an empty slot.
@@ -169,6 +184,7 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
           style={{ width: display.w, height: display.h }}
           onPointerDown={onPointerDown} onPointerMove={onPointerMove} onPointerUp={onPointerUp} onPointerCancel={onPointerUp}
           onDoubleClick={onDoubleClick} data-canvas-width={width} data-canvas-height={height} data-pan-mode={panMode || undefined} />
+        <canvas ref={coverRef} className="mockup-fade" aria-hidden style={{ width: display.w, height: display.h }} />
         {guides.x && <span className="mockup-guide is-vertical" />}
         {guides.y && <span className="mockup-guide is-horizontal" />}
         {placed && !panMode && (
