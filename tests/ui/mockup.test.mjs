@@ -183,6 +183,11 @@ test("the stage zooms, snaps a dragged device to the centre, scales it from a co
   await app.until(`return [...document.querySelectorAll(${js(`${WS} .mockup-settings *`)})].some((e) => e.children.length === 0 && e.textContent === "100 %")`,
     "the scaled device");
 
+  // The stage's Reset puts the device back in the centre at its size.
+  await press(`${WS} [data-action="reset-framing"]`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-position].is-active`)})?.dataset.position === "center"
+    && !document.querySelector('[data-action="reset-framing"]')`, "the framing reset");
+
   // A double click on the device enters screen-pan mode; Escape leaves it.
   await app.eval(`document.querySelector("#mockup-preview").dispatchEvent(new MouseEvent("dblclick", { bubbles: true,
     clientX: document.querySelector("#mockup-preview").getBoundingClientRect().left + ${fit / 2},

@@ -203,6 +203,9 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
             {panMode ? t("mockup.pan.done") : t("mockup.pan.start")}
           </button>
         )}
+        {state.hasCustomFraming && (
+          <button type="button" className="button is-small" data-action="reset-framing" onClick={state.resetFraming}>{t("mockup.reset")}</button>
+        )}
         <div className="mockup-chip-grid" role="group">
           {ZOOM_LEVELS.map((z, i) => (
             <button key={z} type="button" data-zoom={z} className={clsx("button is-small", zoom === z && "is-active")} onClick={() => setZoom(z)}>

@@ -338,6 +338,19 @@ export function useMockupState() {
     });
   }, [devices]);
 
+  // The framing the layout itself gives: the centred device in single mode, the template's in multi.
+  const template = MULTI_DEVICE_TEMPLATES.find((x) => x.id === templateId) ?? MULTI_DEVICE_TEMPLATES[1];
+  const framingOf = (i: number) => (mode === "multi" ? template.slots[i] : undefined) ?? { deviceScale: 0.8, offsetX: 0, offsetY: 0, rotationDeg: 0 };
+  const hasCustomFraming = slots.some((slot, i) => {
+    const f = framingOf(i), s = slot.settings;
+    return Math.abs(s.offsetX - f.offsetX) > 0.002 || Math.abs(s.offsetY - f.offsetY) > 0.002 || Math.abs(s.rotationDeg - f.rotationDeg) > 0.05
+      || Math.abs(s.deviceScale - f.deviceScale) > 0.005 || Math.abs(s.screenPanX) > 0.002 || Math.abs(s.screenPanY) > 0.002;
+  });
+  const resetFraming = () => setSlots((all) => all.map((slot, i) => {
+    const { deviceScale, offsetX, offsetY, rotationDeg } = framingOf(i);
+    return { ...slot, settings: { ...slot.settings, deviceScale, offsetX, offsetY, rotationDeg, screenPanX: 0, screenPanY: 0 } };
+  }));
+
   const clear = useCallback(() => {
     setSlots([]);
     setSelected(0);
@@ -349,7 +362,7 @@ export function useMockupState() {
     item: current?.item ?? null, shot: current?.shot ?? null, device: current?.device ?? null,
     settings: current?.settings ?? DEFAULT_DEVICE_SETTINGS, setSettings, canvasPreset, setCanvasPreset, exportScale,
     setExportScale, background, setBackground, backgroundImage, setBackgroundImage, shadow, setShadow, options, setOptions,
-    frames, assetErrors, loadingKey, chooseDevice, chooseCategory, addPath, addPaths, addBrowserFiles, pickFile, reset, clear,
+    frames, assetErrors, loadingKey, chooseDevice, chooseCategory, addPath, addPaths, addBrowserFiles, pickFile, reset, clear, hasCustomFraming, resetFraming,
   };
 }
 
