@@ -233,4 +233,9 @@ im = Image.open(sys.argv[1]).convert("RGB"); print(json.dumps([im.getpixel((576,
   pillow(`import sys; from PIL import Image; Image.new("RGB", (240, 440), (40, 60, 200)).save(sys.argv[1])`, join(pictures, "third.png"));
   await app.shell("test.drop", { paths: [join(pictures, "notes.txt"), join(pictures, "third.png")] });
   await app.until(`return document.querySelector('[data-slot="3"]:not(.is-empty)')`, "the dropped screenshot in slot 3");
+
+  // Escape clears the slot selection: the per-device values show a dash and cannot change.
+  await app.eval(`window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }))`);
+  await app.until(`return [...document.querySelectorAll(${js(`${WS} .mockup-settings *`)})].some((e) => e.children.length === 0 && e.textContent === "—")
+    && document.querySelector(${js(`${WS} .mockup-slot-fields`)}).disabled`, "the settings without a selected device");
 });

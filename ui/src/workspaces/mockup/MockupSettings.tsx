@@ -20,6 +20,8 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
   state: MockupState; t: TranslateFn; busy: boolean; onExport: () => void; onCopy: () => void; onOpenSlot: (slot: number) => void;
 }) {
   const { settings: s, device, background: bg, shadow, options } = state;
+  // Multi mode without a selected device: its values are not shown and cannot be changed.
+  const noSlot = state.mode === "multi" && state.selected < 0;
   const size = canvasDimensionsForPreset(state.canvasPreset, state.exportScale);
   const position = matchPositionPreset(s);
   const transparent = bg.mode === "transparent";
@@ -77,22 +79,24 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
               </div>
             </>
           )}
+          <fieldset className="mockup-slot-fields" disabled={noSlot}>
           <div className="mockup-chip-grid" hidden={state.mode === "multi"}>
             {(Object.keys(MOCKUP_POSITION_PRESETS) as PositionPreset[]).map((id) => (
-              <button key={id} type="button" className={clsx("button is-small", position === id && "is-active")} disabled={busy}
+              <button key={id} type="button" className={clsx("button is-small", position === id && "is-active")} disabled={busy || noSlot}
                 data-position={id} onClick={() => state.setSettings(MOCKUP_POSITION_PRESETS[id])}>{t(`mockup.position.${id}`)}</button>
             ))}
           </div>
-          <FieldRow label={t("mockup.deviceSize")} value={`${Math.round(s.deviceScale * 100)} %`}>
-            <Slider min={40} max={130} value={Math.round(s.deviceScale * 100)} disabled={busy} label={t("mockup.deviceSize")}
+          <FieldRow label={t("mockup.deviceSize")} value={noSlot ? "—" : `${Math.round(s.deviceScale * 100)} %`}>
+            <Slider min={40} max={130} value={Math.round(s.deviceScale * 100)} disabled={busy || noSlot} label={t("mockup.deviceSize")}
               onChange={(v) => state.setSettings({ deviceScale: v / 100 })} />
           </FieldRow>
           <div className="mockup-chip-grid">
             {ROTATION_ANGLE_PRESETS.map((deg) => (
               <button key={deg} type="button" className={clsx("button is-small", Math.abs(s.rotationDeg - deg) < 0.5 && "is-active")}
-                disabled={busy} onClick={() => state.setSettings({ rotationDeg: deg })}>{deg > 0 ? `+${deg}°` : `${deg}°`}</button>
+                disabled={busy || noSlot} onClick={() => state.setSettings({ rotationDeg: deg })}>{deg > 0 ? `+${deg}°` : `${deg}°`}</button>
             ))}
           </div>
+          </fieldset>
         </InspectorSection>
 
         <InspectorSection title={t("mockup.group.canvas")}>
@@ -119,9 +123,10 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
                 onChange={(v) => state.setShadow({ ...shadow, opacity: v / 100 })} />
             </FieldRow>
           )}
+          <fieldset className="mockup-slot-fields" disabled={noSlot}>
           {!(procedural?.shell === "card-plain") && (
             <FieldRow label={t("mockup.fit.title")}>
-              <SegmentedControl size="small" value={s.screenFit} disabled={busy} ariaLabel={t("mockup.fit.title")}
+              <SegmentedControl size="small" value={s.screenFit} disabled={busy || noSlot} ariaLabel={t("mockup.fit.title")}
                 onChange={(screenFit) => state.setSettings({ screenFit })}
                 options={FITS.map((value) => ({ value, label: t(`mockup.fit.${value}`) }))} />
             </FieldRow>
@@ -129,17 +134,17 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
           {s.screenFit === "window" && (
             <>
               <FieldRow label={t("mockup.window.size")} value={`${Math.round(s.screenWindowScale * 100)} %`}>
-                <Slider min={40} max={100} value={Math.round(s.screenWindowScale * 100)} disabled={busy} label={t("mockup.window.size")}
+                <Slider min={40} max={100} value={Math.round(s.screenWindowScale * 100)} disabled={busy || noSlot} label={t("mockup.window.size")}
                   onChange={(v) => state.setSettings({ screenWindowScale: v / 100 })} />
               </FieldRow>
               {hasNotch && (
                 <FieldRow label={t("mockup.window.avoidNotch")}>
-                  <Switch checked={s.screenAvoidNotch} disabled={busy} label={t("mockup.window.avoidNotch")}
+                  <Switch checked={s.screenAvoidNotch} disabled={busy || noSlot} label={t("mockup.window.avoidNotch")}
                     onChange={(screenAvoidNotch) => state.setSettings({ screenAvoidNotch })} />
                 </FieldRow>
               )}
               <FieldRow label={t("mockup.wallpaper.title")}>
-                <SegmentedControl size="small" value={s.screenBgSource} disabled={busy} ariaLabel={t("mockup.wallpaper.title")}
+                <SegmentedControl size="small" value={s.screenBgSource} disabled={busy || noSlot} ariaLabel={t("mockup.wallpaper.title")}
                   onChange={(screenBgSource) => state.setSettings({ screenBgSource })}
                   options={[{ value: "matchCanvas", label: t("mockup.wallpaper.matchCanvas") }, { value: "custom", label: t("mockup.wallpaper.custom") }]} />
               </FieldRow>
@@ -149,49 +154,50 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
                   onChange={(screenBackground) => state.setSettings({ screenBackground })} />
               )}
               <FieldRow label={t("mockup.window.radius")} value={`${s.screenWindowRadius} px`}>
-                <Slider min={0} max={24} value={s.screenWindowRadius} disabled={busy} label={t("mockup.window.radius")}
+                <Slider min={0} max={24} value={s.screenWindowRadius} disabled={busy || noSlot} label={t("mockup.window.radius")}
                   onChange={(screenWindowRadius) => state.setSettings({ screenWindowRadius })} />
               </FieldRow>
               <FieldRow label={t("mockup.window.shadow")}>
-                <Switch checked={s.screenWindowShadow} disabled={busy} label={t("mockup.window.shadow")}
+                <Switch checked={s.screenWindowShadow} disabled={busy || noSlot} label={t("mockup.window.shadow")}
                   onChange={(screenWindowShadow) => state.setSettings({ screenWindowShadow })} />
               </FieldRow>
             </>
           )}
           {s.screenFit === "contain" && (
             <FieldRow label={t("mockup.fill.title")}>
-              <SegmentedControl size="small" value={s.containFillColor} disabled={busy} ariaLabel={t("mockup.fill.title")}
+              <SegmentedControl size="small" value={s.containFillColor} disabled={busy || noSlot} ariaLabel={t("mockup.fill.title")}
                 onChange={(containFillColor) => state.setSettings({ containFillColor })}
                 options={[{ value: "auto", label: t("mockup.fill.auto") }, { value: "#000000", label: t("mockup.fill.black") },
                   { value: "#FFFFFF", label: t("mockup.fill.white") }]} />
               {s.containFillColor !== "auto" && (
-                <ColorField id="mockup-contain-fill" value={s.containFillColor} disabled={busy} pickLabel={t("mockup.fill.title")}
+                <ColorField id="mockup-contain-fill" value={s.containFillColor} disabled={busy || noSlot} pickLabel={t("mockup.fill.title")}
                   onChange={(containFillColor) => state.setSettings({ containFillColor })} />
               )}
             </FieldRow>
           )}
           {(s.screenFit === "cover" || s.screenFit === "window") && (Math.abs(s.screenPanX) > 0.01 || Math.abs(s.screenPanY) > 0.01) && (
-            <button type="button" className="button is-small" data-action="reset-focus" disabled={busy}
+            <button type="button" className="button is-small" data-action="reset-focus" disabled={busy || noSlot}
               onClick={() => state.setSettings({ screenPanX: 0, screenPanY: 0 })}>{t("mockup.fit.resetFocus")}</button>
           )}
           {procedural && procedural.shell !== "card-plain" && (
             <FieldRow label={t("mockup.shell.address")}>
-              <TextInput value={procedural.addressBarText} placeholder="velmora.app" disabled={busy} label={t("mockup.shell.address")}
+              <TextInput value={procedural.addressBarText} placeholder="velmora.app" disabled={busy || noSlot} label={t("mockup.shell.address")}
                 onChange={(addressBarText) => state.chooseDevice({ ...procedural, addressBarText })} />
             </FieldRow>
           )}
           {procedural && (
             <>
               <FieldRow label={t("mockup.shell.radius")} value={`${procedural.cornerRadius} px`}>
-                <Slider min={0} max={procedural.shell === "card-plain" ? 36 : 24} value={procedural.cornerRadius} disabled={busy}
+                <Slider min={0} max={procedural.shell === "card-plain" ? 36 : 24} value={procedural.cornerRadius} disabled={busy || noSlot}
                   label={t("mockup.shell.radius")} onChange={(cornerRadius) => state.chooseDevice({ ...procedural, cornerRadius })} />
               </FieldRow>
               <FieldRow label={t("mockup.shell.border")}>
-                <Switch checked={procedural.showBorder} disabled={busy} label={t("mockup.shell.border")}
+                <Switch checked={procedural.showBorder} disabled={busy || noSlot} label={t("mockup.shell.border")}
                   onChange={(showBorder) => state.chooseDevice({ ...procedural, showBorder })} />
               </FieldRow>
             </>
           )}
+          </fieldset>
         </InspectorSection>
 
         <InspectorSection title={t("mockup.group.export")}>
