@@ -210,6 +210,20 @@ test("the stage zooms, snaps a dragged device to the centre, scales it from a co
   assert.equal(await tiles("cosmic"), 3);
 });
 
+test("a window's custom wallpaper image shows around the window", async () => {
+  pillow(`import sys; from PIL import Image; Image.new("RGB", (64, 64), (20, 200, 220)).save(sys.argv[1])`, join(pictures, "wall.png"));
+  await press(`${WS} .segment[data-value="window"]`);
+  await press(`${WS} .segment[data-value="custom"]`);
+  await press(`[data-background="mockup-wallpaper"] .segment[data-value="image"]`);
+  await app.shell("test.queue_dialog", { answer: join(pictures, "wall.png") });
+  await press(`[data-background="mockup-wallpaper"] [data-action="choose-image"]`);
+  // 8 px inside the screen's left edge (device 691 px wide at x 615, screen from 30 of 300), mid-height.
+  await app.until(`const c = document.querySelector("#mockup-preview"); const k = c.width / 1920;
+    const p = c.getContext("2d").getImageData(Math.round((615 + 30 * 2.304 + 8) * k), Math.round(720 * k), 1, 1).data;
+    return p[0] < 90 && p[1] > 150 && p[2] > 150`, "the wallpaper beside the window");
+  await press(`${WS} .segment[data-value="cover"]`);
+});
+
 test("a two-phone template exports both screenshots in their slots", async () => {
   pillow(`import sys; from PIL import Image; Image.new("RGB", (240, 440), (200, 60, 60)).save(sys.argv[1])`, join(pictures, "second.png"));
   await press(`${WS} .segment[data-value="multi"]`);

@@ -19,6 +19,7 @@ export interface PreviewSlot {
   variant: VariantEntry | null; // raster devices: the variant as drawn (rotation applied)
   frame: Source | null; // raster devices: frame and mask alpha, rotation applied
   maskAlpha: Source | null;
+  wallpaper?: Source | null; // the window's own wallpaper image, when it has one
 }
 
 export interface PreviewScene {
@@ -149,7 +150,8 @@ function drawScreen(ctx: Ctx, scene: PreviewScene, slot: PreviewSlot, x: number,
   ctx.beginPath();
   ctx.rect(0, 0, w, h);
   ctx.clip();
-  paintBackground(ctx, w, h, backdrop ?? { ...s.screenBackground, mode: "gradient", presetId: "cosmic-aurora" }, null);
+  paintBackground(ctx, w, h, backdrop ?? { ...s.screenBackground, mode: "gradient", presetId: "cosmic-aurora" },
+    backdrop === scene.background ? scene.backgroundImage : slot.wallpaper ?? null);
   const { w: sw, h: sh } = size(slot.screenshot);
   const n = s.screenAvoidNotch ? Math.min(inset, Math.floor(h / 4)) : 0;
   const AW = Math.max(w, 1), AH = Math.max(h - n, 1);

@@ -83,7 +83,7 @@ export function BackgroundControl({ id, value: bg, onChange, t, busy, allowTrans
       {bg.mode === "image" && (
         <>
           <div className="button-row">
-            <button type="button" className="button is-small" disabled={busy || !onChooseImage} onClick={onChooseImage}>
+            <button type="button" className="button is-small" data-action="choose-image" disabled={busy || !onChooseImage} onClick={onChooseImage}>
               {bg.imagePath ? t("mockup.bg.change") : t("mockup.bg.choose")}
             </button>
             {bg.imagePath && (

@@ -34,9 +34,12 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
   const anyPath = state.slots.some((slot) => !!slot.item?.path);
   const canExport = desktop && !busy && anyPath && (options.location === "original" || !!options.folder);
 
-  const chooseBackgroundImage = async () => {
+  const chooseImage = async () => {
     const chosen = await openDialog({ title: t("mockup.bg.choose"), filters: [{ name: t("mockup.filter.images"), extensions: ["jpg", "jpeg", "png", "webp"] }] });
-    const path = Array.isArray(chosen) ? chosen[0] : chosen;
+    return (Array.isArray(chosen) ? chosen[0] : chosen) || null;
+  };
+  const chooseBackgroundImage = async () => {
+    const path = await chooseImage();
     if (!path) return;
     state.setBackground({ ...bg, mode: "image", imagePath: path });
     state.setBackgroundImage(await loadImage(assetUrl(path)).catch(() => null));
@@ -151,7 +154,12 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
               {s.screenBgSource === "custom" && (
                 <BackgroundControl id="mockup-wallpaper" t={t} busy={busy}
                   value={s.screenBackground.mode === "transparent" ? DEFAULT_SCREEN_BACKGROUND : s.screenBackground}
-                  onChange={(screenBackground) => state.setSettings({ screenBackground })} />
+                  onChange={(screenBackground) => state.setSettings({ screenBackground })}
+                  onChooseImage={desktop ? () => void chooseImage().then((imagePath) => {
+                    if (!imagePath) return;
+                    state.setSettings({ screenBackground: { ...s.screenBackground, mode: "image", imagePath } });
+                    state.loadWallpaper(imagePath);
+                  }) : undefined} />
               )}
               <FieldRow label={t("mockup.window.radius")} value={`${s.screenWindowRadius} px`}>
                 <Slider min={0} max={24} value={s.screenWindowRadius} disabled={busy || noSlot} label={t("mockup.window.radius")}

@@ -47,10 +47,11 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
           device: slot.device, settings: slot.settings, zIndex: slot.zIndex, screenshot: slot.shot, variant,
           frame: images ? (rotated ? rotateCcw(images.frame) : images.frame) : null,
           maskAlpha: images ? (rotated ? rotateCcw(images.maskAlpha) : images.maskAlpha) : null,
+          wallpaper: slot.settings.screenBackground.imagePath ? state.wallpapers[slot.settings.screenBackground.imagePath] ?? null : null,
         };
       }),
     };
-  }, [framed, state.devices, state.frames, state.background, state.backgroundImage, state.shadow, width, height]);
+  }, [framed, state.devices, state.frames, state.wallpapers, state.background, state.backgroundImage, state.shadow, width, height]);
   // Background and device changes cross-fade from what was shown before.
   const coverRef = useRef<HTMLCanvasElement>(null);
   const shownLook = useRef({ background: state.background, devices: "" });

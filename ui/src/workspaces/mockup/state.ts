@@ -180,6 +180,10 @@ export function useMockupState() {
   const [frames, setFrames] = useState<Record<string, FrameImages>>({});
   const [assetErrors, setAssetErrors] = useState<Record<string, string>>({});
   const [loadingKey, setLoadingKey] = useState<string | null>(null);
+  const [wallpapers, setWallpapers] = useState<Record<string, HTMLImageElement>>({});
+  const loadWallpaper = useCallback((path: string) => {
+    void loadImage(assetUrl(path)).then((image) => setWallpapers((all) => ({ ...all, [path]: image })), () => undefined);
+  }, []);
   const lastUsed = useRef<Partial<Record<DeviceCategory, DeviceSelection>>>({});
   const devices = useMemo(() => catalogDevices(catalog), [catalog]);
   const slotCount = useRef(0);
@@ -362,7 +366,7 @@ export function useMockupState() {
     item: current?.item ?? null, shot: current?.shot ?? null, device: current?.device ?? null,
     settings: current?.settings ?? DEFAULT_DEVICE_SETTINGS, setSettings, canvasPreset, setCanvasPreset, exportScale,
     setExportScale, background, setBackground, backgroundImage, setBackgroundImage, shadow, setShadow, options, setOptions,
-    frames, assetErrors, loadingKey, chooseDevice, chooseCategory, addPath, addPaths, addBrowserFiles, pickFile, reset, clear, hasCustomFraming, resetFraming,
+    frames, assetErrors, loadingKey, wallpapers, loadWallpaper, chooseDevice, chooseCategory, addPath, addPaths, addBrowserFiles, pickFile, reset, clear, hasCustomFraming, resetFraming,
   };
 }
 
