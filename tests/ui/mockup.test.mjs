@@ -21,12 +21,14 @@ function pillow(script, ...args) {
   return execFileSync("/usr/bin/python3", ["-c", script, ...args]).toString();
 }
 
-// A 300 x 500 grey device with a transparent 240 x 440 screen at (30, 30), its mask and a thumbnail.
+// A 300 x 500 grey device with a transparent 240 x 440 screen at (30, 30) under a 20 px camera
+// island (the catalog gives no insets), its mask and a thumbnail.
 function makeFrames(dir) {
   pillow(`import sys; from PIL import Image
 d = sys.argv[1]
 frame = Image.new("RGBA", (300, 500), (70, 70, 80, 255))
 frame.paste((0, 0, 0, 0), (30, 30, 270, 470))
+frame.paste((70, 70, 80, 255), (120, 30, 180, 50))
 frame.save(d + "/frame.webp", lossless=True)
 mask = Image.new("L", (300, 500), 0); mask.paste(255, (30, 30, 270, 470)); mask.save(d + "/mask.webp", lossless=True)
 frame.resize((30, 50)).save(d + "/thumb.webp", lossless=True)`, dir);
@@ -210,9 +212,12 @@ test("the stage zooms, snaps a dragged device to the centre, scales it from a co
   assert.equal(await tiles("cosmic"), 3);
 });
 
-test("a window's custom wallpaper image shows around the window", async () => {
+test("a window offers to avoid the frame's notch, and its custom wallpaper image shows around it", async () => {
   pillow(`import sys; from PIL import Image; Image.new("RGB", (64, 64), (20, 200, 220)).save(sys.argv[1])`, join(pictures, "wall.png"));
   await press(`${WS} .segment[data-value="window"]`);
+  // The island found on the frame offers "Avoid notch".
+  await app.until(`return [...document.querySelectorAll(${js(`${WS} .mockup-settings *`)})].some((e) => e.children.length === 0 && e.textContent === "Avoid notch")`,
+    "the notch switch");
   await press(`${WS} .segment[data-value="custom"]`);
   await press(`[data-background="mockup-wallpaper"] .segment[data-value="image"]`);
   await app.shell("test.queue_dialog", { answer: join(pictures, "wall.png") });

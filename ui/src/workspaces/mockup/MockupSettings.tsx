@@ -11,7 +11,8 @@ import {
 import { ColorField } from "../shared/ColorField";
 import { InspectorSection, FieldRow, Slider, Switch, TextInput } from "../shared/controls";
 import { BackgroundControl } from "./BackgroundControl";
-import { findVariant, loadImage, type MockupState } from "./state";
+import { withDetectedInsets } from "./notch";
+import { findVariant, loadImage, rotateCcw, type MockupState } from "./state";
 
 const SHADOWS: readonly ShadowPreset[] = ["none", "soft", "floating", "dramatic"];
 const FITS: readonly ScreenFit[] = ["cover", "contain", "window", "stretch"];
@@ -28,7 +29,9 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
   const format = transparent ? "png" : options.format;
   const procedural = device?.kind === "procedural" ? device : null;
   // A notch or camera island: the published top inset, else laptops (their menu-bar cut-out).
-  const variant = device ? findVariant(state.devices, device) : null;
+  const images = device?.kind === "raster" ? state.frames[`${device.deviceId}/${device.variantId}`] : undefined;
+  const frame = images && device?.kind === "raster" ? (device.rotated ? rotateCcw(images.frame) : images.frame) : null;
+  const variant = device ? withDetectedInsets(findVariant(state.devices, device), frame) : null;
   const hasNotch = variant ? (variant.safeInsets?.top ?? 0) > 0
     || (!variant.safeInsets && device !== null && categoryOfSelection(device, state.devices) === "laptop") : false;
   const anyPath = state.slots.some((slot) => !!slot.item?.path);

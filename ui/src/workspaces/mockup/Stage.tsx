@@ -7,6 +7,7 @@ import { canvasDimensionsForPreset } from "../../mockup/layout";
 import type { Placement } from "../../mockup/layout";
 import { drawScene, slotPlacement, type PreviewScene } from "../../mockup/preview";
 import { crossFade, useSpringFraming } from "./motion";
+import { withDetectedInsets } from "./notch";
 import { ZOOM_LEVELS, cornerScale, dragOffset, panStep } from "./stageMath";
 import { findVariant, rotateCcw, type MockupState } from "./state";
 
@@ -40,12 +41,12 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
     return {
       width, height, background: state.background, backgroundImage: state.backgroundImage, shadow: state.shadow,
       slots: framed.map((slot) => {
-        const variant = findVariant(state.devices, slot.device);
         const images = slot.device.kind === "raster" ? state.frames[`${slot.device.deviceId}/${slot.device.variantId}`] : undefined;
         const rotated = slot.device.kind === "raster" && slot.device.rotated;
+        const frame = images ? (rotated ? rotateCcw(images.frame) : images.frame) : null;
         return {
-          device: slot.device, settings: slot.settings, zIndex: slot.zIndex, screenshot: slot.shot, variant,
-          frame: images ? (rotated ? rotateCcw(images.frame) : images.frame) : null,
+          device: slot.device, settings: slot.settings, zIndex: slot.zIndex, screenshot: slot.shot,
+          variant: withDetectedInsets(findVariant(state.devices, slot.device), frame), frame,
           maskAlpha: images ? (rotated ? rotateCcw(images.maskAlpha) : images.maskAlpha) : null,
           wallpaper: slot.settings.screenBackground.imagePath ? state.wallpapers[slot.settings.screenBackground.imagePath] ?? null : null,
         };
