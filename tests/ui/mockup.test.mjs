@@ -21,12 +21,14 @@ function pillow(script, ...args) {
   return execFileSync("/usr/bin/python3", ["-c", script, ...args]).toString();
 }
 
-// A 300 x 500 grey device with a transparent 240 x 440 screen at (30, 30), its mask and a thumbnail.
+// A 300 x 500 grey device with a transparent 240 x 440 screen at (30, 30) under a 20 px camera
+// island (the catalog gives no insets), its mask and a thumbnail.
 function makeFrames(dir) {
   pillow(`import sys; from PIL import Image
 d = sys.argv[1]
 frame = Image.new("RGBA", (300, 500), (70, 70, 80, 255))
 frame.paste((0, 0, 0, 0), (30, 30, 270, 470))
+frame.paste((70, 70, 80, 255), (120, 30, 180, 50))
 frame.save(d + "/frame.webp", lossless=True)
 mask = Image.new("L", (300, 500), 0); mask.paste(255, (30, 30, 270, 470)); mask.save(d + "/mask.webp", lossless=True)
 frame.resize((30, 50)).save(d + "/thumb.webp", lossless=True)`, dir);
@@ -114,12 +116,22 @@ test("the catalog comes from the local server and the screenshot gets its device
   await app.until(`return document.querySelector('[data-testid="mockup-item"]')?.textContent.includes("240 × 440")`, "the item header");
   // Reopen the catalog so the workspace lists the synced device, then choose it.
   await press(`${WS} [data-category="phone"]`);
-  await app.until(`return document.querySelector(".mockup-device-select option[value='test-phone']")`, "the test device");
+  // The menu lists it (already chosen for the screenshot, its frame on disk) with its thumbnail; the search box filters it out and back.
+  await press(`${WS} [data-action="device-menu"]`);
+  await app.until(`const row = document.querySelector('[data-device="test-phone"]');
+    return row && row.querySelector("img")?.naturalWidth === 30 && row.textContent.includes("240×440")
+      && row.querySelector('[data-mark="selected"][title="Cached locally"]')`, "the listed device with its thumbnail");
+  const typeSearch = (text) => app.eval(`const box = document.querySelector(".mockup-device-popover input");
+    Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, "value").set.call(box, ${js(text)});
+    box.dispatchEvent(new Event("input", { bubbles: true }));`);
+  await typeSearch("tablet");
+  await app.until(`return !document.querySelector('[data-device="test-phone"]')`, "the device filtered out");
+  await typeSearch("GREY");
+  await app.until(`return document.querySelector('[data-device="test-phone"]')`, "the device found by its variant name");
 });
 
 test("preview and export agree on the device and its screen", async () => {
-  await app.eval(`const s = document.querySelector(".mockup-device-select");
-    s.value = "test-phone"; s.dispatchEvent(new Event("change", { bubbles: true }));`);
+  await press(`[data-device="test-phone"]`);
   await press(`${WS} .segment[data-value="solid"]`);
   await press(`${WS} [data-solid="#FFFFFF"]`);
   await press(`${WS} .segment[data-value="none"]`);
@@ -142,6 +154,81 @@ test("preview and export agree on the device and its screen", async () => {
   for (let i = 0; i < 3; i++) assert.ok(Math.abs(preview.centre[i] - file.centre[i]) <= 3, `centre ${preview.centre} vs ${file.centre}`);
 });
 
+// Synthetic pointer input at canvas fractions (or, for a handle, at its own centre) moved by dx, dy pixels.
+const pointer = (css, dx, dy, at = null) => app.eval(`const el = document.querySelector(${js(css)});
+  const r = el.getBoundingClientRect(); const at = ${js(at)};
+  const x = at ? r.left + at[0] * r.width : r.left + r.width / 2, y = at ? r.top + at[1] * r.height : r.top + r.height / 2;
+  const fire = (type, px, py) => el.dispatchEvent(new PointerEvent(type, { bubbles: true, pointerId: 7, clientX: px, clientY: py }));
+  fire("pointerdown", x, y); fire("pointermove", x + ${dx}, y + ${dy}); fire("pointerup", x + ${dx}, y + ${dy});`);
+const activePosition = () => app.eval(`return document.querySelector(${js(`${WS} [data-position].is-active`)})?.dataset.position ?? null`);
+
+test("the stage zooms, snaps a dragged device to the centre, scales it from a corner and pans its screen", async () => {
+  const shown = () => app.eval(`return document.querySelector("#mockup-preview").getBoundingClientRect().width`);
+  const fit = await shown();
+  await press(`${WS} [data-zoom="2.1"]`);
+  await app.until(`return Math.abs(document.querySelector("#mockup-preview").getBoundingClientRect().width - ${fit * 2.1}) < 2`, "the 2× zoom");
+  await press(`${WS} [data-zoom="1"]`);
+  await app.until(`return Math.abs(document.querySelector("#mockup-preview").getBoundingClientRect().width - ${fit}) < 2`, "the fitted zoom");
+
+  await pointer("#mockup-preview", fit * 0.1, 0);
+  await app.until(`return !document.querySelector(${js(`${WS} [data-position].is-active`)})`, "the moved device");
+  // Back to within 0.014 of the centre: exactly the centre again, so the preset matches.
+  await pointer("#mockup-preview", -fit * 0.092, 0, [0.6, 0.5]);
+  await app.until(`return document.querySelector(${js(`${WS} [data-position].is-active`)})?.dataset.position === "center"`, "the snapped device");
+  assert.equal(await activePosition(), "center");
+
+  // The south-east handle dragged to 1.25 times its distance from the centre: 80 % becomes 100 %.
+  const h = await app.eval(`const c = document.querySelector("#mockup-preview").getBoundingClientRect();
+    const e = document.querySelector('[data-handle="se"]').getBoundingClientRect();
+    return [e.left + e.width / 2 - (c.left + c.width / 2), e.top + e.height / 2 - (c.top + c.height / 2)]`);
+  await pointer(`[data-handle="se"]`, h[0] * 0.25, h[1] * 0.25);
+  await app.until(`return [...document.querySelectorAll(${js(`${WS} .mockup-settings *`)})].some((e) => e.children.length === 0 && e.textContent === "100 %")`,
+    "the scaled device");
+
+  // The stage's Reset puts the device back in the centre at its size.
+  await press(`${WS} [data-action="reset-framing"]`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-position].is-active`)})?.dataset.position === "center"
+    && !document.querySelector('[data-action="reset-framing"]')`, "the framing reset");
+
+  // A double click on the device enters screen-pan mode; Escape leaves it.
+  await app.eval(`document.querySelector("#mockup-preview").dispatchEvent(new MouseEvent("dblclick", { bubbles: true,
+    clientX: document.querySelector("#mockup-preview").getBoundingClientRect().left + ${fit / 2},
+    clientY: document.querySelector("#mockup-preview").getBoundingClientRect().top + 40 + document.querySelector("#mockup-preview").getBoundingClientRect().height / 2 - 40 }))`);
+  await app.until(`return document.querySelector("#mockup-preview").dataset.panMode && document.querySelector('[data-action="pan"]')?.textContent === "Done panning"`, "pan mode");
+  // Dragging in pan mode moves the crop focus, which "Reset crop focus" puts back.
+  await pointer("#mockup-preview", 30, 0);
+  await press(`${WS} [data-action="reset-focus"]`);
+  await app.until(`return !document.querySelector('[data-action="reset-focus"]')`, "the focus reset");
+  await app.eval(`window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }))`);
+  await app.until(`return !document.querySelector("#mockup-preview").dataset.panMode`, "pan mode left");
+
+  // Each preset group shows three tiles until "Show more", and all of them until "Less".
+  await press(`${WS} .segment[data-value="gradient"]`);
+  const tiles = (group) => app.eval(`return document.querySelectorAll('[data-background="mockup"] [data-group="${group}"] [data-preset]').length`);
+  assert.equal(await tiles("cosmic"), 3);
+  await press(`[data-background="mockup"] [data-group="cosmic"] [data-action="more"]`);
+  await app.until(`return document.querySelectorAll('[data-background="mockup"] [data-group="cosmic"] [data-preset]').length > 3`, "the whole group");
+  await press(`[data-background="mockup"] [data-group="cosmic"] [data-action="less"]`);
+  assert.equal(await tiles("cosmic"), 3);
+});
+
+test("a window offers to avoid the frame's notch, and its custom wallpaper image shows around it", async () => {
+  pillow(`import sys; from PIL import Image; Image.new("RGB", (64, 64), (20, 200, 220)).save(sys.argv[1])`, join(pictures, "wall.png"));
+  await press(`${WS} .segment[data-value="window"]`);
+  // The island found on the frame offers "Avoid notch".
+  await app.until(`return [...document.querySelectorAll(${js(`${WS} .mockup-settings *`)})].some((e) => e.children.length === 0 && e.textContent === "Avoid notch")`,
+    "the notch switch");
+  await press(`${WS} .segment[data-value="custom"]`);
+  await press(`[data-background="mockup-wallpaper"] .segment[data-value="image"]`);
+  await app.shell("test.queue_dialog", { answer: join(pictures, "wall.png") });
+  await press(`[data-background="mockup-wallpaper"] [data-action="choose-image"]`);
+  // 8 px inside the screen's left edge (device 691 px wide at x 615, screen from 30 of 300), mid-height.
+  await app.until(`const c = document.querySelector("#mockup-preview"); const k = c.width / 1920;
+    const p = c.getContext("2d").getImageData(Math.round((615 + 30 * 2.304 + 8) * k), Math.round(720 * k), 1, 1).data;
+    return p[0] < 90 && p[1] > 150 && p[2] > 150`, "the wallpaper beside the window");
+  await press(`${WS} .segment[data-value="cover"]`);
+});
+
 test("a two-phone template exports both screenshots in their slots", async () => {
   pillow(`import sys; from PIL import Image; Image.new("RGB", (240, 440), (200, 60, 60)).save(sys.argv[1])`, join(pictures, "second.png"));
   await press(`${WS} .segment[data-value="multi"]`);
@@ -158,4 +245,16 @@ test("a two-phone template exports both screenshots in their slots", async () =>
   const colours = JSON.parse(pillow(`import sys, json; from PIL import Image
 im = Image.open(sys.argv[1]).convert("RGB"); print(json.dumps([im.getpixel((576, 720)), im.getpixel((1344, 720))]))`, out));
   assert.deepEqual(colours, [[30, 170, 90], [200, 60, 60]]);
+
+  // A drop into a three-device layout fills the empty third slot and skips names of other kinds.
+  await press(`${WS} [data-template="trio-phone-hero"]`);
+  await app.until(`return document.querySelector('[data-slot="3"].is-empty')`, "the empty third slot");
+  pillow(`import sys; from PIL import Image; Image.new("RGB", (240, 440), (40, 60, 200)).save(sys.argv[1])`, join(pictures, "third.png"));
+  await app.shell("test.drop", { paths: [join(pictures, "notes.txt"), join(pictures, "third.png")] });
+  await app.until(`return document.querySelector('[data-slot="3"]:not(.is-empty)')`, "the dropped screenshot in slot 3");
+
+  // Escape clears the slot selection: the per-device values show a dash and cannot change.
+  await app.eval(`window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }))`);
+  await app.until(`return [...document.querySelectorAll(${js(`${WS} .mockup-settings *`)})].some((e) => e.children.length === 0 && e.textContent === "—")
+    && document.querySelector(${js(`${WS} .mockup-slot-fields`)}).disabled`, "the settings without a selected device");
 });

@@ -6,6 +6,8 @@ import {
   pickInitialDeviceForImage, placeDevice, shellBarHeight, type DeviceEntry, type VariantEntry,
 } from "../src/mockup/layout";
 import { BUNDLED_SNAPSHOT_MANIFEST } from "../src/mockup/snapshot";
+import { springStep } from "../src/workspaces/mockup/motion";
+import { cornerScale, dragOffset, panStep } from "../src/workspaces/mockup/stageMath";
 
 const devices = BUNDLED_SNAPSHOT_MANIFEST.devices as unknown as DeviceEntry[];
 
@@ -77,5 +79,41 @@ describe("multi-device templates", () => {
     expect(slots[1]).toMatchObject({ item: null, zIndex: 1 });
     const overlap = buildSlotsFromMultiTemplate(MULTI_DEVICE_TEMPLATES[1], current, devices);
     expect(overlap[0].device).toBe(phone);  // the category stays: so does the device
+  });
+});
+
+describe("stage pointer maths", () => {
+  it.each([
+    [0, 0.01, 0, true], // within the snap band: exactly the centre
+    [0.1, -0.085, 0.015, false], // just outside it
+    [0.5, 0.2, 0.55, false], // clamped to the stage's travel
+    [-0.3, -0.4, -0.55, false],
+  ])("offset %d moved %d gives %d", (start, moved, value, snapped) => {
+    expect(dragOffset(start, moved)).toEqual({ value, snapped });
+  });
+
+  it("scales by the ratio of distances, clamped and rounded to three decimals", () => {
+    expect(cornerScale(0.8, 200, 250)).toBe(1);
+    expect(cornerScale(0.8, 200, 20)).toBe(0.4);
+    expect(cornerScale(1, 3, 9)).toBe(0.9); // a start under 10 pixels counts as 10
+    expect(cornerScale(0.8, 300, 1000)).toBe(1.3);
+    expect(cornerScale(0.8, 300, 301)).toBe(0.803);
+  });
+
+  it("pans twice the movement over the screen, reversed for cover, within -1..1", () => {
+    expect(panStep(0, 50, 200, "window")).toBe(0.5);
+    expect(panStep(0, 50, 200, "cover")).toBe(-0.5);
+    expect(panStep(0, 10, 10, "window")).toBe(0.5); // screens under 40 pixels count as 40
+    expect(panStep(0.9, 100, 200, "window")).toBe(1);
+  });
+
+  it("glides to the value set within a second, barely overshooting", () => {
+    let [pos, vel, peak] = [0, 0, 0];
+    for (let i = 0; i < 60; i++) {
+      [pos, vel] = springStep(pos, vel, 1, 1 / 60);
+      peak = Math.max(peak, pos);
+    }
+    expect(Math.abs(pos - 1)).toBeLessThan(1e-3);
+    expect(peak).toBeLessThan(1.02);
   });
 });

@@ -19,6 +19,7 @@ export interface PreviewSlot {
   variant: VariantEntry | null; // raster devices: the variant as drawn (rotation applied)
   frame: Source | null; // raster devices: frame and mask alpha, rotation applied
   maskAlpha: Source | null;
+  wallpaper?: Source | null; // the window's own wallpaper image, when it has one
 }
 
 export interface PreviewScene {
@@ -88,12 +89,39 @@ export function paintBackground(ctx: Ctx, W: number, H: number, bg: BackgroundCo
   ctx.restore();
 }
 
+const borderColours = new WeakMap<Source, string>();
+
+// The letterbox colour "auto" stands for: the average of the border pixels (alpha above 16) of a
+// 24 x 24 reduction, black when there are none; worked out once per image.
+export function borderAverage(shot: Source): string {
+  const known = borderColours.get(shot);
+  if (known) return known;
+  const c = document.createElement("canvas");
+  c.width = c.height = 24;
+  const ctx = c.getContext("2d", { willReadFrequently: true })!;
+  ctx.drawImage(shot, 0, 0, 24, 24);
+  const d = ctx.getImageData(0, 0, 24, 24).data;
+  const sum = [0, 0, 0];
+  let count = 0;
+  for (let y = 0; y < 24; y++) {
+    for (let x = 0; x < 24; x++) {
+      const i = (y * 24 + x) * 4;
+      if ((x > 0 && x < 23 && y > 0 && y < 23) || d[i + 3] <= 16) continue;
+      sum[0] += d[i], sum[1] += d[i + 1], sum[2] += d[i + 2];
+      count++;
+    }
+  }
+  const colour = count ? `rgb(${sum.map((v) => Math.floor(v / count)).join(", ")})` : "#000000";
+  borderColours.set(shot, colour);
+  return colour;
+}
+
 function drawFit(ctx: Ctx, shot: Source, x: number, y: number, a: number, b: number, fit: string, panX: number, panY: number,
   fill: string) {
   const { w: sw, h: sh } = size(shot);
   if (fit === "stretch") return ctx.drawImage(shot, x, y, a, b);
   if (fit === "contain") {
-    ctx.fillStyle = fill.trim().toLowerCase() === "auto" ? "#000000" : fill;
+    ctx.fillStyle = fill.trim().toLowerCase() === "auto" ? borderAverage(shot) : fill;
     ctx.fillRect(x, y, a, b);
     const k = Math.min(a / sw, b / sh);
     const w2 = Math.min(a, Math.max(roundHalfAway(k * sw), 1)), h2 = Math.min(b, Math.max(roundHalfAway(k * sh), 1));
@@ -122,7 +150,8 @@ function drawScreen(ctx: Ctx, scene: PreviewScene, slot: PreviewSlot, x: number,
   ctx.beginPath();
   ctx.rect(0, 0, w, h);
   ctx.clip();
-  paintBackground(ctx, w, h, backdrop ?? { ...s.screenBackground, mode: "gradient", presetId: "cosmic-aurora" }, null);
+  paintBackground(ctx, w, h, backdrop ?? { ...s.screenBackground, mode: "gradient", presetId: "cosmic-aurora" },
+    backdrop === scene.background ? scene.backgroundImage : slot.wallpaper ?? null);
   const { w: sw, h: sh } = size(slot.screenshot);
   const n = s.screenAvoidNotch ? Math.min(inset, Math.floor(h / 4)) : 0;
   const AW = Math.max(w, 1), AH = Math.max(h - n, 1);

@@ -5,6 +5,7 @@ import { useState } from "react";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { BROWSER_SHELL_OPTIONS, categoryOfSelection, isDeviceRotatable, type DeviceCategory } from "../../mockup/layout";
 import { syncCatalogNow } from "../../mockup/sync";
+import { DeviceMenu } from "./DeviceMenu";
 import { findVariant, type MockupState } from "./state";
 
 const CATEGORIES: readonly DeviceCategory[] = ["phone", "tablet", "laptop", "browser", "none"];
@@ -12,8 +13,6 @@ const CATEGORIES: readonly DeviceCategory[] = ["phone", "tablet", "laptop", "bro
 export function DeviceBar({ state, t, busy }: { state: MockupState; t: TranslateFn; busy: boolean }) {
   const { device, devices } = state;
   const category = device ? categoryOfSelection(device, devices) : "phone";
-  const listed = devices.filter((d) => d.category === category && d.variants.length > 0)
-    .map((d, index) => ({ d, index })).sort((a, b) => a.d.sortOrder - b.d.sortOrder || a.index - b.index).map(({ d }) => d);
   const current = device?.kind === "raster" ? devices.find((d) => d.id === device.deviceId) : undefined;
   const [syncing, setSyncing] = useState(false);
   const sync = async () => {
@@ -43,29 +42,18 @@ export function DeviceBar({ state, t, busy }: { state: MockupState; t: Translate
           </button>
         ))}
       </div>
-      {category !== "none" && (
+      {category === "browser" && (
         <select className="text-input mockup-device-select" aria-label={t("mockup.device.label")} disabled={busy}
-          value={device?.kind === "raster" ? device.deviceId : device?.kind === "procedural" ? device.shell : ""}
+          value={device?.kind === "procedural" ? device.shell : ""}
           onChange={(event) => {
-            const value = event.target.value;
-            if (category === "browser") {
-              const shell = value as (typeof BROWSER_SHELL_OPTIONS)[number];
-              state.chooseDevice({ kind: "procedural", shell, addressBarText: device?.kind === "procedural" ? device.addressBarText : "",
-                cornerRadius: 12, showBorder: true });
-              return;
-            }
-            const d = devices.find((x) => x.id === value);
-            if (d) state.chooseDevice({ kind: "raster", deviceId: d.id, variantId: d.variants[0].id, rotated: false });
+            const shell = event.target.value as (typeof BROWSER_SHELL_OPTIONS)[number];
+            state.chooseDevice({ kind: "procedural", shell, addressBarText: device?.kind === "procedural" ? device.addressBarText : "",
+              cornerRadius: 12, showBorder: true });
           }}>
-          {category === "browser"
-            ? BROWSER_SHELL_OPTIONS.map((shell) => <option key={shell} value={shell}>{t(`mockup.shell.${shell}`)}</option>)
-            : listed.map((d) => {
-              const key = `${d.id}/${d.variants[0].id}`;
-              const cached = state.catalog?.cachedVariantKeys.includes(key);
-              return <option key={d.id} value={d.id}>{d.displayName} · {d.variants[0].screen.width}×{d.variants[0].screen.height}{cached ? " ✓" : ""}</option>;
-            })}
+          {BROWSER_SHELL_OPTIONS.map((shell) => <option key={shell} value={shell}>{t(`mockup.shell.${shell}`)}</option>)}
         </select>
       )}
+      {category !== "none" && category !== "browser" && <DeviceMenu state={state} t={t} busy={busy} category={category} />}
       {current && device?.kind === "raster" && (
         <div className="mockup-colours">
           {current.variants.map((v) => (

@@ -3,15 +3,16 @@ import clsx from "clsx";
 import { desktop, openDialog, assetUrl } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { SegmentedControl } from "../../components/SegmentedControl";
-import { ART_BACKGROUND_GROUPS, ART_BACKGROUND_PRESETS } from "../../mockup/artPresets";
 import {
-  CANVAS_PRESET_OPTIONS, MOCKUP_POSITION_PRESETS, MULTI_DEVICE_TEMPLATES, ROTATION_ANGLE_PRESETS, SHADOW_PRESET_VALUES, SOLID_BG_PRESETS,
-  backgroundFromPreset, canvasDimensionsForPreset, categoryOfSelection, matchPositionPreset, type PositionPreset, type ScreenFit,
+  CANVAS_PRESET_OPTIONS, MOCKUP_POSITION_PRESETS, MULTI_DEVICE_TEMPLATES, ROTATION_ANGLE_PRESETS, SHADOW_PRESET_VALUES,
+  DEFAULT_SCREEN_BACKGROUND, canvasDimensionsForPreset, categoryOfSelection, matchPositionPreset, type PositionPreset, type ScreenFit,
   type ShadowPreset,
 } from "../../mockup/layout";
 import { ColorField } from "../shared/ColorField";
 import { InspectorSection, FieldRow, Slider, Switch, TextInput } from "../shared/controls";
-import { findVariant, loadImage, type MockupState } from "./state";
+import { BackgroundControl } from "./BackgroundControl";
+import { withDetectedInsets } from "./notch";
+import { findVariant, loadImage, rotateCcw, type MockupState } from "./state";
 
 const SHADOWS: readonly ShadowPreset[] = ["none", "soft", "floating", "dramatic"];
 const FITS: readonly ScreenFit[] = ["cover", "contain", "window", "stretch"];
@@ -20,21 +21,28 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
   state: MockupState; t: TranslateFn; busy: boolean; onExport: () => void; onCopy: () => void; onOpenSlot: (slot: number) => void;
 }) {
   const { settings: s, device, background: bg, shadow, options } = state;
+  // Multi mode without a selected device: its values are not shown and cannot be changed.
+  const noSlot = state.mode === "multi" && state.selected < 0;
   const size = canvasDimensionsForPreset(state.canvasPreset, state.exportScale);
   const position = matchPositionPreset(s);
   const transparent = bg.mode === "transparent";
   const format = transparent ? "png" : options.format;
   const procedural = device?.kind === "procedural" ? device : null;
   // A notch or camera island: the published top inset, else laptops (their menu-bar cut-out).
-  const variant = device ? findVariant(state.devices, device) : null;
+  const images = device?.kind === "raster" ? state.frames[`${device.deviceId}/${device.variantId}`] : undefined;
+  const frame = images && device?.kind === "raster" ? (device.rotated ? rotateCcw(images.frame) : images.frame) : null;
+  const variant = device ? withDetectedInsets(findVariant(state.devices, device), frame) : null;
   const hasNotch = variant ? (variant.safeInsets?.top ?? 0) > 0
     || (!variant.safeInsets && device !== null && categoryOfSelection(device, state.devices) === "laptop") : false;
   const anyPath = state.slots.some((slot) => !!slot.item?.path);
   const canExport = desktop && !busy && anyPath && (options.location === "original" || !!options.folder);
 
-  const chooseBackgroundImage = async () => {
+  const chooseImage = async () => {
     const chosen = await openDialog({ title: t("mockup.bg.choose"), filters: [{ name: t("mockup.filter.images"), extensions: ["jpg", "jpeg", "png", "webp"] }] });
-    const path = Array.isArray(chosen) ? chosen[0] : chosen;
+    return (Array.isArray(chosen) ? chosen[0] : chosen) || null;
+  };
+  const chooseBackgroundImage = async () => {
+    const path = await chooseImage();
     if (!path) return;
     state.setBackground({ ...bg, mode: "image", imagePath: path });
     state.setBackgroundImage(await loadImage(assetUrl(path)).catch(() => null));
@@ -77,22 +85,24 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
               </div>
             </>
           )}
+          <fieldset className="mockup-slot-fields" disabled={noSlot}>
           <div className="mockup-chip-grid" hidden={state.mode === "multi"}>
             {(Object.keys(MOCKUP_POSITION_PRESETS) as PositionPreset[]).map((id) => (
-              <button key={id} type="button" className={clsx("button is-small", position === id && "is-active")} disabled={busy}
+              <button key={id} type="button" className={clsx("button is-small", position === id && "is-active")} disabled={busy || noSlot}
                 data-position={id} onClick={() => state.setSettings(MOCKUP_POSITION_PRESETS[id])}>{t(`mockup.position.${id}`)}</button>
             ))}
           </div>
-          <FieldRow label={t("mockup.deviceSize")} value={`${Math.round(s.deviceScale * 100)} %`}>
-            <Slider min={40} max={130} value={Math.round(s.deviceScale * 100)} disabled={busy} label={t("mockup.deviceSize")}
+          <FieldRow label={t("mockup.deviceSize")} value={noSlot ? "—" : `${Math.round(s.deviceScale * 100)} %`}>
+            <Slider min={40} max={130} value={Math.round(s.deviceScale * 100)} disabled={busy || noSlot} label={t("mockup.deviceSize")}
               onChange={(v) => state.setSettings({ deviceScale: v / 100 })} />
           </FieldRow>
           <div className="mockup-chip-grid">
             {ROTATION_ANGLE_PRESETS.map((deg) => (
               <button key={deg} type="button" className={clsx("button is-small", Math.abs(s.rotationDeg - deg) < 0.5 && "is-active")}
-                disabled={busy} onClick={() => state.setSettings({ rotationDeg: deg })}>{deg > 0 ? `+${deg}°` : `${deg}°`}</button>
+                disabled={busy || noSlot} onClick={() => state.setSettings({ rotationDeg: deg })}>{deg > 0 ? `+${deg}°` : `${deg}°`}</button>
             ))}
           </div>
+          </fieldset>
         </InspectorSection>
 
         <InspectorSection title={t("mockup.group.canvas")}>
@@ -105,70 +115,8 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
         </InspectorSection>
 
         <InspectorSection title={t("mockup.group.background")}>
-          <SegmentedControl size="small" value={bg.mode} disabled={busy} ariaLabel={t("mockup.group.background")}
-            onChange={(mode) => state.setBackground({ ...bg, mode })}
-            options={[{ value: "gradient", label: t("mockup.bg.gradient") }, { value: "solid", label: t("mockup.bg.solid") },
-              { value: "image", label: t("mockup.bg.image") }, { value: "transparent", label: t("mockup.bg.transparent") }]} />
-          {bg.mode === "gradient" && ART_BACKGROUND_GROUPS.map((group) => (
-            <div key={group} className="mockup-swatch-grid">
-              {ART_BACKGROUND_PRESETS.filter((p) => p.group === group).map((p) => (
-                <button key={p.id} type="button" title={p.id} data-preset={p.id} disabled={busy}
-                  className={clsx("mockup-swatch", bg.presetId === p.id && "is-active")}
-                  style={{ background: `linear-gradient(${p.angleDeg}deg, ${p.linearStops.map((st) => `${st.color} ${st.pos * 100}%`).join(", ")})` }}
-                  onClick={() => state.setBackground(backgroundFromPreset(bg, p.id))} />
-              ))}
-            </div>
-          ))}
-          {bg.mode === "gradient" && (
-            <>
-              <FieldRow label={t("mockup.bg.from")}>
-                <ColorField id="mockup-gradient-from" value={bg.gradientFrom} disabled={busy} pickLabel={t("mockup.bg.from")}
-                  onChange={(gradientFrom) => state.setBackground({ ...bg, presetId: null, gradientFrom })} />
-              </FieldRow>
-              <FieldRow label={t("mockup.bg.to")}>
-                <ColorField id="mockup-gradient-to" value={bg.gradientTo} disabled={busy} pickLabel={t("mockup.bg.to")}
-                  onChange={(gradientTo) => state.setBackground({ ...bg, presetId: null, gradientTo })} />
-              </FieldRow>
-              <FieldRow label={t("mockup.bg.angle")} value={`${bg.gradientAngleDeg}°`}>
-                <Slider min={0} max={360} step={5} value={bg.gradientAngleDeg} disabled={busy} label={t("mockup.bg.angle")}
-                  onChange={(gradientAngleDeg) => state.setBackground({ ...bg, presetId: null, gradientAngleDeg })} />
-              </FieldRow>
-            </>
-          )}
-          {bg.mode === "solid" && (
-            <ColorField id="mockup-solid" value={bg.solidColor} disabled={busy} pickLabel={t("mockup.bg.solid")}
-              onChange={(solidColor) => state.setBackground({ ...bg, solidColor })} />
-          )}
-          {bg.mode === "solid" && (
-            <div className="mockup-swatch-grid">
-              {SOLID_BG_PRESETS.map((colour) => (
-                <button key={colour} type="button" title={colour} data-solid={colour} disabled={busy}
-                  className={clsx("mockup-swatch", bg.solidColor === colour && "is-active")} style={{ background: colour }}
-                  onClick={() => state.setBackground({ ...bg, solidColor: colour })} />
-              ))}
-            </div>
-          )}
-          {bg.mode === "image" && (
-            <>
-              <div className="button-row">
-                <button type="button" className="button is-small" disabled={busy || !desktop} onClick={() => void chooseBackgroundImage()}>
-                  {bg.imagePath ? t("mockup.bg.change") : t("mockup.bg.choose")}
-                </button>
-                {bg.imagePath && (
-                  <button type="button" className="button is-small" disabled={busy} onClick={() => {
-                    state.setBackground({ ...bg, imagePath: null, imageBlur: 0 });
-                    state.setBackgroundImage(null);
-                  }}>{t("mockup.bg.remove")}</button>
-                )}
-              </div>
-              {bg.imagePath && (
-                <FieldRow label={t("mockup.bg.blur")} value={`${bg.imageBlur} px`}>
-                  <Slider min={0} max={24} value={bg.imageBlur} disabled={busy} label={t("mockup.bg.blur")}
-                    onChange={(v) => state.setBackground({ ...bg, imageBlur: v })} />
-                </FieldRow>
-              )}
-            </>
-          )}
+          <BackgroundControl id="mockup" value={bg} onChange={state.setBackground} t={t} busy={busy} allowTransparent
+            onChooseImage={desktop ? () => void chooseBackgroundImage() : undefined} onRemoveImage={() => state.setBackgroundImage(null)} />
         </InspectorSection>
 
         <InspectorSection title={t("mockup.group.style")}>
@@ -181,9 +129,10 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
                 onChange={(v) => state.setShadow({ ...shadow, opacity: v / 100 })} />
             </FieldRow>
           )}
+          <fieldset className="mockup-slot-fields" disabled={noSlot}>
           {!(procedural?.shell === "card-plain") && (
             <FieldRow label={t("mockup.fit.title")}>
-              <SegmentedControl size="small" value={s.screenFit} disabled={busy} ariaLabel={t("mockup.fit.title")}
+              <SegmentedControl size="small" value={s.screenFit} disabled={busy || noSlot} ariaLabel={t("mockup.fit.title")}
                 onChange={(screenFit) => state.setSettings({ screenFit })}
                 options={FITS.map((value) => ({ value, label: t(`mockup.fit.${value}`) }))} />
             </FieldRow>
@@ -191,49 +140,75 @@ export function MockupSettings({ state, t, busy, onExport, onCopy, onOpenSlot }:
           {s.screenFit === "window" && (
             <>
               <FieldRow label={t("mockup.window.size")} value={`${Math.round(s.screenWindowScale * 100)} %`}>
-                <Slider min={40} max={100} value={Math.round(s.screenWindowScale * 100)} disabled={busy} label={t("mockup.window.size")}
+                <Slider min={40} max={100} value={Math.round(s.screenWindowScale * 100)} disabled={busy || noSlot} label={t("mockup.window.size")}
                   onChange={(v) => state.setSettings({ screenWindowScale: v / 100 })} />
               </FieldRow>
               {hasNotch && (
                 <FieldRow label={t("mockup.window.avoidNotch")}>
-                  <Switch checked={s.screenAvoidNotch} disabled={busy} label={t("mockup.window.avoidNotch")}
+                  <Switch checked={s.screenAvoidNotch} disabled={busy || noSlot} label={t("mockup.window.avoidNotch")}
                     onChange={(screenAvoidNotch) => state.setSettings({ screenAvoidNotch })} />
                 </FieldRow>
               )}
+              <FieldRow label={t("mockup.wallpaper.title")}>
+                <SegmentedControl size="small" value={s.screenBgSource} disabled={busy || noSlot} ariaLabel={t("mockup.wallpaper.title")}
+                  onChange={(screenBgSource) => state.setSettings({ screenBgSource })}
+                  options={[{ value: "matchCanvas", label: t("mockup.wallpaper.matchCanvas") }, { value: "custom", label: t("mockup.wallpaper.custom") }]} />
+              </FieldRow>
+              {s.screenBgSource === "custom" && (
+                <BackgroundControl id="mockup-wallpaper" t={t} busy={busy}
+                  value={s.screenBackground.mode === "transparent" ? DEFAULT_SCREEN_BACKGROUND : s.screenBackground}
+                  onChange={(screenBackground) => state.setSettings({ screenBackground })}
+                  onChooseImage={desktop ? () => void chooseImage().then((imagePath) => {
+                    if (!imagePath) return;
+                    state.setSettings({ screenBackground: { ...s.screenBackground, mode: "image", imagePath } });
+                    state.loadWallpaper(imagePath);
+                  }) : undefined} />
+              )}
               <FieldRow label={t("mockup.window.radius")} value={`${s.screenWindowRadius} px`}>
-                <Slider min={0} max={24} value={s.screenWindowRadius} disabled={busy} label={t("mockup.window.radius")}
+                <Slider min={0} max={24} value={s.screenWindowRadius} disabled={busy || noSlot} label={t("mockup.window.radius")}
                   onChange={(screenWindowRadius) => state.setSettings({ screenWindowRadius })} />
               </FieldRow>
               <FieldRow label={t("mockup.window.shadow")}>
-                <Switch checked={s.screenWindowShadow} disabled={busy} label={t("mockup.window.shadow")}
+                <Switch checked={s.screenWindowShadow} disabled={busy || noSlot} label={t("mockup.window.shadow")}
                   onChange={(screenWindowShadow) => state.setSettings({ screenWindowShadow })} />
               </FieldRow>
             </>
           )}
           {s.screenFit === "contain" && (
-            <SegmentedControl size="small" value={s.containFillColor} disabled={busy} ariaLabel={t("mockup.fit.contain")}
-              onChange={(containFillColor) => state.setSettings({ containFillColor })}
-              options={[{ value: "auto", label: t("mockup.fill.auto") }, { value: "#000000", label: t("mockup.fill.black") },
-                { value: "#FFFFFF", label: t("mockup.fill.white") }]} />
+            <FieldRow label={t("mockup.fill.title")}>
+              <SegmentedControl size="small" value={s.containFillColor} disabled={busy || noSlot} ariaLabel={t("mockup.fill.title")}
+                onChange={(containFillColor) => state.setSettings({ containFillColor })}
+                options={[{ value: "auto", label: t("mockup.fill.auto") }, { value: "#000000", label: t("mockup.fill.black") },
+                  { value: "#FFFFFF", label: t("mockup.fill.white") }]} />
+              {s.containFillColor !== "auto" && (
+                <ColorField id="mockup-contain-fill" value={s.containFillColor} disabled={busy || noSlot} pickLabel={t("mockup.fill.title")}
+                  onChange={(containFillColor) => state.setSettings({ containFillColor })} />
+              )}
+            </FieldRow>
+          )}
+          {(s.screenFit === "cover" || s.screenFit === "window") && (Math.abs(s.screenPanX) > 0.01 || Math.abs(s.screenPanY) > 0.01) && (
+            <button type="button" className="button is-small" data-action="reset-focus" disabled={busy || noSlot}
+              onClick={() => state.setSettings({ screenPanX: 0, screenPanY: 0 })}>{t("mockup.fit.resetFocus")}</button>
           )}
           {procedural && procedural.shell !== "card-plain" && (
             <FieldRow label={t("mockup.shell.address")}>
-              <TextInput value={procedural.addressBarText} placeholder="velmora.app" disabled={busy} label={t("mockup.shell.address")}
+              <TextInput value={procedural.addressBarText} placeholder="velmora.app" disabled={busy || noSlot} label={t("mockup.shell.address")}
                 onChange={(addressBarText) => state.chooseDevice({ ...procedural, addressBarText })} />
             </FieldRow>
           )}
           {procedural && (
             <>
               <FieldRow label={t("mockup.shell.radius")} value={`${procedural.cornerRadius} px`}>
-                <Slider min={0} max={procedural.shell === "card-plain" ? 36 : 24} value={procedural.cornerRadius} disabled={busy}
+                <Slider min={0} max={procedural.shell === "card-plain" ? 36 : 24} value={procedural.cornerRadius} disabled={busy || noSlot}
                   label={t("mockup.shell.radius")} onChange={(cornerRadius) => state.chooseDevice({ ...procedural, cornerRadius })} />
               </FieldRow>
               <FieldRow label={t("mockup.shell.border")}>
-                <Switch checked={procedural.showBorder} disabled={busy} label={t("mockup.shell.border")}
+                <Switch checked={procedural.showBorder} disabled={busy || noSlot} label={t("mockup.shell.border")}
                   onChange={(showBorder) => state.chooseDevice({ ...procedural, showBorder })} />
               </FieldRow>
             </>
           )}
+          </fieldset>
         </InspectorSection>
 
         <InspectorSection title={t("mockup.group.export")}>

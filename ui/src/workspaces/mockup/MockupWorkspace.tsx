@@ -11,7 +11,7 @@ import { buildMockupOutputPath } from "../../mockup/layout";
 import type { WorkspaceProps } from "../contract";
 import { DropOverlay } from "../shared/DropOverlay";
 import { IntakePanel } from "../shared/IntakePanel";
-import { useImageDrops, useWorkspaceKeys } from "../shared/hooks";
+import { useImageDrops, usePageDrops, useWorkspaceKeys } from "../shared/hooks";
 import { DeviceBar } from "./DeviceBar";
 import { MockupSettings } from "./MockupSettings";
 import { Stage } from "./Stage";
@@ -83,12 +83,17 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
   }, [active, run]);
-  const dragging = useImageDrops(active, busy, (paths) => paths[0] && void state.addPath(paths[0]));
+  const desktopDragging = useImageDrops(active, busy, (paths) => void state.addPaths(paths));
+  const page = usePageDrops(busy, (files) => void state.addBrowserFiles(files).then((readable) => {
+    if (!readable) notify.error(t("error.readImage"));
+  }));
+  const dragging = desktopDragging || page.dragging;
 
   const item = state.item;
   const editing = state.slots.length > 0;
   return (
-    <section className="workspace workspace-mockup" data-tool="mockup" hidden={!active} onContextMenu={(e) => e.preventDefault()}>
+    <section className="workspace workspace-mockup" data-tool="mockup" hidden={!active}
+      onContextMenu={(e) => e.preventDefault()} {...page.handlers}>
       <div className="mockup-main">
         <header className="view-header">
           <Smartphone size={16} className="view-header-icon" />
@@ -115,7 +120,7 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
         {editing ? (
           <>
             <DeviceBar state={state} t={t} busy={busy} />
-            <Stage state={state} t={t} />
+            <Stage state={state} t={t} onOpenSlot={open} />
           </>
         ) : (
           <IntakePanel icon={Smartphone} title={t("mockup.empty.title")} hint={t("mockup.empty.hint")} filesLabel={t("mockup.open.button")}

@@ -1,50 +1,73 @@
 // The stage: the preview canvas at the stage's size, redrawn on every change, where a device is
 // dragged to move it.
 import clsx from "clsx";
-import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
+import { useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from "react";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { canvasDimensionsForPreset } from "../../mockup/layout";
+import type { Placement } from "../../mockup/layout";
 import { drawScene, slotPlacement, type PreviewScene } from "../../mockup/preview";
+import { crossFade, useSpringFraming } from "./motion";
+import { withDetectedInsets } from "./notch";
+import { ZOOM_LEVELS, cornerScale, dragOffset, panStep } from "./stageMath";
 import { findVariant, rotateCcw, type MockupState } from "./state";
 
 // The preview canvas: the scene at the stage's resolution, redrawn on every change.
-export function Stage({ state, t }: { state: MockupState; t: TranslateFn }) {
+export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: TranslateFn; onOpenSlot: (slot: number) => void }) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const { width, height } = canvasDimensionsForPreset(state.canvasPreset, 1);
   // The stage's size: the preview is fitted into it again when the window changes.
   const [stageSize, setStageSize] = useState(0);
   useEffect(() => {
-    const stage = canvasRef.current?.parentElement;
+    const stage = canvasRef.current?.parentElement?.parentElement;
     if (!stage) return;
     const observer = new ResizeObserver(() => setStageSize(stage.clientWidth * 10000 + stage.clientHeight));
     observer.observe(stage);
     return () => observer.disconnect();
   }, []);
+  // The canvas shown fitted into the stage, times the zoom; the overlays use the same size.
+  const [zoom, setZoom] = useState<number>(1);
+  const [display, setDisplay] = useState({ w: 0, h: 0 });
+  useEffect(() => {
+    const stage = canvasRef.current?.parentElement?.parentElement;
+    const fit = Math.max(120, Math.min(((stage?.clientWidth ?? 800) - 88) / width, ((stage?.clientHeight ?? 600) - 56) / height)
+      * Math.max(width, height)) * zoom;
+    setDisplay({ w: Math.round((fit * width) / Math.max(width, height)), h: Math.round((fit * height) / Math.max(width, height)) });
+  }, [width, height, stageSize, zoom]);
+  // A drag follows the pointer at once and draws at a lighter resolution.
+  const [dragging, setDragging] = useState(false);
+  const framed = useSpringFraming(state.slots, dragging);
   const scene: PreviewScene | null = useMemo(() => {
-    if (state.slots.length === 0) return null;
+    if (framed.length === 0) return null;
     return {
       width, height, background: state.background, backgroundImage: state.backgroundImage, shadow: state.shadow,
-      slots: state.slots.map((slot) => {
-        const variant = findVariant(state.devices, slot.device);
+      slots: framed.map((slot) => {
         const images = slot.device.kind === "raster" ? state.frames[`${slot.device.deviceId}/${slot.device.variantId}`] : undefined;
         const rotated = slot.device.kind === "raster" && slot.device.rotated;
+        const frame = images ? (rotated ? rotateCcw(images.frame) : images.frame) : null;
         return {
-          device: slot.device, settings: slot.settings, zIndex: slot.zIndex, screenshot: slot.shot, variant,
-          frame: images ? (rotated ? rotateCcw(images.frame) : images.frame) : null,
+          device: slot.device, settings: slot.settings, zIndex: slot.zIndex, screenshot: slot.shot,
+          variant: withDetectedInsets(findVariant(state.devices, slot.device), frame), frame,
           maskAlpha: images ? (rotated ? rotateCcw(images.maskAlpha) : images.maskAlpha) : null,
+          wallpaper: slot.settings.screenBackground.imagePath ? state.wallpapers[slot.settings.screenBackground.imagePath] ?? null : null,
         };
       }),
     };
-  }, [state.slots, state.devices, state.frames, state.background, state.backgroundImage, state.shadow, width, height]);
+  }, [framed, state.devices, state.frames, state.wallpapers, state.background, state.backgroundImage, state.shadow, width, height]);
+  // Background and device changes cross-fade from what was shown before.
+  const coverRef = useRef<HTMLCanvasElement>(null);
+  const shownLook = useRef({ background: state.background, devices: "" });
   useEffect(() => {
     const canvas = canvasRef.current;
     if (!canvas || !scene) return;
-    // Fitted into the stage less its margins; drawn at the displayed size times the pixel ratio.
-    const stage = canvas.parentElement;
-    const fit = Math.max(120, Math.min(((stage?.clientWidth ?? 800) - 88) / width, ((stage?.clientHeight ?? 600) - 56) / height) * Math.max(width, height));
-    canvas.style.width = `${Math.round((fit * width) / Math.max(width, height))}px`;
-    canvas.style.height = `${Math.round((fit * height) / Math.max(width, height))}px`;
-    const long = Math.min(3840, Math.max(640, fit * Math.min(Math.max(window.devicePixelRatio || 1, 1), 3)));
+    if (!display.w) return;
+    const devices = scene.slots.map((slot) => JSON.stringify(slot.device)).join("|");
+    const look = shownLook.current;
+    if (look.devices && look.devices !== devices) crossFade(canvas, coverRef.current, 240);
+    else if (look.devices && look.background !== scene.background) crossFade(canvas, coverRef.current, 260);
+    shownLook.current = { background: scene.background, devices };
+    // Drawn at the displayed size times the pixel ratio, at most 3840 on the long side (2200 while dragging).
+    const shown = Math.max(display.w, display.h);
+    const long = Math.min(dragging ? 2200 : 3840, Math.max(640, shown * Math.min(Math.max(window.devicePixelRatio || 1, 1), 3)));
     canvas.width = Math.round((long * width) / Math.max(width, height));
     canvas.height = Math.round((long * height) / Math.max(width, height));
     try {
@@ -54,46 +77,163 @@ export function Stage({ state, t }: { state: MockupState; t: TranslateFn }) {
       // A preview that cannot be drawn leaves the workspace usable; the export does not depend on it.
       canvas.dataset.error = String(error);
     }
-  }, [scene, width, height, stageSize]);
+  }, [scene, width, height, display, dragging]);
 
-  // Dragging a device moves it: offsets follow the pointer over the displayed canvas, snapping
-  // to the centre line when close to it.
-  const drag = useRef<{ index: number; x: number; y: number; ox: number; oy: number } | null>(null);
-  const onPointerDown = (event: ReactPointerEvent<HTMLCanvasElement>) => {
-    if (!scene) return;
-    const rect = event.currentTarget.getBoundingClientRect();
-    const cx = ((event.clientX - rect.left) / rect.width) * width, cy = ((event.clientY - rect.top) / rect.height) * height;
+  const [panMode, setPanMode] = useState(false);
+  const [guides, setGuides] = useState({ x: false, y: false });
+  const selected = state.slots[state.selected] ?? null;
+  const pannable = !!selected && (selected.settings.screenFit === "cover" || selected.settings.screenFit === "window");
+  useEffect(() => {
+    if (!pannable) setPanMode(false);
+  }, [pannable]);
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (event.key !== "Escape" || !state.slots.length) return;
+      if (panMode) setPanMode(false);
+      else if (state.mode === "multi") state.setSelected(-1);
+    };
+    window.addEventListener("keydown", onKey);
+    return () => window.removeEventListener("keydown", onKey);
+  }, [panMode, state]);
+
+  const toCanvas = (event: { clientX: number; clientY: number }, rect: DOMRect) =>
+    ({ x: ((event.clientX - rect.left) / rect.width) * width, y: ((event.clientY - rect.top) / rect.height) * height });
+  const hitSlot = (event: ReactPointerEvent | ReactMouseEvent, rect: DOMRect) => {
+    if (!scene) return -1;
+    const c = toCanvas(event, rect);
     const order = scene.slots.map((slot, index) => ({ slot, index })).sort((a, b) => b.slot.zIndex - a.slot.zIndex);
-    const hit = order.find(({ slot }) => {
+    return order.find(({ slot }) => {
       const p = slotPlacement(scene, slot);
-      return cx >= p.x && cx <= p.x + p.width && cy >= p.y && cy <= p.y + p.height;
-    });
-    if (!hit) return;
-    state.setSelected(hit.index);
-    const settings = state.slots[hit.index].settings;
-    drag.current = { index: hit.index, x: event.clientX, y: event.clientY, ox: settings.offsetX, oy: settings.offsetY };
-    event.currentTarget.setPointerCapture(event.pointerId);
+      return c.x >= p.x && c.x <= p.x + p.width && c.y >= p.y && c.y <= p.y + p.height;
+    })?.index ?? -1;
   };
-  const onPointerMove = (event: ReactPointerEvent<HTMLCanvasElement>) => {
+  // The selected device's rectangle and its screen's size in display pixels.
+  const placed = scene && state.selected >= 0 && scene.slots[state.selected] ? slotPlacement(scene, scene.slots[state.selected]) : null;
+  const screenSize = () => {
+    const slot = scene?.slots[state.selected];
+    if (!slot || !placed) return { w: 0, h: 0 };
+    const k = display.w / width;
+    const v = slot.variant;
+    return v ? { w: (placed.width * v.screen.width * k) / v.frameSize.width, h: (placed.height * v.screen.height * k) / v.frameSize.height }
+      : { w: placed.width * k, h: placed.height * k };
+  };
+
+  type Drag = { kind: "move" | "pan" | "scale"; x: number; y: number; a: number; b: number; distance: number; scale: number };
+  const drag = useRef<Drag | null>(null);
+  const onPointerDown = (event: ReactPointerEvent<HTMLCanvasElement>) => {
+    const index = hitSlot(event, event.currentTarget.getBoundingClientRect());
+    if (index < 0) return;
+    if (index !== state.selected) setPanMode(false);
+    state.setSelected(index);
+    const s = state.slots[index].settings;
+    const panning = panMode && index === state.selected;
+    drag.current = { kind: panning ? "pan" : "move", x: event.clientX, y: event.clientY, distance: 0, scale: s.deviceScale,
+      a: panning ? s.screenPanX : s.offsetX, b: panning ? s.screenPanY : s.offsetY };
+    capture(event);
+    setDragging(true);
+  };
+  const onHandleDown = (event: ReactPointerEvent<HTMLSpanElement>) => {
+    if (!placed) return;
+    event.stopPropagation();
+    const centre = centreOnScreen(placed);
+    drag.current = { kind: "scale", x: centre.x, y: centre.y, a: 0, b: 0, scale: state.settings.deviceScale,
+      distance: Math.hypot(event.clientX - centre.x, event.clientY - centre.y) };
+    capture(event);
+    setDragging(true);
+  };
+  const centreOnScreen = (p: Placement) => {
+    const rect = canvasRef.current!.getBoundingClientRect();
+    return { x: rect.left + ((p.x + p.width / 2) / width) * rect.width, y: rect.top + ((p.y + p.height / 2) / height) * rect.height };
+  };
+  const onPointerMove = (event: ReactPointerEvent) => {
     const d = drag.current;
     if (!d) return;
-    const rect = event.currentTarget.getBoundingClientRect();
-    const snap = (v: number) => (Math.abs(v) < 0.014 ? 0 : Math.round(Math.min(Math.max(v, -0.55), 0.55) * 1000) / 1000);
-    state.setSettings({ offsetX: snap(d.ox + (event.clientX - d.x) / rect.width), offsetY: snap(d.oy + (event.clientY - d.y) / rect.height) });
+    if (d.kind === "scale") {
+      state.setSettings({ deviceScale: cornerScale(d.scale, d.distance, Math.hypot(event.clientX - d.x, event.clientY - d.y)) });
+      return;
+    }
+    if (d.kind === "pan") {
+      const scr = screenSize(), fit = state.settings.screenFit;
+      state.setSettings({ screenPanX: panStep(d.a, event.clientX - d.x, scr.w, fit), screenPanY: panStep(d.b, event.clientY - d.y, scr.h, fit) });
+      return;
+    }
+    const x = dragOffset(d.a, (event.clientX - d.x) / display.w), y = dragOffset(d.b, (event.clientY - d.y) / display.h);
+    setGuides({ x: x.snapped, y: y.snapped });
+    state.setSettings({ offsetX: x.value, offsetY: y.value });
   };
   const onPointerUp = () => {
     drag.current = null;
+    setDragging(false);
+    setGuides({ x: false, y: false });
   };
+  // A double click pans an image that overflows its screen, or opens a file into an empty slot.
+  const onDoubleClick = (event: ReactMouseEvent<HTMLCanvasElement>) => {
+    const index = hitSlot(event, event.currentTarget.getBoundingClientRect());
+    if (index < 0) return;
+    if (!state.slots[index].item) onOpenSlot(index);
+    else if (["cover", "window"].includes(state.slots[index].settings.screenFit)) setPanMode(!panMode);
+  };
+
   const key = state.device?.kind === "raster" ? `${state.device.deviceId}/${state.device.variantId}` : null;
   const error = key ? state.assetErrors[key] : undefined;
+  const k = display.w / width;
+  const label = [`${width * state.exportScale} × ${height * state.exportScale}`, state.exportScale > 1 ? `${state.exportScale}×` : null,
+    state.mode === "multi" && state.selected >= 0 ? `#${state.selected + 1}` : null, deviceLabel(state, t)].filter(Boolean).join(" · ");
   return (
-    <div className={clsx("mockup-stage", state.background.mode === "transparent" && "is-checkered")}>
-      <canvas ref={canvasRef} id="mockup-preview" className="mockup-canvas" style={{ aspectRatio: `${width} / ${height}` }}
-        onPointerDown={onPointerDown} onPointerMove={onPointerMove} onPointerUp={onPointerUp} onPointerCancel={onPointerUp}
-        data-canvas-width={width} data-canvas-height={height} />
+    <div className={clsx("mockup-stage", state.background.mode === "transparent" && "is-checkered", zoom > 1 && "is-zoomed")}>
+      <div className="mockup-canvas-wrap" style={{ width: display.w, height: display.h }}>
+        <canvas ref={canvasRef} id="mockup-preview" className={clsx("mockup-canvas", panMode && "is-panning")}
+          style={{ width: display.w, height: display.h }}
+          onPointerDown={onPointerDown} onPointerMove={onPointerMove} onPointerUp={onPointerUp} onPointerCancel={onPointerUp}
+          onDoubleClick={onDoubleClick} data-canvas-width={width} data-canvas-height={height} data-pan-mode={panMode || undefined} />
+        <canvas ref={coverRef} className="mockup-fade" aria-hidden style={{ width: display.w, height: display.h }} />
+        {guides.x && <span className="mockup-guide is-vertical" />}
+        {guides.y && <span className="mockup-guide is-horizontal" />}
+        {placed && !panMode && (
+          <span className="mockup-selection" style={{ left: placed.x * k, top: placed.y * k, width: placed.width * k, height: placed.height * k }}>
+            {(["nw", "ne", "sw", "se"] as const).map((corner) => (
+              <span key={corner} className={`mockup-handle is-${corner}`} data-handle={corner}
+                onPointerDown={onHandleDown} onPointerMove={onPointerMove} onPointerUp={onPointerUp} onPointerCancel={onPointerUp} />
+            ))}
+          </span>
+        )}
+      </div>
+      <div className="mockup-stage-tools">
+        <span className="field-hint" data-testid="stage-label">{label}</span>
+        {pannable && (
+          <button type="button" className={clsx("button is-small", panMode && "is-active")} data-action="pan" onClick={() => setPanMode(!panMode)}>
+            {panMode ? t("mockup.pan.done") : t("mockup.pan.start")}
+          </button>
+        )}
+        {state.hasCustomFraming && (
+          <button type="button" className="button is-small" data-action="reset-framing" onClick={state.resetFraming}>{t("mockup.reset")}</button>
+        )}
+        <div className="mockup-chip-grid" role="group">
+          {ZOOM_LEVELS.map((z, i) => (
+            <button key={z} type="button" data-zoom={z} className={clsx("button is-small", zoom === z && "is-active")} onClick={() => setZoom(z)}>
+              {i === 0 ? t("mockup.zoom.fit") : i === 1 ? "1.5×" : "2×"}
+            </button>
+          ))}
+        </div>
+      </div>
       {key && state.loadingKey === key && <p className="mockup-stage-note">{t("mockup.frame.loading")}</p>}
       {error && <p className="mockup-stage-note is-error">{error}</p>}
     </div>
   );
 }
 
+// Keeps the pointer's moves coming while it is outside the element (a synthetic pointer has none).
+function capture(event: ReactPointerEvent<Element>) {
+  try {
+    event.currentTarget.setPointerCapture(event.pointerId);
+  } catch {
+    // nothing to capture
+  }
+}
+
+function deviceLabel(state: MockupState, t: TranslateFn): string {
+  const d = state.device;
+  if (!d) return "";
+  if (d.kind === "procedural") return d.shell === "card-plain" ? t("mockup.category.none") : t(`mockup.shell.${d.shell}`);
+  return state.devices.find((x) => x.id === d.deviceId)?.displayName ?? "";
+}

@@ -117,6 +117,9 @@ function styledFor(slot: Slot): Slot {
   return { ...slot, settings, device };
 }
 
+const hasMockupExtension = (name: string) =>
+  (MOCKUP_EXTENSIONS as readonly string[]).includes(name.split(".").pop()?.toLowerCase() ?? "");
+
 export function catalogDevices(catalog: MockupCatalog | null): DeviceEntry[] {
   return (catalog?.manifest.devices ?? []) as unknown as DeviceEntry[];
 }
@@ -177,8 +180,14 @@ export function useMockupState() {
   const [frames, setFrames] = useState<Record<string, FrameImages>>({});
   const [assetErrors, setAssetErrors] = useState<Record<string, string>>({});
   const [loadingKey, setLoadingKey] = useState<string | null>(null);
+  const [wallpapers, setWallpapers] = useState<Record<string, HTMLImageElement>>({});
+  const loadWallpaper = useCallback((path: string) => {
+    void loadImage(assetUrl(path)).then((image) => setWallpapers((all) => ({ ...all, [path]: image })), () => undefined);
+  }, []);
   const lastUsed = useRef<Partial<Record<DeviceCategory, DeviceSelection>>>({});
   const devices = useMemo(() => catalogDevices(catalog), [catalog]);
+  const slotCount = useRef(0);
+  slotCount.current = slots.length;
   const current: Slot | null = slots[Math.min(selected, slots.length - 1)] ?? null;
 
   const refresh = useCallback(() => mockupGetCatalog().then(setCatalog, () => undefined), []);
@@ -246,14 +255,10 @@ export function useMockupState() {
       ?? pickInitialDeviceForImage(devices, current?.item?.width ?? null, current?.item?.height ?? null, category));
   }, [chooseDevice, devices, current]);
 
-  const addPath = useCallback(async (path: string, target?: number) => {
-    const ext = path.split(".").pop()?.toLowerCase() ?? "";
-    if (!(MOCKUP_EXTENSIONS as readonly string[]).includes(ext)) return;
-    const [probe] = await probeImages([path]);
-    const name = path.split("/").pop() ?? path;
-    const item: MockupItem = { name, path, url: `${assetUrl(path)}?v=${Date.now()}`, sizeBytes: probe?.sizeBytes ?? 0,
-      width: probe?.width ?? 0, height: probe?.height ?? 0 };
-    const shot = await loadImage(item.url).catch(() => null);
+  // A screenshot into the named slot, else the first empty one, else the selected one, else the first.
+  const placeItem = useCallback((item: MockupItem, shot: HTMLImageElement | null, wanted?: number) => {
+    // No selection (-1) means the first empty slot, as when no slot is named.
+    const target = wanted !== undefined && wanted >= 0 ? wanted : undefined;
     setSlots((all) => {
       if (all.length === 0) {
         const device = pickInitialDeviceForImage(devices, item.width || null, item.height || null);
@@ -262,11 +267,42 @@ export function useMockupState() {
           settings: { ...DEFAULT_DEVICE_SETTINGS, screenFit: category === "none" ? "cover" : defaultScreenFitForCategory(category) } })];
       }
       const empty = all.findIndex((s) => !s.item);
-      const index = target ?? (empty >= 0 ? empty : Math.min(selected, all.length - 1));
+      const index = target ?? (empty >= 0 ? empty : Math.min(Math.max(selected, 0), all.length - 1));
       return all.map((s, i) => (i === index ? styledFor({ ...s, item, shot, settings: { ...s.settings, screenPanX: 0, screenPanY: 0 } }) : s));
     });
     if (target !== undefined) setSelected(target);
   }, [devices, selected]);
+
+  const addPath = useCallback(async (path: string, target?: number) => {
+    if (!hasMockupExtension(path)) return;
+    const [probe] = await probeImages([path]);
+    const name = path.split("/").pop() ?? path;
+    const item: MockupItem = { name, path, url: `${assetUrl(path)}?v=${Date.now()}`, sizeBytes: probe?.sizeBytes ?? 0,
+      width: probe?.width ?? 0, height: probe?.height ?? 0 };
+    placeItem(item, await loadImage(item.url).catch(() => null), target);
+  }, [placeItem]);
+
+  // Dropped files, one per slot at most (only the first with a single slot).
+  const addPaths = useCallback(async (paths: readonly string[]) => {
+    for (const path of paths.filter(hasMockupExtension).slice(0, Math.max(1, slotCount.current))) await addPath(path);
+  }, [addPath]);
+
+  // The browser preview's files: no path, so they can be previewed but not exported; false when a
+  // screenshot could not be read.
+  const addBrowserFiles = useCallback(async (files: readonly File[]): Promise<boolean> => {
+    let readable = true;
+    for (const file of files.filter((f) => hasMockupExtension(f.name)).slice(0, Math.max(1, slotCount.current))) {
+      const url = URL.createObjectURL(file);
+      const shot = await loadImage(url).catch(() => null);
+      if (!shot) {
+        URL.revokeObjectURL(url);
+        readable = false;
+        continue;
+      }
+      placeItem({ name: file.name, path: null, url, sizeBytes: file.size, width: shot.naturalWidth, height: shot.naturalHeight }, shot);
+    }
+    return readable;
+  }, [placeItem]);
 
   const pickFile = useCallback(async (title: string, filterName: string, target?: number) => {
     const chosen = await openDialog({ title, multiple: false, filters: [{ name: filterName, extensions: [...MOCKUP_EXTENSIONS] }] });
@@ -306,6 +342,19 @@ export function useMockupState() {
     });
   }, [devices]);
 
+  // The framing the layout itself gives: the centred device in single mode, the template's in multi.
+  const template = MULTI_DEVICE_TEMPLATES.find((x) => x.id === templateId) ?? MULTI_DEVICE_TEMPLATES[1];
+  const framingOf = (i: number) => (mode === "multi" ? template.slots[i] : undefined) ?? { deviceScale: 0.8, offsetX: 0, offsetY: 0, rotationDeg: 0 };
+  const hasCustomFraming = slots.some((slot, i) => {
+    const f = framingOf(i), s = slot.settings;
+    return Math.abs(s.offsetX - f.offsetX) > 0.002 || Math.abs(s.offsetY - f.offsetY) > 0.002 || Math.abs(s.rotationDeg - f.rotationDeg) > 0.05
+      || Math.abs(s.deviceScale - f.deviceScale) > 0.005 || Math.abs(s.screenPanX) > 0.002 || Math.abs(s.screenPanY) > 0.002;
+  });
+  const resetFraming = () => setSlots((all) => all.map((slot, i) => {
+    const { deviceScale, offsetX, offsetY, rotationDeg } = framingOf(i);
+    return { ...slot, settings: { ...slot.settings, deviceScale, offsetX, offsetY, rotationDeg, screenPanX: 0, screenPanY: 0 } };
+  }));
+
   const clear = useCallback(() => {
     setSlots([]);
     setSelected(0);
@@ -317,7 +366,7 @@ export function useMockupState() {
     item: current?.item ?? null, shot: current?.shot ?? null, device: current?.device ?? null,
     settings: current?.settings ?? DEFAULT_DEVICE_SETTINGS, setSettings, canvasPreset, setCanvasPreset, exportScale,
     setExportScale, background, setBackground, backgroundImage, setBackgroundImage, shadow, setShadow, options, setOptions,
-    frames, assetErrors, loadingKey, chooseDevice, chooseCategory, addPath, pickFile, reset, clear,
+    frames, assetErrors, loadingKey, wallpapers, loadWallpaper, chooseDevice, chooseCategory, addPath, addPaths, addBrowserFiles, pickFile, reset, clear, hasCustomFraming, resetFraming,
   };
 }
 
