@@ -6,8 +6,8 @@ import {
   pickInitialDeviceForImage, placeDevice, shellBarHeight, type DeviceEntry, type VariantEntry,
 } from "../src/mockup/layout";
 import { BUNDLED_SNAPSHOT_MANIFEST } from "../src/mockup/snapshot";
-import { springStep } from "../src/workspaces/mockup/motion";
-import { cornerScale, dragOffset, panStep } from "../src/workspaces/mockup/stageMath";
+import { SPIN, flipSpinStart, springStep } from "../src/workspaces/mockup/motion";
+import { cornerScale, dragOffset, panStep, previewLongSide } from "../src/workspaces/mockup/stageMath";
 
 const devices = BUNDLED_SNAPSHOT_MANIFEST.devices as unknown as DeviceEntry[];
 
@@ -115,5 +115,43 @@ describe("stage pointer maths", () => {
     }
     expect(Math.abs(pos - 1)).toBeLessThan(1e-3);
     expect(peak).toBeLessThan(1.02);
+  });
+
+  it.each([
+    [900, 2, false, 1800],
+    [900, 2, true, 1800], // already under the lighter limit
+    [1500, 2, false, 3000],
+    [1500, 2, true, 2200], // dragging or scrubbing draws lighter
+    [1500, 3, false, 3840],
+    [1500, 0, false, 1500], // an unknown pixel ratio counts as 1
+    [1500, 5, true, 2200],
+    [200, 1, true, 640], // never below 640
+  ])("draws a %d pixel stage at ratio %d (light %s) %d pixels long", (shown, ratio, light, long) => {
+    expect(previewLongSide(shown, ratio, light)).toBe(long);
+  });
+});
+
+describe("orientation flip spin", () => {
+  const portrait = { width: 400, height: 800 };
+  it.each([
+    ["to landscape", portrait, { width: 1000, height: 500 }, { deg: 90, scale: 0.8 }],
+    ["to portrait", { width: 1000, height: 500 }, portrait, { deg: -90, scale: 1.25 }],
+    ["a much smaller device", portrait, { width: 1800, height: 900 }, { deg: 90, scale: 0.55 }],
+    ["a much larger device", { width: 1800, height: 900 }, { width: 200, height: 400 }, { deg: -90, scale: 1.85 }],
+    ["same orientation", portrait, { width: 300, height: 700 }, null],
+    ["from a square", { width: 500, height: 500 }, portrait, null],
+  ])("%s", (_, before, after, start) => {
+    expect(flipSpinStart(before, after)).toEqual(start);
+  });
+
+  it("spins a quarter turn home within a second, overshooting by under two degrees", () => {
+    let [pos, vel, low] = [90, 0, 90];
+    for (let i = 0; i < 60; i++) {
+      [pos, vel] = springStep(pos, vel, 0, 1 / 60, SPIN);
+      low = Math.min(low, pos);
+    }
+    expect(Math.abs(pos)).toBeLessThan(0.05);
+    expect(low).toBeLessThan(0); // a softer spring than the glide: it swings past a little
+    expect(low).toBeGreaterThan(-2);
   });
 });

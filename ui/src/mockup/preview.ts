@@ -20,6 +20,7 @@ export interface PreviewSlot {
   frame: Source | null; // raster devices: frame and mask alpha, rotation applied
   maskAlpha: Source | null;
   wallpaper?: Source | null; // the window's own wallpaper image, when it has one
+  spin?: { deg: number; scale: number } | null; // an orientation flip on its way: drawn turned and scaled about the centre
 }
 
 export interface PreviewScene {
@@ -261,6 +262,10 @@ export function drawScene(canvas: HTMLCanvasElement, scene: PreviewScene) {
     ctx.save();
     ctx.translate(p.x + p.width / 2, p.y + p.height / 2);
     if (Math.abs(angle) >= 0.001) ctx.rotate((angle * Math.PI) / 180);
+    if (slot.spin) {
+      ctx.rotate((slot.spin.deg * Math.PI) / 180);
+      ctx.scale(slot.spin.scale, slot.spin.scale);
+    }
     const L = Math.max(p.width, p.height);
     const passes = shadow ? [
       { alpha: shadow.opacity * 0.78, blur: Math.max(2, L * shadow.blur * 1.4), offset: L * shadow.offset },

@@ -6,9 +6,9 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { canvasDimensionsForPreset } from "../../mockup/layout";
 import type { Placement } from "../../mockup/layout";
 import { drawScene, slotPlacement, type PreviewScene } from "../../mockup/preview";
-import { crossFade, useSpringFraming } from "./motion";
+import { crossFade, useFlipSpin, useSpringFraming } from "./motion";
 import { withDetectedInsets } from "./notch";
-import { ZOOM_LEVELS, cornerScale, dragOffset, panStep } from "./stageMath";
+import { ZOOM_LEVELS, cornerScale, dragOffset, panStep, previewLongSide } from "./stageMath";
 import { findVariant, rotateCcw, type MockupState } from "./state";
 
 // The preview canvas: the scene at the stage's resolution, redrawn on every change.
@@ -35,8 +35,9 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
   }, [width, height, stageSize, zoom]);
   // A drag follows the pointer at once and draws at a lighter resolution.
   const [dragging, setDragging] = useState(false);
+  const scrubbing = useSliderScrub();
   const framed = useSpringFraming(state.slots, dragging);
-  const scene: PreviewScene | null = useMemo(() => {
+  const placedScene: PreviewScene | null = useMemo(() => {
     if (framed.length === 0) return null;
     return {
       width, height, background: state.background, backgroundImage: state.backgroundImage, shadow: state.shadow,
@@ -53,6 +54,11 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
       }),
     };
   }, [framed, state.devices, state.frames, state.wallpapers, state.background, state.backgroundImage, state.shadow, width, height]);
+  // A flipped device spins into its new orientation.
+  const spins = useFlipSpin(placedScene ? placedScene.slots.map((slot, i) => ({ id: framed[i].id, ...slotPlacement(placedScene, slot),
+    device: slot.device.kind === "raster" ? `${slot.device.deviceId}|${framed[i].item?.url ?? ""}` : null })) : []);
+  const scene = placedScene && spins.some(Boolean) ? { ...placedScene, slots: placedScene.slots.map((slot, i) => ({ ...slot, spin: spins[i] })) }
+    : placedScene;
   // Background and device changes cross-fade from what was shown before.
   const coverRef = useRef<HTMLCanvasElement>(null);
   const shownLook = useRef({ background: state.background, devices: "" });
@@ -62,12 +68,11 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
     if (!display.w) return;
     const devices = scene.slots.map((slot) => JSON.stringify(slot.device)).join("|");
     const look = shownLook.current;
-    if (look.devices && look.devices !== devices) crossFade(canvas, coverRef.current, 240);
+    const spinning = scene.slots.some((slot) => slot.spin);
+    if (look.devices && look.devices !== devices && !spinning) crossFade(canvas, coverRef.current, 240);
     else if (look.devices && look.background !== scene.background) crossFade(canvas, coverRef.current, 260);
     shownLook.current = { background: scene.background, devices };
-    // Drawn at the displayed size times the pixel ratio, at most 3840 on the long side (2200 while dragging).
-    const shown = Math.max(display.w, display.h);
-    const long = Math.min(dragging ? 2200 : 3840, Math.max(640, shown * Math.min(Math.max(window.devicePixelRatio || 1, 1), 3)));
+    const long = previewLongSide(Math.max(display.w, display.h), window.devicePixelRatio, dragging || scrubbing);
     canvas.width = Math.round((long * width) / Math.max(width, height));
     canvas.height = Math.round((long * height) / Math.max(width, height));
     try {
@@ -77,7 +82,7 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
       // A preview that cannot be drawn leaves the workspace usable; the export does not depend on it.
       canvas.dataset.error = String(error);
     }
-  }, [scene, width, height, display, dragging]);
+  }, [scene, width, height, display, dragging, scrubbing]);
 
   const [panMode, setPanMode] = useState(false);
   const [guides, setGuides] = useState({ x: false, y: false });
@@ -220,6 +225,26 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
       {error && <p className="mockup-stage-note is-error">{error}</p>}
     </div>
   );
+}
+
+// True while a slider of the settings panel is held, so the preview redraws lighter meanwhile.
+function useSliderScrub(): boolean {
+  const [held, setHeld] = useState(false);
+  useEffect(() => {
+    const down = (event: PointerEvent) => {
+      if (event.target instanceof Element && event.target.closest(".mockup-settings .slider")) setHeld(true);
+    };
+    const up = () => setHeld(false);
+    window.addEventListener("pointerdown", down, true);
+    window.addEventListener("pointerup", up, true);
+    window.addEventListener("pointercancel", up, true);
+    return () => {
+      window.removeEventListener("pointerdown", down, true);
+      window.removeEventListener("pointerup", up, true);
+      window.removeEventListener("pointercancel", up, true);
+    };
+  }, []);
+  return held;
 }
 
 // Keeps the pointer's moves coming while it is outside the element (a synthetic pointer has none).

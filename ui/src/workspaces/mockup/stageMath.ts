@@ -1,5 +1,5 @@
 // The stage's pointer maths: moving a device with a snap to the centre, scaling it from a corner
-// handle and panning its screen content.
+// handle and panning its screen content; and the preview's resolution.
 const clamp = (v: number, lo: number, hi: number) => Math.min(Math.max(v, lo), hi);
 const round3 = (v: number) => Math.round(v * 1000) / 1000;
 
@@ -22,3 +22,9 @@ export function panStep(start: number, moved: number, screenSize: number, fit: s
 }
 
 export const ZOOM_LEVELS = [1, 1.45, 2.1] as const;
+
+// The preview's long side in pixels: the displayed long side times the pixel ratio (1 to 3), within
+// 640 to 3840, and at most 2200 while a drag or a slider changes it many times a second.
+export function previewLongSide(shown: number, pixelRatio: number, light: boolean): number {
+  return Math.min(light ? 2200 : 3840, Math.max(640, shown * clamp(pixelRatio || 1, 1, 3)));
+}
