@@ -229,6 +229,29 @@ test("a window offers to avoid the frame's notch, and its custom wallpaper image
   await press(`${WS} .segment[data-value="cover"]`);
 });
 
+// The device's width over its height on the preview, on every frame for 1.5 s after pressing the flip button.
+const flipShapes = (label) => app.eval(`[...document.querySelectorAll(${js(`${WS} .mockup-colours .button`)})].find((b) => b.textContent === ${js(label)}).click();
+  const shapes = [], start = performance.now();
+  while (performance.now() - start < 1500) {
+    await new Promise((r) => requestAnimationFrame(r));
+    const { box } = ${PREVIEW};
+    const shape = (box[2] - box[0]) / (box[3] - box[1]);
+    shapes.push(Number.isFinite(shape) ? shape : -1); // a frame with nothing drawn yet
+  }
+  return { shapes, reduced: matchMedia("(prefers-reduced-motion: reduce)").matches };`);
+
+test("a flip spins the device into its new orientation and settles upright at its size", async () => {
+  await press(`${WS} .segment[data-value="solid"]`);
+  await press(`${WS} [data-solid="#FFFFFF"]`);
+  await app.until(`const { box } = ${PREVIEW}; return Math.abs((box[2] - box[0]) / (box[3] - box[1]) - 0.6) < 0.02`, "the portrait device on white");
+  const { shapes, reduced } = await flipShapes("Landscape");
+  // Turned a quarter back at first, so it still stands as the 300 x 500 portrait did; then the 500 x 300 frame, unturned.
+  if (!reduced) assert.ok(shapes[0] < 0.8, `first frames ${shapes.slice(0, 4)}`);
+  assert.ok(Math.abs(shapes.at(-1) - 5 / 3) < 0.03, `settled at ${shapes.at(-1)}`);
+  const back = await flipShapes("Portrait");
+  assert.ok(Math.abs(back.shapes.at(-1) - 0.6) < 0.02, `back at ${back.shapes.at(-1)}`);
+});
+
 test("a two-phone template exports both screenshots in their slots", async () => {
   pillow(`import sys; from PIL import Image; Image.new("RGB", (240, 440), (200, 60, 60)).save(sys.argv[1])`, join(pictures, "second.png"));
   await press(`${WS} .segment[data-value="multi"]`);
