@@ -230,26 +230,30 @@ test("a window offers to avoid the frame's notch, and its custom wallpaper image
 });
 
 // The device's width over its height on the preview, on every frame for 1.5 s after pressing the flip button.
+// The first frames after a flip (the spin's start); how long it takes to settle depends on the frame rate a
+// busy machine gives the page, so settling is waited for rather than sampled at a fixed time.
 const flipShapes = (label) => app.eval(`[...document.querySelectorAll(${js(`${WS} .mockup-colours .button`)})].find((b) => b.textContent === ${js(label)}).click();
-  const shapes = [], start = performance.now();
-  while (performance.now() - start < 1500) {
+  const shapes = [];
+  while (shapes.length < 4) {
     await new Promise((r) => requestAnimationFrame(r));
     const { box } = ${PREVIEW};
     const shape = (box[2] - box[0]) / (box[3] - box[1]);
-    shapes.push(Number.isFinite(shape) ? shape : -1); // a frame with nothing drawn yet
+    if (Number.isFinite(shape)) shapes.push(shape); // a frame with nothing drawn yet is skipped
   }
   return { shapes, reduced: matchMedia("(prefers-reduced-motion: reduce)").matches };`);
+const settlesAt = (shape, what) => app.until(`const { box } = ${PREVIEW}; const s = (box[2] - box[0]) / (box[3] - box[1]);
+  return Math.abs(s - ${shape}) < 0.02`, what);
 
 test("a flip spins the device into its new orientation and settles upright at its size", async () => {
   await press(`${WS} .segment[data-value="solid"]`);
   await press(`${WS} [data-solid="#FFFFFF"]`);
-  await app.until(`const { box } = ${PREVIEW}; return Math.abs((box[2] - box[0]) / (box[3] - box[1]) - 0.6) < 0.02`, "the portrait device on white");
+  await settlesAt(0.6, "the portrait device on white");
   const { shapes, reduced } = await flipShapes("Landscape");
   // Turned a quarter back at first, so it still stands as the 300 x 500 portrait did; then the 500 x 300 frame, unturned.
-  if (!reduced) assert.ok(shapes[0] < 0.8, `first frames ${shapes.slice(0, 4)}`);
-  assert.ok(Math.abs(shapes.at(-1) - 5 / 3) < 0.03, `settled at ${shapes.at(-1)}`);
-  const back = await flipShapes("Portrait");
-  assert.ok(Math.abs(back.shapes.at(-1) - 0.6) < 0.02, `back at ${back.shapes.at(-1)}`);
+  if (!reduced) assert.ok(shapes[0] < 0.8, `first frames ${shapes}`);
+  await settlesAt(5 / 3, "the landscape device settled upright");
+  await flipShapes("Portrait");
+  await settlesAt(0.6, "the portrait device again");
 });
 
 test("a two-phone template exports both screenshots in their slots", async () => {
