@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/batch_item.h"
 #include "core/json_write.h"
 
 namespace velmora::compress {
@@ -50,13 +51,7 @@ struct CompressOutcome {
   std::vector<std::string> warnings;
 };
 
-struct BatchItem {
-  std::size_t index = 0;
-  std::string input;
-  std::optional<CompressOutcome> outcome;
-  std::optional<std::string> error;
-  bool cancelled = false;
-};
+using BatchItem = velmora::BatchItem<CompressOutcome>;
 
 // One listed image of a folder.
 struct ImageFile {
@@ -93,13 +88,6 @@ struct Record<compress::CompressOutcome> {
                  field("bytesIn", &O::bytes_in),    field("bytesOut", &O::bytes_out), field("width", &O::width),
                  field("height", &O::height),       field("quality", &O::quality), field("paletteSize", &O::palette_size),
                  field("lossless", &O::lossless),   field("elapsedMs", &O::elapsed_ms), field("warnings", &O::warnings)};
-};
-template <>
-struct Record<compress::BatchItem> {
-  using B = compress::BatchItem;
-  static constexpr auto fields = std::tuple{field("index", &B::index), field("input", &B::input),
-                                            field("outcome", &B::outcome), field("error", &B::error),
-                                            field("cancelled", &B::cancelled)};
 };
 template <>
 struct Record<compress::ImageFile> {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/batch_item.h"
 #include "core/json_write.h"
 #include "imaging/output_format.h"
 #include "imaging/source_format.h"
@@ -43,13 +44,7 @@ struct ConvertOutcome {
   std::vector<ConvertWarning> warnings;
 };
 
-struct ConvertBatchItem {
-  std::size_t index = 0;
-  std::string input;
-  std::optional<ConvertOutcome> outcome;
-  std::optional<std::string> error;
-  bool cancelled = false;
-};
+using ConvertBatchItem = velmora::BatchItem<ConvertOutcome>;
 
 // One image of a folder the convert tool can read, described from its headers.
 struct ConvertibleImage {
@@ -88,13 +83,6 @@ struct Record<convert::ConvertOutcome> {
       field("width", &O::width),       field("height", &O::height),     field("quality", &O::quality),
       field("lossless", &O::lossless), field("pages", &O::pages),       field("bitDepth", &O::bit_depth),
       field("elapsedMs", &O::elapsed_ms), field("warnings", &O::warnings)};
-};
-template <>
-struct Record<convert::ConvertBatchItem> {
-  using B = convert::ConvertBatchItem;
-  static constexpr auto fields = std::tuple{field("index", &B::index), field("input", &B::input),
-                                            field("outcome", &B::outcome), field("error", &B::error),
-                                            field("cancelled", &B::cancelled)};
 };
 template <>
 struct Record<convert::ConvertibleImage> {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/batch_item.h"
 #include "core/json_write.h"
 #include "imaging/source_format.h"
 #include "imaging/warning.h"
@@ -49,13 +50,7 @@ struct RemoveBgProgress {
   std::optional<std::string> error;
 };
 
-struct RemoveBgBatchItem {
-  std::size_t index = 0;
-  std::string input;
-  std::optional<RemoveBgOutcome> outcome;
-  std::optional<std::string> error;
-  bool cancelled = false;
-};
+using RemoveBgBatchItem = velmora::BatchItem<RemoveBgOutcome>;
 
 }  // namespace velmora::removebg
 
@@ -91,12 +86,5 @@ struct Record<removebg::RemoveBgProgress> {
   static constexpr auto fields = std::tuple{field("index", &P::index), field("input", &P::input),
                                             field("phase", &P::phase), field("outcome", &P::outcome),
                                             field("error", &P::error)};
-};
-template <>
-struct Record<removebg::RemoveBgBatchItem> {
-  using B = removebg::RemoveBgBatchItem;
-  static constexpr auto fields = std::tuple{field("index", &B::index), field("input", &B::input),
-                                            field("outcome", &B::outcome), field("error", &B::error),
-                                            field("cancelled", &B::cancelled)};
 };
 }  // namespace velmora::json

@@ -10,6 +10,7 @@
 
 #include "core/json_read.h"
 #include "core/json_shape.h"
+#include "core/batch_item.h"
 #include "core/json_write.h"
 #include "imaging/output_format.h"
 #include "imaging/source_format.h"
@@ -90,13 +91,7 @@ struct ResizeOutcome {
   std::vector<ResizeWarning> warnings;
 };
 
-struct ResizeBatchItem {
-  std::size_t index = 0;
-  std::string input;
-  std::optional<ResizeOutcome> outcome;
-  std::optional<std::string> error;
-  bool cancelled = false;
-};
+using ResizeBatchItem = velmora::BatchItem<ResizeOutcome>;
 
 struct AlphaRect {
   std::uint32_t x = 0, y = 0, width = 0, height = 0;
@@ -198,13 +193,6 @@ struct Record<resize::ResizeOutcome> {
       field("width", &O::width),           field("height", &O::height),
       field("quality", &O::quality),       field("lossless", &O::lossless),
       field("elapsedMs", &O::elapsed_ms),  field("warnings", &O::warnings)};
-};
-template <>
-struct Record<resize::ResizeBatchItem> {
-  using B = resize::ResizeBatchItem;
-  static constexpr auto fields = std::tuple{field("index", &B::index), field("input", &B::input),
-                                            field("outcome", &B::outcome), field("error", &B::error),
-                                            field("cancelled", &B::cancelled)};
 };
 template <>
 struct Record<resize::AlphaRect> {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "core/batch_item.h"
 #include "core/json_write.h"
 #include "imaging/output_format.h"
 #include "imaging/source_format.h"
@@ -47,13 +48,7 @@ struct RotateOutcome {
   std::vector<RotateWarning> warnings;
 };
 
-struct RotateBatchItem {
-  std::size_t index = 0;
-  std::string input;
-  std::optional<RotateOutcome> outcome;
-  std::optional<std::string> error;
-  bool cancelled = false;
-};
+using RotateBatchItem = velmora::BatchItem<RotateOutcome>;
 
 }  // namespace velmora::rotate
 
@@ -80,12 +75,5 @@ struct Record<rotate::RotateOutcome> {
       field("bytesOut", &O::bytes_out),    field("sourceWidth", &O::source_width), field("sourceHeight", &O::source_height),
       field("width", &O::width),           field("height", &O::height),       field("quality", &O::quality),
       field("lossless", &O::lossless),     field("elapsedMs", &O::elapsed_ms), field("warnings", &O::warnings)};
-};
-template <>
-struct Record<rotate::RotateBatchItem> {
-  using B = rotate::RotateBatchItem;
-  static constexpr auto fields = std::tuple{field("index", &B::index), field("input", &B::input),
-                                            field("outcome", &B::outcome), field("error", &B::error),
-                                            field("cancelled", &B::cancelled)};
 };
 }  // namespace velmora::json

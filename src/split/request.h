@@ -8,6 +8,7 @@
 #include <variant>
 #include <vector>
 
+#include "core/batch_item.h"
 #include "core/json_write.h"
 #include "imaging/output_format.h"
 #include "imaging/source_format.h"
@@ -68,13 +69,7 @@ struct SplitOutcome {
   std::vector<SplitWarning> warnings;
 };
 
-struct SplitBatchItem {
-  std::size_t index = 0;
-  std::string input;
-  std::optional<SplitOutcome> outcome;
-  std::optional<std::string> error;
-  bool cancelled = false;
-};
+using SplitBatchItem = velmora::BatchItem<SplitOutcome>;
 
 }  // namespace velmora::split
 
@@ -147,12 +142,5 @@ struct Record<split::SplitOutcome> {
                                             field("lossless", &O::lossless),
                                             field("elapsedMs", &O::elapsed_ms),
                                             field("warnings", &O::warnings)};
-};
-template <>
-struct Record<split::SplitBatchItem> {
-  using B = split::SplitBatchItem;
-  static constexpr auto fields =
-      std::tuple{field("index", &B::index), field("input", &B::input), field("outcome", &B::outcome),
-                 field("error", &B::error), field("cancelled", &B::cancelled)};
 };
 }  // namespace velmora::json

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/json_read.h"
+#include "core/batch_item.h"
 #include "core/json_write.h"
 #include "core/result.h"
 #include "imaging/output_format.h"
@@ -71,13 +72,7 @@ struct WatermarkOutcome {
   imaging::SourceFormat source_format = imaging::SourceFormat::Jpeg;
 };
 
-struct WatermarkBatchItem {
-  std::size_t index = 0;
-  std::string input;
-  std::optional<WatermarkOutcome> outcome;
-  std::optional<std::string> error;
-  bool cancelled = false;
-};
+using WatermarkBatchItem = velmora::BatchItem<WatermarkOutcome>;
 
 struct SystemFontInfo {
   std::string family;
@@ -172,13 +167,6 @@ struct Record<watermark::WatermarkOutcome> {
       field("lossless", &O::lossless), field("elapsedMs", &O::elapsed_ms), field("warnings", &O::warnings)};
 };
 
-template <>
-struct Record<watermark::WatermarkBatchItem> {
-  using B = watermark::WatermarkBatchItem;
-  static constexpr auto fields = std::tuple{field("index", &B::index), field("input", &B::input),
-                                            field("outcome", &B::outcome), field("error", &B::error),
-                                            field("cancelled", &B::cancelled)};
-};
 
 // These two leave an absent optional key out instead of writing null.
 template <>

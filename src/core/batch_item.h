@@ -1,0 +1,32 @@
+#pragma once
+// One answered request of a batch, as every batch command reports it: its place in the request,
+// the input path, and either the tool's outcome, an error text or the cancel mark.
+
+#include <cstddef>
+#include <optional>
+#include <string>
+
+#include "core/json_write.h"
+
+namespace velmora {
+
+template <class Outcome>
+struct BatchItem {
+  std::size_t index = 0;
+  std::string input;
+  std::optional<Outcome> outcome;
+  std::optional<std::string> error;
+  bool cancelled = false;
+};
+
+namespace json {
+template <class Outcome>
+struct Record<BatchItem<Outcome>> {
+  using B = BatchItem<Outcome>;
+  static constexpr auto fields = std::tuple{field("index", &B::index), field("input", &B::input),
+                                            field("outcome", &B::outcome), field("error", &B::error),
+                                            field("cancelled", &B::cancelled)};
+};
+}  // namespace json
+
+}  // namespace velmora
