@@ -208,7 +208,8 @@ test("screenshots of home and settings, light and dark", async () => {
     await reloadHome();
     await shoot(`home-${theme}`);
     await app.click("#rail-settings");
-    await app.until(`return document.querySelector("#mockup-cache-summary")`);
+    // The settings open lazily after a reload; a crowded machine has taken longer than the default wait.
+    await app.until(`return document.querySelector("#mockup-cache-summary")`, "the settings' device-frame block", 30000);
     await shoot(`settings-appearance-${theme}`);
     await app.click(`.settings-nav-item[data-section="models"]`);
     await app.until(`return document.querySelectorAll(".model-row").length > 0`);
