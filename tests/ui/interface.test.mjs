@@ -208,11 +208,9 @@ test("screenshots of home and settings, light and dark", async () => {
     await reloadHome();
     await shoot(`home-${theme}`);
     await app.click("#rail-settings");
-    // The settings open lazily after a reload; a crowded machine has taken longer than the default wait.
-    await app.until(`return document.querySelector("#mockup-cache-summary")`, "the settings' device-frame block", 30000);
+    await app.until(`return document.querySelector("#mockup-cache-summary")`);
     await shoot(`settings-appearance-${theme}`);
-    // Clicked in the page: a toast of an earlier test may still lie over the nav, and these are pictures, not clicks.
-    await app.eval(`document.querySelector('.settings-nav-item[data-section="models"]').click()`);
+    await app.click(`.settings-nav-item[data-section="models"]`);
     await app.until(`return document.querySelectorAll(".model-row").length > 0`);
     await shoot(`settings-models-${theme}`);
     await closeDialogs();

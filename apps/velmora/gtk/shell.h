@@ -94,7 +94,7 @@ class MainWindow final : public Window {
   static gboolean on_message(WebKitUserContentManager*, JSCValue*, WebKitScriptMessageReply*, gpointer);
   static gboolean on_configure(GtkWidget*, GdkEvent*, gpointer);
   static gboolean on_state(GtkWidget*, GdkEventWindowState*, gpointer);
-  void handle_page_call(const std::string& text, WebKitScriptMessageReply* reply);
+  void handle_page_call(const std::string& text, WebKitScriptMessageReply* reply, JSCContext* context);
   void notify_resized();
 
   DesktopShell& shell_;

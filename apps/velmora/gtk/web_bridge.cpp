@@ -26,19 +26,27 @@ void install_bridge(WebKitUserContentManager* manager) {
 
 namespace {
 
-// Answers one page call once, on the main loop, whatever thread the answer comes from.
-Reply reply_on_main(WebKitScriptMessageReply* reply) {
-  webkit_script_message_reply_ref(reply);
-  auto shared = std::shared_ptr<WebKitScriptMessageReply>(reply, [](WebKitScriptMessageReply* r) {
-    // The last reference may go on any thread; WebKit's object is released on the main loop.
-    post_to_main([r] { webkit_script_message_reply_unref(r); });
+// Answers one page call once, on the main loop, whatever thread the answer comes from. The
+// answer is made in the JavaScript context WebKit gave the message: a virtual machine of our own
+// in this process has corrupted WebKit's heap under load.
+Reply reply_on_main(WebKitScriptMessageReply* reply, JSCContext* context) {
+  struct Pending {
+    WebKitScriptMessageReply* reply;
+    JSCContext* context;
+  };
+  auto* pending = new Pending{webkit_script_message_reply_ref(reply), JSC_CONTEXT(g_object_ref(context))};
+  auto shared = std::shared_ptr<Pending>(pending, [](Pending* p) {
+    // The last reference may go on any thread; WebKit's objects are released on the main loop.
+    post_to_main([p] {
+      webkit_script_message_reply_unref(p->reply);
+      g_object_unref(p->context);
+      delete p;
+    });
   });
   return [shared](Result<OJson> answer) {
     auto send = [shared, text = reply_text(answer)] {
-      // One context for every reply: the value is copied into the page's own.
-      static JSCContext* context = jsc_context_new();
-      g_autoptr(JSCValue) value = jsc_value_new_string(context, text.c_str());
-      webkit_script_message_reply_return_value(shared.get(), value);
+      g_autoptr(JSCValue) value = jsc_value_new_string(shared->context, text.c_str());
+      webkit_script_message_reply_return_value(shared->reply, value);
     };
     if (on_main_thread()) send();
     else post_to_main(std::move(send));
@@ -56,12 +64,12 @@ gboolean MainWindow::on_message(WebKitUserContentManager*, JSCValue* message, We
   }
   g_autofree gchar* text = jsc_value_to_string(message);
   std::string call_text = text ? text : "";
-  window->handle_page_call(call_text, reply);
+  window->handle_page_call(call_text, reply, jsc_value_get_context(message));
   return TRUE;
 }
 
-void MainWindow::handle_page_call(const std::string& text, WebKitScriptMessageReply* reply) {
-  Reply answer = reply_on_main(reply);
+void MainWindow::handle_page_call(const std::string& text, WebKitScriptMessageReply* reply, JSCContext* context) {
+  Reply answer = reply_on_main(reply, context);
   // Pages the application does not serve itself reach nothing.
   if (!shows_app_content()) return answer(fail("this page has no access to the application's commands"));
   auto call = read_page_call(text);
