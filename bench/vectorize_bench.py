@@ -28,26 +28,14 @@ args.add_argument("--no-install", action="store_true")
 opts = args.parse_args()
 ensure({"potrace": "potrace"}, install=not opts.no_install)
 
-from PIL import Image, ImageDraw  # noqa: E402
+from PIL import Image  # noqa: E402
+import vectorize_inputs as inputs  # noqa: E402
 
 work = pathlib.Path(tempfile.mkdtemp(prefix="velmora-vectorize-bench-"))
 
 
-def logo(path):
-    img = Image.new("RGB", (1600, 1000), "white")
-    d = ImageDraw.Draw(img)
-    d.ellipse([100, 100, 900, 900], fill=(216, 27, 96))
-    d.ellipse([330, 330, 670, 670], fill="white")
-    d.rectangle([1000, 150, 1500, 450], fill=(30, 136, 229))
-    d.polygon([(1000, 900), (1250, 520), (1500, 900)], fill=(67, 160, 71))
-    for i in range(12):
-        d.line([(1000 + i * 40, 940), (1040 + i * 40, 980)], fill="black", width=8)
-    img.save(path)
-
-
 def thresholded(src, png, pbm):
-    # The same luma threshold as our black-and-white mode (128), on a picture both sides read.
-    grey = Image.open(src).convert("L").point(lambda v: 255 if v >= 128 else 0).convert("1")
+    grey = inputs.thresholded(Image.open(src))
     grey.save(png)
     grey.save(pbm)
 
@@ -64,7 +52,7 @@ def ours(src, out, mode):
 
 
 rows = []
-logo(work / "logo.png")
+inputs.logo().save(work / "logo.png")
 photo(1600, 1067, 3).save(work / "photo.png")
 for name in ("logo", "photo"):
     src = work / f"{name}.png"

@@ -27,17 +27,6 @@ void ColorImage::set_pixel(std::size_t x, std::size_t y, Color c) {
   pixels[i + 3] = c.a;
 }
 
-void PixelRect::add_pixel(std::int32_t x, std::int32_t y) {
-  if (is_empty()) {
-    *this = {x, y, x + 1, y + 1};
-    return;
-  }
-  if (x < left) left = x;
-  else if (x + 1 > right) right = x + 1;
-  if (y < top) top = y;
-  else if (y + 1 > bottom) bottom = y + 1;
-}
-
 void PixelRect::merge(const PixelRect& other) {
   if (other.is_empty()) return;
   if (is_empty()) {

@@ -32,7 +32,17 @@ struct PixelRect {
   bool is_empty() const { return left == right && top == bottom; }
   std::int32_t width() const { return right - left; }
   std::int32_t height() const { return bottom - top; }
-  void add_pixel(std::int32_t x, std::int32_t y);
+  // Inline: called for every pixel a labelling or a clustering adds.
+  void add_pixel(std::int32_t x, std::int32_t y) {
+    if (is_empty()) {
+      *this = {x, y, x + 1, y + 1};
+      return;
+    }
+    if (x < left) left = x;
+    else if (x + 1 > right) right = x + 1;
+    if (y < top) top = y;
+    else if (y + 1 > bottom) bottom = y + 1;
+  }
   void merge(const PixelRect& other);
 };
 

@@ -4,6 +4,7 @@
 #include <random>
 
 #include "clustrum/stop.h"
+#include "pathsmith/ordered_parallel.h"
 
 namespace velmora::pathsmith {
 
@@ -27,12 +28,14 @@ SvgFile binary_trace(const ColorImage& image, const ConverterConfig& config, Ang
       if (image.pixels[4 * (y * image.width + x)] < 128) bits.set_pixel(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), true);
   SvgFile file{{}, image.width, image.height, config.path_precision};
   const std::size_t speckle_area = config.filter_speckle * config.filter_speckle;
-  for (const BinaryCluster& cluster : bits.to_clusters(false).clusters) {
-    if (cluster.points.size() < speckle_area) continue;
-    file.paths.push_back({to_compound_path(cluster, config.mode, config.max_iterations, angles.corner,
-                                           config.segment_length, angles.splice),
-                          Color{0, 0, 0, 255}});
-  }
+  std::vector<BinaryCluster> kept;
+  for (BinaryCluster& cluster : bits.to_clusters(false).clusters)
+    if (cluster.points.size() >= speckle_area) kept.push_back(std::move(cluster));
+  file.paths.resize(kept.size(), SvgPath{{}, Color{0, 0, 0, 255}});
+  for_each_ordered(kept.size(), [&](std::size_t i) {
+    file.paths[i].path = to_compound_path(kept[i], config.mode, config.max_iterations, angles.corner,
+                                          config.segment_length, angles.splice);
+  });
   return file;
 }
 
@@ -128,13 +131,16 @@ std::expected<SvgFile, ConvertFailure> color_trace(ColorImage image, const Conve
   }
   const ClustersView view = ClustersView::of(set);
   SvgFile file{{}, width, height, config.path_precision};
-  for (auto it = set.output.rbegin(); it != set.output.rend(); ++it) {
-    if (*it >= set.clusters.size()) stop_out_of_bounds(*it, set.clusters.size());
-    const ColorCluster& cluster = set.clusters[*it];
-    file.paths.push_back({cluster.to_compound_path(view, false, config.mode, config.max_iterations, angles.corner,
-                                                   config.segment_length, angles.splice),
-                          cluster.residue_color()});
-  }
+  // Painted from the last of the output to the first.
+  file.paths.resize(set.output.size());
+  for_each_ordered(set.output.size(), [&](std::size_t i) {
+    const ClusterIndex index = set.output[set.output.size() - 1 - i];
+    if (index >= set.clusters.size()) stop_out_of_bounds(index, set.clusters.size());
+    const ColorCluster& cluster = set.clusters[index];
+    file.paths[i] = {cluster.to_compound_path(view, false, config.mode, config.max_iterations, angles.corner,
+                                              config.segment_length, angles.splice),
+                     cluster.residue_color()};
+  });
   return file;
 }
 

@@ -6,6 +6,7 @@
 #include <fmt/format.h>
 
 #include "clustrum/stop.h"
+#include "pathsmith/ordered_parallel.h"
 
 namespace velmora::pathsmith {
 
@@ -19,17 +20,24 @@ std::string svg_document(const SvgFile& file, std::uint32_t width, std::uint32_t
   out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
   out += fmt::format("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 {} {}\" width=\"{}\" height=\"{}\">\n",
                      file.width, file.height, width, height);
+  std::vector<std::pair<std::string, clustrum::PointF>> texts(file.paths.size());
+  for_each_ordered(file.paths.size(), [&](std::size_t i) {
+    texts[i] = file.paths[i].path.to_svg_string(true, {0, 0}, file.path_precision);
+  });
   std::set<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t>> fills;
-  for (const SvgPath& shape : file.paths) {
-    auto [d, offset] = shape.path.to_svg_string(true, {0, 0}, file.path_precision);
+  for (std::size_t i = 0; i < file.paths.size(); ++i) {
+    const SvgPath& shape = file.paths[i];
+    const auto& [d, offset] = texts[i];
     if (blank(d)) continue;
-    const std::string fill = shape.color.to_hex_string();
-    if (offset.x != 0 || offset.y != 0) {
-      out += fmt::format("  <path d=\"{}\" fill=\"{}\" transform=\"translate({},{})\"/>\n", d, fill,
-                         clustrum::number_format(offset.x, std::nullopt), clustrum::number_format(offset.y, std::nullopt));
-    } else {
-      out += fmt::format("  <path d=\"{}\" fill=\"{}\"/>\n", d, fill);
-    }
+    // Appended piece by piece: a path's text can run to megabytes.
+    out += "  <path d=\"";
+    out += d;
+    out += "\" fill=\"";
+    out += shape.color.to_hex_string();
+    if (offset.x != 0 || offset.y != 0)
+      out += fmt::format("\" transform=\"translate({},{})", clustrum::number_format(offset.x, std::nullopt),
+                         clustrum::number_format(offset.y, std::nullopt));
+    out += "\"/>\n";
     ++counts.path_count;
     fills.insert({shape.color.r, shape.color.g, shape.color.b});
   }

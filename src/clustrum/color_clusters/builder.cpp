@@ -14,13 +14,6 @@ BuilderImpl::BuilderImpl(Builder builder)
   cluster_indices_.assign(pixels_.size() / 4, 0);
 }
 
-std::optional<Color> BuilderImpl::pixel_at(std::int64_t x, std::int64_t y) const {
-  if (x < 0 || y < 0) return std::nullopt;
-  const std::uint64_t i = 4 * (static_cast<std::uint64_t>(x) + static_cast<std::uint64_t>(y) * width_);
-  if (i + 3 >= pixels_.size()) return std::nullopt;
-  return Color{pixels_[i], pixels_[i + 1], pixels_[i + 2], pixels_[i + 3]};
-}
-
 void BuilderImpl::combine_clusters(ClusterIndex from, ClusterIndex to) {
   ColorCluster& source = clusters_[from];
   ColorCluster& target = clusters_[to];
@@ -35,24 +28,30 @@ void BuilderImpl::combine_clusters(ClusterIndex from, ClusterIndex to) {
   source.area = 0;
 }
 
-void BuilderImpl::join(ClusterIndex c, std::uint32_t i, Color cur, bool set_index) {
+void BuilderImpl::join(ClusterIndex c, std::uint32_t i, std::uint32_t x, std::uint32_t y, Color cur,
+                       bool set_index) {
   if (set_index) cluster_indices_[i] = c;
   ColorCluster& cluster = clusters_[c];
   cluster.indices.push_back(i);
   cluster.color_sum.add(cur);
   cluster.area += 1;
-  cluster.rect.add_pixel(static_cast<std::int32_t>(i % width_), static_cast<std::int32_t>(i / width_));
+  cluster.rect.add_pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
 }
 
 void BuilderImpl::stage_1_pixel(std::uint32_t i) {
-  const std::int64_t x = i % width_, y = i / width_;
-  const auto cur = pixel_at(x, y), up = pixel_at(x, y - 1), left = pixel_at(x - 1, y), upleft = pixel_at(x - 1, y - 1);
-  ClusterIndex cu = y >= 1 ? cluster_indices_[i - width_] : 0;
-  ClusterIndex cl = x >= 1 ? cluster_indices_[i - 1] : 0;
-  const ClusterIndex cul = x >= 1 && y >= 1 ? cluster_indices_[i - width_ - 1] : 0;
-  const auto& same = rules_.same_color;
-  if (cu != cl && up && left && same(*left, *up) &&
-      (rules_.diagonal_merge || (cur && same(*cur, *left) && same(*cur, *up)))) {
+  // Every pixel index below the pixel count is inside the buffer, so the neighbours exist
+  // exactly when they lie inside the image.
+  const std::uint32_t x = i % width_, y = i / width_;
+  const bool has_up = y >= 1, has_left = x >= 1, has_upleft = has_up && has_left;
+  const Color c = pixel(i);
+  const Color up = has_up ? pixel(i - width_) : Color{}, left = has_left ? pixel(i - 1) : Color{};
+  const Color upleft = has_upleft ? pixel(i - width_ - 1) : Color{};
+  ClusterIndex cu = has_up ? cluster_indices_[i - width_] : 0;
+  ClusterIndex cl = has_left ? cluster_indices_[i - 1] : 0;
+  const ClusterIndex cul = has_upleft ? cluster_indices_[i - width_ - 1] : 0;
+  const Builder& rules = rules_;
+  if (cu != cl && has_up && has_left && rules.same_color(left, up) &&
+      (rules.diagonal_merge || (rules.same_color(c, left) && rules.same_color(c, up)))) {
     if (clusters_[cl].indices.size() > clusters_[cu].indices.size()) {
       combine_clusters(cu, cl);
       cu = cl;
@@ -62,15 +61,13 @@ void BuilderImpl::stage_1_pixel(std::uint32_t i) {
       cl = cu;
     }
   }
-  if (!cur) stop_out_of_bounds(4 * static_cast<std::size_t>(i) + 3, pixels_.size());
-  const Color c = *cur;
   if (!rules_.key_color.all_zero() && c == rules_.key_color) {
-    if (!rules_.discard_key_pixels) join(0, i, c, false);
+    if (!rules_.discard_key_pixels) join(0, i, x, y, c, false);
     return;
   }
-  if (up && same(c, *up) && upleft && same(c, *upleft)) join(cu, i, c, true);
-  else if (left && same(c, *left) && upleft && same(c, *upleft)) join(cl, i, c, true);
-  else if (rules_.diagonal_merge && upleft && same(c, *upleft)) join(cul, i, c, true);
+  if (has_upleft && rules.same_color(c, up) && rules.same_color(c, upleft)) join(cu, i, x, y, c, true);
+  else if (has_upleft && rules.same_color(c, left) && rules.same_color(c, upleft)) join(cl, i, x, y, c, true);
+  else if (rules.diagonal_merge && has_upleft && rules.same_color(c, upleft)) join(cul, i, x, y, c, true);
   else {
     ColorCluster fresh;
     fresh.indices = {i};

@@ -86,10 +86,8 @@ Builder Runner::builder() {
   b.key_color = c.key_color;
   b.discard_key_pixels = c.discard_key_pixels;
   const int shift = std::max(c.is_same_color_a, 0);
-  b.same_color = [shift, tolerance = c.same_color_tolerance](Color a, Color d) {
-    auto close = [&](std::uint8_t p, std::uint8_t q) { return std::abs((p >> shift) - (q >> shift)) <= tolerance; };
-    return close(a.r, d.r) && close(a.g, d.g) && close(a.b, d.b);
-  };
+  b.same_color_shift = shift;
+  b.same_color_tolerance = c.same_color_tolerance;
   b.color_difference = [](Color a, Color d) {
     return std::abs(a.r - d.r) + std::abs(a.g - d.g) + std::abs(a.b - d.b);
   };

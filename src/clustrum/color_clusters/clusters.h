@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <functional>
 #include <unordered_map>
 #include <vector>
@@ -100,7 +101,16 @@ struct Builder {
   std::uint32_t pixels_per_tick = 1;
   Color key_color;
   bool discard_key_pixels = false;
-  std::function<bool(Color, Color)> same_color;
+  // Two colours are the same when every channel, shifted right by same_color_shift, differs by
+  // at most same_color_tolerance (a rule, not a callback: it is asked several times a pixel).
+  std::int32_t same_color_shift = 0;
+  std::int32_t same_color_tolerance = 0;
+  bool same_color(Color a, Color d) const {
+    auto close = [this](std::uint8_t p, std::uint8_t q) {
+      return std::abs((p >> same_color_shift) - (q >> same_color_shift)) <= same_color_tolerance;
+    };
+    return close(a.r, d.r) && close(a.g, d.g) && close(a.b, d.b);
+  }
   std::function<std::int32_t(Color, Color)> color_difference;
   std::function<bool(const BuilderImpl&, const ColorCluster&, const std::vector<NeighbourInfo>&)> deepen;
   std::function<bool(const BuilderImpl&, const ColorCluster&, const std::vector<NeighbourInfo>&)> hollow;
@@ -120,12 +130,15 @@ class BuilderImpl {
     std::size_t cluster_count = 0;
   };
 
-  std::optional<Color> pixel_at(std::int64_t x, std::int64_t y) const;
+  Color pixel(std::uint32_t i) const {
+    const std::uint8_t* p = pixels_.data() + 4 * std::size_t{i};
+    return {p[0], p[1], p[2], p[3]};
+  }
   void combine_clusters(ClusterIndex from, ClusterIndex to);
-  std::vector<ClusterIndex> neighbour_indices(ClusterIndex cluster) const;
-  std::vector<NeighbourInfo> neighbour_infos(ClusterIndex cluster, Color mean) const;
+  std::vector<ClusterIndex> neighbour_indices(ClusterIndex cluster);
+  std::vector<NeighbourInfo> neighbour_infos(ClusterIndex cluster, Color mean);
   void stage_1_pixel(std::uint32_t i);
-  void join(ClusterIndex c, std::uint32_t i, Color cur, bool set_index);
+  void join(ClusterIndex c, std::uint32_t i, std::uint32_t x, std::uint32_t y, Color cur, bool set_index);
   void finish_stage_1();
   void stage_1_output();
   void stage_2();
@@ -141,6 +154,10 @@ class BuilderImpl {
   // (entries go stale as clusters grow and are checked against the current count).
   std::unordered_map<std::size_t, std::vector<ClusterIndex>> by_count_;
   std::vector<ClusterIndex> output_;
+  // The round in which each cluster was last found as a neighbour: a big cluster's border meets
+  // the same few neighbours over and over, and this keeps each once without sorting them all.
+  std::vector<std::uint32_t> seen_round_;
+  std::uint32_t round_ = 0;
   Builder rules_;
   std::uint32_t width_ = 0, height_ = 0;
   std::uint32_t stage_ = 1, iteration_ = 0, next_index_ = 1;

@@ -13,14 +13,22 @@ namespace {
 constexpr std::uint32_t kUnlimited = 4294967295u;
 }  // namespace
 
-std::vector<ClusterIndex> BuilderImpl::neighbour_indices(ClusterIndex index) const {
+std::vector<ClusterIndex> BuilderImpl::neighbour_indices(ClusterIndex index) {
   const ColorCluster& cluster = clusters_[index];
   if (cluster.indices.empty()) stop_out_of_bounds(0, 0);
   const ClusterIndex own = cluster_indices_[cluster.indices[0]];
+  if (seen_round_.size() < clusters_.size()) seen_round_.resize(clusters_.size(), 0);
+  if (++round_ == 0) {
+    std::fill(seen_round_.begin(), seen_round_.end(), 0);
+    round_ = 1;
+  }
   std::vector<ClusterIndex> found;
   auto look = [&](std::uint32_t p) {
     const ClusterIndex k = cluster_indices_[p];
-    if (k != 0 && k != own) found.push_back(k);
+    if (k != 0 && k != own && seen_round_[k] != round_) {
+      seen_round_[k] = round_;
+      found.push_back(k);
+    }
   };
   for (const std::uint32_t p : cluster.indices) {
     const std::uint32_t x = p % width_, y = p / width_;
@@ -30,11 +38,10 @@ std::vector<ClusterIndex> BuilderImpl::neighbour_indices(ClusterIndex index) con
     if (x + 1 < width_) look(p + 1);
   }
   std::sort(found.begin(), found.end());
-  found.erase(std::unique(found.begin(), found.end()), found.end());
   return found;
 }
 
-std::vector<NeighbourInfo> BuilderImpl::neighbour_infos(ClusterIndex index, Color mean) const {
+std::vector<NeighbourInfo> BuilderImpl::neighbour_infos(ClusterIndex index, Color mean) {
   std::vector<NeighbourInfo> infos;
   for (const ClusterIndex k : neighbour_indices(index)) {
     const ColorCluster& other = clusters_[k];
