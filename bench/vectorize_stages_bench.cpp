@@ -37,14 +37,15 @@ constexpr double kCorner = 60.0 / 180.0 * 3.141592653589793;
 constexpr double kSplice = 45.0 / 180.0 * 3.141592653589793;
 
 std::size_t trace_binary(const clustrum::ColorImage& image) {
-  auto clusters = timed("label", [&] {
+  const auto bits = timed("one-bit image", [&] {
     auto bits = clustrum::BinaryImage::new_w_h(image.width, image.height);
     for (std::size_t y = 0; y < image.height; ++y)
       for (std::size_t x = 0; x < image.width; ++x)
         if (image.pixels[4 * (y * image.width + x)] < 128)
           bits.set_pixel(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), true);
-    return bits.to_clusters(false);
+    return bits;
   });
+  const auto clusters = timed("label", [&] { return bits.to_clusters(false); });
   return timed("outlines and curves", [&] {
     std::size_t n = 0;
     for (const auto& cluster : clusters.clusters)

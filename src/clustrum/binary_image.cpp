@@ -33,88 +33,121 @@ BinaryImage BinaryImage::of_points(const std::vector<PointI>& points, const Pixe
 
 namespace {
 
-constexpr std::uint16_t kLabelLimit = 65535;
+constexpr std::uint32_t kLabelLimit = 65535;
+constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
+// Labels pixels in one raster pass. Shapes live in numbered slots: a new shape takes the next
+// slot, two shapes that meet are joined into the larger one's slot (the upper one's on a tie),
+// and the last slot is taken again when the shape in it was the one joined away. Joins are
+// recorded in a union-find forest rather than by relabelling pixels, and the pixels are handed
+// to their shapes in a second pass, in raster order.
 struct Labeller {
-  const BinaryImage& image;
-  std::vector<std::uint16_t> labels;
-  BinaryClusterSet set;
-  std::uint16_t next = 0;
+  const std::uint8_t* bits;
+  std::size_t width;
+  std::vector<std::uint32_t> labels;  // a pixel's node, for set pixels once visited
+  std::vector<std::uint32_t> parent;  // per node
+  std::vector<std::uint32_t> slot_of; // per root node
+  std::vector<std::uint32_t> count;   // pixels, per root node
+  std::vector<std::uint32_t> slot_root;  // the root in each slot, kNone while a slot is empty
+  std::uint32_t next = 0;
 
-  std::uint16_t label_at(std::size_t x, std::size_t y) const { return labels[y * image.width + x]; }
-
-  void merge(std::uint16_t from, std::uint16_t to) {
-    auto& source = set.clusters[from];
-    auto& target = set.clusters[to];
-    for (const PointI p : source.points) {
-      const auto index = static_cast<std::size_t>(p.y) * image.width + static_cast<std::size_t>(p.x);
-      if (index < labels.size()) labels[index] = to;
+  std::uint32_t find(std::uint32_t n) {
+    while (parent[n] != n) {
+      parent[n] = parent[parent[n]];
+      n = parent[n];
     }
-    target.points.insert(target.points.end(), source.points.begin(), source.points.end());
-    source.points.clear();
-    target.rect.merge(source.rect);
+    return n;
   }
 
-  void assign(std::size_t x, std::size_t y, std::uint16_t label) {
-    const auto px = static_cast<std::int32_t>(x), py = static_cast<std::int32_t>(y);
-    set.rect.add_pixel(px, py);
-    labels[y * image.width + x] = label;
-    set.clusters[label].points.push_back({px, py});
-    set.clusters[label].rect.add_pixel(px, py);
+  std::uint32_t slot_at(std::size_t index) { return slot_of[find(labels[index])]; }
+
+  void merge(std::uint32_t from, std::uint32_t to) {
+    const std::uint32_t rf = slot_root[from], rt = slot_root[to];
+    parent[rf] = rt;
+    count[rt] += count[rf];
+    count[rf] = 0;
+    slot_root[from] = kNone;
   }
 
-  void create(std::size_t x, std::size_t y) {
-    const auto px = static_cast<std::int32_t>(x), py = static_cast<std::int32_t>(y);
-    BinaryCluster cluster{{{px, py}}, {px, py, px + 1, py + 1}};
-    if (next < set.clusters.size()) set.clusters[next] = std::move(cluster);
-    else set.clusters.push_back(std::move(cluster));
-    labels[y * image.width + x] = next;
-    set.rect.add_pixel(px, py);
+  std::uint32_t size_in(std::uint32_t slot) const {
+    return slot_root[slot] == kNone ? 0 : count[slot_root[slot]];
+  }
+
+  void assign(std::size_t index, std::uint32_t slot) {
+    const std::uint32_t root = slot_root[slot];
+    labels[index] = root;
+    count[root] += 1;
+  }
+
+  void create(std::size_t index) {
+    const auto node = static_cast<std::uint32_t>(parent.size());
+    parent.push_back(node);
+    slot_of.push_back(next);
+    count.push_back(1);
+    if (next < slot_root.size()) slot_root[next] = node;
+    else slot_root.push_back(node);
+    labels[index] = node;
     ++next;
     if (next == kLabelLimit) stop("overflow");
   }
 
-  // `row` and `above` are the bits of rows y and y − 1 (above is null on the first row).
-  void visit(std::size_t x, std::size_t y, const std::uint8_t* row, const std::uint8_t* above, bool diagonal) {
-    const bool cur = row[x] != 0;
+  void visit(std::size_t x, std::size_t y, bool diagonal) {
+    const std::size_t i = y * width + x;
+    const bool cur = bits[i] != 0;
     if (!diagonal && !cur) return;
-    const bool up = above && above[x] != 0;
-    const bool left = x >= 1 && row[x - 1] != 0;
-    const bool upleft = diagonal && above && x >= 1 && above[x - 1] != 0;
-    std::uint16_t lu = y >= 1 ? label_at(x, y - 1) : 0;
-    std::uint16_t ll = x >= 1 ? label_at(x - 1, y) : 0;
-    const std::uint16_t lul = x >= 1 && y >= 1 ? label_at(x - 1, y - 1) : 0;
+    const bool up = y >= 1 && bits[i - width] != 0;
+    const bool left = x >= 1 && bits[i - 1] != 0;
+    const bool upleft = diagonal && y >= 1 && x >= 1 && bits[i - width - 1] != 0;
+    std::uint32_t lu = up ? slot_at(i - width) : 0;
+    std::uint32_t ll = left ? slot_at(i - 1) : 0;
     if (up && left && ll != lu) {
-      if (set.clusters[ll].points.size() > set.clusters[lu].points.size()) {
+      if (size_in(ll) > size_in(lu)) {
         merge(lu, ll);
         lu = ll;
       } else {
         merge(ll, lu);
-        if (ll == static_cast<std::uint16_t>(next - 1) && set.clusters.size() == next) next = ll;
+        if (ll == next - 1 && slot_root.size() == next) next = ll;
         ll = lu;
       }
     }
     if (!cur) return;
-    if (up) assign(x, y, lu);
-    else if (left) assign(x, y, ll);
-    else if (upleft) assign(x, y, lul);
-    else create(x, y);
+    if (up) assign(i, lu);
+    else if (left) assign(i, ll);
+    else if (upleft) assign(i, slot_at(i - width - 1));
+    else create(i);
   }
 };
 
 }  // namespace
 
 BinaryClusterSet BinaryImage::to_clusters(bool diagonal) const {
-  Labeller labeller{*this, std::vector<std::uint16_t>(bits_.size(), 0), {}, 0};
+  Labeller labeller{bits_.data(), width, std::vector<std::uint32_t>(bits_.size(), kNone), {}, {}, {}, {}, 0};
+  for (std::size_t y = 0; y < height; ++y)
+    for (std::size_t x = 0; x < width; ++x) labeller.visit(x, y, diagonal);
+  // The shapes in slot order, then each pixel to its shape.
+  std::vector<std::uint32_t> out_of_slot(labeller.slot_root.size(), kNone);
+  BinaryClusterSet out;
+  for (std::uint32_t slot = 0; slot < labeller.slot_root.size(); ++slot) {
+    const std::uint32_t n = labeller.size_in(slot);
+    if (n == 0) continue;
+    out_of_slot[slot] = static_cast<std::uint32_t>(out.clusters.size());
+    out.clusters.emplace_back().points.reserve(n);
+  }
+  std::vector<std::uint32_t> out_of_node(labeller.parent.size());
+  for (std::uint32_t node = 0; node < out_of_node.size(); ++node)
+    out_of_node[node] = out_of_slot[labeller.slot_of[labeller.find(node)]];
   for (std::size_t y = 0; y < height; ++y) {
     const std::uint8_t* row = bits_.data() + y * width;
-    const std::uint8_t* above = y >= 1 ? row - width : nullptr;
-    for (std::size_t x = 0; x < width; ++x) labeller.visit(x, y, row, above, diagonal);
+    const std::uint32_t* labels = labeller.labels.data() + y * width;
+    for (std::size_t x = 0; x < width; ++x) {
+      if (!row[x]) continue;
+      const auto px = static_cast<std::int32_t>(x), py = static_cast<std::int32_t>(y);
+      BinaryCluster& cluster = out.clusters[out_of_node[labels[x]]];
+      cluster.points.push_back({px, py});
+      cluster.rect.add_pixel(px, py);
+      out.rect.add_pixel(px, py);
+    }
   }
-  BinaryClusterSet out;
-  out.rect = labeller.set.rect;
-  for (auto& cluster : labeller.set.clusters)
-    if (!cluster.points.empty()) out.clusters.push_back(std::move(cluster));
   return out;
 }
 

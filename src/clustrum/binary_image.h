@@ -10,7 +10,7 @@
 
 namespace velmora::clustrum {
 
-// A labelled shape: its pixels in the order they were added, and their bounds.
+// A labelled shape: its pixels in raster order, and their bounds.
 struct BinaryCluster {
   std::vector<PointI> points;
   PixelRect rect;
