@@ -40,11 +40,13 @@ constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 // slot, two shapes that meet are joined into the larger one's slot (the upper one's on a tie),
 // and the last slot is taken again when the shape in it was the one joined away. Joins are
 // recorded in a union-find forest rather than by relabelling pixels, and the pixels are handed
-// to their shapes in a second pass, in raster order.
+// to their shapes in a second pass, in raster order. Only two rows of pixel labels are kept;
+// the node of every set pixel is recorded in raster order for the second pass.
 struct Labeller {
   const std::uint8_t* bits;
   std::size_t width;
-  std::vector<std::uint32_t> labels;  // a pixel's node, for set pixels once visited
+  std::vector<std::uint32_t> above, row;  // the nodes of rows y − 1 and y, for set pixels
+  std::vector<std::uint32_t> nodes;       // the node of each set pixel, in raster order
   std::vector<std::uint32_t> parent;  // per node
   std::vector<std::uint32_t> slot_of; // per root node
   std::vector<std::uint32_t> count;   // pixels, per root node
@@ -59,7 +61,7 @@ struct Labeller {
     return n;
   }
 
-  std::uint32_t slot_at(std::size_t index) { return slot_of[find(labels[index])]; }
+  std::uint32_t slot_of_node(std::uint32_t node) { return slot_of[find(node)]; }
 
   void merge(std::uint32_t from, std::uint32_t to) {
     const std::uint32_t rf = slot_root[from], rt = slot_root[to];
@@ -73,20 +75,22 @@ struct Labeller {
     return slot_root[slot] == kNone ? 0 : count[slot_root[slot]];
   }
 
-  void assign(std::size_t index, std::uint32_t slot) {
+  void assign(std::size_t x, std::uint32_t slot) {
     const std::uint32_t root = slot_root[slot];
-    labels[index] = root;
+    row[x] = root;
+    nodes.push_back(root);
     count[root] += 1;
   }
 
-  void create(std::size_t index) {
+  void create(std::size_t x) {
     const auto node = static_cast<std::uint32_t>(parent.size());
     parent.push_back(node);
     slot_of.push_back(next);
     count.push_back(1);
     if (next < slot_root.size()) slot_root[next] = node;
     else slot_root.push_back(node);
-    labels[index] = node;
+    row[x] = node;
+    nodes.push_back(node);
     ++next;
     if (next == kLabelLimit) stop("overflow");
   }
@@ -98,8 +102,8 @@ struct Labeller {
     const bool up = y >= 1 && bits[i - width] != 0;
     const bool left = x >= 1 && bits[i - 1] != 0;
     const bool upleft = diagonal && y >= 1 && x >= 1 && bits[i - width - 1] != 0;
-    std::uint32_t lu = up ? slot_at(i - width) : 0;
-    std::uint32_t ll = left ? slot_at(i - 1) : 0;
+    std::uint32_t lu = up ? slot_of_node(above[x]) : 0;
+    std::uint32_t ll = left ? slot_of_node(row[x - 1]) : 0;
     if (up && left && ll != lu) {
       if (size_in(ll) > size_in(lu)) {
         merge(lu, ll);
@@ -111,19 +115,22 @@ struct Labeller {
       }
     }
     if (!cur) return;
-    if (up) assign(i, lu);
-    else if (left) assign(i, ll);
-    else if (upleft) assign(i, slot_at(i - width - 1));
-    else create(i);
+    if (up) assign(x, lu);
+    else if (left) assign(x, ll);
+    else if (upleft) assign(x, slot_of_node(above[x - 1]));
+    else create(x);
   }
 };
 
 }  // namespace
 
 BinaryClusterSet BinaryImage::to_clusters(bool diagonal) const {
-  Labeller labeller{bits_.data(), width, std::vector<std::uint32_t>(bits_.size(), kNone), {}, {}, {}, {}, 0};
-  for (std::size_t y = 0; y < height; ++y)
+  Labeller labeller{bits_.data(), width, std::vector<std::uint32_t>(width, kNone),
+                    std::vector<std::uint32_t>(width, kNone), {}, {}, {}, {}, {}, 0};
+  for (std::size_t y = 0; y < height; ++y) {
     for (std::size_t x = 0; x < width; ++x) labeller.visit(x, y, diagonal);
+    std::swap(labeller.above, labeller.row);
+  }
   // The shapes in slot order, then each pixel to its shape.
   std::vector<std::uint32_t> out_of_slot(labeller.slot_root.size(), kNone);
   BinaryClusterSet out;
@@ -136,13 +143,13 @@ BinaryClusterSet BinaryImage::to_clusters(bool diagonal) const {
   std::vector<std::uint32_t> out_of_node(labeller.parent.size());
   for (std::uint32_t node = 0; node < out_of_node.size(); ++node)
     out_of_node[node] = out_of_slot[labeller.slot_of[labeller.find(node)]];
+  const std::uint32_t* node = labeller.nodes.data();
   for (std::size_t y = 0; y < height; ++y) {
     const std::uint8_t* row = bits_.data() + y * width;
-    const std::uint32_t* labels = labeller.labels.data() + y * width;
     for (std::size_t x = 0; x < width; ++x) {
       if (!row[x]) continue;
       const auto px = static_cast<std::int32_t>(x), py = static_cast<std::int32_t>(y);
-      BinaryCluster& cluster = out.clusters[out_of_node[labels[x]]];
+      BinaryCluster& cluster = out.clusters[out_of_node[*node++]];
       cluster.points.push_back({px, py});
       cluster.rect.add_pixel(px, py);
       out.rect.add_pixel(px, py);

@@ -12,6 +12,8 @@ namespace velmora::pathsmith {
 
 namespace {
 
+constexpr std::size_t kPathsWorthThreads = 64;
+
 bool blank(const std::string& text) { return text.find_first_not_of(" \t\n\r\f\v") == std::string::npos; }
 
 std::string svg_document(const SvgFile& file, std::uint32_t width, std::uint32_t height, SvgDocument& counts) {
@@ -21,9 +23,10 @@ std::string svg_document(const SvgFile& file, std::uint32_t width, std::uint32_t
   out += fmt::format("<svg xmlns=\"http://www.w3.org/2000/svg\" viewBox=\"0 0 {} {}\" width=\"{}\" height=\"{}\">\n",
                      file.width, file.height, width, height);
   std::vector<std::pair<std::string, clustrum::PointF>> texts(file.paths.size());
-  for_each_ordered(file.paths.size(), [&](std::size_t i) {
-    texts[i] = file.paths[i].path.to_svg_string(true, {0, 0}, file.path_precision);
-  });
+  auto text_of = [&](std::size_t i) { texts[i] = file.paths[i].path.to_svg_string(true, {0, 0}, file.path_precision); };
+  // A few paths are written faster than threads start.
+  if (file.paths.size() >= kPathsWorthThreads) for_each_ordered(file.paths.size(), text_of);
+  else for (std::size_t i = 0; i < file.paths.size(); ++i) text_of(i);
   std::set<std::tuple<std::uint8_t, std::uint8_t, std::uint8_t>> fills;
   for (std::size_t i = 0; i < file.paths.size(); ++i) {
     const SvgPath& shape = file.paths[i];
