@@ -1,5 +1,7 @@
 #include "clustrum/binary_image.h"
 
+#include <algorithm>
+
 #include "clustrum/stop.h"
 
 namespace velmora::clustrum {
@@ -23,6 +25,35 @@ BinaryImage BinaryImage::negative() const {
   BinaryImage out = *this;
   for (auto& bit : out.bits_) bit = bit ? 0 : 1;
   return out;
+}
+
+std::size_t BinaryImage::count(bool value) const {
+  const std::uint8_t want = value ? 1 : 0;
+  return static_cast<std::size_t>(std::count(bits_.begin(), bits_.end(), want));
+}
+
+std::size_t BinaryImage::count_reached(bool value, const std::vector<std::size_t>& seeds) const {
+  const std::uint8_t want = value ? 1 : 0;
+  std::vector<std::uint8_t> reached(bits_.size(), 0);
+  std::vector<std::size_t> stack;
+  std::size_t found = 0;
+  auto reach = [&](std::size_t i) {
+    if (reached[i] || bits_[i] != want) return;
+    reached[i] = 1;
+    ++found;
+    stack.push_back(i);
+  };
+  for (const std::size_t i : seeds) reach(i);
+  while (!stack.empty()) {
+    const std::size_t i = stack.back();
+    stack.pop_back();
+    const std::size_t x = i % width;
+    if (x > 0) reach(i - 1);
+    if (x + 1 < width) reach(i + 1);
+    if (i >= width) reach(i - width);
+    if (i + width < bits_.size()) reach(i + width);
+  }
+  return found;
 }
 
 BinaryImage BinaryImage::of_points(const std::vector<PointI>& points, const PixelRect& rect) {

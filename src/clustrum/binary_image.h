@@ -36,6 +36,10 @@ class BinaryImage {
     return bits_[static_cast<std::size_t>(y) * width + static_cast<std::size_t>(x)] != 0;
   }
   BinaryImage negative() const;
+  // Pixels of `value` in the image, and those of them reached from `seeds` (indices y·width + x
+  // of pixels of that value) through 4-neighbours of the same value.
+  std::size_t count(bool value) const;
+  std::size_t count_reached(bool value, const std::vector<std::size_t>& seeds) const;
   // 4-connected, or 8-connected with `diagonal`; stops with "overflow" past 65534 labels.
   BinaryClusterSet to_clusters(bool diagonal) const;
   // An image of the rect's size with `points` (image coordinates) set relative to its corner.

@@ -21,6 +21,31 @@ Color ColorSum::mean(std::uint32_t count) const {
           static_cast<std::uint8_t>(checked_div(sum[2], count)), static_cast<std::uint8_t>(checked_div(sum[3], count))};
 }
 
+namespace {
+
+// One 4-connected piece that reaches all four sides of the image: its own image is this one, so
+// labelling the pieces and copying the one found can be skipped.
+bool fills_as_one_piece(const BinaryImage& image) {
+  const std::size_t w = image.width, h = image.height;
+  if (w == 0 || h == 0) return false;
+  auto row_set = [&](std::size_t y) {
+    for (std::size_t x = 0; x < w; ++x)
+      if (image.get_pixel(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y))) return true;
+    return false;
+  };
+  auto column_set = [&](std::size_t x) {
+    for (std::size_t y = 0; y < h; ++y)
+      if (image.get_pixel(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y))) return true;
+    return false;
+  };
+  if (!row_set(0) || !row_set(h - 1) || !column_set(0) || !column_set(w - 1)) return false;
+  std::size_t first = 0;
+  while (!image.get_pixel(static_cast<std::int64_t>(first % w), static_cast<std::int64_t>(first / w))) ++first;
+  return image.count_reached(true, {first}) == image.count(true);
+}
+
+}  // namespace
+
 BinaryImage ColorCluster::to_image_with_hole(std::uint32_t width, bool hole) const {
   BinaryImage image = BinaryImage::new_w_h(static_cast<std::size_t>(rect.width()), static_cast<std::size_t>(rect.height()));
   const auto w = static_cast<std::int64_t>(width);
@@ -35,15 +60,6 @@ BinaryImage ColorCluster::to_image_with_hole(std::uint32_t width, bool hole) con
   return image;
 }
 
-std::size_t ColorCluster::boundary_pixel_count(std::uint32_t width) const {
-  const BinaryImage image = to_image_with_hole(width, true);
-  std::size_t count = 0;
-  for (std::size_t y = 0; y < image.height; ++y)
-    for (std::size_t x = 0; x < image.width; ++x)
-      if (is_boundary_pixel(image, static_cast<std::int64_t>(x), static_cast<std::int64_t>(y))) ++count;
-  return count;
-}
-
 void ColorCluster::render_to_color_image(const ClustersView& view, ColorImage& image) const {
   const Color color = residue_color();
   for (const std::uint32_t p : indices) image.set_pixel(p % view.width, p / view.width, color);
@@ -53,6 +69,9 @@ CompoundPath ColorCluster::to_compound_path(const ClustersView& view, bool hole,
                                             std::size_t max_iterations, double corner_threshold,
                                             double segment_length, double splice_threshold) const {
   const BinaryImage image = to_image_with_hole(view.width, hole);
+  if (fills_as_one_piece(image))
+    return image_to_compound_path({rect.left, rect.top}, image, mode, max_iterations, corner_threshold,
+                                  segment_length, splice_threshold);
   CompoundPath out;
   for (const BinaryCluster& piece : image.to_clusters(false).clusters) {
     const PointI offset{piece.rect.left + rect.left, piece.rect.top + rect.top};
@@ -88,13 +107,10 @@ Builder Runner::builder() {
   const int shift = std::max(c.is_same_color_a, 0);
   b.same_color_shift = shift;
   b.same_color_tolerance = c.same_color_tolerance;
-  b.color_difference = [](Color a, Color d) {
-    return std::abs(a.r - d.r) + std::abs(a.g - d.g) + std::abs(a.b - d.b);
-  };
   b.deepen = [c](const BuilderImpl& impl, const ColorCluster& cluster, const std::vector<NeighbourInfo>& infos) {
     const std::size_t n = cluster.indices.size();
     if (!(c.min_layer_area < n && n < c.max_layer_area)) return false;
-    if (c.min_layer_area != 0 && cluster.boundary_pixel_count(impl.width()) >= n) return false;
+    if (c.min_layer_area != 0 && impl.boundary_pixel_count(cluster) >= n) return false;
     return infos[0].difference > c.deepen_threshold;
   };
   b.hollow = [c](const BuilderImpl&, const ColorCluster&, const std::vector<NeighbourInfo>& infos) {

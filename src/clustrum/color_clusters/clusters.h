@@ -40,7 +40,6 @@ struct ColorCluster {
 
   Color residue_color() const { return residue_sum.mean(residue_area); }
   BinaryImage to_image_with_hole(std::uint32_t width, bool hole) const;
-  std::size_t boundary_pixel_count(std::uint32_t width) const;
   void render_to_color_image(const ClustersView& view, ColorImage& image) const;
   // Every 4-connected piece of the cluster, with its holes, in image coordinates.
   CompoundPath to_compound_path(const ClustersView& view, bool hole, PathMode mode, std::size_t max_iterations,
@@ -111,7 +110,6 @@ struct Builder {
     };
     return close(a.r, d.r) && close(a.g, d.g) && close(a.b, d.b);
   }
-  std::function<std::int32_t(Color, Color)> color_difference;
   std::function<bool(const BuilderImpl&, const ColorCluster&, const std::vector<NeighbourInfo>&)> deepen;
   std::function<bool(const BuilderImpl&, const ColorCluster&, const std::vector<NeighbourInfo>&)> hollow;
 };
@@ -123,6 +121,9 @@ class BuilderImpl {
   bool tick();
   ClusterSet result() &&;
   std::uint32_t width() const { return width_; }
+  // The cluster's pixels, less its holes, that lie on its bounding box or beside a pixel not
+  // among them. The cluster must be live (its pixels labelled with its index).
+  std::size_t boundary_pixel_count(const ColorCluster& cluster) const;
 
  private:
   struct Area {
@@ -135,8 +136,9 @@ class BuilderImpl {
     return {p[0], p[1], p[2], p[3]};
   }
   void combine_clusters(ClusterIndex from, ClusterIndex to);
-  std::vector<ClusterIndex> neighbour_indices(ClusterIndex cluster);
-  std::vector<NeighbourInfo> neighbour_infos(ClusterIndex cluster, Color mean);
+  // Both answer into a buffer kept from call to call (one call per merge, many thousands).
+  const std::vector<ClusterIndex>& neighbour_indices(ClusterIndex cluster);
+  const std::vector<NeighbourInfo>& neighbour_infos(ClusterIndex cluster, Color mean);
   void stage_1_pixel(std::uint32_t i);
   void join(ClusterIndex c, std::uint32_t i, std::uint32_t x, std::uint32_t y, Color cur, bool set_index);
   void finish_stage_1();
@@ -158,6 +160,11 @@ class BuilderImpl {
   // the same few neighbours over and over, and this keeps each once without sorting them all.
   std::vector<std::uint32_t> seen_round_;
   std::uint32_t round_ = 0;
+  std::vector<ClusterIndex> found_;
+  std::vector<NeighbourInfo> infos_;
+  // Pixels marked as holes of the cluster being measured, by the round that marked them.
+  mutable std::vector<std::uint32_t> hole_round_;
+  mutable std::uint32_t hole_mark_ = 0;
   Builder rules_;
   std::uint32_t width_ = 0, height_ = 0;
   std::uint32_t stage_ = 1, iteration_ = 0, next_index_ = 1;

@@ -13,7 +13,7 @@ namespace {
 constexpr std::uint32_t kUnlimited = 4294967295u;
 }  // namespace
 
-std::vector<ClusterIndex> BuilderImpl::neighbour_indices(ClusterIndex index) {
+const std::vector<ClusterIndex>& BuilderImpl::neighbour_indices(ClusterIndex index) {
   const ColorCluster& cluster = clusters_[index];
   if (cluster.indices.empty()) stop_out_of_bounds(0, 0);
   const ClusterIndex own = cluster_indices_[cluster.indices[0]];
@@ -22,7 +22,8 @@ std::vector<ClusterIndex> BuilderImpl::neighbour_indices(ClusterIndex index) {
     std::fill(seen_round_.begin(), seen_round_.end(), 0);
     round_ = 1;
   }
-  std::vector<ClusterIndex> found;
+  std::vector<ClusterIndex>& found = found_;
+  found.clear();
   auto look = [&](std::uint32_t p) {
     const ClusterIndex k = cluster_indices_[p];
     if (k != 0 && k != own && seen_round_[k] != round_) {
@@ -41,13 +42,38 @@ std::vector<ClusterIndex> BuilderImpl::neighbour_indices(ClusterIndex index) {
   return found;
 }
 
-std::vector<NeighbourInfo> BuilderImpl::neighbour_infos(ClusterIndex index, Color mean) {
-  std::vector<NeighbourInfo> infos;
+const std::vector<NeighbourInfo>& BuilderImpl::neighbour_infos(ClusterIndex index, Color mean) {
+  infos_.clear();
   for (const ClusterIndex k : neighbour_indices(index)) {
     const ColorCluster& other = clusters_[k];
-    infos.push_back({k, rules_.color_difference(mean, other.color_sum.mean(other.area))});
+    const Color o = other.color_sum.mean(other.area);
+    infos_.push_back({k, std::abs(mean.r - o.r) + std::abs(mean.g - o.g) + std::abs(mean.b - o.b)});
   }
-  return infos;
+  return infos_;
+}
+
+std::size_t BuilderImpl::boundary_pixel_count(const ColorCluster& cluster) const {
+  if (cluster.indices.empty()) return 0;
+  const ClusterIndex own = cluster_indices_[cluster.indices[0]];
+  const bool holed = !cluster.holes.empty();
+  if (holed) {
+    if (hole_round_.empty()) hole_round_.assign(cluster_indices_.size(), 0);
+    if (++hole_mark_ == 0) {
+      std::fill(hole_round_.begin(), hole_round_.end(), 0);
+      hole_mark_ = 1;
+    }
+    for (const std::uint32_t p : cluster.holes) hole_round_[p] = hole_mark_;
+  }
+  auto member = [&](std::uint32_t p) { return cluster_indices_[p] == own && !(holed && hole_round_[p] == hole_mark_); };
+  const PixelRect& r = cluster.rect;
+  std::size_t count = 0;
+  for (const std::uint32_t p : cluster.indices) {
+    if (holed && hole_round_[p] == hole_mark_) continue;
+    const auto x = static_cast<std::int32_t>(p % width_), y = static_cast<std::int32_t>(p / width_);
+    const bool edge = x == r.left || y == r.top || x + 1 >= r.right || y + 1 >= r.bottom;
+    if (edge || !member(p - 1) || !member(p + 1) || !member(p - width_) || !member(p + width_)) ++count;
+  }
+  return count;
 }
 
 std::vector<BuilderImpl::Area>::iterator BuilderImpl::find_area(std::size_t pixel_count) {
@@ -87,7 +113,8 @@ void BuilderImpl::stage_2_cluster(ClusterIndex j, std::size_t area) {
     return;
   }
   const Color mean = clusters_[j].color_sum.mean(clusters_[j].area);
-  std::vector<NeighbourInfo> infos = neighbour_infos(j, mean);
+  std::vector<NeighbourInfo>& infos = infos_;
+  neighbour_infos(j, mean);
   std::stable_sort(infos.begin(), infos.end(), [](const NeighbourInfo& a, const NeighbourInfo& b) {
     return std::int64_t{a.difference} * 65535 + a.index < std::int64_t{b.difference} * 65535 + b.index;
   });

@@ -8,6 +8,16 @@ namespace {
 
 constexpr double kOutsetRatio = 8.0;
 
+// Whether some unset pixel cannot be reached from the border through unset pixels.
+bool has_hole(const BinaryImage& image) {
+  const std::size_t w = image.width, h = image.height;
+  std::vector<std::size_t> border;
+  for (std::size_t y = 0; y < h; ++y)
+    for (std::size_t x = 0; x < w; x += (y == 0 || y + 1 == h) ? 1 : std::max<std::size_t>(w - 1, 1))
+      border.push_back(y * w + x);
+  return image.count_reached(false, border) != image.count(false);
+}
+
 struct BoundaryImage {
   BinaryImage image;
   PointI offset;
@@ -17,6 +27,9 @@ struct BoundaryImage {
 // an image of its own rectangle.
 std::vector<BoundaryImage> boundary_images(const BinaryImage& image) {
   std::vector<BoundaryImage> list{{image, {0, 0}}};
+  // Most shapes have no hole: then every unset pixel is reached from the border, and labelling
+  // the background (the costly part for a shape with a large, empty bounding box) is skipped.
+  if (!has_hole(image)) return list;
   const BinaryClusterSet background = image.negative().to_clusters(false);
   const auto w = static_cast<std::int32_t>(image.width), h = static_cast<std::int32_t>(image.height);
   for (const BinaryCluster& hole : background.clusters) {
