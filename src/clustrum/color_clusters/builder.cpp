@@ -38,10 +38,9 @@ void BuilderImpl::join(ClusterIndex c, std::uint32_t i, std::uint32_t x, std::ui
   cluster.rect.add_pixel(static_cast<std::int32_t>(x), static_cast<std::int32_t>(y));
 }
 
-void BuilderImpl::stage_1_pixel(std::uint32_t i) {
+void BuilderImpl::stage_1_pixel(std::uint32_t i, std::uint32_t x, std::uint32_t y) {
   // Every pixel index below the pixel count is inside the buffer, so the neighbours exist
   // exactly when they lie inside the image.
-  const std::uint32_t x = i % width_, y = i / width_;
   const bool has_up = y >= 1, has_left = x >= 1, has_upleft = has_up && has_left;
   const Color c = pixel(i);
   const Color up = has_up ? pixel(i - width_) : Color{}, left = has_left ? pixel(i - 1) : Color{};
@@ -121,7 +120,15 @@ bool BuilderImpl::tick() {
   if (stage_ == 1) {
     const std::uint64_t count = width_ == 0 ? 0 : pixels_.size() / 4;
     const std::uint64_t end = std::min<std::uint64_t>(std::uint64_t{iteration_} + rules_.pixels_per_tick, count);
-    for (std::uint64_t i = iteration_; i < end; ++i) stage_1_pixel(static_cast<std::uint32_t>(i));
+    // The column and row walk along with the index (a zero width has no pixels to walk).
+    std::uint32_t x = width_ == 0 ? 0 : iteration_ % width_, y = width_ == 0 ? 0 : iteration_ / width_;
+    for (std::uint64_t i = iteration_; i < end; ++i) {
+      stage_1_pixel(static_cast<std::uint32_t>(i), x, y);
+      if (++x == width_) {
+        x = 0;
+        ++y;
+      }
+    }
     const std::uint64_t next = std::uint64_t{iteration_} + rules_.pixels_per_tick;
     if (next < count) {
       iteration_ = static_cast<std::uint32_t>(next);

@@ -139,7 +139,7 @@ class BuilderImpl {
   // Both answer into a buffer kept from call to call (one call per merge, many thousands).
   const std::vector<ClusterIndex>& neighbour_indices(ClusterIndex cluster);
   const std::vector<NeighbourInfo>& neighbour_infos(ClusterIndex cluster, Color mean);
-  void stage_1_pixel(std::uint32_t i);
+  void stage_1_pixel(std::uint32_t i, std::uint32_t x, std::uint32_t y);
   void join(ClusterIndex c, std::uint32_t i, std::uint32_t x, std::uint32_t y, Color cur, bool set_index);
   void finish_stage_1();
   void stage_1_output();

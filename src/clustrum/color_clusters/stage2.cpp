@@ -10,7 +10,20 @@
 namespace velmora::clustrum {
 
 namespace {
+
 constexpr std::uint32_t kUnlimited = 4294967295u;
+
+// a % d by two multiplications instead of a division (exact for every 32-bit a and d > 0): the
+// neighbour scans take the column of every pixel of every cluster merged.
+struct Columns {
+  std::uint64_t m;
+  std::uint32_t d;
+  explicit Columns(std::uint32_t width) : m(width == 0 ? 0 : UINT64_MAX / width + 1), d(width) {}
+  std::uint32_t of(std::uint32_t a) const {
+    return static_cast<std::uint32_t>((static_cast<unsigned __int128>(m * a) * d) >> 64);
+  }
+};
+
 }  // namespace
 
 const std::vector<ClusterIndex>& BuilderImpl::neighbour_indices(ClusterIndex index) {
@@ -31,10 +44,13 @@ const std::vector<ClusterIndex>& BuilderImpl::neighbour_indices(ClusterIndex ind
       found.push_back(k);
     }
   };
+  const Columns columns(width_);
+  // p / width + 1 < height exactly when p is below the start of the last row.
+  const std::uint64_t last_row = height_ == 0 ? 0 : std::uint64_t{height_ - 1} * width_;
   for (const std::uint32_t p : cluster.indices) {
-    const std::uint32_t x = p % width_, y = p / width_;
-    if (y >= 1) look(p - width_);
-    if (y + 1 < height_) look(p + width_);
+    const std::uint32_t x = columns.of(p);
+    if (p >= width_) look(p - width_);
+    if (p < last_row) look(p + width_);
     if (x > 0) look(p - 1);
     if (x + 1 < width_) look(p + 1);
   }
