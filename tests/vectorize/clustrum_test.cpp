@@ -81,6 +81,19 @@ TEST(Labelling, DiagonalNeighboursAndOverflow) {
   }
 }
 
+TEST(Labelling, ShapesComeInTheOrderOfTheLabelTheirJoinKept) {
+  // The left column (labelled first) joins the larger bar labelled after the lone dot: the
+  // joined shape keeps the bar's label, so it comes after the dot though it starts before it.
+  const BinaryClusterSet set = image_of({"#.........#", "#.#######..", "#########.."}).to_clusters(false);
+  ASSERT_EQ(set.clusters.size(), 2u);
+  EXPECT_EQ(set.clusters[0].points, (Points{{10, 0}}));
+  EXPECT_EQ(set.clusters[1].points.size(), 18u);
+  const PixelRect& joined = set.clusters[1].rect;
+  EXPECT_EQ((std::vector<int>{joined.left, joined.top, joined.right, joined.bottom}), (std::vector<int>{0, 0, 9, 3}));
+  EXPECT_EQ((std::vector<int>{set.rect.left, set.rect.top, set.rect.right, set.rect.bottom}),
+            (std::vector<int>{0, 0, 11, 3}));
+}
+
 TEST(Compound, RingHasItsHoleCounterClockwiseAndUHasNone) {
   const CompoundPath ring = image_to_compound_path({5, 7}, image_of({"###", "#.#", "###"}), PathMode::Pixel, 10, 1.0, 4.0, 0.8);
   ASSERT_EQ(ring.paths.size(), 2u);
