@@ -51,6 +51,8 @@ test("a photo with GPS shows the risk and its position; cleaning writes a copy w
   await app.until(`return document.querySelector(${js(`${WS} [data-testid="exif-viewer"] [data-group="gps"]`)})`, "the GPS group");
   assert.deepEqual(await framed(), ["inspecting"], "the row is framed while it is inspected");
   assert.deepEqual(await risks(), ["gps", "device"]);
+  assert.deepEqual(await app.eval(`return [...document.querySelectorAll(${js(`${WS} [data-testid="inspector"] .segment`)})]
+    .filter((s) => s.scrollHeight > s.clientHeight + 1).map((s) => s.textContent)`), [], "every settings segment holds its label");
   // Three columns: the list, the report, the settings.
   const [list, viewer, settings] = [await box(`${WS} [data-testid="sidebar-list"]`), await box(`${WS} [data-testid="exif-viewer"]`),
     await box(`${WS} [data-testid="inspector"]`)];
