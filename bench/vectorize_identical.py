@@ -98,6 +98,10 @@ def make_inputs(folder):
             if (x + y) % 2 == 0:
                 checker.putpixel((x, y), (0, 0, 0))
     save(checker, "checker.png", small)
+    # A mesh of one-pixel holes: more holes than the labelling has labels.
+    mesh = Image.new("RGB", (600, 600), "white")
+    mesh.putdata([(0, 0, 0) if x % 2 == 0 or y % 2 == 0 else (255, 255, 255) for y in range(600) for x in range(600)])
+    save(mesh, "mesh.png", small)
     grad = Image.new("RGBA", (256, 64))
     grad.putdata([(x, 255 - x, (x * 7) % 256, 255 if y < 32 else x) for y in range(64) for x in range(256)])
     save(grad, "gradient.png", small)

@@ -32,15 +32,24 @@ std::size_t BinaryImage::count(bool value) const {
   return static_cast<std::size_t>(std::count(bits_.begin(), bits_.end(), want));
 }
 
-std::size_t BinaryImage::count_reached(bool value, const std::vector<std::size_t>& seeds) const {
+std::size_t BinaryImage::label_starts(bool value) const {
   const std::uint8_t want = value ? 1 : 0;
-  std::vector<std::uint8_t> reached(bits_.size(), 0);
+  std::size_t starts = 0;
+  for (std::size_t y = 0; y < height; ++y) {
+    const std::uint8_t* row = bits_.data() + y * width;
+    for (std::size_t x = 0; x < width; ++x)
+      if (row[x] == want && (y == 0 || row[x - width] != want) && (x == 0 || row[x - 1] != want)) ++starts;
+  }
+  return starts;
+}
+
+std::vector<std::uint8_t> BinaryImage::reached(bool value, const std::vector<std::size_t>& seeds) const {
+  const std::uint8_t want = value ? 1 : 0;
+  std::vector<std::uint8_t> mask(bits_.size(), 0);
   std::vector<std::size_t> stack;
-  std::size_t found = 0;
   auto reach = [&](std::size_t i) {
-    if (reached[i] || bits_[i] != want) return;
-    reached[i] = 1;
-    ++found;
+    if (mask[i] || bits_[i] != want) return;
+    mask[i] = 1;
     stack.push_back(i);
   };
   for (const std::size_t i : seeds) reach(i);
@@ -53,7 +62,23 @@ std::size_t BinaryImage::count_reached(bool value, const std::vector<std::size_t
     if (i >= width) reach(i - width);
     if (i + width < bits_.size()) reach(i + width);
   }
-  return found;
+  return mask;
+}
+
+std::size_t BinaryImage::count_reached(bool value, const std::vector<std::size_t>& seeds) const {
+  const std::vector<std::uint8_t> mask = reached(value, seeds);
+  return static_cast<std::size_t>(std::count(mask.begin(), mask.end(), std::uint8_t{1}));
+}
+
+BinaryImage BinaryImage::enclosed() const {
+  std::vector<std::size_t> border;
+  for (std::size_t y = 0; y < height; ++y)
+    for (std::size_t x = 0; x < width; x += (y == 0 || y + 1 == height) ? 1 : std::max<std::size_t>(width - 1, 1))
+      border.push_back(y * width + x);
+  const std::vector<std::uint8_t> outside = reached(false, border);
+  BinaryImage holes = new_w_h(width, height);
+  for (std::size_t i = 0; i < bits_.size(); ++i) holes.bits_[i] = !bits_[i] && !outside[i] ? 1 : 0;
+  return holes;
 }
 
 BinaryImage BinaryImage::of_points(const std::vector<PointI>& points, const PixelRect& rect) {
@@ -64,7 +89,6 @@ BinaryImage BinaryImage::of_points(const std::vector<PointI>& points, const Pixe
 
 namespace {
 
-constexpr std::uint32_t kLabelLimit = 65535;
 constexpr std::uint32_t kNone = 0xFFFFFFFFu;
 
 // Labels pixels in one raster pass. Shapes live in numbered slots: a new shape takes the next

@@ -21,6 +21,9 @@ struct BinaryClusterSet {
   PixelRect rect;
 };
 
+// Labelling stops with "overflow" once it has handed out this many labels.
+inline constexpr std::size_t kLabelLimit = 65535;
+
 // One byte a pixel: the images here are single shapes cut to their bounds, so speed of access
 // matters more than the eight-fold saving of packing.
 class BinaryImage {
@@ -39,13 +42,20 @@ class BinaryImage {
   // Pixels of `value` in the image, and those of them reached from `seeds` (indices y·width + x
   // of pixels of that value) through 4-neighbours of the same value.
   std::size_t count(bool value) const;
+  // Pixels of `value` whose upper and left neighbours are not: where labelling hands out a new
+  // label, so fewer than kLabelLimit of them cannot make it stop.
+  std::size_t label_starts(bool value) const;
   std::size_t count_reached(bool value, const std::vector<std::size_t>& seeds) const;
+  // The holes: unset pixels that no path of unset 4-neighbours joins to the border, set in an
+  // image of this size.
+  BinaryImage enclosed() const;
   // 4-connected, or 8-connected with `diagonal`; stops with "overflow" past 65534 labels.
   BinaryClusterSet to_clusters(bool diagonal) const;
   // An image of the rect's size with `points` (image coordinates) set relative to its corner.
   static BinaryImage of_points(const std::vector<PointI>& points, const PixelRect& rect);
 
  private:
+  std::vector<std::uint8_t> reached(bool value, const std::vector<std::size_t>& seeds) const;
   std::vector<std::uint8_t> bits_;
 };
 

@@ -24,10 +24,11 @@ Color ColorSum::mean(std::uint32_t count) const {
 namespace {
 
 // One 4-connected piece that reaches all four sides of the image: its own image is this one, so
-// labelling the pieces and copying the one found can be skipped.
+// labelling the pieces and copying the one found can be skipped (unless labelling could run
+// out of labels, when it must run to stop as it would).
 bool fills_as_one_piece(const BinaryImage& image) {
   const std::size_t w = image.width, h = image.height;
-  if (w == 0 || h == 0) return false;
+  if (w == 0 || h == 0 || image.label_starts(true) >= kLabelLimit) return false;
   auto row_set = [&](std::size_t y) {
     for (std::size_t x = 0; x < w; ++x)
       if (image.get_pixel(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y))) return true;

@@ -8,16 +8,6 @@ namespace {
 
 constexpr double kOutsetRatio = 8.0;
 
-// Whether some unset pixel cannot be reached from the border through unset pixels.
-bool has_hole(const BinaryImage& image) {
-  const std::size_t w = image.width, h = image.height;
-  std::vector<std::size_t> border;
-  for (std::size_t y = 0; y < h; ++y)
-    for (std::size_t x = 0; x < w; x += (y == 0 || y + 1 == h) ? 1 : std::max<std::size_t>(w - 1, 1))
-      border.push_back(y * w + x);
-  return image.count_reached(false, border) != image.count(false);
-}
-
 struct BoundaryImage {
   BinaryImage image;
   PointI offset;
@@ -27,12 +17,14 @@ struct BoundaryImage {
 // an image of its own rectangle.
 std::vector<BoundaryImage> boundary_images(const BinaryImage& image) {
   std::vector<BoundaryImage> list{{image, {0, 0}}};
-  // Most shapes have no hole: then every unset pixel is reached from the border, and labelling
-  // the background (the costly part for a shape with a large, empty bounding box) is skipped.
-  if (!has_hole(image)) return list;
-  const BinaryClusterSet background = image.negative().to_clusters(false);
+  // Only the holes are labelled, not the background around the shape (often most of its
+  // bounding box): they come in the same order, as no hole ever joins the outside. Where the
+  // whole background could run out of labels, it is labelled as a whole, to stop as it would.
+  const bool whole = image.label_starts(false) >= kLabelLimit;
+  const BinaryImage background = whole ? image.negative() : image.enclosed();
+  if (!whole && background.count(true) == 0) return list;
   const auto w = static_cast<std::int32_t>(image.width), h = static_cast<std::int32_t>(image.height);
-  for (const BinaryCluster& hole : background.clusters) {
+  for (const BinaryCluster& hole : background.to_clusters(false).clusters) {
     const PixelRect& r = hole.rect;
     if (r.left == 0 || r.top == 0 || r.right == w || r.bottom == h) continue;
     for (const PointI p : hole.points) list[0].image.set_pixel(p.x, p.y, true);
