@@ -43,24 +43,32 @@ std::size_t BinaryImage::label_starts(bool value) const {
   return starts;
 }
 
+// Filled a run of a row at a time: a stack entry per run, not per pixel.
 std::vector<std::uint8_t> BinaryImage::reached(bool value, const std::vector<std::size_t>& seeds) const {
   const std::uint8_t want = value ? 1 : 0;
   std::vector<std::uint8_t> mask(bits_.size(), 0);
-  std::vector<std::size_t> stack;
-  auto reach = [&](std::size_t i) {
-    if (mask[i] || bits_[i] != want) return;
-    mask[i] = 1;
-    stack.push_back(i);
-  };
-  for (const std::size_t i : seeds) reach(i);
+  auto open = [&](std::size_t i) { return mask[i] == 0 && bits_[i] == want; };
+  std::vector<std::size_t> stack(seeds.begin(), seeds.end());
   while (!stack.empty()) {
     const std::size_t i = stack.back();
     stack.pop_back();
-    const std::size_t x = i % width;
-    if (x > 0) reach(i - 1);
-    if (x + 1 < width) reach(i + 1);
-    if (i >= width) reach(i - width);
-    if (i + width < bits_.size()) reach(i + width);
+    if (!open(i)) continue;
+    const std::size_t y = i / width, row = y * width;
+    std::size_t left = i, right = i;  // inclusive
+    while (left > row && open(left - 1)) --left;
+    while (right + 1 < row + width && open(right + 1)) ++right;
+    std::fill(mask.begin() + static_cast<std::ptrdiff_t>(left), mask.begin() + static_cast<std::ptrdiff_t>(right) + 1,
+              std::uint8_t{1});
+    auto seed_runs = [&](std::size_t other_row) {
+      bool in_run = false;
+      for (std::size_t x = left - row; x <= right - row; ++x) {
+        const bool o = open(other_row + x);
+        if (o && !in_run) stack.push_back(other_row + x);
+        in_run = o;
+      }
+    };
+    if (y > 0) seed_runs(row - width);
+    if (y + 1 < height) seed_runs(row + width);
   }
   return mask;
 }
