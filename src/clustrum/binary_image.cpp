@@ -124,22 +124,15 @@ struct Labeller {
     return n;
   }
 
-  std::uint32_t slot_of_node(std::uint32_t node) { return slot_of[find(node)]; }
-
+  // Joins the shape of root `from` into that of root `to`, emptying from's slot.
   void merge(std::uint32_t from, std::uint32_t to) {
-    const std::uint32_t rf = slot_root[from], rt = slot_root[to];
-    parent[rf] = rt;
-    count[rt] += count[rf];
-    count[rf] = 0;
-    slot_root[from] = kNone;
+    parent[from] = to;
+    count[to] += count[from];
+    count[from] = 0;
+    slot_root[slot_of[from]] = kNone;
   }
 
-  std::uint32_t size_in(std::uint32_t slot) const {
-    return slot_root[slot] == kNone ? 0 : count[slot_root[slot]];
-  }
-
-  void assign(std::size_t x, std::uint32_t slot) {
-    const std::uint32_t root = slot_root[slot];
+  void assign(std::size_t x, std::uint32_t root) {
     row[x] = root;
     nodes.push_back(root);
     count[root] += 1;
@@ -158,6 +151,7 @@ struct Labeller {
     if (next == kLabelLimit) stop("overflow");
   }
 
+  // Shapes are told apart by their roots: each live shape has its own slot.
   void visit(std::size_t x, std::size_t y, bool diagonal) {
     const std::size_t i = y * width + x;
     const bool cur = bits[i] != 0;
@@ -165,23 +159,28 @@ struct Labeller {
     const bool up = y >= 1 && bits[i - width] != 0;
     const bool left = x >= 1 && bits[i - 1] != 0;
     const bool upleft = diagonal && y >= 1 && x >= 1 && bits[i - width - 1] != 0;
-    std::uint32_t lu = up ? slot_of_node(above[x]) : 0;
-    std::uint32_t ll = left ? slot_of_node(row[x - 1]) : 0;
-    if (up && left && ll != lu) {
-      if (size_in(ll) > size_in(lu)) {
-        merge(lu, ll);
-        lu = ll;
+    std::uint32_t ru = up ? find(above[x]) : kNone;
+    std::uint32_t rl = left ? find(row[x - 1]) : kNone;
+    if (up && left && rl != ru) {
+      if (count[rl] > count[ru]) {
+        merge(ru, rl);
+        ru = rl;
       } else {
-        merge(ll, lu);
+        const std::uint32_t ll = slot_of[rl];
+        merge(rl, ru);
         if (ll == next - 1 && slot_root.size() == next) next = ll;
-        ll = lu;
+        rl = ru;
       }
     }
     if (!cur) return;
-    if (up) assign(x, lu);
-    else if (left) assign(x, ll);
-    else if (upleft) assign(x, slot_of_node(above[x - 1]));
+    if (up) assign(x, ru);
+    else if (left) assign(x, rl);
+    else if (upleft) assign(x, find(above[x - 1]));
     else create(x);
+  }
+
+  std::uint32_t size_in(std::uint32_t slot) const {
+    return slot_root[slot] == kNone ? 0 : count[slot_root[slot]];
   }
 };
 
@@ -190,6 +189,7 @@ struct Labeller {
 BinaryClusterSet BinaryImage::to_clusters(bool diagonal) const {
   Labeller labeller{bits_.data(), width, std::vector<std::uint32_t>(width, kNone),
                     std::vector<std::uint32_t>(width, kNone), {}, {}, {}, {}, {}, 0};
+  labeller.nodes.reserve(count(true));
   for (std::size_t y = 0; y < height; ++y) {
     for (std::size_t x = 0; x < width; ++x) labeller.visit(x, y, diagonal);
     std::swap(labeller.above, labeller.row);
