@@ -19,6 +19,7 @@ export function DeviceBar({ state, t, busy }: { state: MockupState; t: Translate
     setSyncing(true);
     const next = await syncCatalogNow(t);
     if (next) state.setCatalog(next);
+    state.forgetAssetErrors();
     setSyncing(false);
   };
   const flip = () => {
