@@ -130,6 +130,13 @@ export function findVariant(devices: readonly DeviceEntry[], selection: DeviceSe
   return variant ? effectiveVariantForSelection(variant, selection.rotated) : null;
 }
 
+// The colour swatches: the variants of the orientation on show, or all when the device has none of it.
+export function swatchVariants(device: DeviceEntry, selection: DeviceSelection, devices: readonly DeviceEntry[]): VariantEntry[] {
+  const orientation = findVariant(devices, selection)?.orientation;
+  const same = device.variants.filter((v) => v.orientation === orientation);
+  return same.length > 0 ? same : device.variants;
+}
+
 export interface Slot {
   id: string;
   item: MockupItem | null;
