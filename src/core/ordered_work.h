@@ -5,10 +5,12 @@
 // written, the first error answered) is therefore unchanged, while the costly part runs in
 // parallel.
 //
-// Bounds: a helper works only with a permit the work limiter grants at once (it never waits, so
-// a caller holding its own permit cannot end up waiting on itself), and no step runs more
-// than `window` places ahead of the next one consumed, so at most about `window` produced values
-// are held at any moment.
+// Bounds: no step runs more than `window` places ahead of the next one consumed, so at most
+// about `window` produced values are held at any moment; and the work limiter bounds the
+// threads, in one of two ways. Either each helper works only with a permit of `helper_bytes`
+// that the limiter grants at once (it never waits, so a caller holding its own permit cannot end
+// up waiting on itself), or, without `helper_bytes`, each step takes the permits of its own work
+// as it goes (a decoder does), which suits only a caller that holds none while it waits.
 
 #include <algorithm>
 #include <condition_variable>
@@ -32,7 +34,7 @@ inline std::size_t processor_count() { return std::max(1u, std::thread::hardware
 struct OrderedWorkOptions {
   std::size_t threads = 1;  // the caller included
   std::size_t window = 2;   // steps produced ahead of the one consumed, at most
-  std::uint64_t helper_bytes = 0;  // the estimated memory of one step, held by each helper's permit
+  std::optional<std::uint64_t> helper_bytes;  // the estimated memory of one step, held by each helper
 };
 
 // Answers the first failure in index order (of a step or of its consumer), after which nothing
@@ -75,8 +77,11 @@ Status run_ordered(std::size_t count, OrderedWorkOptions options, const Produce&
   auto helper = [&] {
     // Taken on the helper's own thread: a permit asked for on the caller's would count as
     // nested in the caller's and bound nothing.
-    const auto permit = WorkLimiter::global().try_acquire(options.helper_bytes);
-    if (!permit) return;
+    WorkLimiter::Permit permit;
+    if (options.helper_bytes) {
+      permit = WorkLimiter::global().try_acquire(*options.helper_bytes);
+      if (!permit) return;
+    }
     std::unique_lock lock(mutex);
     while (auto i = take(lock, /*wait=*/true)) run_step(lock, *i);
   };

@@ -127,14 +127,14 @@ void place_slot(Canvas& canvas, std::vector<StitchWarning>& warnings, const Prep
   paste_over(canvas, slot.image, slot.x, slot.y);
 }
 
-// Slots are decoded and framed on several threads, and pasted one by one in list order.
+// Slots are decoded and framed on several threads, and pasted one by one in list order. Each
+// decode takes its own permit of the work limiter at the source's real size, so large photos
+// queue there rather than all being decoded at once.
 template <class Canvas>
 Status compose_slots(Canvas& canvas, std::vector<StitchWarning>& warnings, const std::vector<StitchSlot>& slots) {
-  std::uint64_t largest = 0;
-  for (const StitchSlot& s : slots) largest = std::max(largest, image_work_bytes(s.width, s.height));
   const std::size_t threads = processor_count();
   return run_ordered<PreparedSlot>(
-      slots.size(), {threads, threads, largest}, [&](std::size_t n) { return prepare_slot(slots[n], n + 1); },
+      slots.size(), {threads, threads, std::nullopt}, [&](std::size_t n) { return prepare_slot(slots[n], n + 1); },
       [&](std::size_t, PreparedSlot slot) -> Status {
         place_slot(canvas, warnings, slot);
         return {};

@@ -102,9 +102,17 @@ TEST(OrderedWork, TheFirstFailureInOrderEndsTheRun) {
 TEST(OrderedWork, WithEverySlotTakenTheCallerWorksAlone) {
   // Another job holds every slot of the process: helpers must not wait for one, or a caller
   // holding its own permit could never finish.
-  std::vector<WorkLimiter::Permit> held;
+  // Each permit is held by a live thread of its own: a finished thread's id may be given again.
+  std::atomic<std::size_t> holding{0};
+  std::atomic<bool> release{false};
+  std::vector<std::jthread> holders;
   for (std::size_t n = 0; n < WorkLimiter::global().limits().slots; ++n)
-    std::thread([&] { held.push_back(WorkLimiter::global().acquire(1)); }).join();
+    holders.emplace_back([&] {
+      const auto permit = WorkLimiter::global().acquire(1);
+      ++holding;
+      while (!release) std::this_thread::sleep_for(1ms);
+    });
+  while (holding < holders.size()) std::this_thread::sleep_for(1ms);
   std::mutex mutex;
   std::set<std::thread::id> producers;
   const auto status = run_ordered<int>(
@@ -115,6 +123,7 @@ TEST(OrderedWork, WithEverySlotTakenTheCallerWorksAlone) {
         return 0;
       },
       [](std::size_t, int) -> Status { return {}; });
+  release = true;
   EXPECT_TRUE(status);
   EXPECT_EQ(producers, std::set{std::this_thread::get_id()});
 }
