@@ -20,7 +20,7 @@ before(async () => {
   photo = join(app.home, "Pictures", "trip.jpg");
   await writeImages(app, [{ path: photo, width: 320, height: 240 }]);
   execFileSync("exiftool", ["-q", "-overwrite_original", "-Make=Exampla", "-Model=Z5", "-GPSLatitude=35.5",
-    "-GPSLatitudeRef=S", "-GPSLongitude=0.5", "-GPSLongitudeRef=W", photo]);
+    "-GPSLatitudeRef=S", "-GPSLongitude=0.5", "-GPSLongitudeRef=W", "-Artist=Jo Tester", "-DateTimeOriginal=2024:01:02 03:04:05", photo]);
   await app.click(`.tool-card[data-tool="exif"] .tool-card-open`);
   await app.until(`return document.querySelector(${js(`${WS}:not([hidden]) [data-action="pick-files"]`)})`, "the empty metadata workspace");
 });
@@ -50,7 +50,15 @@ test("a photo with GPS shows the risk and its position; cleaning writes a copy w
   assert.equal(await toast("Added"), "Added 1 images");
   await app.until(`return document.querySelector(${js(`${WS} [data-testid="exif-viewer"] [data-group="gps"]`)})`, "the GPS group");
   assert.deepEqual(await framed(), ["inspecting"], "the row is framed while it is inspected");
-  assert.deepEqual(await risks(), ["gps", "device"]);
+  assert.deepEqual(await risks(), ["gps", "device", "datetime", "software"]);
+  // A row holds one line: the metadata size whole, the badges cut at its edge rather than spilling out.
+  assert.deepEqual(await app.eval(`const row = document.querySelector(${js(`${WS} .sidebar-row.is-selected`)});
+    const box = row.getBoundingClientRect(); const sizes = row.querySelector(".size-line-sizes");
+    const inside = [...row.querySelectorAll(".sidebar-row-name, .badge")].every((e) => {
+      const r = e.getBoundingClientRect(); return r.top >= box.top && r.bottom <= box.bottom; });
+    return [row.querySelectorAll(".risk-badge").length, inside, sizes.scrollWidth <= sizes.clientWidth]`), [4, true, true]);
+  assert.deepEqual(await app.eval(`return [...document.querySelectorAll(${js(`${WS} [data-testid="inspector"] .segment`)})]
+    .filter((s) => s.scrollHeight > s.clientHeight + 1).map((s) => s.textContent)`), [], "every settings segment holds its label");
   // Three columns: the list, the report, the settings.
   const [list, viewer, settings] = [await box(`${WS} [data-testid="sidebar-list"]`), await box(`${WS} [data-testid="exif-viewer"]`),
     await box(`${WS} [data-testid="inspector"]`)];

@@ -76,6 +76,16 @@ test("opens, edits live, undoes, exports and exports again over the same file", 
   await app.click(`${WS} [data-action="run"]`);
   await toast("GIF exported");
   assert.deepEqual(readdirSync(folder).sort(), ["wave-edited.gif", "wave.gif"]);
+
+  // A target size takes over from the presets, the strength and the colours.
+  const locked = () => app.eval(`return ["#gif-preset .segment", "#gif-lossy", "#gif-colors"].map((css) => {
+    const e = document.querySelector(css); return e.disabled === true || e.hasAttribute("data-disabled"); })`);
+  assert.deepEqual(await locked(), [false, false, false]);
+  await app.click(`${WS} #gif-target`);
+  await app.until(`return document.querySelector("#gif-colors").disabled`, "the colours locked");
+  assert.deepEqual(await locked(), [true, true, true]);
+  await app.click(`${WS} #gif-target`);
+  await app.until(`return !document.querySelector("#gif-colors").disabled`, "the colours free again");
 });
 
 test("merges a clip of another size and splits the whole into numbered PNG frames beside the source", async () => {

@@ -2,15 +2,16 @@
 import * as RadixSelect from "@radix-ui/react-select";
 import { Check, ChevronDown } from "lucide-react";
 
-export function Select<T extends string>({ value, options, onChange, id, ariaLabel }: {
+export function Select<T extends string>({ value, options, onChange, id, ariaLabel, disabled }: {
   value: T;
   options: readonly { value: T; label: string }[];
   onChange: (value: T) => void;
   id?: string;
   ariaLabel?: string;
+  disabled?: boolean;
 }) {
   return (
-    <RadixSelect.Root value={value} onValueChange={(v) => onChange(v as T)}>
+    <RadixSelect.Root value={value} onValueChange={(v) => onChange(v as T)} disabled={disabled}>
       <RadixSelect.Trigger id={id} className="select-trigger" aria-label={ariaLabel}>
         <RadixSelect.Value />
         <RadixSelect.Icon className="select-icon"><ChevronDown size={14} /></RadixSelect.Icon>

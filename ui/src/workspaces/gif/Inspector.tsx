@@ -140,7 +140,7 @@ function Compression({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
         </div>
       </FieldRow>
       <FieldRow label={t("gif.compress.colors")}>
-        <Select id="gif-colors" ariaLabel={t("gif.compress.colors")} value={params.colors === null ? "keep" : String(params.colors)}
+        <Select id="gif-colors" ariaLabel={t("gif.compress.colors")} value={params.colors === null ? "keep" : String(params.colors)} disabled={off}
           onChange={(v) => editor.setParams({ colors: v === "keep" ? null : Number(v) })}
           options={[{ value: "keep", label: t("gif.compress.colorsKeep") }, ...[256, 128, 64, 32, 16].map((c) => ({ value: String(c), label: String(c) }))]} />
       </FieldRow>

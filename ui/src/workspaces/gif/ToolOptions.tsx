@@ -142,7 +142,7 @@ function ResizeOptions({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
         options={(["none", "width", "height", "maxEdge", "exact"] as const).map((value) => ({ value, label: t(`gif.resize.mode.${value}`) }))} />
       {r.mode === "width" && <NumberField id="gif-resize-w" label="W" prefix="W" value={r.width} range={SIDE} onChange={(width) => set({ mode: "width", width })} />}
       {r.mode === "height" && <NumberField id="gif-resize-h" label="H" prefix="H" value={r.height} range={SIDE} onChange={(height) => set({ mode: "height", height })} />}
-      {r.mode === "maxEdge" && <NumberField id="gif-resize-edge" label="Max" value={r.maxEdge} range={SIDE} onChange={(maxEdge) => set({ mode: "maxEdge", maxEdge })} />}
+      {r.mode === "maxEdge" && <NumberField id="gif-resize-edge" label={t("gif.resize.mode.maxEdge")} value={r.maxEdge} range={SIDE} onChange={(maxEdge) => set({ mode: "maxEdge", maxEdge })} />}
       {(r.mode === "width" || r.mode === "maxEdge") && EDGE_PRESETS.map((v) => (
         <button key={v} type="button" className="button is-small" onClick={() => set(r.mode === "width" ? { mode: "width", width: v } : { mode: "maxEdge", maxEdge: v })}>{v}</button>
       ))}
