@@ -48,22 +48,38 @@ WorkLimiter& WorkLimiter::global() {
   return limiter;
 }
 
-WorkLimiter::Permit WorkLimiter::acquire(std::uint64_t bytes) {
-  bytes = std::min(bytes, limits_.budget_bytes);  // the largest job counts as the whole budget
-  std::unique_lock lock(mutex_);
+bool WorkLimiter::fits(std::uint64_t bytes) const {
+  if (in_use_ == 0) return true;
+  return in_use_ < limits_.slots && bytes_in_use_ + bytes <= limits_.budget_bytes;
+}
+
+WorkLimiter::Permit WorkLimiter::grant(std::uint64_t bytes, bool nested) {
   const auto thread = std::this_thread::get_id();
-  const bool nested = held_by_thread_[thread] > 0;
   if (!nested) {
-    freed_.wait(lock, [&] {
-      if (in_use_ == 0) return true;
-      return in_use_ < limits_.slots && bytes_in_use_ + bytes <= limits_.budget_bytes;
-    });
     ++in_use_;
     peak_ = std::max(peak_, in_use_);
   }
   bytes_in_use_ += bytes;
   ++held_by_thread_[thread];
   return Permit(this, bytes, !nested, thread);
+}
+
+WorkLimiter::Permit WorkLimiter::acquire(std::uint64_t bytes) {
+  bytes = std::min(bytes, limits_.budget_bytes);  // the largest job counts as the whole budget
+  std::unique_lock lock(mutex_);
+  const auto held = held_by_thread_.find(std::this_thread::get_id());
+  const bool nested = held != held_by_thread_.end() && held->second > 0;
+  if (!nested) freed_.wait(lock, [&] { return fits(bytes); });
+  return grant(bytes, nested);
+}
+
+WorkLimiter::Permit WorkLimiter::try_acquire(std::uint64_t bytes) {
+  bytes = std::min(bytes, limits_.budget_bytes);
+  std::lock_guard lock(mutex_);
+  const auto held = held_by_thread_.find(std::this_thread::get_id());
+  const bool nested = held != held_by_thread_.end() && held->second > 0;
+  if (!nested && !fits(bytes)) return {};
+  return grant(bytes, nested);
 }
 
 std::size_t WorkLimiter::peak_in_use() const {

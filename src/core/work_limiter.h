@@ -53,6 +53,9 @@ class WorkLimiter {
 
   // Waits until the job fits, then holds its share until the permit is dropped.
   Permit acquire(std::uint64_t bytes);
+  // The same share when it fits now, else an empty permit: for optional helpers of a job that
+  // already runs, which must never wait while that job holds its own permit.
+  Permit try_acquire(std::uint64_t bytes);
 
   Limits limits() const { return limits_; }
   // The most permits held at once so far (for tests and benches).
@@ -60,6 +63,8 @@ class WorkLimiter {
 
  private:
   void release(std::uint64_t bytes, bool counted, std::thread::id thread);
+  bool fits(std::uint64_t bytes) const;  // with the mutex held
+  Permit grant(std::uint64_t bytes, bool nested);  // with the mutex held
 
   const Limits limits_;
   mutable std::mutex mutex_;

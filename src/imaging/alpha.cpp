@@ -53,21 +53,29 @@ bool has_transparency(const RgbaImage& image) {
 }
 
 RgbImage flatten_alpha_onto(const RgbaImage& image, Rgb background) {
-  RgbImage out = RgbImage::uninitialised(image.width, image.height);
-  const std::size_t count = std::size_t{image.width} * image.height;
-  const std::uint8_t* s = image.pixels.data();
-  std::uint8_t* d = out.pixels.data();
+  return flatten_alpha_onto(image, background, {0, 0, image.width, image.height});
+}
+
+RgbImage flatten_alpha_onto(const RgbaImage& image, Rgb background, const PixelRegion& region, bool* transparent) {
+  RgbImage out = RgbImage::uninitialised(region.width, region.height);
   const unsigned bg[3] = {background.r, background.g, background.b};
-  for (std::size_t i = 0; i < count; ++i, s += 4, d += 3) {
-    const unsigned a = s[3];
-    if (a == 255) {
-      d[0] = s[0];
-      d[1] = s[1];
-      d[2] = s[2];
-      continue;
+  std::uint8_t all_alpha = 255;
+  std::uint8_t* d = out.pixels.data();
+  for (std::uint32_t y = 0; y < region.height; ++y) {
+    const std::uint8_t* s = image.pixels.data() + (region.y + y) * image.stride() + std::size_t{region.x} * 4;
+    for (std::uint32_t x = 0; x < region.width; ++x, s += 4, d += 3) {
+      const unsigned a = s[3];
+      all_alpha &= s[3];
+      if (a == 255) {
+        d[0] = s[0];
+        d[1] = s[1];
+        d[2] = s[2];
+        continue;
+      }
+      for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((bg[c] * (255 - a) + s[c] * a + 127) / 255);
     }
-    for (int c = 0; c < 3; ++c) d[c] = static_cast<std::uint8_t>((bg[c] * (255 - a) + s[c] * a + 127) / 255);
   }
+  if (transparent) *transparent = all_alpha != 255;
   return out;
 }
 

@@ -21,6 +21,19 @@ bool has_transparency(const RgbaImage& image);
 
 // Composites onto the background: (b × (255 − a) + c × a + 127) / 255 per channel, exactly.
 RgbImage flatten_alpha_onto(const RgbaImage& image, Rgb background);
+
+// A rectangle of pixels; it must lie inside the image it is used with.
+struct PixelRegion {
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t width = 0;
+  std::uint32_t height = 0;
+};
+
+// The region alone, flattened as above in one pass, with no copy of it first; `transparent`,
+// when given, learns whether any of its pixels had alpha below 255.
+RgbImage flatten_alpha_onto(const RgbaImage& image, Rgb background, const PixelRegion& region,
+                            bool* transparent = nullptr);
 RgbImage flatten_alpha_onto_white(const RgbaImage& image);
 
 }  // namespace velmora::imaging

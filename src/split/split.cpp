@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/batch.h"
+#include "core/ordered_work.h"
 #include "core/paths.h"
 #include "core/source_file.h"
 #include "core/text.h"
@@ -66,34 +67,52 @@ Result<std::pair<Cuts, Cuts>> cuts_for(const SplitMode& mode, std::uint32_t widt
   return std::pair{std::move(xs), TRY(fixed_cut_positions(height, fixed.tile_height))};
 }
 
-imaging::RgbaImage copy_tile(const imaging::RgbaImage& image, std::uint32_t x0, std::uint32_t y0, std::uint32_t x1,
-                             std::uint32_t y1) {
-  auto tile = imaging::RgbaImage::uninitialised(x1 - x0, y1 - y0);
+imaging::RgbaImage copy_tile(const imaging::RgbaImage& image, const imaging::PixelRegion& region) {
+  auto tile = imaging::RgbaImage::uninitialised(region.width, region.height);
   const std::size_t row_bytes = tile.stride();
-  for (std::uint32_t y = y0; y < y1; ++y)
-    std::memcpy(tile.pixels.data() + (y - y0) * row_bytes, image.pixels.data() + y * image.stride() + x0 * 4,
-                row_bytes);
+  for (std::uint32_t y = 0; y < region.height; ++y)
+    std::memcpy(tile.pixels.data() + y * row_bytes,
+                image.pixels.data() + (region.y + y) * image.stride() + std::size_t{region.x} * 4, row_bytes);
   return tile;
 }
 
+struct EncodedTile {
+  imaging::Bytes bytes;
+  bool alpha_flattened = false;
+};
+
+// Shared by the encoding threads: nothing in it changes while tiles are made.
 struct TileEncoder {
   imaging::OutputFormat format;
   std::uint8_t quality;
   imaging::Rgb background;
   const imaging::OptionalBytes& icc;
-  bool alpha_flattened = false;
 
-  Result<imaging::Bytes> encode(const imaging::RgbaImage& tile) {
+  Result<EncodedTile> encode(const imaging::RgbaImage& image, const imaging::PixelRegion& region) const {
+    TRY(imaging::validate_format_dimensions(format, region.width, region.height));
+    EncodedTile tile;
     switch (format) {
-      case imaging::OutputFormat::Png: return imaging::encode_png_bytes(tile, icc);
-      case imaging::OutputFormat::Webp: return imaging::encode_webp_bytes(tile, quality, icc);
-      case imaging::OutputFormat::Jpeg:
-        if (imaging::has_transparency(tile)) alpha_flattened = true;
-        return imaging::encode_jpeg_bytes(imaging::flatten_alpha_onto(tile, background), quality, icc);
+      case imaging::OutputFormat::Png: tile.bytes = TRY(imaging::encode_png_bytes(copy_tile(image, region), icc)); break;
+      case imaging::OutputFormat::Webp:
+        tile.bytes = TRY(imaging::encode_webp_bytes(copy_tile(image, region), quality, icc));
+        break;
+      case imaging::OutputFormat::Jpeg: {
+        // Flattened straight out of the source raster: the JPEG encoder takes RGB anyway.
+        const auto rgb = imaging::flatten_alpha_onto(image, background, region, &tile.alpha_flattened);
+        tile.bytes = TRY(imaging::encode_jpeg_bytes(rgb, quality, icc));
+        break;
+      }
     }
-    return fail("unknown output format");
+    return tile;
   }
 };
+
+// The longest span between two neighbouring cuts.
+std::uint32_t widest_span(const Cuts& cuts) {
+  std::uint32_t widest = 0;
+  for (std::size_t k = 1; k < cuts.size(); ++k) widest = std::max(widest, cuts[k] - cuts[k - 1]);
+  return widest;
+}
 
 std::uint32_t decimal_digits(std::uint32_t n) {
   std::uint32_t digits = 1;
@@ -108,7 +127,7 @@ std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
 
 }  // namespace
 
-Result<SplitOutcome> split_file(const SplitRequest& request) {
+Result<SplitOutcome> split_file(const SplitRequest& request, std::size_t threads) {
   const auto start = std::chrono::steady_clock::now();
   const ResolvedPath input = name_path(request.input);
   const SourceBytes source = TRY(read_source(input));
@@ -126,7 +145,7 @@ Result<SplitOutcome> split_file(const SplitRequest& request) {
   const TileFormat format = tile_format(request.format, decoded.props.format);
   const bool lossless = format.format == imaging::OutputFormat::Png;
   const std::uint8_t quality = std::clamp(request.quality, kMinQuality, kMaxQuality);
-  TileEncoder encoder{format.format, quality, TRY(background_colour(request.background)), decoded.icc_profile};
+  const TileEncoder encoder{format.format, quality, TRY(background_colour(request.background)), decoded.icc_profile};
   const std::string stem = tile_stem(input.path);
   const fs::path folder = TRY(output_folder(request, stem));
 
@@ -150,19 +169,25 @@ Result<SplitOutcome> split_file(const SplitRequest& request) {
 
   const int width = static_cast<int>(std::max<std::uint32_t>(2, decimal_digits(out.tile_count)));
   out.outputs.reserve(out.tile_count);
-  std::uint32_t number = 0;
-  for (std::uint32_t r = 0; r < rows; ++r) {
-    for (std::uint32_t c = 0; c < cols; ++c) {
-      const auto tile = copy_tile(image, xs[c], ys[r], xs[c + 1], ys[r + 1]);
-      TRY(imaging::validate_format_dimensions(format.format, tile.width, tile.height));
-      const auto bytes = TRY(encoder.encode(tile));
-      const auto name = fmt::format("{}_{:0{}}.{}", stem, ++number, width, format.extension);
-      const auto written = TRY(imaging::write_output_file(folder / name, bytes, /*overwrite=*/false));
-      out.outputs.push_back(text::to_valid_utf8(written.string()));
-      out.bytes_out += bytes.size();
-    }
-  }
-  if (encoder.alpha_flattened) out.warnings.push_back({SplitWarningCode::AlphaFlattened, std::nullopt});
+  const auto region = [&](std::size_t n) {
+    const auto r = static_cast<std::uint32_t>(n / cols), c = static_cast<std::uint32_t>(n % cols);
+    return imaging::PixelRegion{xs[c], ys[r], xs[c + 1] - xs[c], ys[r + 1] - ys[r]};
+  };
+  // Tiles are encoded on several threads but written one by one in reading order, so the names
+  // taken beside existing files and the first failure are those of a serial run.
+  const OrderedWorkOptions options{threads, 2 * threads, image_work_bytes(widest_span(xs), widest_span(ys))};
+  bool alpha_flattened = false;
+  TRY(run_ordered<EncodedTile>(
+      tile_count, options, [&](std::size_t n) { return encoder.encode(image, region(n)); },
+      [&](std::size_t n, EncodedTile tile) -> Status {
+        const auto name = fmt::format("{}_{:0{}}.{}", stem, n + 1, width, format.extension);
+        const auto written = TRY(imaging::write_output_file(folder / name, tile.bytes, /*overwrite=*/false));
+        out.outputs.push_back(text::to_valid_utf8(written.string()));
+        out.bytes_out += tile.bytes.size();
+        alpha_flattened |= tile.alpha_flattened;
+        return {};
+      }));
+  if (alpha_flattened) out.warnings.push_back({SplitWarningCode::AlphaFlattened, std::nullopt});
   out.first_output = out.outputs.empty() ? std::string() : out.outputs.front();
   out.elapsed_ms = elapsed_ms(start);
   return out;
@@ -170,10 +195,14 @@ Result<SplitOutcome> split_file(const SplitRequest& request) {
 
 std::vector<SplitBatchItem> split_batch_cancellable(const std::vector<SplitRequest>& requests, const CancelFlag& cancel,
                                                     const std::function<void(const SplitBatchItem&)>& emit) {
+  const std::size_t workers = std::clamp<std::size_t>(requests.size(), 1, half_cpus_capped(kWorkerLimit));
+  // The processors are shared out among the images split at once; the work limiter has the last
+  // word on how many threads really run.
+  const std::size_t threads = std::max<std::size_t>(1, processor_count() / workers);
   BatchFunctions<SplitRequest, SplitBatchItem> fns{
-      [](std::size_t index, const SplitRequest& request) {
+      [threads](std::size_t index, const SplitRequest& request) {
         SplitBatchItem item{index, request.input, std::nullopt, std::nullopt, false};
-        auto outcome = split_file(request);
+        auto outcome = split_file(request, threads);
         if (outcome) item.outcome = std::move(*outcome);
         else item.error = std::move(outcome).error();
         return item;
@@ -182,8 +211,7 @@ std::vector<SplitBatchItem> split_batch_cancellable(const std::vector<SplitReque
         return SplitBatchItem{index, request.input, std::nullopt, std::nullopt, true};
       },
       emit};
-  return run_bounded_batch_cancellable<SplitRequest, SplitBatchItem>(requests, half_cpus_capped(kWorkerLimit), cancel,
-                                                                     fns);
+  return run_bounded_batch_cancellable<SplitRequest, SplitBatchItem>(requests, workers, cancel, fns);
 }
 
 }  // namespace velmora::split

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/cancel.h"
+#include "core/ordered_work.h"
 #include "core/result.h"
 #include "split/request.h"
 
@@ -25,8 +26,9 @@ Result<Cuts> grid_cut_positions(std::uint32_t length, std::uint32_t count);
 // A cut every `tile` pixels, the last tile holding the rest; no size means one tile.
 Result<Cuts> fixed_cut_positions(std::uint32_t length, std::optional<std::uint32_t> tile);
 
-// Decodes the input once and writes every tile in reading order; blocking.
-Result<SplitOutcome> split_file(const SplitRequest& request);
+// Decodes the input once and writes every tile in reading order; blocking. Tiles are encoded
+// on up to `threads` threads, as many as the work limiter allows.
+Result<SplitOutcome> split_file(const SplitRequest& request, std::size_t threads = processor_count());
 
 // Runs the requests on the batch driver; emit is called with each finished item.
 std::vector<SplitBatchItem> split_batch_cancellable(const std::vector<SplitRequest>& requests, const CancelFlag& cancel,

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <limits>
 
+#include "core/ordered_work.h"
 #include "core/paths.h"
 #include "core/source_file.h"
 #include "core/text.h"
@@ -48,13 +49,14 @@ Result<imaging::Rgb> background_colour(const std::optional<std::string>& backgro
   return imaging::parse_hex_color(*background);
 }
 
-imaging::RgbaImage filled_canvas(std::uint32_t width, std::uint32_t height, imaging::Rgb colour, bool transparent) {
+template <unsigned Channels>
+imaging::Raster<Channels> filled_canvas(std::uint32_t width, std::uint32_t height, imaging::Rgb colour, bool transparent) {
   // The pixel memory arrives zeroed, which is already the transparent fill.
-  auto canvas = imaging::RgbaImage::uninitialised(width, height);
+  auto canvas = imaging::Raster<Channels>::uninitialised(width, height);
   if (transparent) return canvas;
   const std::uint8_t pixel[4] = {colour.r, colour.g, colour.b, 255};
   std::uint8_t* row = canvas.pixels.data();
-  for (std::uint32_t i = 0; i < width; ++i) std::memcpy(row + i * 4, pixel, 4);
+  for (std::uint32_t i = 0; i < width; ++i) std::memcpy(row + i * Channels, pixel, Channels);
   for (std::uint32_t y = 1; y < height; ++y) std::memcpy(row + y * canvas.stride(), row, canvas.stride());
   return canvas;
 }
@@ -69,20 +71,31 @@ std::uint8_t round_byte(float v) { return static_cast<std::uint8_t>(std::clamp(s
 
 double finite_or(double value, double fallback) { return std::isfinite(value) ? value : fallback; }
 
-Result<imaging::RgbaImage> fitted_slot(const StitchSlot& slot, const imaging::RgbaImage& image,
-                                       std::uint32_t& offset_x, std::uint32_t& offset_y) {
+Result<imaging::RgbaImage> fitted_slot(const StitchSlot& slot, imaging::RgbaImage image, std::uint32_t& offset_x,
+                                       std::uint32_t& offset_y) {
   offset_x = offset_y = 0;
   if (slot.fit == StitchFit::Contain) {
     const ContainFit fit = contain_fit(image.width, image.height, slot.width, slot.height);
     offset_x = fit.offset_x;
     offset_y = fit.offset_y;
+    // A photo placed at its own size is used as it is, not copied.
+    if (fit.width == image.width && fit.height == image.height) return image;
     return resample_rgba(image, fit.width, fit.height, std::nullopt);
   }
   const auto box = cover_box(image.width, image.height, slot.width, slot.height, slot.pan_x, slot.pan_y, slot.zoom);
   return resample_rgba(image, slot.width, slot.height, box);
 }
 
-Status compose_slot(StitchCanvas& canvas, const StitchSlot& slot, std::size_t number) {
+// One slot made ready for pasting: everything but the paste, which must keep the list order.
+struct PreparedSlot {
+  imaging::RgbaImage image;
+  std::uint32_t x = 0;
+  std::uint32_t y = 0;
+  std::uint32_t frame_count = 1;
+  std::uint8_t bit_depth = 8;
+};
+
+Result<PreparedSlot> prepare_slot(const StitchSlot& slot, std::size_t number) {
   const ResolvedPath path = name_path(slot.input);
   auto bytes = read_source(path);
   if (!bytes)
@@ -91,19 +104,65 @@ Status compose_slot(StitchCanvas& canvas, const StitchSlot& slot, std::size_t nu
   if (!decoded) return fail("cannot decode slot #{} ({}): {}", number, path.display, decoded.error());
   bytes->clear();
   bytes->shrink_to_fit();
-  if (decoded->props.frame_count >= 2)
-    push_warning_once(canvas.warnings, StitchWarningCode::MultiPage,
-                      fmt::format("multi-page image detected ({} pages); used first page", decoded->props.frame_count));
-  if (decoded->props.bit_depth > 8)
-    push_warning_once(canvas.warnings, StitchWarningCode::BitDepth,
-                      fmt::format("{}-bit source converted to 8-bit sRGB", decoded->props.bit_depth));
-
-  const auto oriented = orient(std::move(decoded->rgba), slot.rotate, slot.flip_h, slot.flip_v);
+  PreparedSlot out;
+  out.frame_count = decoded->props.frame_count;
+  out.bit_depth = decoded->props.bit_depth;
   std::uint32_t offset_x = 0, offset_y = 0;
-  auto fitted = TRY(fitted_slot(slot, oriented, offset_x, offset_y));
-  if (slot.radius != 0) round_corners(fitted, slot.radius);
-  paste_over(canvas.image, fitted, slot.x + offset_x, slot.y + offset_y);
-  return {};
+  out.image = TRY(fitted_slot(slot, orient(std::move(decoded->rgba), slot.rotate, slot.flip_h, slot.flip_v), offset_x,
+                              offset_y));
+  if (slot.radius != 0) round_corners(out.image, slot.radius);
+  out.x = slot.x + offset_x;
+  out.y = slot.y + offset_y;
+  return out;
+}
+
+template <class Canvas>
+void place_slot(Canvas& canvas, std::vector<StitchWarning>& warnings, const PreparedSlot& slot) {
+  if (slot.frame_count >= 2)
+    push_warning_once(warnings, StitchWarningCode::MultiPage,
+                      fmt::format("multi-page image detected ({} pages); used first page", slot.frame_count));
+  if (slot.bit_depth > 8)
+    push_warning_once(warnings, StitchWarningCode::BitDepth,
+                      fmt::format("{}-bit source converted to 8-bit sRGB", slot.bit_depth));
+  paste_over(canvas, slot.image, slot.x, slot.y);
+}
+
+// Slots are decoded and framed on several threads, and pasted one by one in list order. Each
+// decode takes its own permit of the work limiter at the source's real size, so large photos
+// queue there rather than all being decoded at once.
+template <class Canvas>
+Status compose_slots(Canvas& canvas, std::vector<StitchWarning>& warnings, const std::vector<StitchSlot>& slots) {
+  const std::size_t threads = processor_count();
+  return run_ordered<PreparedSlot>(
+      slots.size(), {threads, threads, std::nullopt}, [&](std::size_t n) { return prepare_slot(slots[n], n + 1); },
+      [&](std::size_t, PreparedSlot slot) -> Status {
+        place_slot(canvas, warnings, slot);
+        return {};
+      });
+}
+
+// Straight-alpha source-over onto a canvas of `Channels` bytes a pixel; an RGB canvas is opaque.
+template <unsigned Channels>
+void paste_pixels(imaging::Raster<Channels>& canvas, const imaging::RgbaImage& image, std::uint32_t x,
+                  std::uint32_t y) {
+  for (std::uint32_t j = 0; j < image.height; ++j) {
+    const std::uint8_t* s = image.pixels.data() + j * image.stride();
+    std::uint8_t* d = canvas.pixels.data() + (y + j) * canvas.stride() + std::size_t{x} * Channels;
+    for (std::uint32_t i = 0; i < image.width; ++i, s += 4, d += Channels) {
+      const std::uint8_t a = s[3];
+      if (a == 0) continue;
+      const std::uint8_t d_alpha = Channels == 4 ? d[Channels - 1] : 255;
+      if (a == 255 || d_alpha == 0) {
+        std::memcpy(d, s, Channels);
+        continue;
+      }
+      const float sa = a / 255.0f, da = d_alpha / 255.0f;
+      const float oa = sa + da * (1 - sa);
+      for (int c = 0; c < 3; ++c) d[c] = round_byte((sa * s[c] + da * d[c] * (1 - sa)) / oa);
+      // Onto an opaque pixel oa is 1 (to within rounding): the alpha stays 255.
+      if constexpr (Channels == 4) d[3] = round_byte(oa * 255);
+    }
+  }
 }
 
 }  // namespace
@@ -202,25 +261,17 @@ void round_corners(imaging::RgbaImage& image, std::uint32_t radius) {
 }
 
 void paste_over(imaging::RgbaImage& canvas, const imaging::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
-  for (std::uint32_t j = 0; j < image.height; ++j) {
-    const std::uint8_t* s = image.pixels.data() + j * image.stride();
-    std::uint8_t* d = canvas.pixels.data() + (y + j) * canvas.stride() + std::size_t{x} * 4;
-    for (std::uint32_t i = 0; i < image.width; ++i, s += 4, d += 4) {
-      const std::uint8_t a = s[3];
-      if (a == 0) continue;
-      if (a == 255 || d[3] == 0) {
-        std::memcpy(d, s, 4);
-        continue;
-      }
-      const float sa = a / 255.0f, da = d[3] / 255.0f;
-      const float oa = sa + da * (1 - sa);
-      for (int c = 0; c < 3; ++c) d[c] = round_byte((sa * s[c] + da * d[c] * (1 - sa)) / oa);
-      d[3] = round_byte(oa * 255);
-    }
-  }
+  paste_pixels(canvas, image, x, y);
 }
 
-Result<StitchCanvas> compose_canvas(const CanvasSpec& spec, const std::vector<StitchSlot>& slots) {
+void paste_over(imaging::RgbImage& canvas, const imaging::RgbaImage& image, std::uint32_t x, std::uint32_t y) {
+  paste_pixels(canvas, image, x, y);
+}
+
+namespace {
+
+template <unsigned Channels>
+Result<StitchCanvas> compose_into(const CanvasSpec& spec, const std::vector<StitchSlot>& slots) {
   TRY(validate(spec, slots));
   StitchCanvas canvas;
   canvas.background = TRY(background_colour(spec.background));
@@ -230,9 +281,24 @@ Result<StitchCanvas> compose_canvas(const CanvasSpec& spec, const std::vector<St
                       "JPEG does not support transparency; flattened onto background color");
     transparent = false;
   }
-  canvas.image = filled_canvas(spec.width, spec.height, canvas.background, transparent);
-  for (std::size_t n = 0; n < slots.size(); ++n) TRY(compose_slot(canvas, slots[n], n + 1));
+  if constexpr (Channels == 3) {
+    canvas.rgb = filled_canvas<3>(spec.width, spec.height, canvas.background, false);
+    TRY(compose_slots(canvas.rgb, canvas.warnings, slots));
+  } else {
+    canvas.image = filled_canvas<4>(spec.width, spec.height, canvas.background, transparent);
+    TRY(compose_slots(canvas.image, canvas.warnings, slots));
+  }
   return canvas;
+}
+
+}  // namespace
+
+Result<StitchCanvas> compose_canvas(const CanvasSpec& spec, const std::vector<StitchSlot>& slots) {
+  return compose_into<4>(spec, slots);
+}
+
+Result<StitchCanvas> compose_jpeg_canvas(const CanvasSpec& spec, const std::vector<StitchSlot>& slots) {
+  return compose_into<3>(spec, slots);
 }
 
 }  // namespace velmora::stitch

@@ -18,6 +18,7 @@ inline constexpr std::uint64_t kMaxCanvasPixels = 100'000'000;
 
 struct StitchCanvas {
   imaging::RgbaImage image;  // straight alpha, sRGB, exactly the requested size
+  imaging::RgbImage rgb;     // instead of `image`, from compose_jpeg_canvas
   std::vector<StitchWarning> warnings;
   imaging::Rgb background;  // what a format without alpha is flattened onto
 };
@@ -32,6 +33,9 @@ struct CanvasSpec {
 
 // Reads and composes every slot in list order; any failure ends the whole call.
 Result<StitchCanvas> compose_canvas(const CanvasSpec& spec, const std::vector<StitchSlot>& slots);
+// The same into `rgb` for a JPEG output: that canvas is opaque, so this is compose_canvas's
+// result flattened, byte for byte, without the RGBA canvas or the flattening copy.
+Result<StitchCanvas> compose_jpeg_canvas(const CanvasSpec& spec, const std::vector<StitchSlot>& slots);
 
 // Appends a warning unless one with the same code is already there.
 void push_warning_once(std::vector<StitchWarning>& warnings, StitchWarningCode code, std::string detail);
@@ -58,7 +62,8 @@ imaging::SourceBox cover_box(std::uint32_t iw, std::uint32_t ih, std::uint32_t s
 void round_corners(imaging::RgbaImage& image, std::uint32_t radius);
 
 // Straight-alpha source-over of `image` onto `canvas` with its top left at (x, y); the image
-// must lie inside the canvas.
+// must lie inside the canvas. An RGB canvas counts as opaque.
 void paste_over(imaging::RgbaImage& canvas, const imaging::RgbaImage& image, std::uint32_t x, std::uint32_t y);
+void paste_over(imaging::RgbImage& canvas, const imaging::RgbaImage& image, std::uint32_t x, std::uint32_t y);
 
 }  // namespace velmora::stitch

@@ -9,7 +9,6 @@
 
 #include "core/paths.h"
 #include "core/text.h"
-#include "imaging/alpha.h"
 #include "imaging/encode.h"
 #include "imaging/output.h"
 #include "stitch/compose.h"
@@ -38,18 +37,11 @@ std::uint64_t unix_ms() {
   return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
 
-// Takes the canvas: for JPEG the RGBA raster is released once flattened, before the encoder
-// allocates its own buffers.
-Result<imaging::Bytes> encode(imaging::RgbaImage canvas, imaging::Rgb background, imaging::OutputFormat format,
-                              std::uint8_t quality) {
+Result<imaging::Bytes> encode(const StitchCanvas& canvas, imaging::OutputFormat format, std::uint8_t quality) {
   switch (format) {
-    case imaging::OutputFormat::Png: return imaging::encode_png_bytes(canvas);
-    case imaging::OutputFormat::Webp: return imaging::encode_webp_bytes(canvas, quality);
-    case imaging::OutputFormat::Jpeg: {
-      const imaging::RgbImage rgb = imaging::flatten_alpha_onto(canvas, background);
-      canvas = {};
-      return imaging::encode_jpeg_bytes(rgb, quality);
-    }
+    case imaging::OutputFormat::Png: return imaging::encode_png_bytes(canvas.image);
+    case imaging::OutputFormat::Webp: return imaging::encode_webp_bytes(canvas.image, quality);
+    case imaging::OutputFormat::Jpeg: return imaging::encode_jpeg_bytes(canvas.rgb, quality);
   }
   return fail("unknown output format");
 }
@@ -64,10 +56,11 @@ Result<StitchResult> stitch_to_file(const StitchRequest& request) {
 
   const CanvasSpec spec{request.canvas_width, request.canvas_height, request.background,
                         request.transparent_background, request.format};
-  StitchCanvas canvas = TRY(compose_canvas(spec, request.slots));
+  const bool jpeg = request.format == imaging::OutputFormat::Jpeg;
+  StitchCanvas canvas = TRY(jpeg ? compose_jpeg_canvas(spec, request.slots) : compose_canvas(spec, request.slots));
   const std::uint8_t quality = std::clamp(request.quality, kMinQuality, kMaxQuality);
-  const std::uint32_t width = canvas.image.width, height = canvas.image.height;
-  const auto bytes = TRY(encode(std::move(canvas.image), canvas.background, request.format, quality));
+  const std::uint32_t width = spec.width, height = spec.height;
+  const auto bytes = TRY(encode(canvas, request.format, quality));
   const fs::path written = TRY(imaging::write_output_file(output, bytes, request.overwrite));
 
   const bool lossless = request.format == imaging::OutputFormat::Png;

@@ -86,5 +86,25 @@ TEST(WorkLimiter, APermitReleasedOnAnotherThreadFreesItsOwner) {
   blocked.join();
 }
 
+TEST(WorkLimiter, TryAcquireNeverWaits) {
+  WorkLimiter limiter({1, 100});
+  auto outer = limiter.try_acquire(60);
+  ASSERT_TRUE(outer);
+  EXPECT_TRUE(limiter.try_acquire(100)) << "nested on its own thread, as with acquire";
+  bool other = true;
+  std::thread([&] { other = static_cast<bool>(limiter.try_acquire(1)); }).join();
+  EXPECT_FALSE(other) << "the only slot is taken";
+  outer = {};
+  std::thread([&] { other = static_cast<bool>(limiter.try_acquire(1)); }).join();
+  EXPECT_TRUE(other);
+
+  WorkLimiter budget({4, 100});
+  auto big = budget.try_acquire(70);
+  std::thread([&] {
+    EXPECT_FALSE(budget.try_acquire(40)) << "over the memory budget";
+    EXPECT_TRUE(budget.try_acquire(30));
+  }).join();
+}
+
 }  // namespace
 }  // namespace velmora

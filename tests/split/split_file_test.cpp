@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "core/batch.h"
@@ -161,6 +162,45 @@ TEST(SplitFile, JpegTilesFlattenTransparencyOntoTheBackground) {
   ASSERT_TRUE(outcome) << outcome.error();
   EXPECT_TRUE(outcome->warnings.empty());
   EXPECT_EQ(outcome->quality, 92);
+}
+
+std::vector<std::pair<std::string, std::string>> folder_files(const fs::path& folder) {
+  std::vector<std::pair<std::string, std::string>> files;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    std::ifstream in(entry.path(), std::ios::binary);
+    files.emplace_back(entry.path().filename().string(), std::string(std::istreambuf_iterator<char>(in), {}));
+  }
+  std::ranges::sort(files);
+  return files;
+}
+
+TEST(SplitFile, TilesMadeOnManyThreadsMatchASerialRunByteForByte) {
+  TempDir dir;
+  const auto src = write_png(dir.path() / "photo.png", 90, 70, /*transparent=*/true);
+  for (auto format : {split::SplitFormatOption::Jpeg, split::SplitFormatOption::Png, split::SplitFormatOption::Webp}) {
+    std::vector<split::SplitOutcome> outcomes;
+    for (std::size_t threads : {1, 8}) {
+      auto request = request_for(src, split::FixedSizeMode{7, 9}, split::SplitSaveMode::Custom);
+      request.output_dir = (dir.path() / fmt::format("{}-{}", static_cast<int>(format), threads)).string();
+      request.format = format;
+      // A taken name in the middle: the tiles after it must still get theirs in reading order.
+      fs::create_directories(*request.output_dir);
+      std::ofstream(fs::path(*request.output_dir) / "photo_050.jpg") << "keep";
+      std::ofstream(fs::path(*request.output_dir) / "photo_050.png") << "keep";
+      std::ofstream(fs::path(*request.output_dir) / "photo_050.webp") << "keep";
+      auto outcome = split::split_file(request, threads);
+      ASSERT_TRUE(outcome) << outcome.error();
+      outcomes.push_back(std::move(*outcome));
+    }
+    const auto& [serial, parallel] = std::tie(outcomes[0], outcomes[1]);
+    ASSERT_EQ(serial.outputs.size(), 104u);
+    EXPECT_EQ(fs::path(serial.outputs[49]).stem(), "photo_050-2");
+    for (std::size_t i = 0; i < serial.outputs.size(); ++i)
+      EXPECT_EQ(fs::path(serial.outputs[i]).filename(), fs::path(parallel.outputs[i]).filename()) << i;
+    EXPECT_EQ(folder_files(serial.output_dir), folder_files(parallel.output_dir));
+    EXPECT_EQ(serial.bytes_out, parallel.bytes_out);
+    EXPECT_EQ(serial.warnings.size(), parallel.warnings.size());
+  }
 }
 
 TEST(SplitFile, ABareFileNameHasNoParentFolder) {

@@ -4,6 +4,7 @@
 #include <fstream>
 #include <limits>
 
+#include "imaging/alpha.h"
 #include "imaging/encode.h"
 #include "stitch/compose.h"
 #include "support/test_app.h"
@@ -206,6 +207,32 @@ TEST(StitchCompose, SourceOverBlendsStraightAlpha) {
   auto kept = solid(1, 1, {1, 2, 3, 4});
   stitch::paste_over(kept, solid(1, 1, {9, 9, 9, 0}), 0, 0);
   EXPECT_EQ(at(kept, 0, 0), (std::array<std::uint8_t, 4>{1, 2, 3, 4}));
+}
+
+TEST(StitchCompose, TheJpegCanvasIsTheFlattenedCanvasByteForByte) {
+  TempDir dir;
+  // Every alpha from 0 to 255 across the image, so each blend branch is taken.
+  auto ramp = solid(256, 40, {200, 40, 90, 255});
+  for (std::uint32_t y = 0; y < 40; ++y)
+    for (std::uint32_t x = 0; x < 256; ++x) ramp.pixels[(y * 256 + x) * 4 + 3] = static_cast<std::uint8_t>(x);
+  const auto faded = write_png(dir.path() / "faded.png", ramp);
+  const auto green = write_png(dir.path() / "green.png", solid(100, 50, {0, 255, 0, 255}));
+  auto under = slot(green, 0, 0, 300, 120, StitchFit::Contain);
+  under.radius = 30;
+  auto over = slot(faded, 20, 10, 260, 100);
+  over.radius = 12;
+  over.rotate = 180;
+  auto scaled = slot(faded, 100, 60, 90, 50, StitchFit::Contain);
+  const std::vector<StitchSlot> slots{under, over, scaled, slot(green, 250, 100, 40, 20)};
+  for (bool transparent : {false, true}) {
+    const stitch::CanvasSpec spec{300, 130, std::string("#203040"), transparent, imaging::OutputFormat::Jpeg};
+    auto rgba = stitch::compose_canvas(spec, slots);
+    auto rgb = stitch::compose_jpeg_canvas(spec, slots);
+    ASSERT_TRUE(rgba && rgb);
+    EXPECT_TRUE(rgb->image.pixels.empty());
+    EXPECT_TRUE(imaging::flatten_alpha_onto(rgba->image, rgba->background).pixels == rgb->rgb.pixels) << transparent;
+    EXPECT_EQ(rgb->warnings.size(), rgba->warnings.size());
+  }
 }
 
 }  // namespace

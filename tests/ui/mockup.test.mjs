@@ -16,6 +16,7 @@ let app;
 let server;
 let pictures;
 const served = {};
+let frameFails = false;
 
 function pillow(script, ...args) {
   return execFileSync("/usr/bin/python3", ["-c", script, ...args]).toString();
@@ -45,7 +46,7 @@ frame.resize((30, 50)).save(d + "/thumb.webp", lossless=True)`, dir);
 before(async () => {
   server = createServer((req, res) => {
     const body = served[req.url];
-    if (!body) return res.writeHead(404).end();
+    if (!body || (frameFails && req.url.endsWith("_frame.webp"))) return res.writeHead(body ? 500 : 404).end();
     res.writeHead(200, { "Content-Length": body.length }).end(body);
   });
   await new Promise((resolve) => server.listen(0, "127.0.0.1", resolve));
@@ -111,11 +112,18 @@ test("the catalog comes from the local server and the screenshot gets its device
   const catalog = await app.invoke("mockup_get_catalog", {});
   assert.equal(catalog.ok.manifest.devices[0].id, "test-phone");
 
+  // The frame's first download fails; a catalog check tries it again.
+  frameFails = true;
   await app.shell("test.queue_dialog", { answer: join(pictures, "shot.png") });
   await app.click(`${WS} [data-action="pick-files"]`);
   await app.until(`return document.querySelector('[data-testid="mockup-item"]')?.textContent.includes("240 × 440")`, "the item header");
   // Reopen the catalog so the workspace lists the synced device, then choose it.
   await press(`${WS} [data-category="phone"]`);
+  await app.until(`return document.querySelector(${js(`${WS} .mockup-stage-note.is-error`)})?.textContent.includes("HTTP 500")`,
+    "the failed frame on the stage", 30000);
+  frameFails = false;
+  await press(`${WS} [data-action="sync-catalog"]`);
+  await app.until(`return !document.querySelector(${js(`${WS} .mockup-stage-note.is-error`)})`, "the error gone", 30000);
   // The menu lists it (already chosen for the screenshot, its frame on disk) with its thumbnail; the search box filters it out and back.
   await press(`${WS} [data-action="device-menu"]`);
   await app.until(`const row = document.querySelector('[data-device="test-phone"]');

@@ -1,6 +1,7 @@
 // The background-removal workspace and the auto-crop mode with a generated background-removal
 // model (tests/fixtures/models/generate.py): the download prompt while the model is missing, a run
-// whose cutout shows in the zoomable before/after viewer, and a 1:1 auto crop around a subject.
+// whose cutout shows in the zoomable before/after viewer, a 1:1 auto crop around a subject, and
+// pictures added while others are still being detected.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -22,7 +23,9 @@ const python = (code, ...args) => execFileSync("/usr/bin/python3", ["-c", code, 
 const DRAW = `import sys
 from PIL import Image
 kind, path = sys.argv[1], sys.argv[2]
-if kind == "square":
+if kind == "photo":
+    im = Image.new("RGB", (3000, 2000), (90, 90, 90)); im.paste((240, 240, 240), (900, 500, 2100, 1500)); im.save(path, quality=90)
+elif kind == "square":
     im = Image.new("RGB", (400, 300), (0, 0, 0)); im.paste((255, 255, 255), (100, 50, 300, 250)); im.save(path, quality=95)
 else:
     im = Image.new("RGBA", (600, 400), (0, 0, 0, 0)); im.paste((20, 160, 60, 255), (100, 100, 300, 200)); im.save(path)`;
@@ -124,4 +127,19 @@ test("auto crop frames a transparent PNG's subject at 1:1", async () => {
   await dismissToasts();
   await app.click(`${AUTO} [data-action="reset"]`);
   assert.equal(await toast("Parameters reset"), "Parameters resetCrop & Resize · Auto");
+});
+
+test("files added while others are being detected are detected too", async () => {
+  const AUTO = `section.workspace[data-tool="crop"][data-mode="auto"]`;
+  await app.click(`${AUTO} [data-action="clear"]`);
+  const photos = ["a", "b", "c"].map((name) => join(pictures, `photo-${name}.jpg`));
+  for (const photo of photos) python(DRAW, "photo", photo);
+  // The second drop's detection starts while the model still works through the first.
+  await app.shell("test.drop", { paths: photos, phase: "drop" });
+  await app.until(`return document.querySelectorAll(${js(`${AUTO} .item-card`)}).length === 3
+    && document.querySelector(${js(`${AUTO} [data-testid="detecting"]`)})`, "the first detection", 30000);
+  await app.shell("test.drop", { paths: [join(pictures, "sticker.png")], phase: "drop" });
+  await app.until(`return document.querySelectorAll(${js(`${AUTO} .item-card`)}).length === 4
+    && !document.querySelector(${js(`${AUTO} .processing-overlay`)}) && !document.querySelector(${js(`${AUTO} [data-testid="detecting"]`)})`,
+    "every picture detected", 20000);
 });

@@ -82,6 +82,23 @@ describe("multi-device templates", () => {
   });
 });
 
+describe("device bar", () => {
+  it("offers the colours of the orientation on show", async () => {
+    const { swatchVariants } = await import("../src/workspaces/mockup/state");
+    const base = devices[0].variants[0] as VariantEntry;
+    const landscape = { ...base, id: "wide", orientation: "landscape" as const };
+    const device = { ...devices[0], variants: [base, landscape, { ...base, id: "gold" }] } as DeviceEntry;
+    const pick = (variantId: string, rotated = false) =>
+      swatchVariants(device, { kind: "raster", deviceId: device.id, variantId, rotated }, [device]).map((v) => v.id);
+    expect(pick(base.id)).toEqual([base.id, "gold"]);
+    expect(pick("wide")).toEqual(["wide"]);
+    // A portrait-only device turned on its side has no landscape colours: all of them show.
+    const portrait = { ...device, variants: [base, { ...base, id: "gold" }] } as DeviceEntry;
+    expect(swatchVariants(portrait, { kind: "raster", deviceId: device.id, variantId: base.id, rotated: true }, [portrait])
+      .map((v) => v.id)).toEqual([base.id, "gold"]);
+  });
+});
+
 describe("stage pointer maths", () => {
   it.each([
     [0, 0.01, 0, true], // within the snap band: exactly the centre

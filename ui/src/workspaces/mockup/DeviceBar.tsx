@@ -6,7 +6,7 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { BROWSER_SHELL_OPTIONS, categoryOfSelection, isDeviceRotatable, type DeviceCategory } from "../../mockup/layout";
 import { syncCatalogNow } from "../../mockup/sync";
 import { DeviceMenu } from "./DeviceMenu";
-import { findVariant, type MockupState } from "./state";
+import { findVariant, swatchVariants, type MockupState } from "./state";
 
 const CATEGORIES: readonly DeviceCategory[] = ["phone", "tablet", "laptop", "browser", "none"];
 
@@ -19,6 +19,7 @@ export function DeviceBar({ state, t, busy }: { state: MockupState; t: Translate
     setSyncing(true);
     const next = await syncCatalogNow(t);
     if (next) state.setCatalog(next);
+    state.forgetAssetErrors();
     setSyncing(false);
   };
   const flip = () => {
@@ -56,7 +57,7 @@ export function DeviceBar({ state, t, busy }: { state: MockupState; t: Translate
       {category !== "none" && category !== "browser" && <DeviceMenu state={state} t={t} busy={busy} category={category} />}
       {current && device?.kind === "raster" && (
         <div className="mockup-colours">
-          {current.variants.map((v) => (
+          {swatchVariants(current, device, devices).map((v) => (
             <button key={v.id} type="button" title={v.displayName} aria-label={v.displayName} disabled={busy}
               className={clsx("mockup-colour", v.id === device.variantId && "is-active")} style={{ background: v.hexColor || "#71717A" }}
               onClick={() => state.chooseDevice({ ...device, variantId: v.id })} />

@@ -180,7 +180,7 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
   };
 
   const key = state.device?.kind === "raster" ? `${state.device.deviceId}/${state.device.variantId}` : null;
-  const error = key ? state.assetErrors[key] : undefined;
+  const error = key && key in state.assetErrors ? state.assetErrors[key] ?? t("mockup.frame.unavailable") : undefined;
   const k = display.w / width;
   const label = [`${width * state.exportScale} × ${height * state.exportScale}`, state.exportScale > 1 ? `${state.exportScale}×` : null,
     state.mode === "multi" && state.selected >= 0 ? `#${state.selected + 1}` : null, deviceLabel(state, t)].filter(Boolean).join(" · ");

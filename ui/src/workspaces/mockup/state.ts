@@ -130,6 +130,13 @@ export function findVariant(devices: readonly DeviceEntry[], selection: DeviceSe
   return variant ? effectiveVariantForSelection(variant, selection.rotated) : null;
 }
 
+// The colour swatches: the variants of the orientation on show, or all when the device has none of it.
+export function swatchVariants(device: DeviceEntry, selection: DeviceSelection, devices: readonly DeviceEntry[]): VariantEntry[] {
+  const orientation = findVariant(devices, selection)?.orientation;
+  const same = device.variants.filter((v) => v.orientation === orientation);
+  return same.length > 0 ? same : device.variants;
+}
+
 export interface Slot {
   id: string;
   item: MockupItem | null;
@@ -178,7 +185,10 @@ export function useMockupState() {
   const [shadow, setShadow] = useState<ShadowConfig>(DEFAULT_SHADOW);
   const [options, setOptions] = useState<ExportOptions>({ format: "png", quality: 92, location: "original", folder: null, suffix: "-mockup" });
   const [frames, setFrames] = useState<Record<string, FrameImages>>({});
-  const [assetErrors, setAssetErrors] = useState<Record<string, string>>({});
+  // The failed variants' texts; null where the back end had no files to give (said in the screen's language).
+  const [assetErrors, setAssetErrors] = useState<Record<string, string | null>>({});
+  // A failed download is not tried again by itself; a catalog check is when it may have healed.
+  const forgetAssetErrors = useCallback(() => setAssetErrors({}), []);
   const [loadingKey, setLoadingKey] = useState<string | null>(null);
   const [wallpapers, setWallpapers] = useState<Record<string, HTMLImageElement>>({});
   const loadWallpaper = useCallback((path: string) => {
@@ -196,12 +206,15 @@ export function useMockupState() {
       setCatalog(c);
       if (desktop) void mockupSyncCatalog(false).then((answer) => setCatalog(answer.catalog), () => undefined);
     }, () => undefined);
-    return onMockupCatalogUpdated(() => void refresh());
-  }, [refresh]);
+    return onMockupCatalogUpdated(() => {
+      forgetAssetErrors();
+      void refresh();
+    });
+  }, [refresh, forgetAssetErrors]);
 
   // Frame and mask of every raster slot, downloaded on demand and loaded once per variant.
   const wanted = slots.map((s) => s.device).find((d) => d.kind === "raster"
-    && !frames[variantKey(d.deviceId, d.variantId)] && !assetErrors[variantKey(d.deviceId, d.variantId)]);
+    && !frames[variantKey(d.deviceId, d.variantId)] && !(variantKey(d.deviceId, d.variantId) in assetErrors));
   useEffect(() => {
     if (!wanted || wanted.kind !== "raster") return;
     const key = variantKey(wanted.deviceId, wanted.variantId);
@@ -210,7 +223,10 @@ export function useMockupState() {
     void (async () => {
       try {
         const paths = await mockupEnsureDeviceAssets(wanted.deviceId, wanted.variantId, false);
-        if (!paths.framePath || !paths.maskPath) throw new Error("Device frame assets are unavailable");
+        if (!paths.framePath || !paths.maskPath) {
+          if (live) setAssetErrors((all) => ({ ...all, [key]: null }));
+          return;
+        }
         const [frame, mask] = await Promise.all([loadImage(assetUrl(paths.framePath)), loadImage(assetUrl(paths.maskPath))]);
         const maskAlpha = maskToAlpha(mask);
         if (live) setFrames((all) => ({ ...all, [key]: { frame, maskAlpha } }));
@@ -366,7 +382,7 @@ export function useMockupState() {
     item: current?.item ?? null, shot: current?.shot ?? null, device: current?.device ?? null,
     settings: current?.settings ?? DEFAULT_DEVICE_SETTINGS, setSettings, canvasPreset, setCanvasPreset, exportScale,
     setExportScale, background, setBackground, backgroundImage, setBackgroundImage, shadow, setShadow, options, setOptions,
-    frames, assetErrors, loadingKey, wallpapers, loadWallpaper, chooseDevice, chooseCategory, addPath, addPaths, addBrowserFiles, pickFile, reset, clear, hasCustomFraming, resetFraming,
+    frames, assetErrors, forgetAssetErrors, loadingKey, wallpapers, loadWallpaper, chooseDevice, chooseCategory, addPath, addPaths, addBrowserFiles, pickFile, reset, clear, hasCustomFraming, resetFraming,
   };
 }
 

@@ -43,6 +43,10 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.upscaleBadge": "{scale}× Skalierung",
   "crop.auto.resetCustom": "Auf automatisch zurücksetzen",
   "crop.auto.stageHint": "Rahmen oder Ecken ziehen zum Feinjustieren",
+  "crop.auto.handle.nw": "Ecke oben links ziehen",
+  "crop.auto.handle.ne": "Ecke oben rechts ziehen",
+  "crop.auto.handle.sw": "Ecke unten links ziehen",
+  "crop.auto.handle.se": "Ecke unten rechts ziehen",
   "crop.auto.source.custom": "Angepasst",
   "crop.auto.importFromBatch": "{count} aus Stapel importieren",
 };

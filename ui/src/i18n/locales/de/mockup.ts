@@ -79,6 +79,7 @@ export const mockup: Translation<typeof english> = {
   "mockup.flip.portrait": "Hochformat",
   "mockup.flip.landscape": "Querformat",
   "mockup.frame.loading": "Rahmen wird geladen …",
+  "mockup.frame.unavailable": "Geräterahmen-Dateien sind nicht verfügbar",
   "mockup.export.scale": "Skalierung",
   "mockup.export.format": "Ausgabeformat",
   "mockup.export.quality": "Qualität",

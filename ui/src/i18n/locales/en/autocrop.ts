@@ -40,6 +40,10 @@ export const autocrop = {
   "crop.auto.upscaleBadge": "{scale}× scale",
   "crop.auto.resetCustom": "Reset to auto",
   "crop.auto.stageHint": "Drag frame or corners to fine-tune",
+  "crop.auto.handle.nw": "Resize top-left corner",
+  "crop.auto.handle.ne": "Resize top-right corner",
+  "crop.auto.handle.sw": "Resize bottom-left corner",
+  "crop.auto.handle.se": "Resize bottom-right corner",
   "crop.auto.source.custom": "Adjusted",
   "crop.auto.importFromBatch": "Import {count} from Batch",
 };

@@ -76,6 +76,7 @@ export const mockup = {
   "mockup.flip.portrait": "Portrait",
   "mockup.flip.landscape": "Landscape",
   "mockup.frame.loading": "Loading frame…",
+  "mockup.frame.unavailable": "Device frame assets are unavailable",
   "mockup.export.scale": "Scale",
   "mockup.export.format": "Output format",
   "mockup.export.quality": "Quality",

@@ -43,6 +43,10 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.upscaleBadge": "Escala {scale}×",
   "crop.auto.resetCustom": "Volver a automático",
   "crop.auto.stageHint": "Arrastra el marco o las esquinas para ajustar",
+  "crop.auto.handle.nw": "Redimensionar esquina superior izquierda",
+  "crop.auto.handle.ne": "Redimensionar esquina superior derecha",
+  "crop.auto.handle.sw": "Redimensionar esquina inferior izquierda",
+  "crop.auto.handle.se": "Redimensionar esquina inferior derecha",
   "crop.auto.source.custom": "Ajustado",
   "crop.auto.importFromBatch": "Importar {count} del lote",
 };

@@ -79,6 +79,7 @@ export const mockup: Translation<typeof english> = {
   "mockup.flip.portrait": "Vertical",
   "mockup.flip.landscape": "Horizontal",
   "mockup.frame.loading": "Cargando marco…",
+  "mockup.frame.unavailable": "Los archivos del marco del dispositivo no están disponibles",
   "mockup.export.scale": "Escala",
   "mockup.export.format": "Formato de salida",
   "mockup.export.quality": "Calidad",

@@ -43,6 +43,10 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.upscaleBadge": "Échelle {scale}×",
   "crop.auto.resetCustom": "Revenir à l'auto",
   "crop.auto.stageHint": "Faites glisser le cadre ou les coins pour ajuster",
+  "crop.auto.handle.nw": "Redimensionner le coin supérieur gauche",
+  "crop.auto.handle.ne": "Redimensionner le coin supérieur droit",
+  "crop.auto.handle.sw": "Redimensionner le coin inférieur gauche",
+  "crop.auto.handle.se": "Redimensionner le coin inférieur droit",
   "crop.auto.source.custom": "Ajusté",
   "crop.auto.importFromBatch": "Importer {count} depuis le lot",
 };

@@ -79,6 +79,7 @@ export const mockup: Translation<typeof english> = {
   "mockup.flip.portrait": "Portrait",
   "mockup.flip.landscape": "Paysage",
   "mockup.frame.loading": "Chargement du cadre…",
+  "mockup.frame.unavailable": "Les fichiers du cadre de l’appareil ne sont pas disponibles",
   "mockup.export.scale": "Échelle",
   "mockup.export.format": "Format de sortie",
   "mockup.export.quality": "Qualité",

@@ -43,6 +43,10 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.upscaleBadge": "Skala {scale}×",
   "crop.auto.resetCustom": "Kembali ke otomatis",
   "crop.auto.stageHint": "Seret bingkai atau sudut untuk menyesuaikan",
+  "crop.auto.handle.nw": "Ubah ukuran sudut kiri atas",
+  "crop.auto.handle.ne": "Ubah ukuran sudut kanan atas",
+  "crop.auto.handle.sw": "Ubah ukuran sudut kiri bawah",
+  "crop.auto.handle.se": "Ubah ukuran sudut kanan bawah",
   "crop.auto.source.custom": "Disesuaikan",
   "crop.auto.importFromBatch": "Impor {count} dari Batch",
 };

@@ -79,6 +79,7 @@ export const mockup: Translation<typeof english> = {
   "mockup.flip.portrait": "Potret",
   "mockup.flip.landscape": "Lanskap",
   "mockup.frame.loading": "Memuat bingkai…",
+  "mockup.frame.unavailable": "Berkas bingkai perangkat tidak tersedia",
   "mockup.export.scale": "Skala",
   "mockup.export.format": "Format keluaran",
   "mockup.export.quality": "Kualitas",

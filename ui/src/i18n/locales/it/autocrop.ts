@@ -43,6 +43,10 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.upscaleBadge": "Scala {scale}×",
   "crop.auto.resetCustom": "Torna all'automatico",
   "crop.auto.stageHint": "Trascina il riquadro o gli angoli per rifinire",
+  "crop.auto.handle.nw": "Ridimensiona angolo in alto a sinistra",
+  "crop.auto.handle.ne": "Ridimensiona angolo in alto a destra",
+  "crop.auto.handle.sw": "Ridimensiona angolo in basso a sinistra",
+  "crop.auto.handle.se": "Ridimensiona angolo in basso a destra",
   "crop.auto.source.custom": "Regolato",
   "crop.auto.importFromBatch": "Importa {count} da Batch",
 };

@@ -79,6 +79,7 @@ export const mockup: Translation<typeof english> = {
   "mockup.flip.portrait": "Verticale",
   "mockup.flip.landscape": "Orizzontale",
   "mockup.frame.loading": "Caricamento cornice…",
+  "mockup.frame.unavailable": "I file della cornice del dispositivo non sono disponibili",
   "mockup.export.scale": "Scala",
   "mockup.export.format": "Formato di output",
   "mockup.export.quality": "Qualità",

@@ -43,6 +43,10 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.upscaleBadge": "{scale}× 拡大",
   "crop.auto.resetCustom": "自動に戻す",
   "crop.auto.stageHint": "枠や角をドラッグして微調整",
+  "crop.auto.handle.nw": "左上の角でサイズ変更",
+  "crop.auto.handle.ne": "右上の角でサイズ変更",
+  "crop.auto.handle.sw": "左下の角でサイズ変更",
+  "crop.auto.handle.se": "右下の角でサイズ変更",
   "crop.auto.source.custom": "調整済み",
   "crop.auto.importFromBatch": "一括から {count} 枚を読み込む",
 };

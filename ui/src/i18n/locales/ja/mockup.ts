@@ -79,6 +79,7 @@ export const mockup: Translation<typeof english> = {
   "mockup.flip.portrait": "縦向き",
   "mockup.flip.landscape": "横向き",
   "mockup.frame.loading": "フレームを読み込み中…",
+  "mockup.frame.unavailable": "デバイスフレームのファイルを利用できません",
   "mockup.export.scale": "倍率",
   "mockup.export.format": "出力形式",
   "mockup.export.quality": "画質",

@@ -43,6 +43,10 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.upscaleBadge": "{scale}× 확대",
   "crop.auto.resetCustom": "자동으로 되돌리기",
   "crop.auto.stageHint": "프레임이나 모서리를 끌어 미세 조정",
+  "crop.auto.handle.nw": "왼쪽 위 모서리 크기 조절",
+  "crop.auto.handle.ne": "오른쪽 위 모서리 크기 조절",
+  "crop.auto.handle.sw": "왼쪽 아래 모서리 크기 조절",
+  "crop.auto.handle.se": "오른쪽 아래 모서리 크기 조절",
   "crop.auto.source.custom": "조정됨",
   "crop.auto.importFromBatch": "일괄에서 {count}개 가져오기",
 };

@@ -79,6 +79,7 @@ export const mockup: Translation<typeof english> = {
   "mockup.flip.portrait": "세로",
   "mockup.flip.landscape": "가로",
   "mockup.frame.loading": "프레임 불러오는 중…",
+  "mockup.frame.unavailable": "기기 프레임 파일을 사용할 수 없습니다",
   "mockup.export.scale": "배율",
   "mockup.export.format": "출력 형식",
   "mockup.export.quality": "품질",

@@ -43,6 +43,10 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.upscaleBadge": "Skala {scale}×",
   "crop.auto.resetCustom": "Przywróć automatyczne",
   "crop.auto.stageHint": "Przeciągnij ramkę lub narożniki, aby dopracować",
+  "crop.auto.handle.nw": "Zmień rozmiar od lewego górnego rogu",
+  "crop.auto.handle.ne": "Zmień rozmiar od prawego górnego rogu",
+  "crop.auto.handle.sw": "Zmień rozmiar od lewego dolnego rogu",
+  "crop.auto.handle.se": "Zmień rozmiar od prawego dolnego rogu",
   "crop.auto.source.custom": "Dostosowano",
   "crop.auto.importFromBatch": "Importuj {count} z trybu wsadowego",
 };

@@ -79,6 +79,7 @@ export const mockup: Translation<typeof english> = {
   "mockup.flip.portrait": "Pionowo",
   "mockup.flip.landscape": "Poziomo",
   "mockup.frame.loading": "Wczytywanie ramki…",
+  "mockup.frame.unavailable": "Pliki ramki urządzenia są niedostępne",
   "mockup.export.scale": "Skala",
   "mockup.export.format": "Format wyjściowy",
   "mockup.export.quality": "Jakość",

@@ -43,6 +43,10 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.upscaleBadge": "Escala {scale}×",
   "crop.auto.resetCustom": "Voltar ao automático",
   "crop.auto.stageHint": "Arraste o quadro ou os cantos para ajustar",
+  "crop.auto.handle.nw": "Redimensionar canto superior esquerdo",
+  "crop.auto.handle.ne": "Redimensionar canto superior direito",
+  "crop.auto.handle.sw": "Redimensionar canto inferior esquerdo",
+  "crop.auto.handle.se": "Redimensionar canto inferior direito",
   "crop.auto.source.custom": "Ajustado",
   "crop.auto.importFromBatch": "Importar {count} do lote",
 };

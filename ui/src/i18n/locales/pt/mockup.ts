@@ -79,6 +79,7 @@ export const mockup: Translation<typeof english> = {
   "mockup.flip.portrait": "Retrato",
   "mockup.flip.landscape": "Paisagem",
   "mockup.frame.loading": "Carregando moldura…",
+  "mockup.frame.unavailable": "Os arquivos da moldura do dispositivo não estão disponíveis",
   "mockup.export.scale": "Escala",
   "mockup.export.format": "Formato de saída",
   "mockup.export.quality": "Qualidade",

@@ -43,6 +43,10 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.upscaleBadge": "Масштаб {scale}×",
   "crop.auto.resetCustom": "Вернуть автоматически",
   "crop.auto.stageHint": "Перетащите рамку или углы для точной настройки",
+  "crop.auto.handle.nw": "Изменить размер за левый верхний угол",
+  "crop.auto.handle.ne": "Изменить размер за правый верхний угол",
+  "crop.auto.handle.sw": "Изменить размер за левый нижний угол",
+  "crop.auto.handle.se": "Изменить размер за правый нижний угол",
   "crop.auto.source.custom": "Изменено",
   "crop.auto.importFromBatch": "Импортировать {count} из пакета",
 };

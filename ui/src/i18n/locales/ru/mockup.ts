@@ -79,6 +79,7 @@ export const mockup: Translation<typeof english> = {
   "mockup.flip.portrait": "Книжная",
   "mockup.flip.landscape": "Альбомная",
   "mockup.frame.loading": "Загрузка рамки…",
+  "mockup.frame.unavailable": "Файлы рамки устройства недоступны",
   "mockup.export.scale": "Масштаб",
   "mockup.export.format": "Формат вывода",
   "mockup.export.quality": "Качество",

@@ -43,6 +43,10 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.upscaleBadge": "สเกล {scale}×",
   "crop.auto.resetCustom": "กลับเป็นอัตโนมัติ",
   "crop.auto.stageHint": "ลากกรอบหรือมุมเพื่อปรับละเอียด",
+  "crop.auto.handle.nw": "ปรับขนาดมุมซ้ายบน",
+  "crop.auto.handle.ne": "ปรับขนาดมุมขวาบน",
+  "crop.auto.handle.sw": "ปรับขนาดมุมซ้ายล่าง",
+  "crop.auto.handle.se": "ปรับขนาดมุมขวาล่าง",
   "crop.auto.source.custom": "ปรับแล้ว",
   "crop.auto.importFromBatch": "นำเข้า {count} รูปจากชุด",
 };

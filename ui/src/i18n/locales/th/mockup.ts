@@ -79,6 +79,7 @@ export const mockup: Translation<typeof english> = {
   "mockup.flip.portrait": "แนวตั้ง",
   "mockup.flip.landscape": "แนวนอน",
   "mockup.frame.loading": "กำลังโหลดกรอบ…",
+  "mockup.frame.unavailable": "ไม่มีไฟล์กรอบอุปกรณ์",
   "mockup.export.scale": "สเกล",
   "mockup.export.format": "รูปแบบผลลัพธ์",
   "mockup.export.quality": "คุณภาพ",

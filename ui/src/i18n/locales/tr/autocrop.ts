@@ -43,6 +43,10 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.upscaleBadge": "{scale}× ölçek",
   "crop.auto.resetCustom": "Otomatiğe dön",
   "crop.auto.stageHint": "İnce ayar için çerçeveyi veya köşeleri sürükleyin",
+  "crop.auto.handle.nw": "Sol üst köşeden boyutlandır",
+  "crop.auto.handle.ne": "Sağ üst köşeden boyutlandır",
+  "crop.auto.handle.sw": "Sol alt köşeden boyutlandır",
+  "crop.auto.handle.se": "Sağ alt köşeden boyutlandır",
   "crop.auto.source.custom": "Ayarlandı",
   "crop.auto.importFromBatch": "Toplu listeden {count} içe aktar",
 };

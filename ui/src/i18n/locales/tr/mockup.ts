@@ -79,6 +79,7 @@ export const mockup: Translation<typeof english> = {
   "mockup.flip.portrait": "Dikey",
   "mockup.flip.landscape": "Yatay",
   "mockup.frame.loading": "Çerçeve yükleniyor…",
+  "mockup.frame.unavailable": "Cihaz çerçevesi dosyaları kullanılamıyor",
   "mockup.export.scale": "Ölçek",
   "mockup.export.format": "Çıktı biçimi",
   "mockup.export.quality": "Kalite",

@@ -43,6 +43,10 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.upscaleBadge": "Tỉ lệ {scale}×",
   "crop.auto.resetCustom": "Đặt lại tự động",
   "crop.auto.stageHint": "Kéo khung hoặc góc để tinh chỉnh",
+  "crop.auto.handle.nw": "Đổi kích thước góc trên trái",
+  "crop.auto.handle.ne": "Đổi kích thước góc trên phải",
+  "crop.auto.handle.sw": "Đổi kích thước góc dưới trái",
+  "crop.auto.handle.se": "Đổi kích thước góc dưới phải",
   "crop.auto.source.custom": "Đã chỉnh",
   "crop.auto.importFromBatch": "Nhập {count} từ Hàng loạt",
 };

@@ -79,6 +79,7 @@ export const mockup: Translation<typeof english> = {
   "mockup.flip.portrait": "Dọc",
   "mockup.flip.landscape": "Ngang",
   "mockup.frame.loading": "Đang tải khung…",
+  "mockup.frame.unavailable": "Không có tệp khung thiết bị",
   "mockup.export.scale": "Tỉ lệ",
   "mockup.export.format": "Định dạng xuất",
   "mockup.export.quality": "Chất lượng",

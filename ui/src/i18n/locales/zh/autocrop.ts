@@ -43,6 +43,10 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.upscaleBadge": "{scale}× 缩放",
   "crop.auto.resetCustom": "恢复自动",
   "crop.auto.stageHint": "拖动框或角进行微调",
+  "crop.auto.handle.nw": "调整左上角",
+  "crop.auto.handle.ne": "调整右上角",
+  "crop.auto.handle.sw": "调整左下角",
+  "crop.auto.handle.se": "调整右下角",
   "crop.auto.source.custom": "已调整",
   "crop.auto.importFromBatch": "从批量导入 {count} 张",
 };

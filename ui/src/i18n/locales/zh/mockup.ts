@@ -79,6 +79,7 @@ export const mockup: Translation<typeof english> = {
   "mockup.flip.portrait": "纵向",
   "mockup.flip.landscape": "横向",
   "mockup.frame.loading": "正在加载边框…",
+  "mockup.frame.unavailable": "设备边框文件不可用",
   "mockup.export.scale": "缩放",
   "mockup.export.format": "输出格式",
   "mockup.export.quality": "质量",

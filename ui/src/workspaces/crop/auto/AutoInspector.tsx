@@ -49,7 +49,7 @@ function Framing({ p, set, t, disabled }: { p: AutoParams; set: (c: Partial<Auto
           <div className="field-pair">
             <NumberField id="auto-width" label="W" prefix="W" unit="px" value={p.width} range={PIXEL_RANGE} disabled={disabled}
               onChange={(width) => set({ width })} />
-            <button type="button" className="icon-button" aria-label="⇄" disabled={disabled}
+            <button type="button" className="icon-button" aria-label={t("crop.panel.swapDimensions")} disabled={disabled}
               onClick={() => set({ width: p.height, height: p.width })}><ArrowLeftRight size={14} /></button>
             <NumberField id="auto-height" label="H" prefix="H" unit="px" value={p.height} range={PIXEL_RANGE} disabled={disabled}
               onChange={(height) => set({ height })} />

@@ -13,9 +13,6 @@ import type { AutoModel } from "./useAutoCrop";
 export const AutoContext = createContext<AutoModel | null>(null);
 
 const CORNERS: Corner[] = ["nw", "ne", "sw", "se"];
-const CORNER_LABELS: Record<Corner, string> = {
-  nw: "Resize top-left corner", ne: "Resize top-right corner", sw: "Resize bottom-left corner", se: "Resize bottom-right corner",
-};
 
 interface Drag { pointer: number; handle: Corner | "move"; start: Rect; x: number; y: number }
 
@@ -95,7 +92,7 @@ export function AutoStage({ item, t }: { item: AutoItem; t: TranslateFn }) {
             <div className="crop-box auto-crop-box" style={at(box)} onPointerDown={begin("move")} data-testid="auto-crop-box"
               data-box={`${box.x},${box.y},${box.width},${box.height}`}>
               {!model.running && CORNERS.map((c) => (
-                <button key={c} type="button" className={`crop-handle crop-handle-${c}`} aria-label={CORNER_LABELS[c]}
+                <button key={c} type="button" className={`crop-handle crop-handle-${c}`} aria-label={t(`crop.auto.handle.${c}`)}
                   onPointerDown={begin(c)} data-handle={c} />
               ))}
             </div>

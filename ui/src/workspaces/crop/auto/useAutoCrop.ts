@@ -22,13 +22,17 @@ export function useAutoCrop(t: TranslateFn, options: AutoOptions) {
   const { update } = base;
   const [detecting, setDetecting] = useState<{ done: number; total: number } | null>(null);
   const generation = useRef(0);
+  // Paths the newest run has not answered yet: a newer run is the only one heard, so it takes them on.
+  const unanswered = useRef(new Set<string>());
   const optionsRef = useRef(options);
   optionsRef.current = options;
 
   const detect = useCallback(async (targets: readonly AutoItem[]) => {
     if (!desktop) return;
-    const paths = [...new Set(targets.filter(isRunnable).map((item) => item.path))];
-    if (paths.length === 0) return;
+    const fresh = targets.filter(isRunnable).map((item) => item.path);
+    if (fresh.length === 0) return;
+    const paths = [...new Set([...unanswered.current, ...fresh])];
+    unanswered.current = new Set(paths);
     const run = ++generation.current;
     const wanted = new Set(paths);
     setDetecting({ done: 0, total: paths.length });
@@ -38,6 +42,7 @@ export function useAutoCrop(t: TranslateFn, options: AutoOptions) {
     const handle = (report: Pick<DetectionItem<Detection>, "path" | "detection" | "error" | "cancelled">) => {
       if (run !== generation.current || !wanted.has(report.path) || handled.has(report.path)) return;
       handled.add(report.path);
+      unanswered.current.delete(report.path);
       setDetecting({ done: handled.size, total: paths.length });
       let change: Partial<AutoItem>;
       if (report.cancelled) change = { detectStatus: "idle" };
@@ -52,7 +57,11 @@ export function useAutoCrop(t: TranslateFn, options: AutoOptions) {
       } else change = { detectStatus: "error", detectError: report.error || t("crop.error.failed") };
       update((list) => list.map((item) => (item.path === report.path ? { ...item, ...change } : item)));
     };
-    const unlisten = onSubjectDetectProgress((report) => handle(report as unknown as DetectionItem<Detection>));
+    // Events name no batch: a "cancelled" one may be an older batch's, stopped by this one, about a path
+    // this run took over. This run's own cancellations come in its answer.
+    const unlisten = onSubjectDetectProgress((report) => {
+      if (!report.cancelled) handle(report as unknown as DetectionItem<Detection>);
+    });
     try {
       const answer = await detectSubjectsBatch(paths, "auto");
       for (const report of answer) handle(report as unknown as DetectionItem<Detection>);
@@ -84,6 +93,7 @@ export function useAutoCrop(t: TranslateFn, options: AutoOptions) {
   const clear = useCallback(() => {
     if (base.running) return;
     generation.current += 1;
+    unanswered.current = new Set();
     void cancelDetectSubjects().catch(() => undefined);
     setDetecting(null);
     base.clear();

@@ -18,7 +18,13 @@ export function useBatchIntake<I extends AnyItem, P extends object>(tool: BatchT
   const append = useCallback((incoming: I[]) => {
     const { items: next, appended } = mergeItems(live.current.items, incoming);
     live.current.items = next;
-    setItems(next);
+    // Merged into the list as it is when the new items land: a background answer (a detection)
+    // may be waiting to change it, and a list read earlier would undo that answer.
+    setItems((list) => {
+      const merged = mergeItems(list, incoming).items;
+      live.current.items = merged;
+      return merged;
+    });
     announceAdded(incoming.length, appended, (count) => t(texts.added, { count }));
   }, [t, texts]);
 
