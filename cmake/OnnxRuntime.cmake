@@ -6,21 +6,21 @@ if(NOT EXISTS "${ORT_ROOT}/lib/libonnxruntime.so" OR NOT EXISTS "${ORT_ROOT}/inc
   message(FATAL_ERROR "ONNX Runtime is missing from ${ORT_ROOT}: run scripts/bootstrap first")
 endif()
 
-add_library(velmora_onnxruntime SHARED IMPORTED GLOBAL)
+# Only the AI tools need the runtime, so nothing links it: src/models/ort_env.cpp opens it on
+# first demand and hands the C++ wrapper its API table (ORT_API_MANUAL_INIT). Every other
+# command then starts without mapping it.
+add_library(velmora_onnxruntime INTERFACE IMPORTED GLOBAL)
 add_library(velmora::onnxruntime ALIAS velmora_onnxruntime)
 set_target_properties(velmora_onnxruntime PROPERTIES
-  IMPORTED_LOCATION "${ORT_ROOT}/lib/libonnxruntime.so"
-  IMPORTED_SONAME "libonnxruntime.so.1"
-  INTERFACE_INCLUDE_DIRECTORIES "${ORT_ROOT}/include")
+  INTERFACE_INCLUDE_DIRECTORIES "${ORT_ROOT}/include"
+  INTERFACE_COMPILE_DEFINITIONS ORT_API_MANUAL_INIT
+  INTERFACE_LINK_LIBRARIES "${CMAKE_DL_LIBS}")
 
-# Executables find the library through one $ORIGIN-relative run path, so a build tree can move
-# together with its .deps folder; installed, they find the copy installed beside them
-# (<prefix>/lib/velmora), and `cmake --install` rewrites the run path to it.
+# The library is looked for where the link used to find it, and nowhere else: an executable of
+# this build tree (all sit in <build>/bin) in .deps/onnxruntime/lib, an installed one in the
+# private library folder beside it (<prefix>/lib/velmora).
 include(GNUInstallDirs)
 file(RELATIVE_PATH ORT_FROM_BIN "${CMAKE_BINARY_DIR}/bin" "${ORT_ROOT}/lib")
-set(CMAKE_SKIP_BUILD_RPATH OFF)
-set(CMAKE_BUILD_WITH_INSTALL_RPATH OFF)
-set(CMAKE_BUILD_RPATH_USE_ORIGIN ON)
-set(CMAKE_BUILD_RPATH "$ORIGIN/${ORT_FROM_BIN}")
 set(VELMORA_INSTALL_PRIVATE_LIBDIR "${CMAKE_INSTALL_LIBDIR}/velmora")
-set(CMAKE_INSTALL_RPATH "$ORIGIN/../${VELMORA_INSTALL_PRIVATE_LIBDIR}")
+file(RELATIVE_PATH ORT_FROM_INSTALLED_BIN "/${CMAKE_INSTALL_BINDIR}" "/${VELMORA_INSTALL_PRIVATE_LIBDIR}")
+set(VELMORA_ORT_BUILD_BIN_DIR "${CMAKE_BINARY_DIR}/bin")

@@ -9,9 +9,7 @@
 #include <fmt/ranges.h>
 
 #include "core/text.h"
-
-// The CPU provider's own entry point, which the C++ wrapper calls.
-#include <cpu_provider_factory.h>
+#include "models/ort_env.h"
 
 namespace velmora::models {
 
@@ -39,6 +37,7 @@ template <class T>
 Result<Ort::Value> tensor_over(std::span<const T> values, std::span<const std::int64_t> shape) {
   // The library wants a writable pointer but only reads inputs; an empty tensor still needs one.
   static T empty_placeholder{};
+  TRY(load_ort_runtime());  // a tensor may be made before any environment
   T* data = values.empty() ? &empty_placeholder : const_cast<T*>(values.data());
   try {
     return Ort::Value::CreateTensor<T>(cpu_memory(), data, values.size(), shape.data(), shape.size());
@@ -48,13 +47,14 @@ Result<Ort::Value> tensor_over(std::span<const T> values, std::span<const std::i
 }
 
 Result<Ort::SessionOptions> make_options(const SessionOptions& o) {
+  TRY(load_ort_runtime());
   try {
     Ort::SessionOptions options;
     if (o.prefer_cpu_policy) options.SetEpSelectionPolicy(OrtExecutionProviderDevicePolicy_PREFER_CPU);
     options.SetGraphOptimizationLevel(o.optimization_level);
     options.SetIntraOpNumThreads(o.intra_op_threads.value_or(intra_op_thread_count()));
     if (!o.memory_pattern) options.DisableMemPattern();
-    if (o.cpu_provider_arena) options.AppendExecutionProvider_CPU(*o.cpu_provider_arena ? 1 : 0);
+    if (o.cpu_provider_arena) append_cpu_provider(options, *o.cpu_provider_arena);
     return options;
   } catch (const Ort::Exception& e) {
     return fail(e.what());
