@@ -132,4 +132,20 @@ Status run_ordered(std::size_t count, OrderedWorkOptions options, const Produce&
   return status;
 }
 
+// Runs work(i) for every i in [0, count) on up to one thread a processor, each step keeping its
+// result in its own place; the exception of the lowest failing index is rethrown, the one a serial
+// loop would have met first.
+template <class Work>
+void for_each_ordered(std::size_t count, Work&& work) {
+  struct Done {};
+  const Status status = run_ordered<Done>(
+      count, OrderedWorkOptions{.threads = processor_count(), .window = count, .helper_bytes = std::nullopt},
+      [&](std::size_t i) -> Result<Done> {
+        work(i);
+        return Done{};
+      },
+      [](std::size_t, Done) -> Status { return {}; });
+  (void)status;  // the steps answer no errors, they only throw
+}
+
 }  // namespace velmora

@@ -4,7 +4,7 @@
 #include <random>
 
 #include "clustrum/stop.h"
-#include "pathsmith/ordered_parallel.h"
+#include "core/ordered_work.h"
 
 namespace velmora::pathsmith {
 

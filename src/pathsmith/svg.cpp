@@ -6,7 +6,7 @@
 #include <fmt/format.h>
 
 #include "clustrum/stop.h"
-#include "pathsmith/ordered_parallel.h"
+#include "core/ordered_work.h"
 
 namespace velmora::pathsmith {
 

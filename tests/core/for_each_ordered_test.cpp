@@ -1,4 +1,4 @@
-// Shapes traced on several threads: results in their own places, and the failure a single
+// Independent steps on several threads: results in their own places, and the failure a single
 // thread would have met first.
 
 #include <gtest/gtest.h>
@@ -7,12 +7,12 @@
 #include <string>
 #include <vector>
 
-#include "pathsmith/ordered_parallel.h"
+#include "core/ordered_work.h"
 
-namespace velmora::pathsmith {
+namespace velmora {
 namespace {
 
-TEST(OrderedParallel, ResultsKeepTheirPlaceAndTheFirstFailureIsReported) {
+TEST(ForEachOrdered, ResultsKeepTheirPlaceAndTheFirstFailureIsReported) {
   std::vector<std::size_t> squares(1000);
   for_each_ordered(squares.size(), [&](std::size_t i) { squares[i] = i * i; });
   for (std::size_t i = 0; i < squares.size(); ++i) ASSERT_EQ(squares[i], i * i);
@@ -31,4 +31,4 @@ TEST(OrderedParallel, ResultsKeepTheirPlaceAndTheFirstFailureIsReported) {
 }
 
 }  // namespace
-}  // namespace velmora::pathsmith
+}  // namespace velmora
