@@ -3,22 +3,16 @@ models (tests/fixtures/models/generate.py) installed into the models directory. 
 model's logits are the mean of the normalised channels: white gives alpha 235, black 31."""
 import json
 import pathlib
-import shutil
-import subprocess
 
 from PIL import Image
 
-ROOT = pathlib.Path(__file__).resolve().parents[2]
-GENERATED = ROOT / "tests" / "fixtures" / "models" / "generated"
+from fixture_models import install_fixture_model
+
 MODEL_FILE = "birefnet-lite-fp16-opset19.onnx"
 
 
 def install_model(env, name=MODEL_FILE):
-    if not (GENERATED / name).exists():
-        subprocess.run(["/usr/bin/python3", str(GENERATED.parent / "generate.py"), str(GENERATED)], check=True)
-    d = pathlib.Path(env["XDG_DATA_HOME"]) / "app.velmora.desktop" / "models"
-    d.mkdir(parents=True, exist_ok=True)
-    shutil.copy(GENERATED / name, d / MODEL_FILE)
+    install_fixture_model(env, name, MODEL_FILE)
 
 
 def square(path, size=(120, 80), box=(30, 20, 70, 60), mode="RGB"):

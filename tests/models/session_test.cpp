@@ -12,21 +12,13 @@
 #include "models/installed.h"
 #include "models/ort_env.h"
 #include "models/session.h"
+#include "support/fixture_models.h"
 
 namespace velmora::test {
 namespace {
 
 namespace fs = std::filesystem;
 using models::SessionOptions;
-
-fs::path fixture(const std::string& name) {
-  const char* source = std::getenv("VELMORA_SOURCE_DIR");
-  const fs::path path = fs::path(source ? source : ".") / "tests/fixtures/models/generated" / name;
-  if (!fs::exists(path))
-    ADD_FAILURE() << path << " is missing: run scripts/test, or tests/fixtures/models/generate.py "
-                  << "tests/fixtures/models/generated";
-  return path;
-}
 
 Ort::Env& env() {
   auto e = models::shared_ort_environment();
@@ -35,7 +27,7 @@ Ort::Env& env() {
 }
 
 models::InferenceSession load(const std::string& name, const SessionOptions& options = {}) {
-  auto session = models::InferenceSession::from_file(env(), fixture(name), options);
+  auto session = models::InferenceSession::from_file(env(), fixture_model(name), options);
   if (!session) throw std::runtime_error(session.error());
   return std::move(*session);
 }
@@ -75,7 +67,7 @@ TEST(Session, EveryModelLoadsWithItsToolsOptions) {
   };
   for (const auto& r : recipes) {
     SCOPED_TRACE(r.file);
-    auto session = models::InferenceSession::from_file(env(), fixture(r.file), r.options);
+    auto session = models::InferenceSession::from_file(env(), fixture_model(r.file), r.options);
     ASSERT_TRUE(session) << session.error();
     EXPECT_EQ(session->input_names(), r.inputs);
     EXPECT_EQ(session->output_names(), r.outputs);
@@ -86,7 +78,7 @@ TEST(Session, EveryModelLoadsWithItsToolsOptions) {
 TEST(Session, AnInstalledModelRunsWithItsInputBoundByPosition) {
   // Resolved like a tool does: the fixture installed under the catalog's name.
   ModelTestApp t;
-  write_file(t.models_dir() / "birefnet-lite-fp16-opset19.onnx", read_file(fixture("birefnet-lite-fp16-opset19.onnx")));
+  install_fixture_model(t, "birefnet-lite-fp16-opset19.onnx");
   auto path = models::resolve_installed_model_path(t.app(), "remove-bg-birefnet-lite-fp16");
   ASSERT_TRUE(path) << path.error();
   auto session = models::InferenceSession::from_file(env(), *path, {.memory_pattern = false, .cpu_provider_arena = false});
@@ -151,7 +143,7 @@ TEST(Session, PromptInputsBoundByNameWithIntegerAndEmptyTensors) {
 }
 
 TEST(Session, ModelsFromBytesInMemory) {
-  const std::string bytes = read_file(fixture("lama-fp16w.onnx"));
+  const std::string bytes = read_file(fixture_model("lama-fp16w.onnx"));
   auto session = models::InferenceSession::from_bytes(
       env(), std::as_bytes(std::span(bytes.data(), bytes.size())), {.cpu_provider_arena = false});
   ASSERT_TRUE(session) << session.error();

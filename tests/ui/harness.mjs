@@ -12,7 +12,7 @@
 // call test.queue_dialog {answer}, test.drop {paths, phase?, x?, y?}, test.activate_menu {id} and
 // test.clipboard (what the clipboard holds: {image: {width, height} or null, uriList}).
 import { execFileSync, spawn } from "node:child_process";
-import { mkdtempSync, rmSync, existsSync } from "node:fs";
+import { copyFileSync, mkdtempSync, mkdirSync, rmSync, existsSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
 import { dirname, join, resolve } from "node:path";
@@ -72,6 +72,18 @@ export async function startDisplay() {
 }
 
 // A plain WebKitGTK browser, for pages opened outside the application.
+const GENERATED = join(ROOT, "tests/fixtures/models/generated");
+
+// Copies the generated model `name` (tests/fixtures/models/generate.py, run first when it is
+// missing) into the models directory of the folders at `home`, as `as`; answers the installed path.
+export function installFixtureModel(home, name, as = name) {
+  if (!existsSync(join(GENERATED, name))) execFileSync("/usr/bin/python3", [join(ROOT, "tests/fixtures/models/generate.py"), GENERATED]);
+  const dir = join(home, "data/app.velmora.desktop/models");
+  mkdirSync(dir, { recursive: true });
+  copyFileSync(join(GENERATED, name), join(dir, as));
+  return join(dir, as);
+}
+
 export const MINIBROWSER = process.env.VELMORA_MINIBROWSER ?? "/usr/lib/x86_64-linux-gnu/webkit2gtk-4.1/MiniBrowser";
 
 // prepare(home) runs before the app starts, to lay down files such as a saved theme. `binary`

@@ -5,13 +5,10 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, existsSync, mkdirSync } from "node:fs";
-import { dirname, join } from "node:path";
-import { fileURLToPath } from "node:url";
-import { startApp } from "./harness.mjs";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { installFixtureModel, startApp } from "./harness.mjs";
 
-const ROOT = join(dirname(fileURLToPath(import.meta.url)), "../..");
-const GENERATED = join(ROOT, "tests/fixtures/models/generated");
 const MODEL = "birefnet-lite-fp16-opset19.onnx";
 const WS = `section.workspace[data-tool="remove-bg"]`;
 const js = JSON.stringify;
@@ -33,7 +30,6 @@ const alphaAt = (path, x, y) => python("import sys; from PIL import Image; print
   path, String(x), String(y));
 
 before(async () => {
-  if (!existsSync(join(GENERATED, MODEL))) execFileSync("/usr/bin/python3", [join(ROOT, "tests/fixtures/models/generate.py"), GENERATED]);
   app = await startApp();
   await app.until(`return document.querySelectorAll(".tool-card").length === 20`);
   pictures = join(app.home, "Pictures");
@@ -71,9 +67,7 @@ test("without the model the screen offers its download", async () => {
 });
 
 test("a run with the model shows the cutout in the before/after viewer", async () => {
-  const dir = join(app.home, "data/app.velmora.desktop/models");
-  mkdirSync(dir, { recursive: true });
-  copyFileSync(join(GENERATED, MODEL), join(dir, MODEL));
+  installFixtureModel(app.home, MODEL);
   await openTool("remove-bg");  // opening the tool reads the model list again
   await app.until(`return document.querySelector(${js(`${WS} [data-testid="model-row"] .badge`)})?.textContent === "Ready"`, "the model ready");
   await dismissToasts();
