@@ -1,6 +1,8 @@
 import { expect, test } from "vitest";
 import { BUILT_IN_MODELS } from "../src/models/catalog";
-import { entryProgress, groupModelEntries, groupModelsByTool, requiredModelsFor } from "../src/models/entries";
+import {
+  entryProgress, groupModelEntries, groupModelsByTool, missingToolModels, requiredModelsFor, toolModelEntry,
+} from "../src/models/entries";
 import type { ModelDownloadProgress, ModelStatus } from "../src/commands/types";
 
 const model = (id: string, patch: Partial<ModelStatus> = {}): ModelStatus => ({
@@ -48,4 +50,22 @@ test("entry progress counts installed files whole and the active file's bytes", 
     .toEqual({ downloading: true, verifying: true, percent: expect.closeTo(500 / 800 * 100) });
   // Marked as downloading before the first event arrives.
   expect(entryProgress(entry, {}, new Set([MATTE])).downloading).toBe(true);
+});
+
+test("a tool's own required models, or the ones it names, decide whether it can run and what it shows", () => {
+  const cases: [string, ModelStatus[], readonly string[] | undefined, string[], string | null][] = [
+    // tool, list, named ids, missing, shown
+    ["remove-bg", [model(REMOVE_BG)], undefined, [REMOVE_BG], REMOVE_BG],
+    ["remove-bg", [model(REMOVE_BG, { installed: true })], undefined, [], REMOVE_BG],
+    ["remove-bg", [], undefined, [], null], // an unread list holds nothing back
+    ["cutout", [model(ENCODER, { installed: true }), model(DECODER), model(MATTE)], undefined, [DECODER, MATTE], ENCODER],
+    // a tool on another tool's model: unlisted counts as missing
+    ["crop", [], [REMOVE_BG], [REMOVE_BG], null],
+    ["crop", [model(REMOVE_BG)], [REMOVE_BG], [REMOVE_BG], REMOVE_BG],
+    ["crop", [model(REMOVE_BG, { installed: true })], [REMOVE_BG], [], REMOVE_BG],
+  ];
+  for (const [tool, list, ids, missing, shown] of cases) {
+    expect(missingToolModels(list, tool, ids), tool).toEqual(missing);
+    expect(toolModelEntry(list, tool, ids)?.id ?? null, tool).toBe(shown);
+  }
 });

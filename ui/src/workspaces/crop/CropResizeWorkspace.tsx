@@ -2,7 +2,7 @@
 // crops a list around each image's detected subject; Manual frames one image by hand. Each mode
 // keeps its own content and settings across switches.
 import { Crop } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useEffect, useMemo, useRef, useState } from "react";
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { subjectDetectCapabilities } from "../../commands";
 import { useI18n } from "../../i18n/I18nProvider";
@@ -11,7 +11,7 @@ import { BatchScreen, screenTexts, summarize, SummaryBar } from "../shared/batch
 import { DropOverlay } from "../shared/DropOverlay";
 import { useImageDrops, useWorkspaceKeys } from "../shared/hooks";
 import { isRunnable } from "../shared/items";
-import { useModels } from "../../models/ModelProvider";
+import { useToolModel } from "../../models/useToolModel";
 import { AutoMode } from "./auto/AutoMode";
 import { BIREFNET_ID, useAutoCrop } from "./auto/useAutoCrop";
 import { BatchInspector } from "./BatchInspector";
@@ -27,6 +27,7 @@ const TEXTS = screenTexts({
 });
 const LAYOUTS = ["grid", "list"] as const;
 const LAYOUT_KEY = "velmora-resize-layout";
+const DETECTOR_MODELS = [BIREFNET_ID];
 const MODE_KEY = "velmora-crop-mode";
 const MODES = ["batch", "auto", "manual"] as const;
 type Mode = (typeof MODES)[number];
@@ -44,17 +45,13 @@ export default function CropResizeWorkspace({ active, onRequestModelDownload }: 
   const { t } = useI18n();
   const batch = useCropBatch(t);
   const manual = useManualCrop(t);
-  const models = useModels();
-  // No system detector exists here: the background-removal model is the detector.
-  const detectorReady = models.models.some((m) => m.id === BIREFNET_ID && m.installed);
-  const requestModel = useCallback(() => onRequestModelDownload?.([BIREFNET_ID]), [onRequestModelDownload]);
-  const { refresh } = models;
-  const auto = useAutoCrop(t, {
-    modelAvailable: async () => (await refresh()).some((m) => m.id === BIREFNET_ID && m.installed),
-    requestModel,
-  });
-  const summary = useMemo(() => summarize(batch.items), [batch.items]);
   const [mode, setMode] = useState<Mode>(storedMode);
+  // No system detector exists here: the background-removal model is the detector.
+  const detector = useToolModel("crop", { active: active && mode === "auto", onRequestDownload: onRequestModelDownload,
+    modelIds: DETECTOR_MODELS });
+  const { ready: detectorReady, download: requestModel } = detector;
+  const auto = useAutoCrop(t, { modelAvailable: detector.ensureReady, requestModel });
+  const summary = useMemo(() => summarize(batch.items), [batch.items]);
   useEffect(() => {
     try {
       localStorage.setItem(MODE_KEY, mode);

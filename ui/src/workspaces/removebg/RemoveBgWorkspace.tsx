@@ -1,18 +1,18 @@
 // The background-removal tool: a list of images, each written as a transparent PNG cut out by the
 // background-removal model, compared with its source in the zoomable before/after viewer.
 import { ImageOff, Loader2, WandSparkles } from "lucide-react";
-import { useCallback, useEffect, useMemo } from "react";
+import { useCallback, useMemo } from "react";
 import { desktop } from "../../commands";
 import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions, formatElapsed } from "../../lib/format";
-import { requiredModelsFor } from "../../models/entries";
-import { useModels } from "../../models/ModelProvider";
+import { DownloadModelButton } from "../../models/ToolModelRow";
+import { useToolModel } from "../../models/useToolModel";
 import type { WorkspaceProps } from "../contract";
 import { BatchItemMenu, BatchScreen, screenTexts, summarize, type Summary } from "../shared/batch";
 import { ProgressBar } from "../shared/controls";
 import { ZoomCompareViewer } from "../shared/ZoomCompareViewer";
 import { RemoveBgInspector } from "./RemoveBgInspector";
-import { LAYOUTS, LAYOUT_KEY, TOOL_ID, modelEntryOf, modelReady, type RemoveBgItem } from "./state";
+import { LAYOUTS, LAYOUT_KEY, TOOL_ID, type RemoveBgItem } from "./state";
 import { REMOVE_BG_VIEW, useRemoveBg } from "./tool";
 
 const TEXTS = screenTexts({
@@ -61,35 +61,24 @@ function Viewer({ item, t }: { item: RemoveBgItem; t: TranslateFn }) {
 export default function RemoveBgWorkspace({ active, onRequestModelDownload }: WorkspaceProps) {
   const { t } = useI18n();
   const base = useRemoveBg(t);
-  const models = useModels();
-  const entry = modelEntryOf(models.models);
-  const download = useCallback(() => onRequestModelDownload?.(), [onRequestModelDownload]);
-  // A model installed or deleted elsewhere shows when the screen comes back.
-  const { refresh } = models;
-  useEffect(() => {
-    if (active && desktop) void refresh();
-  }, [active, refresh]);
-  // The model may have gone since the screen was drawn: the list is read again before each run.
+  const { entry, ready, download, ensureReady } = useToolModel(TOOL_ID, { active, onRequestDownload: onRequestModelDownload });
   const run = useCallback(async () => {
     if (base.running || !desktop) return;
-    const list = await models.refresh();
-    if (requiredModelsFor(list, TOOL_ID).some((m) => !m.installed)) {
+    if (!(await ensureReady())) {
       download();
       return;
     }
     await base.run();
-  }, [base, download, models]);
+  }, [base, download, ensureReady]);
   const model = useMemo(() => ({ ...base, run }), [base, run]);
   const summary = useMemo(() => summarize(model.items), [model.items]);
-  const headerExtra = model.items.length === 0 && desktop && !modelReady(entry) ? (
-    <button type="button" className="button is-small" onClick={download} data-action="download-model">
-      {t("upscale.panel.downloadModel")}
-    </button>
+  const headerExtra = model.items.length === 0 && desktop && !ready ? (
+    <DownloadModelButton label={t("upscale.panel.downloadModel")} onClick={download} />
   ) : undefined;
   return (
     <BatchScreen toolId={TOOL_ID} icon={WandSparkles} active={active} t={t} model={model} view={REMOVE_BG_VIEW} texts={TEXTS}
       layouts={LAYOUTS} layoutKey={LAYOUT_KEY} Viewer={Viewer} totalBytes={summary.totalBytes} headerExtra={headerExtra}
       summary={<RemoveBgSummary summary={summary} items={model.items} />}
-      inspector={<RemoveBgInspector model={model} t={t} entry={entry} onRun={() => void run()} onDownload={download} />} />
+      inspector={<RemoveBgInspector model={model} t={t} entry={entry} ready={ready} onRun={() => void run()} onDownload={download} />} />
   );
 }

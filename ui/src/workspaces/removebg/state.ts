@@ -1,6 +1,6 @@
-// The background-removal screen's records and pure steps: its item, the model entry it runs on,
-// the output name of an item and the words of the run button.
-import type { JsonObject, ModelStatus } from "../../commands/types";
+// The background-removal screen's records and pure steps: its item, the output name of an item
+// and the words of the run button.
+import type { JsonObject } from "../../commands/types";
 import { isSameFolder, joinPath, sanitizeSuffix, splitFileName } from "../../lib/paths";
 import type { ItemResult } from "../shared/batchRun";
 import { sourceFormatOf, type SourceFormat } from "../shared/formats";
@@ -39,13 +39,6 @@ export function removeBgItemOf(source: Probed, unsupportedText: string, probeErr
     pages: source.pages ?? 1, bitDepth: source.bitDepth ?? 8, hasAlpha: source.hasAlpha ?? false,
   };
 }
-
-// The installed-model record the screen shows and runs: the default model, else the tool's
-// first required one.
-export function modelEntryOf(models: readonly ModelStatus[]): ModelStatus | null {
-  return models.find((m) => m.id === MODEL_ID) ?? models.find((m) => m.toolId === TOOL_ID && m.required) ?? null;
-}
-export const modelReady = (entry: ModelStatus | null): boolean => entry === null || entry.installed;
 
 // Always a PNG; "-nobg" where the name would otherwise be the source's own.
 export function removeBgOutputPath(item: Pick<ImageItem, "name" | "directory">, settings: OutputSettings): string {

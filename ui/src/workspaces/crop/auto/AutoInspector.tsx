@@ -4,6 +4,7 @@ import { ArrowLeftRight } from "lucide-react";
 import { SegmentedControl } from "../../../components/SegmentedControl";
 import { desktop } from "../../../commands";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
+import { DownloadModelFooter } from "../../../models/ToolModelRow";
 import { RunFooter, SaveSection } from "../../shared/batch";
 import { FieldRow, InspectorSection, ParamsInspector, Slider, Switch } from "../../shared/controls";
 import { isRunnable } from "../../shared/items";
@@ -135,11 +136,7 @@ export function AutoInspector({ model, t, detectorReady, onDownload }: {
   return (
     <ParamsInspector t={t} onReset={model.reset} disabled={running}
       footer={desktop && !detectorReady && !running ? (
-        <footer className="inspector-actions">
-          <button type="button" className="button is-primary is-wide" onClick={onDownload} data-action="download-model">
-            {t("crop.auto.engine.downloadModel")}
-          </button>
-        </footer>
+        <DownloadModelFooter label={t("crop.auto.engine.downloadModel")} onClick={onDownload} />
       ) : (
         <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun}
           actionText={toRun > 0 ? `${action} (${toRun})` : action} runningText={t("crop.running")}

@@ -5,6 +5,7 @@ import { useMemo, type ReactNode } from "react";
 import { desktop } from "../../../commands";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { Spinner } from "../../../components/Spinner";
+import { DownloadModelButton } from "../../../models/ToolModelRow";
 import { BatchScreen, screenTexts, summarize } from "../../shared/batch";
 import { AutoFooter } from "./AutoCard";
 import { AutoContext, AutoStage } from "./AutoStage";
@@ -49,9 +50,7 @@ export function AutoMode({ model, t, active, switcher, detectorReady, onDownload
         </button>
       )}
       {model.items.length === 0 && desktop && !detectorReady && (
-        <button type="button" className="button is-small" onClick={onDownload} data-action="download-model">
-          {t("crop.auto.engine.downloadModel")}
-        </button>
+        <DownloadModelButton label={t("crop.auto.engine.downloadModel")} onClick={onDownload} />
       )}
     </>
   );
