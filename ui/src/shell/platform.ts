@@ -96,7 +96,7 @@ export function pcShortcuts(text: string): string {
   return text
     .replace(/⌘⇧([A-Za-z0-9])/g, "Ctrl+Shift+$1")
     .replace(/⌘↵/g, "Ctrl+Enter")
-    .replace(/⌘([A-Za-z0-9,+\-])/g, "Ctrl+$1")
+    .replace(/⌘([A-Za-z0-9,+-])/g, "Ctrl+$1")
     .replace(/⌥/g, "Alt");
 }
 

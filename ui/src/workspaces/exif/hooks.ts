@@ -5,6 +5,7 @@ import { cancelExifInspect, errorText, exifInspectImage, exifInspectImages, onEx
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { notify } from "../../shell/toast";
 import { applyInspect, inspectTarget, type ExifItem, type ExifReport, type InspectBatch, type InspectEntry } from "./state";
+import { isTextField, useShortcut } from "../shared/hooks";
 import type { ExifModel } from "./tool";
 
 export type ReportView = "original" | "cleaned";
@@ -21,35 +22,25 @@ export const ExifViewerContext = createContext<ViewerContext>({
   view: "original", setView: () => {}, loadCleaned: () => {}, cleanedFailed: () => false,
 });
 
-const inTextField = (target: EventTarget | null): boolean =>
-  target instanceof HTMLElement && (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName));
-
 // While shown: Ctrl/Cmd+F goes to the inspector's search; outside text fields the arrows walk the
 // list and Delete or Backspace takes the selected item off it.
 export function useListKeys(active: boolean, keys: { search: () => void; step: (step: 1 | -1) => void; remove: () => void }) {
-  const latest = useRef(keys);
-  latest.current = keys;
-  useEffect(() => {
-    if (!active) return;
-    const onKey = (event: KeyboardEvent) => {
-      const command = event.metaKey || event.ctrlKey;
-      if (command && !event.altKey && !event.shiftKey && event.key.toLowerCase() === "f") {
-        event.preventDefault();
-        latest.current.search();
-        return;
-      }
-      if (command || event.altKey || inTextField(event.target)) return;
-      if (event.key === "ArrowDown" || event.key === "ArrowUp") {
-        event.preventDefault();
-        latest.current.step(event.key === "ArrowDown" ? 1 : -1);
-      } else if (event.key === "Delete" || event.key === "Backspace") {
-        event.preventDefault();
-        latest.current.remove();
-      }
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [active]);
+  useShortcut(active, (event) => {
+    const command = event.metaKey || event.ctrlKey;
+    if (command && !event.altKey && !event.shiftKey && event.key.toLowerCase() === "f") {
+      event.preventDefault();
+      keys.search();
+      return;
+    }
+    if (command || event.altKey || isTextField(event.target)) return;
+    if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+      event.preventDefault();
+      keys.step(event.key === "ArrowDown" ? 1 : -1);
+    } else if (event.key === "Delete" || event.key === "Backspace") {
+      event.preventDefault();
+      keys.remove();
+    }
+  });
 }
 
 // Every item that comes in "inspecting" is sent to one inspect batch; its answers land on the

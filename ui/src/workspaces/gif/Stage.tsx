@@ -52,7 +52,7 @@ export function Stage({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t
   const { doc, source, oriented, params, clips, tool, draftCrop, comparing, stageMode, zoom, frame } = editor;
   const [area, stage] = useElementSize<HTMLDivElement>();
   const canvas = useRef<HTMLCanvasElement | null>(null);
-  const { players, version } = usePlayers(clips);
+  const { players } = usePlayers(clips);
   const active = useRef<{ pointer: number; handle: Handle | "move"; start: typeof draftCrop; x: number; y: number } | null>(null);
   const cropping = tool === "crop" && !!draftCrop;
 

@@ -51,7 +51,7 @@ export function useGifEditor(t: TranslateFn) {
   const { clips, params } = history.present;
   const doc = useMemo(() => documentOf(clips), [clips]);
   const edited = hasEdits(doc, clips, params);
-  const source: Size | null = doc ? { width: doc.width, height: doc.height } : null;
+  const source: Size | null = useMemo(() => (doc ? { width: doc.width, height: doc.height } : null), [doc]);
   const oriented = source ? orientedSize(source.width, source.height, params.rotateDeg) : null;
   const workingTrim = tool === "trim" ? draftTrim : null;
   const plan = useMemo(() => timingPlan(doc?.frameDelaysCs ?? [], params, workingTrim), [doc, params, workingTrim]);

@@ -2,7 +2,7 @@
 // styled canvas, previewed live with the renderer's layout maths; exports and copies are always
 // rendered by the back end.
 import { RotateCcw, Smartphone, Trash2, ImagePlus } from "lucide-react";
-import { useCallback, useEffect, useState } from "react";
+import { useCallback, useState } from "react";
 import { errorText, mockupCopy, mockupExport, revealInFinder } from "../../commands";
 import { useI18n } from "../../i18n/I18nProvider";
 import { formatBytes } from "../../lib/format";
@@ -11,7 +11,7 @@ import { buildMockupOutputPath } from "../../mockup/layout";
 import type { WorkspaceProps } from "../contract";
 import { DropOverlay } from "../shared/DropOverlay";
 import { IntakePanel } from "../shared/IntakePanel";
-import { useImageDrops, usePageDrops, useWorkspaceKeys } from "../shared/hooks";
+import { isTextField, useImageDrops, usePageDrops, useShortcut, useWorkspaceKeys } from "../shared/hooks";
 import { DeviceBar } from "./DeviceBar";
 import { MockupSettings } from "./MockupSettings";
 import { Stage } from "./Stage";
@@ -70,19 +70,13 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
   }, [busy, state, t]);
 
   useWorkspaceKeys(active, { onOpen: () => open(state.mode === "multi" ? state.selected : undefined), onRun: () => void run("export") });
-  useEffect(() => {
-    if (!active) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (!(event.metaKey || event.ctrlKey) || event.key.toLowerCase() !== "c") return;
-      const target = event.target as HTMLElement | null;
-      if (target && (target.tagName === "INPUT" || target.tagName === "TEXTAREA")) return;
-      if (window.getSelection()?.toString()) return;
-      event.preventDefault();
-      void run("copy");
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [active, run]);
+  useShortcut(active, (event) => {
+    if (!(event.metaKey || event.ctrlKey) || event.key.toLowerCase() !== "c") return;
+    if (isTextField(event.target)) return;
+    if (window.getSelection()?.toString()) return;
+    event.preventDefault();
+    void run("copy");
+  });
   const desktopDragging = useImageDrops(active, busy, (paths) => void state.addPaths(paths));
   const page = usePageDrops(busy, (files) => void state.addBrowserFiles(files).then((readable) => {
     if (!readable) notify.error(t("error.readImage"));

@@ -57,8 +57,8 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
   // A flipped device spins into its new orientation.
   const spins = useFlipSpin(placedScene ? placedScene.slots.map((slot, i) => ({ id: framed[i].id, ...slotPlacement(placedScene, slot),
     device: slot.device.kind === "raster" ? `${slot.device.deviceId}|${framed[i].item?.url ?? ""}` : null })) : []);
-  const scene = placedScene && spins.some(Boolean) ? { ...placedScene, slots: placedScene.slots.map((slot, i) => ({ ...slot, spin: spins[i] })) }
-    : placedScene;
+  const scene = useMemo(() => (placedScene && spins.some(Boolean)
+    ? { ...placedScene, slots: placedScene.slots.map((slot, i) => ({ ...slot, spin: spins[i] })) } : placedScene), [placedScene, spins]);
   // Background and device changes cross-fade from what was shown before.
   const coverRef = useRef<HTMLCanvasElement>(null);
   const shownLook = useRef({ background: state.background, devices: "" });

@@ -1,7 +1,7 @@
 // The rename tool: a list of image files, a pipeline of naming rules with the new names shown
 // live row by row, and an execute that renames or copies them with an undo for the last batches.
 import { FolderPlus, ImagePlus, PenLine, Search, Trash2, Undo2, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { Select } from "../../components/Select";
 import { Spinner } from "../../components/Spinner";
 import { Tip } from "../../components/Tip";
@@ -9,7 +9,7 @@ import { useI18n } from "../../i18n/I18nProvider";
 import type { WorkspaceProps } from "../contract";
 import { Switch } from "../shared/controls";
 import { DropOverlay } from "../shared/DropOverlay";
-import { useImageDrops, usePageDrops, useWorkspaceKeys } from "../shared/hooks";
+import { isTextField, useImageDrops, usePageDrops, useShortcut, useWorkspaceKeys } from "../shared/hooks";
 import { IntakePanel } from "../shared/IntakePanel";
 import { SORT_KEYS, SORT_LABELS } from "./items";
 import { RenameTable } from "./RenameTable";
@@ -19,20 +19,12 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 
 // Command or Control with Z undoes the last batch, outside text fields.
 function useUndoKey(active: boolean, undo: () => void) {
-  const latest = useRef(undo);
-  latest.current = undo;
-  useEffect(() => {
-    if (!active) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (!(event.metaKey || event.ctrlKey) || event.shiftKey || event.altKey || event.key.toLowerCase() !== "z") return;
-      const target = event.target as HTMLElement | null;
-      if (target && (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName))) return;
-      event.preventDefault();
-      latest.current();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [active]);
+  useShortcut(active, (event) => {
+    if (!(event.metaKey || event.ctrlKey) || event.shiftKey || event.altKey || event.key.toLowerCase() !== "z") return;
+    if (isTextField(event.target)) return;
+    event.preventDefault();
+    undo();
+  });
 }
 
 function FolderMenu({ model, t }: { model: RenameModel; t: TranslateFn }) {

@@ -4,7 +4,7 @@ import type { CSSProperties } from "react";
 import type { RotateOutcome, RotateRequest } from "../../commands/types";
 import { joinPath, splitFileName, isSameFolder } from "../../lib/paths";
 import type { BatchCounts, ClosingToast, ItemResult } from "../shared/batchRun";
-import { OUTPUT_EXTENSIONS, outputFormatOf, type OutputFormat, type SourceFormat } from "../shared/formats";
+import { OUTPUT_EXTENSIONS, outputFormatOf, type OutputFormat } from "../shared/formats";
 import { isRunnable, outputSrcOf, type ItemSource } from "../shared/items";
 import { outputFolderOf, outputProblem, suffixApplies, type OutputSettings } from "../shared/naming";
 import { sanitizeSuffix } from "../../lib/paths";

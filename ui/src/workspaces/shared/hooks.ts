@@ -8,23 +8,37 @@ export interface WorkspaceKeys {
   onRun?: () => void;
 }
 
-// Command or Control with O opens the picker, with Enter runs; both take the key event.
-export function useWorkspaceKeys(active: boolean, keys: WorkspaceKeys): void {
-  const latest = useRef(keys);
-  latest.current = keys;
+// Where typing goes: a key there belongs to the field, not to a shortcut.
+export const isTextField = (target: EventTarget | null): boolean =>
+  target instanceof HTMLElement && (target.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName));
+
+// The window's key events while `active`, to the newest handlers (they need not be stable).
+export function useShortcut(active: boolean, onKeyDown: (event: KeyboardEvent) => void,
+  onKeyUp?: (event: KeyboardEvent) => void): void {
+  const latest = useRef({ onKeyDown, onKeyUp });
+  latest.current = { onKeyDown, onKeyUp };
   useEffect(() => {
     if (!active) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (!(event.metaKey || event.ctrlKey) || event.altKey || event.shiftKey) return;
-      const action = event.key === "Enter" ? latest.current.onRun
-        : event.key.toLowerCase() === "o" ? latest.current.onOpen : undefined;
-      if (!action) return;
-      event.preventDefault();
-      action();
+    const down = (event: KeyboardEvent) => latest.current.onKeyDown(event);
+    const up = (event: KeyboardEvent) => latest.current.onKeyUp?.(event);
+    window.addEventListener("keydown", down);
+    window.addEventListener("keyup", up);
+    return () => {
+      window.removeEventListener("keydown", down);
+      window.removeEventListener("keyup", up);
     };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
   }, [active]);
+}
+
+// Command or Control with O opens the picker, with Enter runs; both take the key event.
+export function useWorkspaceKeys(active: boolean, keys: WorkspaceKeys): void {
+  useShortcut(active, (event) => {
+    if (!(event.metaKey || event.ctrlKey) || event.altKey || event.shiftKey) return;
+    const action = event.key === "Enter" ? keys.onRun : event.key.toLowerCase() === "o" ? keys.onOpen : undefined;
+    if (!action) return;
+    event.preventDefault();
+    action();
+  });
 }
 
 // The drop overlay's state and the dropped images; nothing comes in while a run is going on.
@@ -78,19 +92,12 @@ export function usePageDrops(busy: boolean, onDrop: (files: File[]) => void) {
 
 // Arrow Left and Right while `on`, outside text fields: a step back or forward.
 export function useArrowSteps(on: boolean, onStep: (step: -1 | 1) => void): void {
-  const latest = useRef(onStep);
-  latest.current = onStep;
-  useEffect(() => {
-    if (!on) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (event.key !== "ArrowLeft" && event.key !== "ArrowRight") return;
-      if (event.metaKey || event.ctrlKey || event.altKey) return;
-      const target = event.target as HTMLElement | null;
-      if (target && (target.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName) || target.getAttribute("role") === "slider")) return;
-      event.preventDefault();
-      latest.current(event.key === "ArrowLeft" ? -1 : 1);
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [on]);
+  useShortcut(on, (event) => {
+    if (event.key !== "ArrowLeft" && event.key !== "ArrowRight") return;
+    if (event.metaKey || event.ctrlKey || event.altKey) return;
+    // a slider takes its own arrows
+    if (isTextField(event.target) || (event.target as HTMLElement | null)?.getAttribute?.("role") === "slider") return;
+    event.preventDefault();
+    onStep(event.key === "ArrowLeft" ? -1 : 1);
+  });
 }

@@ -2,13 +2,13 @@
 // or ratio collages on a template tree) and drawn live; the back end composes what it is sent.
 import clsx from "clsx";
 import { ArrowLeftRight, Columns3, FolderPlus, ImagePlus, Plus, Trash2 } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { Spinner } from "../../components/Spinner";
 import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
 import type { WorkspaceProps } from "../contract";
 import { DropOverlay } from "../shared/DropOverlay";
-import { useImageDrops, usePageDrops, useWorkspaceKeys } from "../shared/hooks";
+import { isTextField, useImageDrops, usePageDrops, useShortcut, useWorkspaceKeys } from "../shared/hooks";
 import { IntakePanel } from "../shared/IntakePanel";
 import { isLongStrip, StitchCanvas } from "./StitchCanvas";
 import { StitchPanel } from "./StitchPanel";
@@ -102,33 +102,24 @@ function Strip({ model, t }: { model: StitchModel; t: TranslateFn }) {
 }
 
 // Delete removes the selected image; the arrows pan a cover slot; never inside text fields.
-function useSelectionKeys(active: boolean, model: StitchModel) {
-  const latest = useRef(model);
-  latest.current = model;
-  useEffect(() => {
-    if (!active) return;
-    const onKey = (event: KeyboardEvent) => {
-      const m = latest.current;
-      const target = event.target as HTMLElement | null;
-      if (target && (target.isContentEditable || ["INPUT", "TEXTAREA", "SELECT"].includes(target.tagName))) return;
-      if (!m.selected || m.busy) return;
-      if (event.key === "Delete" || event.key === "Backspace") {
-        event.preventDefault();
-        m.remove(m.selected);
-        return;
-      }
-      const arrows: Record<string, [number, number]> = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
-      const step = arrows[event.key];
-      const slot = m.layout.slots.find((s) => s.itemId === m.selected);
-      if (!step || slot?.fit !== "cover") return;
+function useSelectionKeys(active: boolean, m: StitchModel) {
+  useShortcut(active, (event) => {
+    if (isTextField(event.target)) return;
+    if (!m.selected || m.busy) return;
+    if (event.key === "Delete" || event.key === "Backspace") {
       event.preventDefault();
-      const amount = event.shiftKey ? 0.15 : 0.05;
-      const clampPan = (v: number) => Math.min(1, Math.max(-1, v));
-      m.editItem(m.selected, (item) => ({ panX: clampPan(item.panX + step[0] * amount), panY: clampPan(item.panY + step[1] * amount) }));
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [active]);
+      m.remove(m.selected);
+      return;
+    }
+    const arrows: Record<string, [number, number]> = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
+    const step = arrows[event.key];
+    const slot = m.layout.slots.find((s) => s.itemId === m.selected);
+    if (!step || slot?.fit !== "cover") return;
+    event.preventDefault();
+    const amount = event.shiftKey ? 0.15 : 0.05;
+    const clampPan = (v: number) => Math.min(1, Math.max(-1, v));
+    m.editItem(m.selected, (item) => ({ panX: clampPan(item.panX + step[0] * amount), panY: clampPan(item.panY + step[1] * amount) }));
+  });
 }
 
 export default function StitchWorkspace({ active }: WorkspaceProps) {

@@ -51,7 +51,7 @@ export function useStitchIntake({ busy, t, append, editItem, setLoading }: {
     } finally {
       setLoading(false);
     }
-  }, [append, busy, t]);
+  }, [append, busy, setLoading, t]);
 
   const addBrowserFiles = useCallback(async (files: File[]) => {
     if (busy) return;

@@ -1,7 +1,7 @@
 // The Image to SVG tool: one raster image traced live into an SVG preview, exported or copied.
 import clsx from "clsx";
 import { Check, Copy, FolderOpen, ImagePlus, PenTool, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useState } from "react";
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { Spinner } from "../../components/Spinner";
 import { Tip } from "../../components/Tip";
@@ -11,7 +11,7 @@ import { formatBytes, formatDimensions } from "../../lib/format";
 import type { WorkspaceProps } from "../contract";
 import { FormatBadge } from "../shared/controls";
 import { DropOverlay } from "../shared/DropOverlay";
-import { useImageDrops, usePageDrops, useWorkspaceKeys } from "../shared/hooks";
+import { isTextField, useImageDrops, usePageDrops, useShortcut, useWorkspaceKeys } from "../shared/hooks";
 import { IntakePanel } from "../shared/IntakePanel";
 import { revealFile } from "../shared/ItemMenu";
 import { useVectorize, type VectorizeModel } from "./useVectorize";
@@ -22,22 +22,14 @@ const BACKGROUNDS: readonly StageBackground[] = ["checker", "white", "black"];
 
 // Command or Control with C copies the markup, unless a field has the focus or text is selected.
 function useCopyKey(active: boolean, model: VectorizeModel) {
-  const latest = useRef(model);
-  latest.current = model;
-  useEffect(() => {
-    if (!active) return;
-    const onKey = (event: KeyboardEvent) => {
-      if (!(event.metaKey || event.ctrlKey) || event.altKey || event.shiftKey || event.key.toLowerCase() !== "c") return;
-      const target = event.target as HTMLElement | null;
-      if (target?.closest?.("input, textarea, [contenteditable='true']")) return;
-      if ((window.getSelection()?.toString() ?? "") !== "") return;
-      if (!latest.current.preview.svgSrc) return;
-      event.preventDefault();
-      void latest.current.copySvg();
-    };
-    window.addEventListener("keydown", onKey);
-    return () => window.removeEventListener("keydown", onKey);
-  }, [active]);
+  useShortcut(active, (event) => {
+    if (!(event.metaKey || event.ctrlKey) || event.altKey || event.shiftKey || event.key.toLowerCase() !== "c") return;
+    if (isTextField(event.target)) return;
+    if ((window.getSelection()?.toString() ?? "") !== "") return;
+    if (!model.preview.svgSrc) return;
+    event.preventDefault();
+    void model.copySvg();
+  });
 }
 
 export default function VectorizeWorkspace({ active }: WorkspaceProps) {

@@ -26,7 +26,7 @@ export function useBatchIntake<I extends AnyItem, P extends object>(tool: BatchT
       return merged;
     });
     announceAdded(incoming.length, appended, (count) => t(texts.added, { count }));
-  }, [t, texts]);
+  }, [live, setItems, t, texts]);
 
   // Files read one after another while the header shows it; unreadable ones only toast.
   const addRead = useCallback(async (count: number, read: () => Promise<I[]>) => {
@@ -37,7 +37,7 @@ export function useBatchIntake<I extends AnyItem, P extends object>(tool: BatchT
     } finally {
       setLoading(false);
     }
-  }, [append]);
+  }, [append, live, setLoading]);
 
   const addPaths = useCallback((paths: string[]) => addRead(paths.length, async () => tool.readPaths
     ? tool.readPaths(paths, t)
@@ -64,7 +64,7 @@ export function useBatchIntake<I extends AnyItem, P extends object>(tool: BatchT
     } catch (error) {
       openFailed(error);
     }
-  }, [addPaths, addBrowserFiles, openFailed, t, tool]);
+  }, [addPaths, addBrowserFiles, live, openFailed, t, tool]);
 
   const addFolder = useCallback(async () => {
     if (live.current.running || live.current.loading) return;
@@ -87,7 +87,7 @@ export function useBatchIntake<I extends AnyItem, P extends object>(tool: BatchT
     } finally {
       setLoading(false);
     }
-  }, [append, openFailed, t, texts, tool]);
+  }, [append, live, openFailed, setLoading, t, texts, tool]);
 
   return { addPaths, addBrowserFiles, pickFiles, addFolder, openFailed };
 }

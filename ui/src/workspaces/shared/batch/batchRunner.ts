@@ -72,13 +72,13 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
       setRunning(false);
       setCancelling(false);
     }
-  }, [t, texts, tool]);
+  }, [live, setCancelling, setItems, setRunning, t, texts, tool]);
 
   const cancel = useCallback(() => {
     if (!live.current.running) return;
     setCancelling(true);
     void tool.cancel().catch((error) => console.error(`${tool.cancelCommand} failed`, error));
-  }, [tool]);
+  }, [live, setCancelling, tool]);
 
   return { run, cancel };
 }
