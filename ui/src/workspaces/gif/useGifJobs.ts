@@ -11,6 +11,7 @@ import { baseName } from "../../lib/paths";
 import { formatBytes } from "../../lib/format";
 import { notify } from "../../shell/toast";
 import { outputProblem, type OutputSettings, type SaveMode } from "../shared/naming";
+import { useLatestRequest } from "../shared/useLatestRequest";
 import { EDIT_SUFFIX, exportPathOf, splitPrefix, splitSubfolder, type SplitFormat } from "./naming";
 import type { GifEditor } from "./useGifEditor";
 
@@ -58,7 +59,7 @@ export function useGifJobs(editor: GifEditor, t: TranslateFn) {
   const [splitting, setSplitting] = useState(false);
   const [split, setSplit] = useState<SplitSettings>({ format: "png", quality: 90, saveMode: "subfolder", folder: null });
   const [splitResult, setSplitResult] = useState<SplitResult | null>(null);
-  const generation = useRef(0);
+  const latest = useLatestRequest();
   const requested = useRef<string | null>(null);
 
   const inputs = () => ({ input: clips[0]?.path ?? "", ...(clips.length > 1 ? { inputs: clips.map((c) => c.path) } : {}) });
@@ -83,25 +84,25 @@ export function useGifJobs(editor: GifEditor, t: TranslateFn) {
   // A new document starts with no preview at all.
   const firstClip = clips[0]?.id;
   useEffect(() => {
-    generation.current += 1;
+    latest.drop();
     requested.current = null;
     setPreview(IDLE);
     setSplitResult(null);
-  }, [firstClip]);
+  }, [firstClip, latest]);
   useEffect(() => () => void gifClearPreview(), []);
 
   const canRender = desktop && !!doc && doc.path !== "" && !busy;
   const render = useCallback(async () => {
     if (!canRender) return;
-    const gen = ++generation.current;
+    const gen = latest.begin();
     requested.current = JSON.stringify(present);
     setPreview((p) => ({ ...p, status: "running", error: null }));
     try {
       const result = (await gifPreview({ ...inputs(), params })) as unknown as RenderResult;
-      if (gen !== generation.current) return;
+      if (!latest.isLatest(gen)) return;
       setPreview({ status: "done", done: { url: `${assetUrl(result.output)}?v=${gen}`, result }, error: null, stale: false });
     } catch (error) {
-      if (gen !== generation.current) return;
+      if (!latest.isLatest(gen)) return;
       const text = errorText(error);
       // A render cut short by another job is tried again once the screen is free.
       if (isCancel(text)) requested.current = null;
@@ -124,10 +125,10 @@ export function useGifJobs(editor: GifEditor, t: TranslateFn) {
   }, [canRender, doc, dragging, edited, key, preview, render, stageMode, tool]);
 
   const cancel = useCallback(() => {
-    generation.current += 1;
+    latest.drop();
     setPreview((p) => (p.status === "running" ? { ...p, status: p.done ? "done" : "idle" } : p));
     void cancelGif();
-  }, []);
+  }, [latest]);
 
   const failed = (error: unknown, title: string) => {
     const text = errorText(error);

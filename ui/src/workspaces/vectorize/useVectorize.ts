@@ -1,6 +1,6 @@
 // The vectorize screen's model: one image, its options, the debounced live preview (only the
 // newest request's answer is applied), export, copy of the markup, and the save settings.
-import { useCallback, useEffect, useRef, useState } from "react";
+import { useCallback, useEffect, useState } from "react";
 import {
   assetUrl, desktop, errorText, probeImages, vectorizeClearPreview, vectorizeCopySvg, vectorizeExport, vectorizePreview,
 } from "../../commands";
@@ -11,6 +11,7 @@ import { notify } from "../../shell/toast";
 import { loadBrowserFile, pickBrowserFiles } from "../shared/browserFiles";
 import { pickFolder, pickImage } from "../shared/intake";
 import type { SaveMode } from "../shared/naming";
+import { useLatestRequest } from "../shared/useLatestRequest";
 import {
   COPIED_MS, DEFAULT_OPTIONS, DEFAULT_SAVE, PRESETS, PREVIEW_DEBOUNCE_MS, outputPathFor, type PresetId, type SaveSettings,
   type VectorizeOptions,
@@ -66,19 +67,18 @@ export function useVectorize(t: TranslateFn) {
   const [loading, setLoading] = useState(false);
   const [exporting, setExporting] = useState(false);
   const [copied, setCopied] = useState(false);
-  const requestNo = useRef(0);
+  const latest = useLatestRequest();
 
   // Every change of the image or the options takes a request number; the trace starts once the
   // options have been still for the debounce, and only the newest answer is shown.
   const path = doc?.path ?? "";
   useEffect(() => {
     if (!desktop || path === "") return;
-    const number = ++requestNo.current;
-    const timer = window.setTimeout(() => {
+    return latest.debounce(PREVIEW_DEBOUNCE_MS, (number) => {
       setPreview((current) => ({ ...current, status: "running", error: null }));
       vectorizePreview({ input: path, options }).then(
         (answer) => {
-          if (number !== requestNo.current) return;
+          if (!latest.isLatest(number)) return;
           const a = answer as unknown as PreviewAnswer;
           setPreview({
             status: "done", previewPath: a.previewPath, svgSrc: `${assetUrl(a.previewPath)}?v=${number}`,
@@ -87,11 +87,10 @@ export function useVectorize(t: TranslateFn) {
           });
         },
         (error) => {
-          if (number === requestNo.current) setPreview((current) => ({ ...current, status: "error", error: errorText(error) }));
+          if (latest.isLatest(number)) setPreview((current) => ({ ...current, status: "error", error: errorText(error) }));
         });
-    }, PREVIEW_DEBOUNCE_MS);
-    return () => window.clearTimeout(timer);
-  }, [path, options]);
+    });
+  }, [latest, path, options]);
 
   // Leaving the screen for good drops the preview file.
   useEffect(() => () => void vectorizeClearPreview(), []);
@@ -161,7 +160,7 @@ export function useVectorize(t: TranslateFn) {
   };
 
   const clear = () => {
-    requestNo.current += 1;
+    latest.drop();
     setDoc(null);
     setPreview(IDLE);
     setLastExport(null);

@@ -7,6 +7,7 @@ import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { notify } from "../../../shell/toast";
 import { useBatchWorkspace } from "../../shared/batch";
 import { isRunnable } from "../../shared/items";
+import { useLatestRequest } from "../../shared/useLatestRequest";
 import type { Detection, Rect } from "./planner";
 import { AUTO_TOOL, type AutoItem } from "./tool";
 
@@ -21,7 +22,7 @@ export function useAutoCrop(t: TranslateFn, options: AutoOptions) {
   const base = useBatchWorkspace(AUTO_TOOL, t);
   const { update } = base;
   const [detecting, setDetecting] = useState<{ done: number; total: number } | null>(null);
-  const generation = useRef(0);
+  const latest = useLatestRequest();
   // Paths the newest run has not answered yet: a newer run is the only one heard, so it takes them on.
   const unanswered = useRef(new Set<string>());
   const optionsRef = useRef(options);
@@ -33,14 +34,14 @@ export function useAutoCrop(t: TranslateFn, options: AutoOptions) {
     if (fresh.length === 0) return;
     const paths = [...new Set([...unanswered.current, ...fresh])];
     unanswered.current = new Set(paths);
-    const run = ++generation.current;
+    const run = latest.begin();
     const wanted = new Set(paths);
     setDetecting({ done: 0, total: paths.length });
     update((list) => list.map((item) => (wanted.has(item.path) ? { ...item, detectStatus: "detecting" } : item)));
     const handled = new Set<string>();
     let modelNoted = false;
     const handle = (report: Pick<DetectionItem<Detection>, "path" | "detection" | "error" | "cancelled">) => {
-      if (run !== generation.current || !wanted.has(report.path) || handled.has(report.path)) return;
+      if (!latest.isLatest(run) || !wanted.has(report.path) || handled.has(report.path)) return;
       handled.add(report.path);
       unanswered.current.delete(report.path);
       setDetecting({ done: handled.size, total: paths.length });
@@ -70,9 +71,9 @@ export function useAutoCrop(t: TranslateFn, options: AutoOptions) {
       for (const path of paths) handle({ path, detection: null, error: text, cancelled: false });
     } finally {
       unlisten();
-      if (run === generation.current) setDetecting(null);
+      if (latest.isLatest(run)) setDetecting(null);
     }
-  }, [t, update]);
+  }, [latest, t, update]);
 
   // New runnable items are detected as they arrive.
   useEffect(() => {
@@ -92,12 +93,12 @@ export function useAutoCrop(t: TranslateFn, options: AutoOptions) {
 
   const clear = useCallback(() => {
     if (base.running) return;
-    generation.current += 1;
+    latest.drop();
     unanswered.current = new Set();
     void cancelDetectSubjects().catch(() => undefined);
     setDetecting(null);
     base.clear();
-  }, [base]);
+  }, [base, latest]);
 
   const run = useCallback(async () => {
     if (base.running || !desktop) return;
