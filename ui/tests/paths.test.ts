@@ -34,6 +34,11 @@ test.each([
   [".png", ".png", ""], ["a.b.JPG", "a.b", ".JPG"], ["noext", "noext", ""], ["photo.jpeg", "photo", ".jpeg"],
 ])("splitFileName(%j)", (name, base, extension) => expect(splitFileName(name)).toEqual({ base, extension }));
 
+// Typed text, where a leading dot starts the extension.
+test.each([
+  [".png", "", ".png"], ["a.b.JPG", "a.b", ".JPG"], ["noext", "noext", ""],
+])("splitFileName(%j, \"extension\")", (name, base, extension) => expect(splitFileName(name, "extension")).toEqual({ base, extension }));
+
 test("names, extensions, suffixes, thumbnails and folders", () => {
   expect(fileExtension("/a.b/c.PNG")).toBe("png");
   expect(fileExtension("/a.b/c")).toBe("");

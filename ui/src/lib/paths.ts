@@ -70,10 +70,13 @@ export function fileExtension(path: string): string {
 
 export const isIntakeImage = (path: string): boolean => INTAKE_EXTENSIONS.includes(fileExtension(path));
 
-// The extension keeps its dot and its case; ".png" is a base without an extension.
-export function splitFileName(name: string): { base: string; extension: string } {
+// The extension keeps its dot and its case. A name whose only dot leads it is a hidden file's
+// base without an extension, or with `leadingDot` "extension" (typed text such as ".png") an
+// extension with an empty base.
+export function splitFileName(name: string, leadingDot: "base" | "extension" = "base"): { base: string; extension: string } {
   const dot = name.lastIndexOf(".");
-  return dot <= 0 ? { base: name, extension: "" } : { base: name.slice(0, dot), extension: name.slice(dot) };
+  const splits = leadingDot === "extension" ? dot >= 0 : dot > 0;
+  return splits ? { base: name.slice(0, dot), extension: name.slice(dot) } : { base: name, extension: "" };
 }
 
 // What a suffix field keeps of the typed text: no character a file name may not hold on any of

@@ -1,5 +1,6 @@
 // The mockup tool's data and layout maths, shared by the workspace and its preview. The placement
 // and bar rules equal the back end's renderer, so a device drawn here sits where the export puts it.
+import { splitFileName } from "../lib/paths";
 import { findArtBackgroundPreset } from "./artPresets";
 
 export interface FrameDims { width: number; height: number }
@@ -210,8 +211,7 @@ export function buildMockupOutputPath(inputPath: string, format: "png" | "jpeg" 
   const slash = inputPath.lastIndexOf("/");
   const dir = folder ?? (slash >= 0 ? inputPath.slice(0, slash) : ".");
   const name = slash >= 0 ? inputPath.slice(slash + 1) : inputPath;
-  const dot = name.lastIndexOf(".");
-  const stem = dot > 0 ? name.slice(0, dot) : name;
+  const stem = splitFileName(name).base;
   const ext = format === "jpeg" ? "jpg" : format;
   const trimmed = suffix.trim() || DEFAULT_MOCKUP_SUFFIX;
   return `${dir.replace(/\/+$/, "")}/${stem}${trimmed}.${ext}`;

@@ -6,6 +6,7 @@ import clsx from "clsx";
 import { ArrowRight, GripVertical, X } from "lucide-react";
 import { memo, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import type { TranslateFn } from "../../i18n/I18nProvider";
+import { splitFileName } from "../../lib/paths";
 import { Tip } from "../../components/Tip";
 import { copyFile, revealFile } from "../shared/ItemMenu";
 import { Thumbnail } from "../shared/Thumbnail";
@@ -44,8 +45,7 @@ function NameEditor({ initial, onDone }: { initial: string; onDone: (value: stri
   return (
     <input className="text-input rename-name-input" defaultValue={initial} autoFocus spellCheck={false} data-testid="name-editor"
       onFocus={(e) => {
-        const dot = initial.lastIndexOf(".");
-        e.currentTarget.setSelectionRange(0, dot > 0 ? dot : initial.length);
+        e.currentTarget.setSelectionRange(0, splitFileName(initial).base.length);
       }}
       onBlur={(e) => onDone(e.currentTarget.value)}
       onKeyDown={(e) => {

@@ -1,12 +1,13 @@
 // The text steps of the naming rules: case conversion, counters, dates, token cleaning, and the
 // rules applied to one stem.
+import { splitFileName } from "../../lib/paths";
 import type { CaseMode, DateFormat, RenameRule } from "./rules";
 
 const chars = (s: string): string[] => Array.from(s);
 
 export function splitName(name: string): { stem: string; ext: string } {
-  const dot = name.lastIndexOf(".");
-  return dot <= 0 ? { stem: name, ext: "" } : { stem: name.slice(0, dot), ext: name.slice(dot + 1) };
+  const { base, extension } = splitFileName(name);
+  return { stem: base, ext: extension.slice(1) };
 }
 
 export const joinName = (stem: string, ext: string): string => (ext === "" ? stem : `${stem}.${ext}`);

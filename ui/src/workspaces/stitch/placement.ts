@@ -1,6 +1,6 @@
 // Where an image sits inside its slot as the preview draws it (the same framing the back end
 // applies), and the exported file's path.
-import { joinPath } from "../../lib/paths";
+import { joinPath, splitFileName } from "../../lib/paths";
 import { orientedSize, type SlotFit, type StitchFormat } from "./layout";
 
 export interface Framing {
@@ -43,8 +43,7 @@ export const outputExtension = (format: StitchFormat): string => (format === "jp
 
 export function outputFileName(text: string, format: StitchFormat): string {
   const cleaned = text.trim().replace(/[\\/:*?"<>|]/g, "");
-  const dot = cleaned.lastIndexOf(".");
-  const stem = dot >= 0 ? cleaned.slice(0, dot) : cleaned;
+  const stem = splitFileName(cleaned, "extension").base;
   return `${stem || "stitched"}.${outputExtension(format)}`;
 }
 
