@@ -86,4 +86,23 @@ describe("model-driven batch runs", () => {
     expect(results).toEqual([["0", "done"], ["1", "cancelled"]]);
     expect(counts).toEqual({ done: 1, failed: 0, cancelled: 1 });
   });
+
+  test("running reports keep an item's tile counts and percent", async () => {
+    const { phases } = await load();
+    const reports: unknown[] = [];
+    let handler: ((p: never) => void) | null = null;
+    phases.phaseReports((h) => {
+      handler = h as (p: never) => void;
+      return () => {};
+    })((report) => reports.push(report));
+    const event = (patch: object) => handler!({ index: 0, input: "a", outcome: null, error: null, ...patch } as never);
+    event({ phase: "running", tileCurrent: 0, tileTotal: 4, percent: 0 });
+    event({ phase: "running", tileCurrent: 3, tileTotal: 4, percent: 75 });
+    event({ phase: "running", tileCurrent: 1, tileTotal: 2, percent: null }); // a percent that was not finite
+    event({ phase: "done", tileCurrent: 1, tileTotal: 1, percent: 100, outcome: { output: "/a.png" } });
+    expect(reports.map((r) => (r as { progress?: unknown }).progress)).toEqual([
+      { percent: 0, tileCurrent: 0, tileTotal: 4 }, { percent: 75, tileCurrent: 3, tileTotal: 4 },
+      { percent: null, tileCurrent: 1, tileTotal: 2 }, undefined,
+    ]);
+  });
 });

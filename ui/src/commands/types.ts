@@ -62,6 +62,10 @@ export interface PhaseProgress<Outcome = JsonObject> {
   phase: "running" | "done" | "cancelled" | "error";
   outcome: Outcome | null;
   error: string | null;
+  // Tools that report within an item (tiles) add how far it is.
+  tileCurrent?: number;
+  tileTotal?: number;
+  percent?: number | null;
 }
 
 // Detection batches report a path and a detection per item.

@@ -18,8 +18,16 @@ export interface BatchCounts {
   commandError?: string; // the text of the whole command's failure
 }
 
-// A progress report: an item's result, or (model-driven batches) the news that it has started.
-export type Report<O> = BatchItem<O> & { started?: boolean };
+// How far a started item is, where its tool says so (the tiles of an upscale).
+export interface ItemProgress {
+  percent: number | null;
+  tileCurrent?: number;
+  tileTotal?: number;
+}
+
+// A progress report: an item's result, or (model-driven batches) the news that it has started,
+// again with each step it makes.
+export type Report<O> = BatchItem<O> & { started?: boolean; progress?: ItemProgress };
 
 export interface BatchRun<R, O, K> {
   requests: readonly R[];
@@ -28,7 +36,7 @@ export interface BatchRun<R, O, K> {
   subscribe: (handler: (report: Report<O>) => void) => Unlisten;
   send: (requests: R[]) => Promise<BatchItem<O>[]>;
   onResult: (key: K, result: ItemResult<O>) => void;
-  onStarted?: (key: K) => void; // an item not yet finished has started
+  onStarted?: (key: K, progress?: ItemProgress) => void; // an item not yet finished has started or moved on
 }
 
 export function resultOf<O>(report: BatchItem<O>): ItemResult<O> {
@@ -50,7 +58,7 @@ export async function runBatch<R, O, K>(run: BatchRun<R, O, K>): Promise<BatchCo
   const handle = (report: Report<O>) => {
     const key = run.keyOfReport(report);
     if (!report.started) settle(key, resultOf(report));
-    else if (waiting.has(key)) run.onStarted?.(key);
+    else if (waiting.has(key)) run.onStarted?.(key, report.progress);
   };
   const unlisten = run.subscribe(handle);
   try {
