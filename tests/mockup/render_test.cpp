@@ -2,10 +2,15 @@
 // canvases.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <fstream>
+
+#include "core/json_read.h"
 #include "mockup/background.h"
 #include "mockup/raster.h"
 #include "mockup/render.h"
 #include "mockup/shadow.h"
+#include "mockup/shell.h"
 
 namespace velmora::mockup {
 namespace {
@@ -124,6 +129,41 @@ TEST(MockupPlacement, ScaleOffsetsAndSizeClamps) {
   EXPECT_EQ(p.height, 1152u);
   EXPECT_EQ(canvas_size(MockupCanvasPreset::R4x3, 3).width, 3840u);
   EXPECT_EQ(canvas_size(MockupCanvasPreset::R9x16, 0).height, 1920u);
+}
+
+// The table the interface's preview placement is tested against too (ui/tests/mockup.test.ts).
+Json placement_table() {
+  const char* source = std::getenv("VELMORA_SOURCE_DIR");
+  std::ifstream in(std::string(source ? source : ".") + "/tests/fixtures/mockup/placement.json");
+  return Json::parse(in);
+}
+
+TEST(MockupPlacement, TheSharedTableOfPlacementsBarsAndCanvases) {
+  const auto table = placement_table();
+  ASSERT_FALSE(table["place"].empty());
+  for (const auto& c : table["place"]) {
+    DeviceSettings s;
+    s.device_scale = c["deviceScale"].get<float>();
+    s.offset_x = c["offsetX"].get<float>();
+    s.offset_y = c["offsetY"].get<float>();
+    const auto p = place_device(c["natural"][0], c["natural"][1], c["canvas"][0], c["canvas"][1], s);
+    using Box = std::array<std::int64_t, 4>;
+    EXPECT_EQ((Box{p.x, p.y, p.width, p.height}), c["placement"].get<Box>()) << c.dump();
+  }
+  ASSERT_FALSE(table["shellBar"].empty());
+  for (const auto& c : table["shellBar"]) {
+    const auto shell = json::read<BrowserShellVariant>(c["shell"]);
+    ASSERT_TRUE(shell) << shell.error();
+    EXPECT_EQ(shell_bar_height(*shell, c["screenshotWidth"]), c["height"].get<std::uint32_t>()) << c.dump();
+  }
+  ASSERT_FALSE(table["canvas"].empty());
+  for (const auto& c : table["canvas"]) {
+    const auto preset = json::read<MockupCanvasPreset>(c["preset"]);
+    ASSERT_TRUE(preset) << preset.error();
+    const auto size = canvas_size(*preset, c["scale"].get<std::uint8_t>());
+    using Size = std::array<std::uint32_t, 2>;
+    EXPECT_EQ((Size{size.width, size.height}), c["size"].get<Size>()) << c.dump();
+  }
 }
 
 TEST(MockupScreenFit, CoverPanAndContainFill) {

@@ -11,6 +11,14 @@ import { cornerScale, dragOffset, panStep, previewLongSide } from "../src/worksp
 
 const devices = BUNDLED_SNAPSHOT_MANIFEST.devices as unknown as DeviceEntry[];
 
+// The table the renderer's placement is tested against too (tests/mockup/render_test.cpp).
+const table = JSON.parse(readFileSync(new URL("../../tests/fixtures/mockup/placement.json", import.meta.url), "utf8")) as {
+  place: { natural: [number, number]; canvas: [number, number]; deviceScale: number; offsetX: number; offsetY: number;
+    placement: [number, number, number, number] }[];
+  shellBar: { shell: Parameters<typeof shellBarHeight>[0]; screenshotWidth: number; height: number }[];
+  canvas: { preset: string; scale: number; size: [number, number] }[];
+};
+
 describe("mockup layout maths", () => {
   it("places devices as the renderer does", () => {
     // Same cases as the back end's placement test.
@@ -18,6 +26,19 @@ describe("mockup layout maths", () => {
     expect(placeDevice(60, 100, 1920, 1440, { deviceScale: 2, offsetX: 0, offsetY: 0 })).toEqual({ x: 399, y: -216, width: 1123, height: 1872 });
     expect(placeDevice(60, 100, 1920, 1440, { deviceScale: 1, offsetX: -1, offsetY: 0 }).x).toBe(-624);
     expect(placeDevice(1, 100000, 1920, 1440, { deviceScale: 0.8, offsetX: 0, offsetY: 0 }).width).toBe(16);
+  });
+
+  it("places devices, sizes bars and canvases as the shared table says", () => {
+    expect(table.place.length).toBeGreaterThan(0);
+    for (const c of table.place) {
+      const p = placeDevice(c.natural[0], c.natural[1], c.canvas[0], c.canvas[1], c);
+      expect([p.x, p.y, p.width, p.height], JSON.stringify(c)).toEqual(c.placement);
+    }
+    for (const c of table.shellBar) expect(shellBarHeight(c.shell, c.screenshotWidth), JSON.stringify(c)).toBe(c.height);
+    for (const c of table.canvas) {
+      const size = canvasDimensionsForPreset(c.preset, c.scale);
+      expect([size.width, size.height], JSON.stringify(c)).toEqual(c.size);
+    }
   });
 
   it("sizes canvases and bars", () => {
