@@ -193,3 +193,41 @@ describe("orientation flip spin", () => {
     expect(low).toBeGreaterThan(-2);
   });
 });
+
+describe("mockup scene reducer", () => {
+  const item = (width: number, height: number) => ({ name: "s.png", path: "/s.png", url: "u", sizeBytes: 1, width, height });
+  const shot = {} as HTMLImageElement;
+
+  it("places screenshots, styles their windows by transparency and keeps them across modes", async () => {
+    const { INITIAL_SCENE, sceneReducer } = await import("../src/workspaces/mockup/slots");
+    let scene = sceneReducer(INITIAL_SCENE, { type: "place", item: item(1179, 2556), shot, look: { corners: true, margin: false }, devices });
+    expect(scene.slots).toHaveLength(1);
+    const [first] = scene.slots;
+    const device = first.device;
+    expect(device.kind === "raster" && devices.find((d) => d.id === device.deviceId)?.category).toBe("phone");
+    expect([first.settings.screenWindowRadius, first.settings.screenWindowShadow]).toEqual([0, true]);
+    scene = sceneReducer(scene, { type: "mode", next: "multi", template: "duo-phone-overlap", devices });
+    expect(scene.slots.length).toBeGreaterThan(1);
+    expect(scene.slots[0].item).toBe(first.item);
+    // The next screenshot goes to the first empty slot; a named slot is selected.
+    scene = sceneReducer(scene, { type: "place", item: item(100, 100), shot, look: { corners: false, margin: false }, devices });
+    expect(scene.slots[1].item?.width).toBe(100);
+    scene = sceneReducer(scene, { type: "place", item: item(200, 200), shot: null, look: { corners: true, margin: true }, target: 1, devices });
+    expect([scene.selected, scene.slots[1].item?.width, scene.slots[1].settings.screenWindowRadius]).toEqual([1, 200, 12]);
+    scene = sceneReducer(scene, { type: "mode", next: "single", template: scene.templateId, devices });
+    expect([scene.slots.length, scene.slots[0].item, scene.slots[0].settings.deviceScale, scene.selected]).toEqual([1, first.item, 0.8, 0]);
+  });
+
+  it("marks the user's own choices, tells custom framing and resets", async () => {
+    const { INITIAL_SCENE, hasCustomFraming, sceneReducer } = await import("../src/workspaces/mockup/slots");
+    let scene = sceneReducer(INITIAL_SCENE, { type: "place", item: item(1920, 1080), shot, look: { corners: false, margin: false }, devices });
+    scene = sceneReducer(scene, { type: "settings", change: { screenFit: "contain", offsetX: 0.2 } });
+    scene = sceneReducer(scene, { type: "canvas", change: { canvasPreset: "1:1", exportScale: 2 } });
+    expect([scene.slots[0].fitChosen, scene.slots[0].windowStyleChosen, hasCustomFraming(scene)]).toEqual([true, false, true]);
+    expect(hasCustomFraming(sceneReducer(scene, { type: "resetFraming" }))).toBe(false);
+    const reset = sceneReducer(scene, { type: "reset", devices });
+    expect([reset.canvasPreset, reset.exportScale, reset.slots[0].fitChosen, reset.slots[0].settings.offsetX, reset.mode])
+      .toEqual(["4:3", 1, false, 0, "single"]);
+    expect(sceneReducer(scene, { type: "clear" }).slots).toEqual([]);
+  });
+});
