@@ -7,6 +7,7 @@ import { assetUrl, mockupEnsureDeviceAssets } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { effectiveVariantForSelection, isDeviceRotatable, variantKey, type DeviceEntry, type DeviceSelection, type VariantEntry } from "../../mockup/layout";
 import type { MockupState } from "./state";
+import { useShortcut } from "../shared/hooks";
 
 export interface ListedDevice { device: DeviceEntry; variant: VariantEntry; rotated: boolean }
 
@@ -64,17 +65,17 @@ export function DeviceMenu({ state, t, busy, category }: { state: MockupState; t
   const current = device?.kind === "raster" ? devices.find((d) => d.id === device.deviceId) : undefined;
   const cached = new Set(state.catalog?.cachedVariantKeys ?? []);
 
+  // Escape or a press outside closes the list.
+  useShortcut(open, (event) => {
+    if (event.key === "Escape") setOpen(false);
+  });
   useEffect(() => {
     if (!open) return;
     const close = (event: Event) => {
-      if (event instanceof KeyboardEvent ? event.key === "Escape" : !root.current?.contains(event.target as Node)) setOpen(false);
+      if (!root.current?.contains(event.target as Node)) setOpen(false);
     };
-    window.addEventListener("keydown", close);
     window.addEventListener("pointerdown", close);
-    return () => {
-      window.removeEventListener("keydown", close);
-      window.removeEventListener("pointerdown", close);
-    };
+    return () => window.removeEventListener("pointerdown", close);
   }, [open]);
 
   const choose = (row: ListedDevice) => {
