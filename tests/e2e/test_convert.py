@@ -180,3 +180,17 @@ def test_listing_keeps_convertible_files_in_case_insensitive_order(invoke, tmp_p
     assert scan["format"] == "tiff"
     status, lines, _ = invoke.run("list_convertible_images", json.dumps({"dir": str(tmp_path / "nope")}))
     assert lines[-1]["error"] == f"cannot read {tmp_path / 'nope'}: No such file or directory"
+
+
+@pytest.mark.parametrize("command", ["list_images", "list_convertible_images"])
+def test_listing_marks_names_that_are_not_utf8(invoke, tmp_path, command):
+    asymmetric().save(tmp_path / "ok.png")
+    for raw in (b"bad\xff.png", b"bad\xfe.png"):  # both would show as "bad\ufffd.png"
+        with open(os.path.join(os.fsencode(tmp_path), raw), "wb") as f:
+            f.write((tmp_path / "ok.png").read_bytes())
+    status, lines, _ = invoke.run(command, json.dumps({"dir": str(tmp_path)}))
+    items = lines[-1]["ok"]
+    assert [(i["name"], i.get("error")) for i in items] == [
+        ("bad\ufffd.png", "file name is not valid UTF-8"), ("bad\ufffd.png", "file name is not valid UTF-8"),
+        ("ok.png", None)]
+    assert "error" not in items[2] and items[2]["width"] == 40

@@ -1,5 +1,6 @@
 """The rename commands through velmora-invoke: argument errors, and a rename undone in one session."""
 import json
+import os
 
 
 def session_answers(invoke, commands):
@@ -17,6 +18,22 @@ def session_answers(invoke, commands):
     p.stdin.close()
     p.wait(timeout=60)
     return answers
+
+
+def test_names_that_are_not_utf8_are_marked_or_left_out(invoke, tmp_path):
+    (tmp_path / "ok.jpg").write_bytes(b"A")
+    for raw in (b"bad\xff.jpg", b"bad\xfe.jpg"):  # both would show as "bad\ufffd.jpg"
+        with open(os.path.join(os.fsencode(tmp_path), raw), "wb") as f:
+            f.write(b"B")
+    scan, listing = session_answers(invoke, [
+        ("rename_scan_paths", {"paths": [str(tmp_path)], "recursive": False}),
+        ("rename_list_dir_entries", {"dirs": [str(tmp_path)]}),
+    ])
+    assert [(f["name"], f.get("error")) for f in scan["ok"]] == [
+        ("bad\ufffd.jpg", "file name is not valid UTF-8"), ("bad\ufffd.jpg", "file name is not valid UTF-8"),
+        ("ok.jpg", None)]
+    # A target is always valid UTF-8: such a name can never collide with one.
+    assert listing["ok"] == {str(tmp_path): ["ok.jpg"]}
 
 
 def test_argument_errors(invoke):
