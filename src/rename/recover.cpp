@@ -69,7 +69,8 @@ enum class Outcome { Done, Keep };
 // Puts the files of one journal back; Keep while its process runs or a file could not move.
 Outcome recover_journal(const std::string& path) {
   const std::string folder = folder_of(path);
-  if (path.empty() || path.front() != '/' || !journal_name(path.substr(path.rfind('/') + 1))) return Outcome::Done;
+  if (path.empty() || path.front() != '/' || has_nul(path) || !journal_name(path.substr(path.rfind('/') + 1)))
+    return Outcome::Done;
   FileDescriptor fd(::open(path.c_str(), O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
   if (!fd) {
     const int error = errno;
