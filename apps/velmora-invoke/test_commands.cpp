@@ -1,8 +1,14 @@
 // Commands for exercising the runner and the batch machinery from black-box tests. They exist
 // only when VELMORA_INVOKE_TEST_COMMANDS=1 and are never part of the applications' table.
 
+#include <unistd.h>
+
+#include <atomic>
 #include <chrono>
+#include <csignal>
+#include <cstdlib>
 #include <stdexcept>
+#include <string_view>
 #include <thread>
 
 #include "app/app.h"
@@ -10,6 +16,7 @@
 #include "apps/velmora-invoke/modes.h"
 #include "core/batch.h"
 #include "core/cancel.h"
+#include "rename/journal.h"
 
 namespace velmora::invoke {
 
@@ -83,8 +90,34 @@ constexpr CommandSpec kTestCommands[] = {
     {"test_echo", CommandMode::Sync, &test_echo},
 };
 
+// VELMORA_INVOKE_RENAME_KILL="staged:K" kills the process (SIGKILL) the K-th time a rename batch
+// has staged its files; "finalized:N" once N files in all have taken their new names.
+std::string_view rename_kill_point;
+std::uint64_t rename_kill_at = 0;
+std::atomic<std::uint64_t> rename_points_seen{0};
+
+void kill_at_rename_point(rename::StagePoint point) {
+  const bool staged = point == rename::StagePoint::Staged;
+  if (staged != (rename_kill_point == "staged")) return;
+  if (rename_points_seen.fetch_add(1) + 1 == rename_kill_at) ::kill(::getpid(), SIGKILL);
+}
+
+void enable_rename_kill() {
+  const char* spec = std::getenv("VELMORA_INVOKE_RENAME_KILL");
+  if (!spec) return;
+  const std::string_view text = spec;
+  const auto colon = text.find(':');
+  if (colon == std::string_view::npos) return;
+  rename_kill_point = text.substr(0, colon) == "staged" ? "staged" : "finalized";
+  rename_kill_at = std::strtoull(spec + colon + 1, nullptr, 10);
+  rename::set_stage_hook(&kill_at_rename_point);
+}
+
 }  // namespace
 
-void enable_test_commands(App& app) { app.set_extra_commands(kTestCommands); }
+void enable_test_commands(App& app) {
+  app.set_extra_commands(kTestCommands);
+  enable_rename_kill();
+}
 
 }  // namespace velmora::invoke

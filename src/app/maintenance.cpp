@@ -7,6 +7,7 @@
 #include "imaging/thumbnail.h"
 #include "imaging/thumbnail_prune.h"
 #include "models/model_caches.h"
+#include "rename/journal.h"
 
 namespace velmora {
 
@@ -18,6 +19,8 @@ void start_maintenance(App& app) {
         imaging::imageio::prune_thumbnail_cache(dir, imaging::imageio::kThumbnailsKept);
       }).detach();
     }
+    // Files a rename batch left under staging names when its process died get their names back.
+    std::thread([] { rename::recover_staged_files(); }).detach();
     std::thread([&app] {
       for (;;) {
         std::this_thread::sleep_for(kIdleEvictionPeriod);

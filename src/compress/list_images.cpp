@@ -61,8 +61,9 @@ Result<std::vector<ImageFile>> list_images(const std::string& dir) {
     file.name = text::to_valid_utf8(name);
     struct stat own {};
     file.size_bytes = ::lstat(path.c_str(), &own) == 0 ? static_cast<std::uint64_t>(own.st_size) : 0;
-    std::tie(file.width, file.height) = stored_size(path.string(), *format);
     file.format = *format;
+    file.name_error = listed_name_error(path.native());
+    if (!file.name_error) std::tie(file.width, file.height) = stored_size(path.string(), *format);
     files.push_back(std::move(file));
   }
   if (ec) return fail("cannot read {}: {}", dir, ec.message());

@@ -9,6 +9,7 @@
 
 #include "core/batch_item.h"
 #include "core/json_write.h"
+#include "core/listed_name.h"
 
 namespace velmora::compress {
 
@@ -61,6 +62,7 @@ struct ImageFile {
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   CompressFormat format = CompressFormat::Jpeg;
+  std::optional<ListedNameError> name_error;
 };
 
 }  // namespace velmora::compress
@@ -94,6 +96,7 @@ struct Record<compress::ImageFile> {
   using F = compress::ImageFile;
   static constexpr auto fields =
       std::tuple{field("path", &F::path),   field("name", &F::name),     field("sizeBytes", &F::size_bytes),
-                 field("width", &F::width), field("height", &F::height), field("format", &F::format)};
+                 field("width", &F::width), field("height", &F::height), field("format", &F::format),
+                 flat(&F::name_error)};
 };
 }  // namespace velmora::json

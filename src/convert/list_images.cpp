@@ -33,6 +33,8 @@ ConvertibleImage describe(const std::filesystem::path& path, imaging::SourceForm
   struct stat own {};
   image.size_bytes = ::lstat(path.c_str(), &own) == 0 ? static_cast<std::uint64_t>(own.st_size) : 0;
   image.format = by_extension;
+  image.name_error = listed_name_error(path.native());
+  if (image.name_error) return image;
   if (auto props = probe(path)) {
     image.width = props->oriented_width;
     image.height = props->oriented_height;

@@ -9,6 +9,7 @@
 
 #include "core/batch_item.h"
 #include "core/json_write.h"
+#include "core/listed_name.h"
 #include "imaging/output_format.h"
 #include "imaging/source_format.h"
 #include "imaging/warning.h"
@@ -57,6 +58,7 @@ struct ConvertibleImage {
   std::uint32_t pages = 1;
   std::uint8_t bit_depth = 8;
   bool has_alpha = false;
+  std::optional<ListedNameError> name_error;
 };
 
 }  // namespace velmora::convert
@@ -90,6 +92,7 @@ struct Record<convert::ConvertibleImage> {
   static constexpr auto fields =
       std::tuple{field("path", &F::path),     field("name", &F::name),         field("sizeBytes", &F::size_bytes),
                  field("width", &F::width),   field("height", &F::height),     field("format", &F::format),
-                 field("pages", &F::pages),   field("bitDepth", &F::bit_depth), field("hasAlpha", &F::has_alpha)};
+                 field("pages", &F::pages),   field("bitDepth", &F::bit_depth), field("hasAlpha", &F::has_alpha),
+                 flat(&F::name_error)};
 };
 }  // namespace velmora::json

@@ -53,7 +53,7 @@ struct MockupBackgroundConfig {
   std::string gradient_from = "#E2E8F0";
   std::string gradient_to = "#F8FAFC";
   float gradient_angle_deg = 135;
-  std::optional<std::string> image_path;
+  std::optional<PathString> image_path;
   float image_blur = 0;
 };
 
@@ -89,14 +89,14 @@ struct MockupConfig : DeviceSettings {
 };
 
 struct MockupRenderSlot : DeviceSettings {
-  std::string input;
+  PathString input;
   MockupDeviceSelection device;
   std::int32_t z_index = 0;
 };
 
 struct MockupExportRequest {
-  std::string input;
-  std::string output;
+  PathString input;
+  PathString output;
   bool overwrite = false;
   MockupConfig config;
   std::optional<std::vector<MockupRenderSlot>> slots;
@@ -105,7 +105,7 @@ struct MockupExportRequest {
 };
 
 struct MockupCopyRequest {
-  std::string input;
+  PathString input;
   MockupConfig config;
   std::optional<std::vector<MockupRenderSlot>> slots;
 };

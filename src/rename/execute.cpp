@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <unordered_map>
 
+#include "rename/journal.h"
 #include "rename/plan.h"
 #include "rename/rename.h"
 
@@ -105,16 +106,21 @@ RenameExecuteResult execute_inplace(RenameManager& manager, std::string batch_id
   for (auto i : conflicts) result.skipped.push_back({entries[i].source, entries[i].target, "conflict"});
 
   // Every file leaves its name before any takes a new one, so swaps and cycles need no order.
+  StagingJournals journals;
+  std::vector<StageMove> moves;
+  for (const auto& p : plan) moves.push_back({&entries[p.index].source, &p.target});
+  auto stagings = journals.stage(moves);
   std::vector<std::pair<const Planned*, std::string>> staged;
-  for (const auto& p : plan) {
-    const auto& source = entries[p.index].source;
-    auto s = stage_file(source);
+  for (std::size_t k = 0; k < plan.size(); ++k) {
+    auto& s = stagings[k];
     if (s.error != 0) {
-      result.failed.push_back(failed_item(entries[p.index], "cannot stage rename: " + os_error_text(s.error)));
+      result.failed.push_back(failed_item(entries[plan[k].index], "cannot stage rename: " + os_error_text(s.error)));
       continue;
     }
-    staged.emplace_back(&p, std::move(s.path));
+    staged.emplace_back(&plan[k], std::move(s.path));
   }
+  at_stage_point(StagePoint::Staged);
+  journals.commit();
   std::vector<RenameFailedItem> final_failures;
   for (const auto& [p, staging] : staged) {
     const auto& source = entries[p->index].source;
@@ -126,6 +132,7 @@ RenameExecuteResult execute_inplace(RenameManager& manager, std::string batch_id
       continue;
     }
     result.applied.push_back({source, p->target});
+    at_stage_point(StagePoint::Finalized);
   }
   result.failed.insert(result.failed.end(), final_failures.begin(), final_failures.end());
 

@@ -166,16 +166,6 @@ int move_noreplace(const std::string& from, const std::string& to) {
   return ::rename(from.c_str(), to.c_str()) == 0 ? 0 : errno;
 }
 
-Staged stage_file(const std::string& path) {
-  for (int attempt = 0; attempt < 100; ++attempt) {
-    Staged staged{staging_temp_path(path), 0};
-    staged.error = move_noreplace(path, staged.path);
-    // Another process took the name between the look and the move: try the next one.
-    if (staged.error != EEXIST) return staged;
-  }
-  return {"", EEXIST};
-}
-
 std::optional<FileIdentity> identity_of(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return std::nullopt;

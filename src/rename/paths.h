@@ -47,12 +47,11 @@ bool is_regular_file(const std::string& path);  // following links
 // Renames without ever replacing what is at `to`: 0, or the error number (EEXIST when taken).
 int move_noreplace(const std::string& from, const std::string& to);
 
-// Moves a file onto a fresh staging name in its own folder: the staging path, or the error number.
+// A file moved onto a fresh staging name in its own folder: the staging path, or the error number.
 struct Staged {
   std::string path;
   int error = 0;
 };
-Staged stage_file(const std::string& path);
 
 // What identifies the file a batch wrote, so that undo removes only that file.
 struct FileIdentity {

@@ -9,6 +9,7 @@
 
 #include "core/json_read.h"
 #include "core/json_write.h"
+#include "core/listed_name.h"
 
 namespace velmora::rename {
 
@@ -27,6 +28,7 @@ struct RenameFileInfo {
   std::optional<std::uint64_t> modified_ms;
   std::optional<std::string> taken_date;
   std::optional<std::string> camera_model;
+  std::optional<ListedNameError> name_error;
 };
 
 struct RenameEntry {
@@ -112,7 +114,8 @@ struct Record<rename::RenameFileInfo> {
                                             field("createdMs", &F::created_ms),
                                             field("modifiedMs", &F::modified_ms),
                                             field("takenDate", &F::taken_date),
-                                            field("cameraModel", &F::camera_model)};
+                                            field("cameraModel", &F::camera_model),
+                                            flat(&F::name_error)};
 };
 template <>
 struct Record<rename::RenameAppliedPair> {

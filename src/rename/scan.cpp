@@ -79,6 +79,8 @@ std::optional<RenameFileInfo> file_info(const std::string& path) {
   info.size_bytes = sx.stx_size;
   if (sx.stx_mask & STATX_BTIME) info.created_ms = millis(sx.stx_btime);
   if (sx.stx_mask & STATX_MTIME) info.modified_ms = millis(sx.stx_mtime);
+  info.name_error = listed_name_error(path);
+  if (info.name_error) return info;
   const auto size = displayed_pixel_size(path);
   info.width = size.width;
   info.height = size.height;
@@ -113,7 +115,7 @@ std::vector<RenameFileInfo> scan_paths(const std::vector<std::string>& paths, bo
   std::unordered_set<std::string> seen;
   std::vector<RenameFileInfo> out;
   for (const auto& path : found) {
-    if (!seen.insert(text::to_valid_utf8(path)).second) continue;
+    if (!seen.insert(path).second) continue;  // bytes: two names may differ only where neither is UTF-8
     if (auto info = file_info(path)) out.push_back(std::move(*info));
   }
   return out;
@@ -128,7 +130,8 @@ std::map<std::string, std::vector<std::string>> list_dir_entries(const std::vect
     if (!d) continue;
     while (const dirent* e = ::readdir(d)) {
       const std::string_view name = e->d_name;
-      if (name != "." && name != "..") names.push_back(text::to_valid_utf8(name));
+      // A target is always valid UTF-8, so a name that is not can never be in its way.
+      if (name != "." && name != ".." && text::is_valid_utf8(name)) names.emplace_back(name);
     }
     ::closedir(d);
   }

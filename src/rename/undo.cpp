@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <unordered_map>
 
+#include "rename/journal.h"
 #include "rename/manager.h"
 #include "rename/plan.h"
 
@@ -82,15 +83,21 @@ std::vector<Pending> precheck(const RenameBatchRecord& record, RenameUndoResult&
 
 void undo_inplace(const RenameBatchRecord& record, RenameUndoResult& result) {
   const auto planned = precheck(record, result);
+  StagingJournals journals;
+  std::vector<StageMove> moves;
+  for (const auto& p : planned) moves.push_back({&p.pair->target, &p.pair->source});
+  auto stagings = journals.stage(moves);
   std::vector<std::pair<const RenameAppliedPair*, std::string>> staged;
-  for (const auto& p : planned) {
-    auto s = stage_file(p.pair->target);
+  for (std::size_t k = 0; k < planned.size(); ++k) {
+    auto& s = stagings[k];
     if (s.error != 0) {
-      result.failed.push_back(failed_item(*p.pair, "cannot stage undo: " + os_error_text(s.error)));
+      result.failed.push_back(failed_item(*planned[k].pair, "cannot stage undo: " + os_error_text(s.error)));
       continue;
     }
-    staged.emplace_back(p.pair, std::move(s.path));
+    staged.emplace_back(planned[k].pair, std::move(s.path));
   }
+  at_stage_point(StagePoint::Staged);
+  journals.commit();
   std::vector<RenameFailedItem> restore_failures;
   for (const auto& [pair, staging] : staged) {
     const int error = move_noreplace(staging, pair->source);
@@ -100,6 +107,7 @@ void undo_inplace(const RenameBatchRecord& record, RenameUndoResult& result) {
       continue;
     }
     result.restored.push_back({pair->target, pair->source});
+    at_stage_point(StagePoint::Finalized);
   }
   result.failed.insert(result.failed.end(), restore_failures.begin(), restore_failures.end());
 }

@@ -45,6 +45,17 @@ Result<Encoded> encode(const WatermarkRequest& request, const imaging::RgbaImage
   return fail("unknown output format");
 }
 
+// The picture of an image mark is read for every item of a batch: an output over it would
+// change the mark of the items after it.
+Status refuse_watermark_picture(const WatermarkConfig& mark, const ResolvedPath& output) {
+  if (mark.kind != WatermarkKind::Image || !mark.image_path) return {};
+  const auto trimmed = text::trim_unicode(*mark.image_path);
+  if (trimmed.empty()) return {};
+  if (same_file(resolve_path(std::string(trimmed)), output))
+    return fail("Refusing to overwrite the watermark image in place");
+  return {};
+}
+
 }  // namespace
 
 Result<WatermarkOutcome> watermark_file_with_prepared(const WatermarkRequest& request,
@@ -52,6 +63,7 @@ Result<WatermarkOutcome> watermark_file_with_prepared(const WatermarkRequest& re
   const auto start = std::chrono::steady_clock::now();
   const ResolvedPath input = resolve_path(request.input), output = resolve_path(request.output);
   if (same_file(input, output)) return fail("refusing to overwrite the source image");
+  TRY(refuse_watermark_picture(request.watermark, output));
   const SourceBytes source = TRY(read_source(input));
 
   WatermarkOutcome o;

@@ -1,9 +1,10 @@
 """The convert tool and its folder listing end to end through velmora-invoke; outputs are read with Pillow."""
 import json
 import os
+import struct
 
 import pytest
-from PIL import Image
+from PIL import Image, ImageCms
 
 
 def asymmetric(w=40, h=30):
@@ -53,6 +54,40 @@ def test_warnings_of_pages_depth_and_flattening(invoke, tmp_path):
     r, g, b = green.getpixel((15, 5))
     assert r < 20 and g > 235 and b < 20, "Pillow: transparent half flattened onto #00ff00"
     assert green.getpixel((3, 5))[0] > 235, "opaque half kept"
+
+
+def red_png_with_swapped_profile(path, damage_checksum):
+    """Pure red under a valid sRGB profile whose red and blue colorant tags are exchanged, its iCCP
+    right after IHDR; with damage_checksum, the chunk's four CRC bytes inverted and nothing else."""
+    icc = bytearray(ImageCms.ImageCmsProfile(ImageCms.createProfile("sRGB")).tobytes())
+    entries = {bytes(icc[132 + 12 * i:136 + 12 * i]): 132 + 12 * i for i in range(struct.unpack(">I", icc[128:132])[0])}
+    r, b = entries[b"rXYZ"], entries[b"bXYZ"]
+    icc[r + 4:r + 12], icc[b + 4:b + 12] = icc[b + 4:b + 12], icc[r + 4:r + 12]
+    Image.new("RGB", (8, 4), (255, 0, 0)).save(path, icc_profile=bytes(icc))
+    data = bytearray(path.read_bytes())
+    assert data[37:41] == b"iCCP"
+    end = 41 + struct.unpack(">I", data[33:37])[0]
+    if damage_checksum:
+        data[end:end + 4] = bytes(x ^ 0xFF for x in data[end:end + 4])
+    path.write_bytes(data)
+
+
+def test_a_profile_whose_checksum_fails_is_not_applied(invoke, tmp_path):
+    for damaged, expected in ((False, "blue"), (True, "red")):
+        src = tmp_path / f"src-{damaged}.png"
+        red_png_with_swapped_profile(src, damaged)
+        outputs = []
+        for command in ("convert_image", "compress_image"):
+            out = tmp_path / f"{command}-{damaged}.png"
+            status, lines, _ = invoke.run(command, json.dumps(
+                {"request": dict(input=str(src), output=str(out), format="png")}))
+            assert "ok" in lines[-1], lines
+            outputs.append(Image.open(lines[-1]["ok"]["output"]))
+        for image in outputs:
+            rgb = image.convert("RGB").getpixel((2, 2))
+            assert (rgb[0] > 200 and rgb[2] < 50) == (expected == "red"), (damaged, image.filename, rgb)
+            if damaged:
+                assert "icc_profile" not in image.info, image.filename
 
 
 def test_outcome_fields_quality_and_orientation(invoke, tmp_path):
@@ -145,3 +180,17 @@ def test_listing_keeps_convertible_files_in_case_insensitive_order(invoke, tmp_p
     assert scan["format"] == "tiff"
     status, lines, _ = invoke.run("list_convertible_images", json.dumps({"dir": str(tmp_path / "nope")}))
     assert lines[-1]["error"] == f"cannot read {tmp_path / 'nope'}: No such file or directory"
+
+
+@pytest.mark.parametrize("command", ["list_images", "list_convertible_images"])
+def test_listing_marks_names_that_are_not_utf8(invoke, tmp_path, command):
+    asymmetric().save(tmp_path / "ok.png")
+    for raw in (b"bad\xff.png", b"bad\xfe.png"):  # both would show as "bad\ufffd.png"
+        with open(os.path.join(os.fsencode(tmp_path), raw), "wb") as f:
+            f.write((tmp_path / "ok.png").read_bytes())
+    status, lines, _ = invoke.run(command, json.dumps({"dir": str(tmp_path)}))
+    items = lines[-1]["ok"]
+    assert [(i["name"], i.get("error")) for i in items] == [
+        ("bad\ufffd.png", "file name is not valid UTF-8"), ("bad\ufffd.png", "file name is not valid UTF-8"),
+        ("ok.png", None)]
+    assert "error" not in items[2] and items[2]["width"] == 40

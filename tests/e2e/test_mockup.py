@@ -355,6 +355,29 @@ def test_request_reading_errors(invoke, tmp_path):
     assert not os.path.exists(tmp_path / "o.png")
 
 
+def test_paths_with_a_nul_are_refused(invoke, tmp_path):
+    # A NUL would end the path early: "a\0b.png" must neither read "a" nor write a file named "a".
+    shot = str(tmp_path / "a")
+    Image.new("RGBA", (40, 80), (20, 160, 90, 255)).save(shot, format="PNG")
+    backdrop = {"mode": "image", "imagePath": str(tmp_path / "a\u0000b.png")}
+    procedural = {"device": {"kind": "procedural", "shell": "card-plain"}}
+    base = {"input": shot, "output": str(tmp_path / "o.png"), "format": "png", "config": procedural}
+    exports = [
+        {"input": shot + "\u0000b.png"},
+        {"output": str(tmp_path / "a\u0000b.png"), "overwrite": True},
+        {"config": {**procedural, "background": backdrop}},
+        {"config": {**procedural, "screenFit": "window", "screenBgSource": "custom", "screenBackground": backdrop}},
+        {"slots": [{"input": shot + "\u0000b.png", **procedural}]},
+    ]
+    for extra in exports:
+        text = error(invoke, "mockup_export", {"request": {**base, **extra}})
+        assert text.endswith("expected a path without NUL characters"), (extra, text)
+    for extra in ({"input": shot + "\u0000b.png"}, {"config": {**procedural, "background": backdrop}}):
+        text = error(invoke, "mockup_copy", {"request": {"input": shot, "config": procedural, **extra}})
+        assert text.endswith("expected a path without NUL characters"), (extra, text)
+    assert sorted(os.listdir(tmp_path)) == ["a"]
+
+
 def test_copy_without_display_says_so_and_leaves_no_file(invoke, tmp_path):
     shot = screenshot(tmp_path / "shot.png")
     request = {"input": shot, "config": {"device": {"kind": "procedural", "shell": "card-plain"}}}

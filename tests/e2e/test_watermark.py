@@ -1,5 +1,6 @@
 """The watermark tool end to end through velmora-invoke; outputs are read with Pillow."""
 import json
+import os
 
 import pytest
 from PIL import Image, ImageChops
@@ -147,6 +148,23 @@ def test_batch_shares_the_picture_and_each_item_reports(invoke, tmp_path):
     line, events = run(invoke, "watermark_images", {"requests": []})
     assert (line, events) == ({"ok": []}, [])
     assert run(invoke, "cancel_watermark", {})[0] == {"ok": False}
+
+
+def test_overwrite_never_replaces_the_watermark_picture(invoke, tmp_path):
+    src = tmp_path / "src.png"
+    gradient(80, 60).save(src)
+    logo = tmp_path / "logo.png"
+    Image.new("RGBA", (20, 10), (255, 0, 0, 255)).save(logo)
+    os.link(logo, tmp_path / "logo-link.png")
+    before = logo.read_bytes()
+    outputs = [logo, tmp_path / "." / "logo.png", tmp_path / "logo-link.png"]
+    requests = [dict(input=str(src), output=str(out), format="png", overwrite=True,
+                     watermark={"kind": "image", "imagePath": str(logo), "size": 40, "opacity": 100})
+                for out in outputs]
+    line, _ = run(invoke, "watermark_images", {"requests": requests})
+    assert [i["error"] for i in line["ok"]] == ["Refusing to overwrite the watermark image in place"] * 3
+    assert logo.read_bytes() == before
+    assert sorted(p.name for p in tmp_path.iterdir()) == ["logo-link.png", "logo.png", "src.png"]
 
 
 def test_cancel_mid_batch(invoke, tmp_path):

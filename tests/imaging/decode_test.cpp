@@ -228,6 +228,30 @@ TEST(Decode, IccpWithBadChecksumIsIgnored) {
   EXPECT_EQ(max_channel_difference(decoded->rgba, reference("adobe-rgb.png.raw")), 0) << "stored values, Pillow";
 }
 
+// libpng keeps an iCCP whose checksum fails as if it were intact: a profile exchanging red and
+// blue, right after IHDR, with only its four checksum bytes inverted, must not be applied.
+TEST(Decode, IccpWhoseChecksumAloneFailsIsNotApplied) {
+  RgbaImage red = RgbaImage::uninitialised(8, 4);
+  for (std::size_t i = 0; i < red.pixels.size(); i += 4) std::copy_n("\xff\x00\x00\xff", 4, &red.pixels[i]);
+  const Bytes profile = test::swapped_red_blue_profile();
+  auto png = encode_png_bytes(red, profile);
+  ASSERT_TRUE(png) << png.error();
+  const std::size_t chunk = 8 + 25;  // signature, IHDR
+  ASSERT_EQ(std::string(png->begin() + chunk + 4, png->begin() + chunk + 8), "iCCP");
+  std::size_t length = 0;
+  for (std::size_t i = chunk; i < chunk + 4; ++i) length = (length << 8) | (*png)[i];
+
+  auto intact = decode_image_bytes(*png, false);
+  ASSERT_TRUE(intact) << intact.error();
+  EXPECT_GT(intact->rgba.pixels[2], 200) << "the intact profile turns red into blue";
+
+  for (std::size_t i = chunk + 8 + length; i < chunk + 12 + length; ++i) (*png)[i] ^= 0xFF;
+  auto damaged = decode_image_bytes(*png, false);
+  ASSERT_TRUE(damaged) << damaged.error();
+  EXPECT_FALSE(damaged->icc_profile);
+  EXPECT_EQ(max_channel_difference(damaged->rgba, red), 0) << "the stored values";
+}
+
 // HEIC made with libheif's own encoder, rotated by the container (irot): the pixels come out
 // upright once, never turned a second time by the EXIF step.
 TEST(Decode, HeicTurnedByItsContainerIsTurnedOnce) {

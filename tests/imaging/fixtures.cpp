@@ -100,6 +100,19 @@ Bytes adobe_rgb_profile() {
   return profile;
 }
 
+Bytes swapped_red_blue_profile() {
+  static const Bytes profile = [] {
+    cmsCIExyY white{0.3127, 0.3290, 1.0};
+    cmsCIExyYTRIPLE primaries{{0.150, 0.060, 1.0}, {0.300, 0.600, 1.0}, {0.640, 0.330, 1.0}};
+    cmsToneCurve* curve = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE p = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    return save_profile(p);
+  }();
+  return profile;
+}
+
 Bytes exif_block(std::uint16_t orientation, const std::string& artist) {
   Bytes b = {'I', 'I', 42, 0, 8, 0, 0, 0};
   auto u16 = [&](unsigned v) { b.insert(b.end(), {std::uint8_t(v), std::uint8_t(v >> 8)}); };

@@ -31,6 +31,9 @@ double mean_channel_difference(const RgbaImage& a, const RgbaImage& b);
 // ICC profiles: our Display P3, and Adobe RGB (1998) made with lcms2.
 Bytes p3_profile();
 Bytes adobe_rgb_profile();
+// A valid RGB profile whose red and blue colorants are exchanged (sRGB's primaries and curve
+// otherwise): applied, it turns pure red into blue.
+Bytes swapped_red_blue_profile();
 
 // A raw little-endian EXIF block with IFD0 holding Orientation (SHORT) and an Artist text.
 Bytes exif_block(std::uint16_t orientation, const std::string& artist = "Velmora test");

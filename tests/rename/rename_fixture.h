@@ -2,6 +2,8 @@
 // A folder of small files with distinct contents, and what is on disk afterwards: the check that
 // a batch lost nothing and duplicated nothing.
 
+#include <stdlib.h>
+
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
@@ -16,6 +18,8 @@ namespace velmora::test {
 
 class FileTree {
  public:
+  // Batches keep pointers to their crash journals in the data folder: a private one per tree.
+  FileTree() { ::setenv("XDG_DATA_HOME", (data_.path() / "data").c_str(), 1); }
   std::string at(const std::string& rel) const { return (dir_.path() / rel).string(); }
   void write(const std::string& rel, const std::string& content) const {
     const auto p = dir_.path() / rel;
@@ -44,6 +48,7 @@ class FileTree {
   const std::filesystem::path& path() const { return dir_.path(); }
 
  private:
+  TempDir data_;
   TempDir dir_;
 };
 

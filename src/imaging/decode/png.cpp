@@ -8,6 +8,7 @@
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 #include "imaging/area_reduce.h"
 #include "imaging/decode/decoder.h"
@@ -18,6 +19,24 @@ namespace {
 
 std::uint32_t be32(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// Whether the first iCCP chunk before the image data carries the checksum of its type and data.
+// libpng keeps a profile whose checksum fails as if it were intact, whatever the CRC action.
+bool iccp_checksum_holds(ByteView bytes) {
+  std::size_t at = 8;
+  while (bytes.size() >= 12 && at <= bytes.size() - 12) {
+    const std::uint32_t length = be32(bytes.data() + at);
+    if (length > bytes.size() - at - 12) return false;
+    const std::uint8_t* type = bytes.data() + at + 4;
+    if (std::memcmp(type, "IDAT", 4) == 0) return false;
+    if (std::memcmp(type, "iCCP", 4) == 0) {
+      const auto crc = crc32(crc32(0, type, 4), type + 4, static_cast<uInt>(length));
+      return crc == be32(type + 4 + length);
+    }
+    at += std::size_t{length} + 12;
+  }
+  return false;
 }
 
 struct Reader {
@@ -118,7 +137,7 @@ class PngDecoder final : public Decoder {
     reader_ = Reader{bytes_, 0, false};
     png_set_read_fn(png, &reader_, read_bytes);
     // Ancillary chunks with a bad checksum are skipped rather than failing the image (or, worse,
-    // applied: a damaged iCCP would recolour every pixel).
+    // applied: a damaged iCCP would recolour every pixel; its own check is below).
     png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_WARN_DISCARD);
     png_read_info(png, info);
     png_uint_32 w = 0, h = 0;
@@ -136,7 +155,8 @@ class PngDecoder final : public Decoder {
     png_bytep profile = nullptr;
     png_uint_32 profile_length = 0;
     int compression = 0;
-    if (png_get_iCCP(png, info, &name, &compression, &profile, &profile_length) && profile && profile_length)
+    if (png_get_iCCP(png, info, &name, &compression, &profile, &profile_length) && profile && profile_length &&
+        iccp_checksum_holds(bytes_))
       out_.icc_profile.assign(profile, profile + profile_length);
     if (reduced && interlace == PNG_INTERLACE_NONE && reduced->width <= w && reduced->height <= h) {
       // One row at a time into the reducer: memory stays a row of the source and of the output.
