@@ -1,11 +1,21 @@
 // Sizes, dimensions and colours as the interface writes them.
 
+import { formatNumber } from "../i18n/numbers";
+
+// The language sizes are written in ("1,5 MB" in German); the interface sets it with the language.
+let numberLocale = "en";
+export const setNumberLocale = (tag: string): void => {
+  numberLocale = tag;
+};
+
 // "—" for anything that is not a finite number above 0; bytes below 1 KiB; KB below 1 MiB; MB
 // beyond (there is no larger unit). One decimal below 10, whole numbers from 10 on.
 export function formatBytes(bytes: number): string {
   if (!Number.isFinite(bytes) || bytes <= 0) return "—";
-  if (bytes < 1024) return `${bytes} B`;
-  const scaled = (value: number) => (value < 10 ? value.toFixed(1) : String(Math.round(value)));
+  const number = (value: number, digits: number) =>
+    formatNumber(value, numberLocale, { useGrouping: false, minimumFractionDigits: digits, maximumFractionDigits: digits });
+  if (bytes < 1024) return `${number(bytes, 0)} B`;
+  const scaled = (value: number) => (value < 10 ? number(value, 1) : number(Math.round(value), 0));
   const kib = bytes / 1024;
   if (kib < 1024) return `${scaled(kib)} KB`;
   return `${scaled(kib / 1024)} MB`;

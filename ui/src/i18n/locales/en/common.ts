@@ -5,7 +5,7 @@ export const common = {
 
   "batch.cancelling": "Cancelling…",
   "batch.toast.cancelled": "Batch cancelled",
-  "batch.toast.cancelledPartial": "Cancelled after processing {count} images",
+  "batch.toast.cancelledPartial": "{count, plural, one {Cancelled after processing # image} other {Cancelled after processing # images}}",
 
   "toolbar.zoomOut": "Zoom out",
   "toolbar.zoomIn": "Zoom in",

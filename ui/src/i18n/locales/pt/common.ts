@@ -7,7 +7,7 @@ export const common: Translation<typeof english> = {
   "common.close": "Fechar",
   "batch.cancelling": "Cancelando…",
   "batch.toast.cancelled": "Lote cancelado",
-  "batch.toast.cancelledPartial": "Cancelado após processar {count} imagens",
+  "batch.toast.cancelledPartial": "{count, plural, one {Cancelado após processar # imagem} other {Cancelado após processar # imagens}}",
   "toolbar.zoomOut": "Diminuir zoom",
   "toolbar.zoomIn": "Aumentar zoom",
   "toolbar.fit": "Ajustar à janela",
