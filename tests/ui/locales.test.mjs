@@ -57,7 +57,7 @@ const CLIPPED = `const [css] = arguments; const bar = document.querySelector(css
   }
   return out;`;
 
-test("German: one image, one rule and sizes with a decimal comma", async () => {
+test("German: one image, one rule, sizes with a decimal comma, the keyboard's legends and the anchors' names", async () => {
   await chooseLanguage("de");
   await openTool("compress");
   const WS = `section.workspace[data-tool="compress"]`;
@@ -67,6 +67,8 @@ test("German: one image, one rule and sizes with a decimal comma", async () => {
   assert.equal(await toast("hinzugefügt"), "1 Bild hinzugefügt");
   // A 48 × 32 PNG is a few kilobytes: one decimal, written with a comma.
   assert.match(await app.text(`${WS} .view-header-meta`), /^1 Bild · \d,\d KB$/);
+  // The keyboard's own legends, and the anchors named in German.
+  assert.equal(await app.text(`${WS} [data-action="run"] kbd`), "Strg+Eingabe");
 
   await openTool("rename");
   const RN = `section.workspace[data-tool="rename"]`;
@@ -76,6 +78,15 @@ test("German: one image, one rule and sizes with a decimal comma", async () => {
   assert.equal(await toast("hinzugefügt"), "3 Bilder hinzugefügt");
   await app.click(`${RN} [data-add-rule="numbering"]`);
   await app.until(`return document.querySelector(${js(RN)}).textContent.includes("1 Regel")`, "one rule in German");
+
+  await openTool("watermark");
+  const WM = `section.workspace[data-tool="watermark"]`;
+  await app.shell("test.queue_dialog", { answer: join(pictures, "one") });
+  await app.click(`${WM} [data-action="pick-folder"]`);
+  const anchors = `const cells = [...document.querySelectorAll(${js(`${WM} .anchor-cell`)})];
+    return cells.length === 9 && cells.map((b) => b.getAttribute("aria-label"))`;
+  assert.deepEqual(await app.until(anchors, "the nine anchors"),
+    ["Oben links", "Oben", "Oben rechts", "Links", "Mitte", "Rechts", "Unten links", "Unten", "Unten rechts"]);
 });
 
 test("the rename and mockup headers fit at 1280 px in every language", async () => {

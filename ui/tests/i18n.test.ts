@@ -67,9 +67,10 @@ describe("plural forms and numbers", () => {
     for (const { code } of LANGUAGES) {
       for (const file of readdirSync(join(dir, code))) {
         const text = readFileSync(join(dir, code, file), "utf8");
-        for (const block of text.match(/"\{\w+, plural,[^"]*"/g) ?? []) {
-          expect(block, `${code}/${file}`).toMatch(/ other \{[^{}]*(\{\w+\}[^{}]*)*\}\}"$/);
-          expect(applyPlurals(block.slice(1, -1), { count: 7 }, code), `${code}/${file}`).not.toContain("plural,");
+        for (const [, block, name] of text.matchAll(/"([^"]*\{(\w+), plural,[^"]*)"/g)) {
+          expect(block, `${code}/${file}`).toContain(" other {");
+          const resolved = applyPlurals(block, { [name]: 7 }, code);
+          expect(resolved, `${code}/${file}`).not.toMatch(/plural,|#/);
         }
       }
     }

@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "Bilder",
   "dialog.folderTitle": "Ordner wählen",
   "dialog.outputTitle": "Speicherort wählen",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Strg",
+  "keys.shift": "Umschalt",
+  "keys.enter": "Eingabe",
+  "keys.space": "Leertaste",
 };

@@ -111,4 +111,14 @@ export const crop: Translation<typeof english> = {
   "crop.manual.exportAgain": "Erneut exportieren",
   "crop.manual.toast.loaded": "{name} geladen",
   "crop.manual.toast.exported": "{width} × {height} exportiert",
+  // Accessible names and keyboard key names.
+  "crop.manual.area": "Zuschnittbereich",
+  "crop.handle.n": "Oberen Rand ziehen",
+  "crop.handle.s": "Unteren Rand ziehen",
+  "crop.handle.w": "Linken Rand ziehen",
+  "crop.handle.e": "Rechten Rand ziehen",
+  "crop.handle.nw": "Ecke oben links ziehen",
+  "crop.handle.ne": "Ecke oben rechts ziehen",
+  "crop.handle.sw": "Ecke unten links ziehen",
+  "crop.handle.se": "Ecke unten rechts ziehen",
 };

@@ -64,4 +64,14 @@ export const watermark: Translation<typeof english> = {
   "watermark.menu.copyWatermarked": "Bild mit Wasserzeichen kopieren",
   "watermark.status.running": "Wird verarbeitet",
   "watermark.col.output": "Konvertiert",
+  // Accessible names and keyboard key names.
+  "watermark.anchor.topLeft": "Oben links",
+  "watermark.anchor.top": "Oben",
+  "watermark.anchor.topRight": "Oben rechts",
+  "watermark.anchor.left": "Links",
+  "watermark.anchor.center": "Mitte",
+  "watermark.anchor.right": "Rechts",
+  "watermark.anchor.bottomLeft": "Unten links",
+  "watermark.anchor.bottom": "Unten",
+  "watermark.anchor.bottomRight": "Unten rechts",
 };

@@ -28,4 +28,9 @@ export const common = {
   "dialog.imageFilter": "Images",
   "dialog.folderTitle": "Choose a folder",
   "dialog.outputTitle": "Choose where to save",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Shift",
+  "keys.enter": "Enter",
+  "keys.space": "Space",
 } as const;

@@ -108,4 +108,14 @@ export const crop = {
   "crop.manual.exportAgain": "Export again",
   "crop.manual.toast.loaded": "Loaded {name}",
   "crop.manual.toast.exported": "Exported {width} × {height}",
+  // Accessible names and keyboard key names.
+  "crop.manual.area": "Crop area",
+  "crop.handle.n": "Resize top edge",
+  "crop.handle.s": "Resize bottom edge",
+  "crop.handle.w": "Resize left edge",
+  "crop.handle.e": "Resize right edge",
+  "crop.handle.nw": "Resize top-left corner",
+  "crop.handle.ne": "Resize top-right corner",
+  "crop.handle.sw": "Resize bottom-left corner",
+  "crop.handle.se": "Resize bottom-right corner",
 };

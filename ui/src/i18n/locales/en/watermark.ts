@@ -61,4 +61,14 @@ export const watermark = {
   "watermark.menu.copyWatermarked": "Copy watermarked image",
   "watermark.status.running": "Processing",
   "watermark.col.output": "Converted",
+  // Accessible names and keyboard key names.
+  "watermark.anchor.topLeft": "Top left",
+  "watermark.anchor.top": "Top",
+  "watermark.anchor.topRight": "Top right",
+  "watermark.anchor.left": "Left",
+  "watermark.anchor.center": "Center",
+  "watermark.anchor.right": "Right",
+  "watermark.anchor.bottomLeft": "Bottom left",
+  "watermark.anchor.bottom": "Bottom",
+  "watermark.anchor.bottomRight": "Bottom right",
 } as const;

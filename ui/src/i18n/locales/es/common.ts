@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "Imágenes",
   "dialog.folderTitle": "Elegir una carpeta",
   "dialog.outputTitle": "Elegir dónde guardar",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Mayús",
+  "keys.enter": "Intro",
+  "keys.space": "Espacio",
 };

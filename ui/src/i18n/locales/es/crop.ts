@@ -111,4 +111,14 @@ export const crop: Translation<typeof english> = {
   "crop.manual.exportAgain": "Exportar de nuevo",
   "crop.manual.toast.loaded": "{name} cargada",
   "crop.manual.toast.exported": "Exportada a {width} × {height}",
+  // Accessible names and keyboard key names.
+  "crop.manual.area": "Área de recorte",
+  "crop.handle.n": "Redimensionar borde superior",
+  "crop.handle.s": "Redimensionar borde inferior",
+  "crop.handle.w": "Redimensionar borde izquierdo",
+  "crop.handle.e": "Redimensionar borde derecho",
+  "crop.handle.nw": "Redimensionar esquina superior izquierda",
+  "crop.handle.ne": "Redimensionar esquina superior derecha",
+  "crop.handle.sw": "Redimensionar esquina inferior izquierda",
+  "crop.handle.se": "Redimensionar esquina inferior derecha",
 };

@@ -64,4 +64,14 @@ export const watermark: Translation<typeof english> = {
   "watermark.menu.copyWatermarked": "Copiar imagen con marca de agua",
   "watermark.status.running": "Procesando",
   "watermark.col.output": "Convertido",
+  // Accessible names and keyboard key names.
+  "watermark.anchor.topLeft": "Arriba a la izquierda",
+  "watermark.anchor.top": "Arriba",
+  "watermark.anchor.topRight": "Arriba a la derecha",
+  "watermark.anchor.left": "Izquierda",
+  "watermark.anchor.center": "Centro",
+  "watermark.anchor.right": "Derecha",
+  "watermark.anchor.bottomLeft": "Abajo a la izquierda",
+  "watermark.anchor.bottom": "Abajo",
+  "watermark.anchor.bottomRight": "Abajo a la derecha",
 };

@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "Images",
   "dialog.folderTitle": "Choisir un dossier",
   "dialog.outputTitle": "Choisir où enregistrer",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Maj",
+  "keys.enter": "Entrée",
+  "keys.space": "Espace",
 };

@@ -111,4 +111,14 @@ export const crop: Translation<typeof english> = {
   "crop.manual.exportAgain": "Exporter à nouveau",
   "crop.manual.toast.loaded": "{name} chargée",
   "crop.manual.toast.exported": "Exportée en {width} × {height}",
+  // Accessible names and keyboard key names.
+  "crop.manual.area": "Zone de recadrage",
+  "crop.handle.n": "Redimensionner le bord supérieur",
+  "crop.handle.s": "Redimensionner le bord inférieur",
+  "crop.handle.w": "Redimensionner le bord gauche",
+  "crop.handle.e": "Redimensionner le bord droit",
+  "crop.handle.nw": "Redimensionner le coin supérieur gauche",
+  "crop.handle.ne": "Redimensionner le coin supérieur droit",
+  "crop.handle.sw": "Redimensionner le coin inférieur gauche",
+  "crop.handle.se": "Redimensionner le coin inférieur droit",
 };

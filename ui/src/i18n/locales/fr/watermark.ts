@@ -64,4 +64,14 @@ export const watermark: Translation<typeof english> = {
   "watermark.menu.copyWatermarked": "Copier l’image filigranée",
   "watermark.status.running": "Traitement",
   "watermark.col.output": "Converti",
+  // Accessible names and keyboard key names.
+  "watermark.anchor.topLeft": "En haut à gauche",
+  "watermark.anchor.top": "En haut",
+  "watermark.anchor.topRight": "En haut à droite",
+  "watermark.anchor.left": "À gauche",
+  "watermark.anchor.center": "Au centre",
+  "watermark.anchor.right": "À droite",
+  "watermark.anchor.bottomLeft": "En bas à gauche",
+  "watermark.anchor.bottom": "En bas",
+  "watermark.anchor.bottomRight": "En bas à droite",
 };

@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "Immagini",
   "dialog.folderTitle": "Scegli una cartella",
   "dialog.outputTitle": "Scegli dove salvare",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Maiusc",
+  "keys.enter": "Invio",
+  "keys.space": "Spazio",
 };

@@ -111,4 +111,14 @@ export const crop: Translation<typeof english> = {
   "crop.manual.exportAgain": "Esporta di nuovo",
   "crop.manual.toast.loaded": "{name} caricata",
   "crop.manual.toast.exported": "Esportata a {width} × {height}",
+  // Accessible names and keyboard key names.
+  "crop.manual.area": "Area di ritaglio",
+  "crop.handle.n": "Ridimensiona bordo superiore",
+  "crop.handle.s": "Ridimensiona bordo inferiore",
+  "crop.handle.w": "Ridimensiona bordo sinistro",
+  "crop.handle.e": "Ridimensiona bordo destro",
+  "crop.handle.nw": "Ridimensiona angolo in alto a sinistra",
+  "crop.handle.ne": "Ridimensiona angolo in alto a destra",
+  "crop.handle.sw": "Ridimensiona angolo in basso a sinistra",
+  "crop.handle.se": "Ridimensiona angolo in basso a destra",
 };

@@ -64,4 +64,14 @@ export const watermark: Translation<typeof english> = {
   "watermark.menu.copyWatermarked": "Copia immagine con filigrana",
   "watermark.status.running": "Elaborazione",
   "watermark.col.output": "Convertito",
+  // Accessible names and keyboard key names.
+  "watermark.anchor.topLeft": "In alto a sinistra",
+  "watermark.anchor.top": "In alto",
+  "watermark.anchor.topRight": "In alto a destra",
+  "watermark.anchor.left": "A sinistra",
+  "watermark.anchor.center": "Al centro",
+  "watermark.anchor.right": "A destra",
+  "watermark.anchor.bottomLeft": "In basso a sinistra",
+  "watermark.anchor.bottom": "In basso",
+  "watermark.anchor.bottomRight": "In basso a destra",
 };

@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "Imagens",
   "dialog.folderTitle": "Escolher uma pasta",
   "dialog.outputTitle": "Escolher onde salvar",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Shift",
+  "keys.enter": "Enter",
+  "keys.space": "Espaço",
 };

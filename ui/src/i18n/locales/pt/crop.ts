@@ -111,4 +111,14 @@ export const crop: Translation<typeof english> = {
   "crop.manual.exportAgain": "Exportar novamente",
   "crop.manual.toast.loaded": "{name} carregada",
   "crop.manual.toast.exported": "Exportada em {width} × {height}",
+  // Accessible names and keyboard key names.
+  "crop.manual.area": "Área de corte",
+  "crop.handle.n": "Redimensionar borda superior",
+  "crop.handle.s": "Redimensionar borda inferior",
+  "crop.handle.w": "Redimensionar borda esquerda",
+  "crop.handle.e": "Redimensionar borda direita",
+  "crop.handle.nw": "Redimensionar canto superior esquerdo",
+  "crop.handle.ne": "Redimensionar canto superior direito",
+  "crop.handle.sw": "Redimensionar canto inferior esquerdo",
+  "crop.handle.se": "Redimensionar canto inferior direito",
 };

@@ -64,4 +64,14 @@ export const watermark: Translation<typeof english> = {
   "watermark.menu.copyWatermarked": "Copiar imagem com marca d’água",
   "watermark.status.running": "A processar",
   "watermark.col.output": "Convertido",
+  // Accessible names and keyboard key names.
+  "watermark.anchor.topLeft": "Superior esquerdo",
+  "watermark.anchor.top": "Superior",
+  "watermark.anchor.topRight": "Superior direito",
+  "watermark.anchor.left": "Esquerda",
+  "watermark.anchor.center": "Centro",
+  "watermark.anchor.right": "Direita",
+  "watermark.anchor.bottomLeft": "Inferior esquerdo",
+  "watermark.anchor.bottom": "Inferior",
+  "watermark.anchor.bottomRight": "Inferior direito",
 };
