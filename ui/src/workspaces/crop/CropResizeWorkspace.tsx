@@ -21,8 +21,10 @@ import { CROP_VIEW, CropParamsContext, useCropBatch } from "./tool";
 
 const TEXTS = screenTexts({
   title: "tool.crop.label",
+  intakeTitle: "crop.picker.title",
   hint: "crop.picker.hint",
-  formats: "crop.dropSupports",
+  formats: "crop.picker.formats",
+  dropFormats: "crop.dropSupports",
   desktopOnly: "crop.error.desktop",
 });
 const LAYOUTS = ["grid", "list"] as const;
@@ -46,7 +48,8 @@ export default function CropResizeWorkspace({ active, onRequestModelDownload }: 
   const manual = useManualCrop(t);
   const models = useModels();
   // No system detector exists here: the background-removal model is the detector.
-  const detectorReady = models.models.some((m) => m.id === BIREFNET_ID && m.installed);
+  const detector = models.models.find((m) => m.id === BIREFNET_ID);
+  const detectorReady = detector?.installed === true;
   const requestModel = useCallback(() => onRequestModelDownload?.([BIREFNET_ID]), [onRequestModelDownload]);
   const { refresh } = models;
   const auto = useAutoCrop(t, {
@@ -97,7 +100,7 @@ export default function CropResizeWorkspace({ active, onRequestModelDownload }: 
           inspector={<BatchInspector model={batch} t={t} />} />
       </CropParamsContext.Provider>
       <AutoMode model={auto} t={t} active={active && mode === "auto"} switcher={switcher} detectorReady={detectorReady}
-        onDownload={requestModel} batchPaths={batchPaths} />
+        detector={detector} onDownload={requestModel} batchPaths={batchPaths} />
       <section className="workspace workspace-batch" data-tool="crop" data-mode="manual" hidden={!manualActive}>
         <header className="view-header">
           <Crop size={16} className="view-header-icon" />

@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "Ecke unten rechts ziehen",
   "crop.auto.source.custom": "Angepasst",
   "crop.auto.importFromBatch": "{count} aus Stapel importieren",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Benötigt das Modell zur Hintergrundentfernung {name} ({size}), um Motive zu erkennen",
 };

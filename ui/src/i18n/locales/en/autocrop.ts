@@ -46,4 +46,6 @@ export const autocrop = {
   "crop.auto.handle.se": "Resize bottom-right corner",
   "crop.auto.source.custom": "Adjusted",
   "crop.auto.importFromBatch": "Import {count} from Batch",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Needs the background-removal model {name} ({size}) to find subjects",
 };

@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "Redimensionar esquina inferior derecha",
   "crop.auto.source.custom": "Ajustado",
   "crop.auto.importFromBatch": "Importar {count} del lote",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Necesita el modelo de eliminación de fondo {name} ({size}) para detectar los sujetos",
 };

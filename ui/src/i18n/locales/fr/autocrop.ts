@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "Redimensionner le coin inférieur droit",
   "crop.auto.source.custom": "Ajusté",
   "crop.auto.importFromBatch": "Importer {count} depuis le lot",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Nécessite le modèle de suppression d’arrière-plan {name} ({size}) pour détecter les sujets",
 };

@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "Ridimensiona angolo in basso a destra",
   "crop.auto.source.custom": "Regolato",
   "crop.auto.importFromBatch": "Importa {count} da Batch",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Richiede il modello di rimozione dello sfondo {name} ({size}) per rilevare i soggetti",
 };

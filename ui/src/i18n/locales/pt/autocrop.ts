@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "Redimensionar canto inferior direito",
   "crop.auto.source.custom": "Ajustado",
   "crop.auto.importFromBatch": "Importar {count} do lote",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Requer o modelo de remoção de fundo {name} ({size}) para detectar os objetos",
 };
