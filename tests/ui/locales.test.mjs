@@ -39,6 +39,13 @@ async function chooseLanguage(code) {
   await app.until(`return !document.querySelector("[role=dialog]")`, "dialogs closed");
 }
 
+// The dialog answers `path`; the workspace's button that opens it is pressed.
+async function pick(ws, action, path) {
+  await app.shell("test.queue_dialog", { answer: path });
+  await dismissToasts();
+  await app.click(`${ws} [data-action="${action}"]`);
+}
+
 async function openTool(tool) {
   await app.click("#rail-home");
   await app.click(`.tool-card[data-tool="${tool}"] .tool-card-open`);
@@ -61,9 +68,7 @@ test("German: one image, one rule, sizes with a decimal comma, the keyboard's le
   await chooseLanguage("de");
   await openTool("compress");
   const WS = `section.workspace[data-tool="compress"]`;
-  await app.shell("test.queue_dialog", { answer: join(pictures, "one") });
-  await dismissToasts();
-  await app.click(`${WS} [data-action="pick-folder"]`);
+  await pick(WS, "pick-folder", join(pictures, "one"));
   assert.equal(await toast("hinzugefügt"), "1 Bild hinzugefügt");
   // A 48 × 32 PNG is a few kilobytes: one decimal, written with a comma.
   assert.match(await app.text(`${WS} .view-header-meta`), /^1 Bild · \d,\d KB$/);
@@ -72,17 +77,14 @@ test("German: one image, one rule, sizes with a decimal comma, the keyboard's le
 
   await openTool("rename");
   const RN = `section.workspace[data-tool="rename"]`;
-  await app.shell("test.queue_dialog", { answer: join(pictures, "three") });
-  await dismissToasts();
-  await app.click(`${RN} [data-action="pick-folder"]`);
+  await pick(RN, "pick-folder", join(pictures, "three"));
   assert.equal(await toast("hinzugefügt"), "3 Bilder hinzugefügt");
   await app.click(`${RN} [data-add-rule="numbering"]`);
   await app.until(`return document.querySelector(${js(RN)}).textContent.includes("1 Regel")`, "one rule in German");
 
   await openTool("watermark");
   const WM = `section.workspace[data-tool="watermark"]`;
-  await app.shell("test.queue_dialog", { answer: join(pictures, "one") });
-  await app.click(`${WM} [data-action="pick-folder"]`);
+  await pick(WM, "pick-folder", join(pictures, "one"));
   const anchors = `const cells = [...document.querySelectorAll(${js(`${WM} .anchor-cell`)})];
     return cells.length === 9 && cells.map((b) => b.getAttribute("aria-label"))`;
   assert.deepEqual(await app.until(anchors, "the nine anchors"),
@@ -93,13 +95,11 @@ test("the rename and mockup headers fit at 1280 px in every language", async () 
   await openTool("rename");
   const RN = `section.workspace[data-tool="rename"]`;
   if (!(await app.eval(`return document.querySelector(${js(`${RN} [data-action="clear"]`)}) !== null`))) {
-    await app.shell("test.queue_dialog", { answer: join(pictures, "three") });
-    await app.click(`${RN} [data-action="pick-folder"]`);
+    await pick(RN, "pick-folder", join(pictures, "three"));
   }
   await openTool("mockup");
   const MK = `section.workspace[data-tool="mockup"]`;
-  await app.shell("test.queue_dialog", { answer: join(pictures, "shot.png") });
-  await app.click(`${MK} [data-action="pick-files"]`);
+  await pick(MK, "pick-files", join(pictures, "shot.png"));
   await app.until(`return document.querySelector('[data-testid="mockup-item"]')?.textContent.includes("240 × 440")`, "the mockup item");
   assert.equal(await app.eval(`return window.innerWidth`), 1280);
   const problems = [];

@@ -86,7 +86,7 @@ export const exif: Translation<typeof english> = {
   "exif.error.inspectItem": "Prüfung fehlgeschlagen",
   "exif.empty.description": "Sehen Sie, welche Metadaten jedes Bild enthält, und schreiben Sie bereinigte Kopien oder bereinigen Sie die Dateien direkt.",
   "exif.toast.done": "{count, plural, one {# Bild bereinigt ({saved} Metadaten entfernt)} other {# Bilder bereinigt ({saved} Metadaten entfernt)}}",
-  "exif.toast.allSkipped": "{count} Bilder übersprungen (bereits sauber)",
+  "exif.toast.allSkipped": "{count, plural, one {# Bild übersprungen (bereits sauber)} other {# Bilder übersprungen (bereits sauber)}}",
   "exif.error.cleanFailed": "EXIF-Metadaten konnten nicht entfernt werden",
   "exif.panel.run": "EXIF entfernen",
   "exif.panel.cancel": "Abbrechen",

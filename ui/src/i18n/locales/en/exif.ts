@@ -83,7 +83,7 @@ export const exif = {
   "exif.error.inspectItem": "Inspection failed",
   "exif.empty.description": "See what metadata each image carries, then write clean copies or clean the files in place.",
   "exif.toast.done": "{count, plural, one {Cleaned # image ({saved} metadata removed)} other {Cleaned # images ({saved} metadata removed)}}",
-  "exif.toast.allSkipped": "Skipped {count} images (already clean)",
+  "exif.toast.allSkipped": "{count, plural, one {Skipped # image (already clean)} other {Skipped # images (already clean)}}",
   "exif.error.cleanFailed": "Failed to remove EXIF metadata",
   "exif.panel.run": "Remove EXIF",
   "exif.panel.cancel": "Cancel",

@@ -86,7 +86,7 @@ export const exif: Translation<typeof english> = {
   "exif.error.inspectItem": "Error al inspeccionar",
   "exif.empty.description": "Mira qué metadatos lleva cada imagen y guarda copias limpias o limpia los archivos en su lugar.",
   "exif.toast.done": "{count, plural, one {# imagen limpiada ({saved} de metadatos eliminados)} other {# imágenes limpiadas ({saved} de metadatos eliminados)}}",
-  "exif.toast.allSkipped": "{count} imágenes omitidas (ya estaban limpias)",
+  "exif.toast.allSkipped": "{count, plural, one {# imagen omitida (ya estaba limpia)} other {# imágenes omitidas (ya estaban limpias)}}",
   "exif.error.cleanFailed": "No se pudieron eliminar los metadatos EXIF",
   "exif.panel.run": "Eliminar EXIF",
   "exif.panel.cancel": "Cancelar",

@@ -86,7 +86,7 @@ export const exif: Translation<typeof english> = {
   "exif.error.inspectItem": "Échec de l’inspection",
   "exif.empty.description": "Voyez quelles métadonnées chaque image contient, puis écrivez des copies nettoyées ou nettoyez les fichiers sur place.",
   "exif.toast.done": "{count, plural, one {# image nettoyée ({saved} de métadonnées supprimées)} other {# images nettoyées ({saved} de métadonnées supprimées)}}",
-  "exif.toast.allSkipped": "{count} images ignorées (déjà propres)",
+  "exif.toast.allSkipped": "{count, plural, one {# image ignorée (déjà propre)} other {# images ignorées (déjà propres)}}",
   "exif.error.cleanFailed": "Impossible de supprimer les métadonnées EXIF",
   "exif.panel.run": "Supprimer l’EXIF",
   "exif.panel.cancel": "Annuler",

@@ -86,7 +86,7 @@ export const exif: Translation<typeof english> = {
   "exif.error.inspectItem": "Ispezione non riuscita",
   "exif.empty.description": "Scopri quali metadati contiene ogni immagine, poi scrivi copie pulite o pulisci i file sul posto.",
   "exif.toast.done": "{count, plural, one {# immagine pulita ({saved} di metadati rimossi)} other {# immagini pulite ({saved} di metadati rimossi)}}",
-  "exif.toast.allSkipped": "{count} immagini saltate (già pulite)",
+  "exif.toast.allSkipped": "{count, plural, one {# immagine saltata (già pulita)} other {# immagini saltate (già pulite)}}",
   "exif.error.cleanFailed": "Impossibile rimuovere i metadati EXIF",
   "exif.panel.run": "Rimuovi EXIF",
   "exif.panel.cancel": "Annulla",

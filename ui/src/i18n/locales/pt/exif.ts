@@ -86,7 +86,7 @@ export const exif: Translation<typeof english> = {
   "exif.error.inspectItem": "Falha na inspeção",
   "exif.empty.description": "Veja quais metadados cada imagem carrega e grave cópias limpas ou limpe os arquivos no próprio lugar.",
   "exif.toast.done": "{count, plural, one {# imagem limpa ({saved} de metadados removidos)} other {# imagens limpas ({saved} de metadados removidos)}}",
-  "exif.toast.allSkipped": "{count} imagens ignoradas (já limpas)",
+  "exif.toast.allSkipped": "{count, plural, one {# imagem ignorada (já limpa)} other {# imagens ignoradas (já limpas)}}",
   "exif.error.cleanFailed": "Falha ao remover os metadados EXIF",
   "exif.panel.run": "Remover EXIF",
   "exif.panel.cancel": "Cancelar",
