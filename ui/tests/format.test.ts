@@ -1,5 +1,5 @@
 import { expect, test } from "vitest";
-import { formatBytes, setNumberLocale } from "../src/lib/format";
+import { formatBytes, formatElapsed, setNumberLocale } from "../src/lib/format";
 
 test.each([
   [0, "—"], [-5, "—"], [Number.NaN, "—"], [Number.POSITIVE_INFINITY, "—"],
@@ -16,6 +16,7 @@ test.each([
   setNumberLocale(tag);
   try {
     expect(formatBytes(bytes)).toBe(expected);
+    if (tag === "de") expect(formatElapsed(1250)).toBe("1,3 s");
   } finally {
     setNumberLocale("en");
   }
