@@ -35,10 +35,10 @@ export function BackgroundControl({ id, value: bg, onChange, t, busy, allowTrans
             {shown.map((p) => {
               const name = t("mockup.bg.presetName", { group: t(`mockup.bg.group.${group}`), number: presets.indexOf(p) + 1 });
               return (
-              <button key={p.id} type="button" title={name} aria-label={name} data-preset={p.id} disabled={busy}
-                className={clsx("mockup-swatch", bg.presetId === p.id && "is-active")}
-                style={{ background: `linear-gradient(${p.angleDeg}deg, ${p.linearStops.map((st) => `${st.color} ${st.pos * 100}%`).join(", ")})` }}
-                onClick={() => onChange(backgroundFromPreset(bg, p.id))} />
+                <button key={p.id} type="button" title={name} aria-label={name} data-preset={p.id} disabled={busy}
+                  className={clsx("mockup-swatch", bg.presetId === p.id && "is-active")}
+                  style={{ background: `linear-gradient(${p.angleDeg}deg, ${p.linearStops.map((st) => `${st.color} ${st.pos * 100}%`).join(", ")})` }}
+                  onClick={() => onChange(backgroundFromPreset(bg, p.id))} />
               );
             })}
             {presets.length > COLLAPSED && (
