@@ -60,7 +60,7 @@ int main(int argc, char** argv) {
   const fs::path dist = argv[1];
   std::vector<std::pair<std::string, fs::path>> files;
   for (const auto& e : fs::recursive_directory_iterator(dist))
-    if (e.is_regular_file()) files.emplace_back("/" + fs::relative(e.path(), dist).generic_string(), e.path());
+    if (e.is_regular_file()) files.emplace_back(std::string(1, '/').append(fs::relative(e.path(), dist).generic_string()), e.path());
   std::sort(files.begin(), files.end());
   if (std::none_of(files.begin(), files.end(), [](const auto& f) { return f.first == "/index.html"; })) {
     std::fprintf(stderr, "velmora-assetgen: %s has no index.html\n", argv[1]);

@@ -37,7 +37,7 @@ enum class AlphaMode : std::uint8_t {
 
 struct ResampleOptions {
   ResampleKernel kernel = ResampleKernel::Lanczos3;
-  std::optional<SourceBox> box;  // none: the whole source
+  std::optional<SourceBox> box{};  // none: the whole source
   AlphaMode alpha = AlphaMode::Straight;
   unsigned threads = 0;  // 0: as many as the image's size earns, up to the processor count
 };

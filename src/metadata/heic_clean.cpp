@@ -121,6 +121,7 @@ Bytes write_iloc(const Iloc& l) {
 
 Bytes boxed(std::string_view type, const Bytes& content) {
   Bytes b;
+  b.reserve(content.size() + 8);
   put(b, content.size() + 8, 4);
   b.insert(b.end(), type.begin(), type.end());
   b.insert(b.end(), content.begin(), content.end());

@@ -129,7 +129,8 @@ Result<Rewritten> clean_jpeg_container(ByteView b, const RewriteOptions& o) {
   Rewritten r;
   Bytes& out = r.bytes;
   out.reserve(b.size() + 36);
-  out.insert(out.end(), {0xFF, 0xD8});
+  out.push_back(0xFF);
+  out.push_back(0xD8);
   const bool needed = o.minimal_block();
   bool written = false;
   auto write_minimal = [&]() -> Status {

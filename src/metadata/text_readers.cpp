@@ -35,7 +35,7 @@ std::optional<std::string> xmp_attribute(std::string_view xmp, std::string_view 
 
 // Element form: <name ...>inner</name>, a list taking its first item.
 std::optional<std::string> xmp_element(std::string_view xmp, std::string_view name) {
-  const auto open = xmp.find("<" + std::string(name));
+  const auto open = xmp.find(fmt::format("<{}", name));
   if (open == std::string_view::npos) return std::nullopt;
   const auto gt = xmp.find('>', open);
   if (gt == std::string_view::npos) return std::nullopt;

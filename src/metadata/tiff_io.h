@@ -12,7 +12,7 @@ namespace velmora::metadata {
 
 struct TiffMemory {
   ByteView source;  // reading
-  Bytes sink;       // writing
+  Bytes sink{};     // writing
   bool writing = false;
   std::uint64_t at = 0;
   bool failed = false;

@@ -108,9 +108,9 @@ struct MockupSyncResponse {
 struct MockupAssetPaths {
   std::string device_id;
   std::string variant_id;
-  std::optional<std::string> frame_path;
-  std::optional<std::string> mask_path;
-  std::optional<std::string> thumb_path;
+  std::optional<std::string> frame_path{};
+  std::optional<std::string> mask_path{};
+  std::optional<std::string> thumb_path{};
   bool cached = false;
 };
 

@@ -1,6 +1,7 @@
 #include "platform/assets.h"
 
 #include <brotli/decode.h>
+#include <fmt/format.h>
 
 #include <algorithm>
 #include <array>
@@ -62,7 +63,7 @@ AssetResponse serve_asset(const AssetTable& table, std::string_view url) {
   }
   path = path.substr(0, path.find_first_of("?#"));
   if (path.starts_with('/')) path.remove_prefix(1);
-  const std::string key = path.empty() ? "/index.html" : "/" + std::string(path);
+  const std::string key = path.empty() ? std::string("/index.html") : fmt::format("/{}", path);
 
   const AssetEntry* entry = nullptr;
   for (const std::string& candidate : {key, key + ".html", key + "/index.html", std::string("/index.html")})

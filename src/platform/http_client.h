@@ -31,7 +31,7 @@ struct HttpClientOptions {
   // A transfer that receives nothing for this long fails like a dropped connection.
   std::chrono::seconds stall_timeout{60};
   // A limit on the whole transfer, when the caller wants one.
-  std::optional<std::chrono::milliseconds> total_timeout;
+  std::optional<std::chrono::milliseconds> total_timeout{};
 };
 
 class HttpClient {

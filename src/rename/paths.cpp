@@ -75,7 +75,8 @@ std::string normal_path(std::string_view path) {
   for (const auto part : path_components(text)) {
     if (part == ".") continue;  // a leading "." is the current folder, as no prefix is
     if (part == "/") {
-      out = "/";
+      out.clear();
+      out.push_back('/');
       continue;
     }
     if (!out.empty() && out.back() != '/') out.push_back('/');
@@ -103,7 +104,7 @@ std::string join_path(std::string_view folder, std::string_view name) {
 
 std::string staging_temp_path(const std::string& path) {
   std::string folder = folder_of(path);
-  if (folder.empty()) folder = ".";
+  if (folder.empty()) folder.push_back('.');
   for (;;) {
     const auto n = staging_counter.fetch_add(1, std::memory_order_relaxed);
     auto candidate = join_path(folder, fmt::format(".velmora-rename-{}-{}.tmp", ::getpid(), n));
@@ -126,7 +127,7 @@ std::string auto_suffix_target(const std::string& target, const KeySet& taken) {
   const std::string name = slash == std::string::npos ? target : target.substr(slash + 1);
   const auto parts = split_file_name(name);
   const std::string stem(parts.stem);
-  const std::string ext = parts.extension ? "." + std::string(*parts.extension) : "";
+  const std::string ext = parts.extension ? fmt::format(".{}", *parts.extension) : std::string();
   for (int n = 1; n <= 99999; ++n) {
     auto candidate = folder + stem + "_" + std::to_string(n) + ext;
     if (!taken.contains(path_key(candidate)) && !path_exists(candidate)) return candidate;

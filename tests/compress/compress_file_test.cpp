@@ -56,8 +56,9 @@ TEST(CompressFile, SourcesThatAreNoRegularFileAnswerAtOnce) {
           << c.label << " as " << format;
       ASSERT_FALSE(outcome) << c.label;
       // The GIF path reads whole files by its own bound; it opens the source through the same checks.
-      if (c.label != "over-size" || request.format != compress::CompressFormat::Gif)
+      if (c.label != "over-size" || request.format != compress::CompressFormat::Gif) {
         EXPECT_EQ(outcome.error(), "cannot read " + c.path + ": " + c.reason) << c.label << " as " << format;
+      }
       EXPECT_FALSE(std::filesystem::exists(request.output));
     }
   }

@@ -18,12 +18,14 @@ TEST(SourceFile, RefusesWhatIsNoRegularFileAtOnceAndReadsTheRest) {
   std::vector<std::string> fifos;
   for (const auto& c : cases) fifos.push_back(c.path);
   for (const auto& c : cases) {
-    Result<SourceBytes> read;
-    ASSERT_TRUE(answers_without_a_writer<Result<SourceBytes>>([&] { return read_source(resolve_path(c.path)); }, read,
-                                                             fifos))
-        << c.label;
-    ASSERT_FALSE(read) << c.label;
-    EXPECT_EQ(read.error(), "cannot read " + c.path + ": " + c.reason) << c.label;
+    // Only the error text crosses the thread: a read that succeeds answers with a text of its own.
+    const std::function<std::string()> step = [&] {
+      const auto read = read_source(resolve_path(c.path));
+      return read ? std::string("read succeeded") : read.error();
+    };
+    std::string error;
+    ASSERT_TRUE(answers_without_a_writer(step, error, fifos)) << c.label;
+    EXPECT_EQ(error, "cannot read " + c.path + ": " + c.reason) << c.label;
   }
   const auto missing = (dir.path() / "missing.png").string();
   EXPECT_EQ(read_source(resolve_path(missing)).error(), "cannot read " + missing + ": No such file or directory");

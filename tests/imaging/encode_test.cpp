@@ -214,7 +214,7 @@ TEST(Encode, PngChunkOrderColourTypeAndPixelsInPillow) {
 
 Bytes segment(std::uint8_t marker, const Bytes& payload) {
   Bytes s = {0xFF, marker, std::uint8_t((payload.size() + 2) >> 8), std::uint8_t((payload.size() + 2) & 0xFF)};
-  s.insert(s.end(), payload.begin(), payload.end());
+  std::copy(payload.begin(), payload.end(), std::back_inserter(s));
   return s;
 }
 
@@ -249,7 +249,7 @@ TEST(Exif, ExtractionFindsTheRightBlockAndResetsOrientation) {
   // A WebP EXIF chunk with and without the "Exif\0\0" prefix gives the same block.
   auto webp = [](const Bytes& payload) {
     Bytes f = {'R', 'I', 'F', 'F', 0, 0, 0, 0, 'W', 'E', 'B', 'P', 'E', 'X', 'I', 'F', std::uint8_t(payload.size()), 0, 0, 0};
-    f.insert(f.end(), payload.begin(), payload.end());
+    std::copy(payload.begin(), payload.end(), std::back_inserter(f));
     if (payload.size() & 1) f.push_back(0);
     return f;
   };

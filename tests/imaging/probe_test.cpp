@@ -75,8 +75,8 @@ TEST(ProbeImages, NameIsTheLastComponentOrTheWholePath) {
 Bytes with_png_chunk_before_iend(Bytes png, const char* type, ByteView data) {
   Bytes chunk = {std::uint8_t(data.size() >> 24), std::uint8_t(data.size() >> 16), std::uint8_t(data.size() >> 8),
                  std::uint8_t(data.size())};
-  chunk.insert(chunk.end(), type, type + 4);
-  chunk.insert(chunk.end(), data.begin(), data.end());
+  std::copy(type, type + 4, std::back_inserter(chunk));
+  std::copy(data.begin(), data.end(), std::back_inserter(chunk));
   const auto crc = static_cast<std::uint32_t>(crc32(crc32(0, chunk.data() + 4, 4), data.data(), static_cast<uInt>(data.size())));
   chunk.insert(chunk.end(), {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8), std::uint8_t(crc)});
   png.insert(png.end() - 12, chunk.begin(), chunk.end());

@@ -1,7 +1,9 @@
 #pragma once
 // Small EXIF (TIFF-structured) blocks and container files built in a few lines for the tests.
 
+#include <algorithm>
 #include <cstdint>
+#include <iterator>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -44,7 +46,7 @@ inline Entry undefined(std::uint16_t tag, Bytes v) { return {tag, 7, std::uint32
 
 // IFD0 with optional Exif and GPS sub-IFDs (pointers added) and an optional IFD1.
 struct TiffLayout {
-  std::vector<Entry> ifd0, exif, gps, ifd1;
+  std::vector<Entry> ifd0{}, exif{}, gps{}, ifd1{};
 };
 
 inline Bytes tiff_block(const TiffLayout& layout) {
@@ -100,8 +102,8 @@ inline Bytes tiff_block(const TiffLayout& layout) {
   return out;
 }
 
-inline void append(Bytes& out, std::string_view s) { out.insert(out.end(), s.begin(), s.end()); }
-inline void append(Bytes& out, const Bytes& b) { out.insert(out.end(), b.begin(), b.end()); }
+inline void append(Bytes& out, std::string_view s) { std::copy(s.begin(), s.end(), std::back_inserter(out)); }
+inline void append(Bytes& out, const Bytes& b) { std::copy(b.begin(), b.end(), std::back_inserter(out)); }
 
 inline Bytes jpeg_segment(std::uint8_t marker, const Bytes& payload) {
   Bytes s = {0xFF, marker, std::uint8_t((payload.size() + 2) >> 8), std::uint8_t(payload.size() + 2)};

@@ -1,3 +1,4 @@
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "rename/rename.h"
@@ -44,7 +45,9 @@ TEST_P(UndoCases, RestoreWhatCanGoBackAndKeepTheRest) {
   EXPECT_EQ(undo->restored.size(), c.restored);
   EXPECT_EQ(undo->remaining_undo_count, 0u);
   EXPECT_EQ(t.layout(), c.after);
-  if (c.mode == RenameOutputMode::Inplace) EXPECT_EQ(t.contents(), before_undo) << "nothing lost, nothing duplicated";
+  if (c.mode == RenameOutputMode::Inplace) {
+    EXPECT_EQ(t.contents(), before_undo) << "nothing lost, nothing duplicated";
+  }
   EXPECT_EQ(manager.undo_last().error(), "no rename history to undo");
 }
 
@@ -116,7 +119,7 @@ TEST(RenameUndo, KeepsTheNewestThirtyAndUndoesNewestFirst) {
   rename::RenameManager manager;
   for (int i = 0; i < 31; ++i) {
     auto r = rename::execute_batch(manager, {RenameOutputMode::Inplace,
-                                             {{t.at("f" + std::to_string(i)), t.at("f" + std::to_string(i + 1))}},
+                                             {{t.at(fmt::format("f{}", i)), t.at(fmt::format("f{}", i + 1))}},
                                              ConflictPolicy::Abort});
     ASSERT_EQ(r.applied.size(), 1u);
     EXPECT_EQ(r.undo_count, std::min(i + 1, 30));

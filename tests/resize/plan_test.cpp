@@ -58,7 +58,9 @@ TEST(ResizePlan, Modes) {
     ASSERT_TRUE(p) << c.mode << ": " << p.error();
     const std::string what = std::string(c.mode) + " on " + std::to_string(c.w) + "x" + std::to_string(c.h);
     EXPECT_EQ(p->kind, c.kind) << what;
-    if (c.kind == K::CropThenResize) EXPECT_EQ(p->crop, c.crop) << what;
+    if (c.kind == K::CropThenResize) {
+      EXPECT_EQ(p->crop, c.crop) << what;
+    }
     EXPECT_EQ(std::tuple(p->resized_width, p->resized_height, p->canvas_width, p->canvas_height, p->offset_x, p->offset_y),
               std::tuple(c.rw, c.rh, c.cw, c.ch, c.ox, c.oy))
         << what;

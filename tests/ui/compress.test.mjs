@@ -82,7 +82,7 @@ test("a drop keeps the images only; a drop of nothing usable just hides the over
   assert.equal((await items()).length, 4);
   await dismissToasts();
   await drop([join(pictures, "drops/manual.pdf"), join(pictures, "drops/dropped.png"), join(pictures, "four/alpha.jpg")]);
-  assert.equal(await toast("Added"), "Added 1 images");
+  assert.equal(await toast("Added"), "Added 1 image");
   assert.deepEqual((await items()).map((i) => i.name).sort(), ["alpha.jpg", "beta.jpeg", "delta.webp", "dropped.png", "gamma.png"]);
 });
 
@@ -247,7 +247,7 @@ test("a failure of the back end shows its own text on the item and in the toast"
     { input: doomed, output: join(pictures, "doomed/doomed-x.jpg"), format: "jpeg", quality: 65, overwrite: false }] });
   const expected = direct.ok[0].error;
   assert.ok(expected && expected.length > 0);
-  assert.equal(await runAndWait("1 files failed"), "1 files failed");
+  assert.equal(await runAndWait("1 file failed"), "1 file failed");
   await chooseLayout("list");
   // The rows come in a frame after the layout.
   assert.equal(await app.until(`return document.querySelector(${js(`${WS} [data-item-id] .status-mark.is-error`)})?.title`), expected);

@@ -99,10 +99,10 @@ test("a file the back end cannot read fails with the back end's own text", async
   assert.ok(text && text.length > 0);
   await dismissToasts();
   await app.shell("test.drop", { paths: [join(pictures, "bad/broken.jpg")], phase: "drop" });
-  assert.equal(await toast("Added"), "Added 1 images");
+  assert.equal(await toast("Added"), "Added 1 image");
   await dismissToasts();
   await app.click(`${CONVERT} [data-action="run"]`);
-  assert.equal(await toast("1 files failed"), "1 files failed");
+  assert.equal(await toast("1 file failed"), "1 file failed");
   const broken = (await byName(CONVERT))["broken.jpg"];
   assert.deepEqual([broken.status, broken.mark], ["error", text]);
   assert.deepEqual(readdirSync(join(pictures, "bad")), ["broken.jpg"]);

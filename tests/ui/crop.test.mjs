@@ -42,6 +42,18 @@ const typeInto = (selector, text) => app.eval(`const input = document.querySelec
   input.focus(); setter.call(input, ${js(text)}); input.dispatchEvent(new Event("input", { bubbles: true }));
   input.dispatchEvent(new FocusEvent("blur")); input.blur();`);
 
+test("the empty batch mode names its task and formats; the automatic mode names the model it needs first", async () => {
+  assert.equal(await app.text(`${BATCH} .intake-panel h2`), "Drop images to crop & resize");
+  assert.equal(await app.text(`${BATCH} .intake-formats`), "JPG · PNG · WebP · HEIC · TIFF");
+  const AUTO = `${WS}[data-mode="auto"]`;
+  await app.click(`#crop-mode .segment[data-value="auto"]`);
+  // The model is not downloaded in a fresh home: its name and size show before any import.
+  assert.equal(await app.text(`${AUTO}:not([hidden]) [data-testid="intake-notice"]`),
+    "Needs the background-removal model BiRefNet_lite (88 MB) to find subjects");
+  await app.click(`${AUTO} #crop-mode .segment[data-value="batch"]`);
+  await app.until(`return document.querySelector(${js(`${BATCH}:not([hidden]) [data-action="pick-folder"]`)})`, "the batch mode again");
+});
+
 test("a batch brings a folder's photos to 1600 px wide next to their sources", async () => {
   const folder = join(pictures, "trip");
   await dismissToasts();

@@ -47,7 +47,7 @@ const box = (css) => app.eval(`const r = document.querySelector(${js(css)}).getB
 test("a photo with GPS shows the risk and its position; cleaning writes a copy without it", async () => {
   await watchFrames();
   await app.shell("test.drop", { paths: [photo], phase: "drop" });
-  assert.equal(await toast("Added"), "Added 1 images");
+  assert.equal(await toast("Added"), "Added 1 image");
   await app.until(`return document.querySelector(${js(`${WS} [data-testid="exif-viewer"] [data-group="gps"]`)})`, "the GPS group");
   assert.deepEqual(await framed(), ["inspecting"], "the row is framed while it is inspected");
   assert.deepEqual(await risks(), ["gps", "device", "datetime", "software"]);
@@ -63,7 +63,7 @@ test("a photo with GPS shows the risk and its position; cleaning writes a copy w
   const [list, viewer, settings] = [await box(`${WS} [data-testid="sidebar-list"]`), await box(`${WS} [data-testid="exif-viewer"]`),
     await box(`${WS} [data-testid="inspector"]`)];
   assert.ok(list[1] <= viewer[0] + 1 && viewer[1] <= settings[0] + 1, `columns side by side: ${list} ${viewer} ${settings}`);
-  assert.equal(await app.text(`${WS} [data-testid="exif-summary"]`), "1 images · 1 with metadata · 1 with GPS");
+  assert.equal(await app.text(`${WS} [data-testid="exif-summary"]`), "1 image · 1 with metadata · 1 with GPS");
   const label = (key) => app.eval(`return document.querySelector(${js(`${WS} [data-testid="exif-viewer"] [data-key="${key}"] .exif-field-label`)})?.textContent`);
   assert.deepEqual([await label("camera.make"), await label("file.bitDepth")], ["Camera make", "Bit depth"]);
   const shots = join(import.meta.dirname, "../../build/ui-screenshots");
@@ -82,7 +82,7 @@ test("a photo with GPS shows the risk and its position; cleaning writes a copy w
 
   await watchFrames();
   await app.click(`${WS} [data-action="run"]`);
-  assert.match(await toast("Cleaned"), /^Cleaned 1 images \(\d+(\.\d+)? [KMG]?B metadata removed\)$/);
+  assert.match(await toast("Cleaned"), /^Cleaned 1 image \(\d+(\.\d+)? [KMG]?B metadata removed\)$/);
   assert.deepEqual(await framed(), ["running"], "the row is framed while it is cleaned");
   const cleaned = join(app.home, "Pictures", "trip-clean.jpg");
   assert.ok(existsSync(cleaned), "the copy sits beside the source");

@@ -60,7 +60,7 @@ test("without the model the screen offers its download", async () => {
   assert.equal(await app.text(`${WS} .view-header [data-action="download-model"]`), "Download AI model");
   await dismissToasts();
   await app.shell("test.drop", { paths: [join(pictures, "square.jpg")], phase: "drop" });
-  assert.equal(await toast("Added"), "Added 1 images");
+  assert.equal(await toast("Added"), "Added 1 image");
   await app.click(`${WS} .inspector [data-action="download-model"]`);
   await promptShown();
   await closePrompt();
@@ -72,7 +72,7 @@ test("a run with the model shows the cutout in the before/after viewer", async (
   await app.until(`return document.querySelector(${js(`${WS} [data-testid="model-row"] .badge`)})?.textContent === "Ready"`, "the model ready");
   await dismissToasts();
   await app.click(`${WS} [data-action="run"]`);
-  assert.equal(await toast("Removed"), "Removed background for 1 images");
+  assert.equal(await toast("Removed"), "Removed background for 1 image");
   const out = join(pictures, "square-nobg.png");
   assert.equal(alphaAt(out, 200, 150), "235");  // the fixture model's mask of white
   assert.equal(alphaAt(out, 10, 10), "31");
@@ -98,7 +98,7 @@ test("auto crop frames a transparent PNG's subject at 1:1", async () => {
   await app.until(`return document.querySelector(${js(`${AUTO}:not([hidden]) [data-action="pick-folder"]`)})`, "the empty auto mode");
   await dismissToasts();
   await app.shell("test.drop", { paths: [join(pictures, "sticker.png")], phase: "drop" });
-  assert.equal(await toast("Added"), "Added 1 images");
+  assert.equal(await toast("Added"), "Added 1 image");
   await app.click(`#auto-size-kind .segment[data-value="fixedRatio"]`);
   // The subject found from the image's own alpha, framed with 10 % margins: 250 × 250 around it.
   const box = await app.until(`return document.querySelector(${js(`${AUTO} [data-testid="auto-subject"]`)})
@@ -110,10 +110,10 @@ test("auto crop frames a transparent PNG's subject at 1:1", async () => {
     const box = document.querySelector(${js(`${AUTO} [data-testid="auto-card-box"]`)}).getBoundingClientRect();
     return [(box.left - tile.left) / tile.width, box.width / tile.width].map((v) => Math.round(v * 600))`);
   assert.deepEqual(card, [75, 250]);
-  assert.equal(await app.text(`${AUTO} [data-testid="summary"]`), "1 images");
+  assert.equal(await app.text(`${AUTO} [data-testid="summary"]`), "1 image");
   await dismissToasts();
   await app.click(`${AUTO} [data-action="run"]`);
-  assert.equal(await toast("Auto-cropped"), "Auto-cropped 1 images");
+  assert.equal(await toast("Auto-cropped"), "Auto-cropped 1 image");
   assert.equal(python("import sys; from PIL import Image; print(*Image.open(sys.argv[1]).size)", join(pictures, "sticker-autocrop.png")), "250 250");
   assert.match(await app.eval(`return document.querySelector(${js(`${AUTO} [data-testid="size-line"]`)})?.textContent`),
     /^250 × 250 · [\d.]+ K?B$/, "the card: the written size and file size");

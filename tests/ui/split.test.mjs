@@ -47,7 +47,7 @@ test("a photo split 3 × 3: the stage shows the plan, the run writes it", async 
 
   await dismissToasts();
   await app.shell("test.drop", { paths: [join(pictures, "trip/beach.jpg")], phase: "drop" });
-  assert.equal(await toast("Added"), "Added 1 images");
+  assert.equal(await toast("Added"), "Added 1 image");
   const stageCuts = `${WS} [data-testid="split-stage"] [data-testid="split-cuts"]`;
   await app.until(`return document.querySelector(${js(stageCuts)})`, "the cut overlay on the stage");
 
@@ -62,7 +62,7 @@ test("a photo split 3 × 3: the stage shows the plan, the run writes it", async 
 
   await dismissToasts();
   await app.click(`${WS} [data-action="run"]`);
-  assert.equal(await toast("Split 1"), "Split 1 images into 9 tiles");
+  assert.equal(await toast("Split 1"), "Split 1 image into 9 tiles");
   const folder = join(pictures, "trip/beach");
   const sizes = tileSizes(folder);
   assert.deepEqual(Object.keys(sizes), Array.from({ length: 9 }, (_, i) => `beach_0${i + 1}.jpg`));
@@ -75,7 +75,7 @@ test("a photo split 3 × 3: the stage shows the plan, the run writes it", async 
   // Again: every image done, so all run again into a fresh folder beside the first.
   await dismissToasts();
   await app.click(`${WS} [data-action="run"]`);
-  assert.equal(await toast("Split 1"), "Split 1 images into 9 tiles");
+  assert.equal(await toast("Split 1"), "Split 1 image into 9 tiles");
   assert.deepEqual(readdirSync(join(pictures, "trip")).sort(), ["beach", "beach-2", "beach.jpg"]);
 });
 
@@ -97,7 +97,7 @@ test("a card chosen in the grid opens in the stage, and the arrow keys step thro
   await writeImages(app, [{ path: join(pictures, "trip/tower.jpg"), width: 300, height: 900 }]);
   await dismissToasts();
   await app.shell("test.drop", { paths: [join(pictures, "trip/tower.jpg")], phase: "drop" });
-  assert.equal(await toast("Added"), "Added 1 images");
+  assert.equal(await toast("Added"), "Added 1 image");
   await app.click(`${WS} .view-header-actions .segment[data-value="grid"]`);
   await app.click(`${WS} .item-card-grid[data-name="tower.jpg"]`);
   const planOf = (text) => app.until(`return document.querySelector(${js(`${WS} [data-testid="stage-plan"]`)})?.textContent === ${js(text)}`, text);

@@ -62,7 +62,7 @@ function outputInk(path) {
 async function runAndRead() {
   await dismissToasts();
   await app.click(`${WS} [data-action="run"]`);
-  assert.equal(await toast("Watermarked"), "Watermarked 1 images");
+  assert.equal(await toast("Watermarked"), "Watermarked 1 image");
   await app.until(`return document.querySelector(${js(`${WS} [data-status="done"]`)})`, "the item done");
   return outputInk(join(app.home, "Pictures", "night-watermarked.png"));
 }

@@ -104,7 +104,7 @@ TEST(Trace, OutOfRangeOptionsTraceAsTheirClampedValues) {
   const RgbaImage blobs = raster(48, 32, [](std::uint32_t x, std::uint32_t y) -> std::array<std::uint8_t, 4> {
     const double dx = x - 16.0, dy = y - 16.0;
     if (dx * dx + dy * dy < 100) return {200, 30, 40, 255};
-    if (x > 30 && y > 4 && y < 28) return {20, 40, 180 + static_cast<std::uint8_t>(y), 255};
+    if (x > 30 && y > 4 && y < 28) return {20, 40, static_cast<std::uint8_t>(180 + y), 255};
     return {250, 250, 250, 255};
   });
   using Set = std::function<void(VectorizeOptions&, bool)>;

@@ -1,7 +1,8 @@
 import { describe, expect, test } from "vitest";
-import { readdirSync } from "node:fs";
+import { readdirSync, readFileSync } from "node:fs";
 import { join } from "node:path";
 import { translate } from "../src/i18n/translate";
+import { applyPlurals } from "../src/i18n/numbers";
 import { detectLocale } from "../src/i18n/detect";
 import { DictionaryLoader, LocaleSwitcher } from "../src/i18n/loader";
 import { LANGUAGES, type Locale } from "../src/i18n/languages";
@@ -30,6 +31,49 @@ describe("t", () => {
     const rewrite = (s: string) => s.replace("Finder", "File Manager");
     expect(translate("k", { k: "Reveal {name} in Finder" }, {}, { name: "Finder.png" }, rewrite))
       .toBe("Reveal Finder.png in File Manager");
+  });
+});
+
+describe("plural forms and numbers", () => {
+  const added = "{count, plural, one {Added # image} other {Added # images}}";
+  const polish = "{count, plural, one {# plik} few {# pliki} many {# plików} other {# pliku}}";
+  test.each<[string, string, string, Record<string, string | number>, string]>([
+    ["English one", "en", added, { count: 1 }, "Added 1 image"],
+    ["English other, grouped the English way", "en", added, { count: 1234 }, "Added 1,234 images"],
+    ["English zero is other", "en", added, { count: 0 }, "Added 0 images"],
+    ["German groups with a dot", "de", "{count, plural, one {# Bild} other {# Bilder}}", { count: 1234 }, "1.234 Bilder"],
+    ["German one", "de", "{count, plural, one {# Datei fehlgeschlagen} other {# Dateien fehlgeschlagen}}", { count: 1 }, "1 Datei fehlgeschlagen"],
+    ["French zero takes the singular", "fr", "{count, plural, one {# image} other {# images}}", { count: 0 }, "0 image"],
+    ["Polish few", "pl", polish, { count: 3 }, "3 pliki"],
+    ["Polish many", "pl", polish, { count: 5 }, "5 plików"],
+    ["Polish 22 is few again", "pl", polish, { count: 22 }, "22 pliki"],
+    ["an exact value wins over the category", "en", "{n, plural, =0 {none} one {# rule} other {# rules}}", { n: 0 }, "none"],
+    ["a missing category falls back to other", "ru", added, { count: 3 }, "Added 3 images"],
+    ["other text and several blocks stay in place", "en", "{a, plural, one {# cat} other {# cats}} and {b, plural, one {# dog} other {# dogs}}!", { a: 1, b: 2 }, "1 cat and 2 dogs!"],
+    ["a block whose value is not a number stays", "en", added, { count: "x" }, added],
+    ["an unclosed block stays", "en", "{count, plural, one {a", { count: 1 }, "{count, plural, one {a"],
+  ])("%s", (_what, locale, text, values, expected) => {
+    expect(applyPlurals(text, values, locale)).toBe(expected);
+  });
+
+  test("translate picks the form after the platform rewrite and before the plain values", () => {
+    const dictionary = { k: "{count, plural, one {# Bild in {dir}} other {# Bilder in {dir}}}" };
+    expect(translate("k", dictionary, {}, { count: 1, dir: "{count}" }, undefined, "de")).toBe("1 Bild in {count}");
+    expect(translate("k", dictionary, {}, { count: 2500, dir: "Fotos" }, undefined, "de")).toBe("2.500 Bilder in Fotos");
+  });
+
+  test("every language's plural blocks are well formed and give an other form", () => {
+    const dir = join(__dirname, "../src/i18n/locales");
+    for (const { code } of LANGUAGES) {
+      for (const file of readdirSync(join(dir, code))) {
+        const text = readFileSync(join(dir, code, file), "utf8");
+        for (const [, block, name] of text.matchAll(/"([^"]*\{(\w+), plural,[^"]*)"/g)) {
+          expect(block, `${code}/${file}`).toContain(" other {");
+          const resolved = applyPlurals(block, { [name]: 7 }, code);
+          expect(resolved, `${code}/${file}`).not.toMatch(/plural,|#/);
+        }
+      }
+    }
   });
 });
 
@@ -109,7 +153,8 @@ describe("loading and switching languages", () => {
 
 describe("the language modules", () => {
   const dir = join(import.meta.dirname, "../src/i18n/locales");
-  const placeholders = (text: string) => [...text.matchAll(/\{(\w+)\}/g)].map((m) => m[1]).sort();
+  // The names a text takes, once each: "{name}" and the value a plural block counts.
+  const placeholders = (text: string) => [...new Set([...text.matchAll(/\{(\w+)(?:\}|, plural,)/g)].map((m) => m[1]))].sort();
 
   test("there is one module per language besides English", () => {
     const files = readdirSync(dir).filter((f) => f.endsWith(".ts")).map((f) => f.slice(0, -3)).sort();

@@ -15,9 +15,14 @@ template <class P, class Text>
 std::string polyline_text(const std::vector<P>& points, bool close, P origin, Text point_text) {
   std::string out;
   if (points.empty()) return out;
-  out += "M" + point_text(points[0] + origin) + " ";
+  const auto command = [&](char letter, P point) {
+    out += letter;
+    out += point_text(point + origin);
+    out += ' ';
+  };
+  command('M', points[0]);
   const std::size_t end = close ? points.size() - 1 : points.size();
-  for (std::size_t i = 1; i < end; ++i) out += "L" + point_text(points[i] + origin) + " ";
+  for (std::size_t i = 1; i < end; ++i) command('L', points[i]);
   if (close) out += "Z ";
   return out;
 }
@@ -44,7 +49,7 @@ std::string to_svg_string(const PathI& path, bool close, PointI origin) {
 
 std::string to_svg_string(const PathF& path, bool close, PointF origin, std::optional<std::uint32_t> precision) {
   return polyline_text(path.points, close, origin, [precision](PointF p) {
-    return number_format(p.x, precision) + "," + number_format(p.y, precision);
+    return fmt::format("{},{}", number_format(p.x, precision), number_format(p.y, precision));
   });
 }
 

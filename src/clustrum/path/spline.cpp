@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+#include <fmt/format.h>
+
 #include "clustrum/stop.h"
 
 namespace velmora::clustrum {
@@ -114,11 +116,11 @@ std::string Spline::to_svg_string(bool close, PointF offset, std::optional<std::
   if ((points.size() - 1) % 3 != 0) stop("Invalid spline! Length must be 1+3n.");
   auto coord = [&](PointF p) {
     const PointF q = p + offset;
-    return number_format(q.x, precision) + " " + number_format(q.y, precision);
+    return fmt::format("{} {}", number_format(q.x, precision), number_format(q.y, precision));
   };
-  std::string out = "M" + coord(points[0]) + " ";
+  std::string out = fmt::format("M{} ", coord(points[0]));
   for (std::size_t i = 1; i + 2 < points.size(); i += 3)
-    out += "C" + coord(points[i]) + " " + coord(points[i + 1]) + " " + coord(points[i + 2]) + " ";
+    out += fmt::format("C{} {} {} ", coord(points[i]), coord(points[i + 1]), coord(points[i + 2]));
   if (close) out += "Z ";
   return out;
 }

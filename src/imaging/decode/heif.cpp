@@ -21,7 +21,7 @@ ImageStatus status_of(const heif_error& e, ImageStatus on_short_data) {
 struct FileReader {
   const ByteSource* file;
   std::uint64_t at = 0;
-  Bytes scratch;
+  Bytes scratch{};
 
   static FileReader& of(void* userdata) { return *static_cast<FileReader*>(userdata); }
   static constexpr heif_reader procs = {

@@ -24,7 +24,7 @@ struct Memory {
   const ByteSource* more = nullptr;
   std::uint64_t at = 0;
   bool ran_out = false;
-  Bytes scratch;
+  Bytes scratch{};
   std::uint64_t size() const { return more ? more->size() : bytes.size(); }
 };
 

@@ -7,6 +7,7 @@ import { translate, type Dictionary, type Values } from "./translate";
 import type { MessageKey } from "./locales/en";
 import { LOCALE_KEY } from "../lib/preferences";
 import { writeStored } from "../lib/storage";
+import { setNumberLocale } from "../lib/format";
 import { currentPlatform, platformText, subscribePlatform } from "../shell/platform";
 
 export type TranslateFn = (key: MessageKey | (string & {}), values?: Values) => string;
@@ -26,6 +27,7 @@ export function useI18n(): I18n {
 }
 
 function markDocument(code: Locale): void {
+  setNumberLocale(documentTag(code));
   document.documentElement.lang = documentTag(code);
   document.documentElement.dataset.locale = code;
 }
@@ -56,7 +58,8 @@ export function I18nProvider({ initialLocale, children }: { initialLocale: Local
   const value = useMemo<I18n>(() => {
     const { locale, dictionary } = state;
     const rewrite = (text: string) => platformText(text, platform, locale);
-    return { locale, setLocale, t: (key, values) => translate(key, dictionary, en, values, rewrite) };
+    const tag = documentTag(locale);
+    return { locale, setLocale, t: (key, values) => translate(key, dictionary, en, values, rewrite, tag) };
   }, [state, platform, setLocale]);
 
   return <I18nContext.Provider value={value}>{children}</I18nContext.Provider>;

@@ -1,11 +1,23 @@
 // Sizes, dimensions and colours as the interface writes them.
 
+import { formatNumber } from "../i18n/numbers";
+
+// The language sizes are written in ("1,5 MB" in German); the interface sets it with the language.
+let numberLocale = "en";
+export const setNumberLocale = (tag: string): void => {
+  numberLocale = tag;
+};
+
+// A number with exactly `digits` decimals, ungrouped, the language's way.
+const fixed = (value: number, digits: number) =>
+  formatNumber(value, numberLocale, { useGrouping: false, minimumFractionDigits: digits, maximumFractionDigits: digits });
+
 // "—" for anything that is not a finite number above 0; bytes below 1 KiB; KB below 1 MiB; MB
 // beyond (there is no larger unit). One decimal below 10, whole numbers from 10 on.
 export function formatBytes(bytes: number): string {
   if (!Number.isFinite(bytes) || bytes <= 0) return "—";
-  if (bytes < 1024) return `${bytes} B`;
-  const scaled = (value: number) => (value < 10 ? value.toFixed(1) : String(Math.round(value)));
+  if (bytes < 1024) return `${fixed(bytes, 0)} B`;
+  const scaled = (value: number) => (value < 10 ? fixed(value, 1) : fixed(Math.round(value), 0));
   const kib = bytes / 1024;
   if (kib < 1024) return `${scaled(kib)} KB`;
   return `${scaled(kib / 1024)} MB`;
@@ -42,4 +54,4 @@ export function normalizeHexColor(text: string): string | null {
 
 // Milliseconds below a second, seconds with one decimal from there on.
 export const formatElapsed = (ms: number): string =>
-  Math.round(ms) < 1000 ? `${Math.round(ms)} ms` : `${(ms / 1000).toFixed(1)} s`;
+  Math.round(ms) < 1000 ? `${Math.round(ms)} ms` : `${fixed(ms / 1000, 1)} s`;

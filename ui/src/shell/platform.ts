@@ -109,9 +109,15 @@ export function platformText(text: string, platform: Platform, locale: Locale): 
 }
 
 // A shortcut label: "⌘" and "⌘⇧" on macOS, "Ctrl+" and "Ctrl+Shift+" elsewhere ("Enter" for "↵").
-export function shortcutLabel(key: string, platform: Platform, { shift = false } = {}): string {
+// The names a PC keyboard's legends give the keys, in the interface's language ("Strg" in German).
+export interface KeyNames { ctrl: string; shift: string; enter: string }
+const ENGLISH_KEYS: KeyNames = { ctrl: "Ctrl", shift: "Shift", enter: "Enter" };
+export const keyNames = (t: (key: "keys.ctrl" | "keys.shift" | "keys.enter") => string): KeyNames =>
+  ({ ctrl: t("keys.ctrl"), shift: t("keys.shift"), enter: t("keys.enter") });
+
+export function shortcutLabel(key: string, platform: Platform, { shift = false, names = ENGLISH_KEYS } = {}): string {
   if (platform === "macos") return `${shift ? "⌘⇧" : "⌘"}${key}`;
-  return `${shift ? "Ctrl+Shift+" : "Ctrl+"}${key === "↵" ? "Enter" : key}`;
+  return `${names.ctrl}+${shift ? `${names.shift}+` : ""}${key === "↵" ? names.enter : key}`;
 }
 
 // ---- The current platform, shared by the whole interface -----------------------------------

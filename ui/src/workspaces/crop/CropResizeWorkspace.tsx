@@ -21,8 +21,10 @@ import { CROP_VIEW, CropParamsContext, useCropBatch } from "./tool";
 
 const TEXTS = screenTexts({
   title: "tool.crop.label",
+  intakeTitle: "crop.picker.title",
   hint: "crop.picker.hint",
-  formats: "crop.dropSupports",
+  formats: "crop.picker.formats",
+  dropFormats: "crop.dropSupports",
   desktopOnly: "crop.error.desktop",
 });
 const LAYOUTS = ["grid", "list"] as const;
@@ -94,7 +96,7 @@ export default function CropResizeWorkspace({ active, onRequestModelDownload }: 
           inspector={<BatchInspector model={batch} t={t} />} />
       </CropParamsContext.Provider>
       <AutoMode model={auto} t={t} active={active && mode === "auto"} switcher={switcher} detectorReady={detectorReady}
-        onDownload={requestModel} batchPaths={batchPaths} />
+        detector={detector.entry ?? undefined} onDownload={requestModel} batchPaths={batchPaths} />
       <section className="workspace workspace-batch" data-tool="crop" data-mode="manual" hidden={!manualActive}>
         <header className="view-header">
           <Crop size={16} className="view-header-icon" />

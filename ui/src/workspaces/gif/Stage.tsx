@@ -124,7 +124,7 @@ export function Stage({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t
                 style={{ left: px(draftCrop.x), top: px(draftCrop.y), width: px(draftCrop.width), height: px(draftCrop.height) }}>
                 <span className="crop-box-size">{formatDimensions(draftCrop.width, draftCrop.height)}</span>
                 {HANDLES.map((h) => (
-                  <button key={h} type="button" className={`crop-handle crop-handle-${h}`} aria-label={h}
+                  <button key={h} type="button" className={`crop-handle crop-handle-${h}`} aria-label={t(`crop.handle.${h}`)}
                     onPointerDown={begin(h)} data-handle={h} />
                 ))}
                 <div className={(shown.height - (draftCrop.y + draftCrop.height)) * scale + Math.max(0, stage.height - shown.height * scale) / 2 < 40
@@ -143,11 +143,11 @@ export function Stage({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t
         )}
       </div>
       <div className="gif-zoom" role="group">
-        <button type="button" className="icon-button" aria-label="-" onClick={() => editor.setZoom(stepZoom(zoom, -1))}><Minus size={14} /></button>
+        <button type="button" className="icon-button" aria-label={t("toolbar.zoomOut")} onClick={() => editor.setZoom(stepZoom(zoom, -1))}><Minus size={14} /></button>
         <button type="button" className="button is-small" title={t("toolbar.fit")} onClick={() => editor.setZoom(null)} data-testid="gif-zoom">
           {Math.round(scale * 100)}%
         </button>
-        <button type="button" className="icon-button" aria-label="+" onClick={() => editor.setZoom(stepZoom(zoom, 1))}><Plus size={14} /></button>
+        <button type="button" className="icon-button" aria-label={t("toolbar.zoomIn")} onClick={() => editor.setZoom(stepZoom(zoom, 1))}><Plus size={14} /></button>
         {zoom !== null && (
           <button type="button" className="icon-button" aria-label={t("toolbar.fit")} onClick={() => editor.setZoom(null)}><Scan size={14} /></button>
         )}

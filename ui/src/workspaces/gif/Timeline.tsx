@@ -56,7 +56,7 @@ export function Timeline({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
       {strip && <ClipStrip editor={editor} t={t} starts={starts} />}
       <div className="gif-timeline-controls">
         <button type="button" className="icon-button" disabled={off || n <= 1} onClick={() => editor.setPlaying(!playing)}
-          aria-label={`${t(playing ? "gif.timeline.pause" : "gif.timeline.play")} (Space)`} data-action="play">
+          aria-label={`${t(playing ? "gif.timeline.pause" : "gif.timeline.play")} (${t("keys.space")})`} data-action="play">
           {playing ? <Pause size={15} /> : <Play size={15} />}
         </button>
         <button type="button" className="icon-button" disabled={off} onClick={() => editor.step(-1)}

@@ -32,12 +32,15 @@ export function BackgroundControl({ id, value: bg, onChange, t, busy, allowTrans
         const shown = open ? presets : presets.slice(0, COLLAPSED);
         return (
           <div key={group} className="mockup-preset-grid" data-group={group}>
-            {shown.map((p) => (
-              <button key={p.id} type="button" title={p.id} data-preset={p.id} disabled={busy}
-                className={clsx("mockup-swatch", bg.presetId === p.id && "is-active")}
-                style={{ background: `linear-gradient(${p.angleDeg}deg, ${p.linearStops.map((st) => `${st.color} ${st.pos * 100}%`).join(", ")})` }}
-                onClick={() => onChange(backgroundFromPreset(bg, p.id))} />
-            ))}
+            {shown.map((p) => {
+              const name = t("mockup.bg.presetName", { group: t(`mockup.bg.group.${group}`), number: presets.indexOf(p) + 1 });
+              return (
+                <button key={p.id} type="button" title={name} aria-label={name} data-preset={p.id} disabled={busy}
+                  className={clsx("mockup-swatch", bg.presetId === p.id && "is-active")}
+                  style={{ background: `linear-gradient(${p.angleDeg}deg, ${p.linearStops.map((st) => `${st.color} ${st.pos * 100}%`).join(", ")})` }}
+                  onClick={() => onChange(backgroundFromPreset(bg, p.id))} />
+              );
+            })}
             {presets.length > COLLAPSED && (
               <button type="button" className="mockup-swatch mockup-more" disabled={busy} data-action={open ? "less" : "more"}
                 onClick={() => setExpanded({ ...expanded, [group]: !open })}>
@@ -73,7 +76,7 @@ export function BackgroundControl({ id, value: bg, onChange, t, busy, allowTrans
             onChange={(solidColor) => onChange({ ...bg, solidColor })} />
           <div className="mockup-swatch-grid">
             {SOLID_BG_PRESETS.map((colour) => (
-              <button key={colour} type="button" title={colour} data-solid={colour} disabled={busy}
+              <button key={colour} type="button" title={colour} aria-label={t("mockup.bg.solidName", { colour })} data-solid={colour} disabled={busy}
                 className={clsx("mockup-swatch", bg.solidColor === colour && "is-active")} style={{ background: colour }}
                 onClick={() => onChange({ ...bg, solidColor: colour })} />
             ))}

@@ -68,7 +68,7 @@ export function DeviceBar({ state, t, busy }: { state: MockupState; t: Translate
         </div>
       )}
       <button type="button" className="button is-small" data-action="sync-catalog" disabled={syncing || busy}
-        title={t("mockup.catalog.syncTip", { version })} onClick={() => void sync()}>
+        title={t("mockup.catalog.syncTip", { version })} aria-label={t("mockup.catalog.syncTip", { version })} onClick={() => void sync()}>
         <RefreshCw size={14} className={clsx(syncing && "spin")} />
       </button>
     </div>

@@ -89,7 +89,7 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
     <section className="workspace workspace-mockup" data-tool="mockup" hidden={!active}
       onContextMenu={(e) => e.preventDefault()} {...page.handlers}>
       <div className="mockup-main">
-        <header className="view-header">
+        <header className="view-header is-wrapping">
           <Smartphone size={16} className="view-header-icon" />
           <h1 className="view-header-title">{t("tool.mockup.label")}</h1>
           {item && (

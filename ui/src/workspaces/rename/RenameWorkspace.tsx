@@ -52,7 +52,7 @@ function FolderMenu({ model, t }: { model: RenameModel; t: TranslateFn }) {
 function Header({ model, t }: { model: RenameModel; t: TranslateFn }) {
   const { items, summary } = model;
   return (
-    <header className="view-header">
+    <header className="view-header is-wrapping">
       <PenLine size={16} className="view-header-icon" />
       <h1 className="view-header-title">{t("tool.rename.label")}</h1>
       <span className="view-header-meta" data-testid="list-count">

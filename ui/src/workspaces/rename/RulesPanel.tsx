@@ -6,7 +6,7 @@ import { desktop } from "../../commands";
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { Spinner } from "../../components/Spinner";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { shortcutLabel } from "../../shell/platform";
+import { keyNames, shortcutLabel } from "../../shell/platform";
 import { usePlatform } from "../../shell/usePlatform";
 import { InspectorHeader, InspectorSection } from "../shared/controls";
 import type { ConflictPolicy, RenameMode } from "./preview";
@@ -146,7 +146,7 @@ export function RulesPanel({ model, t }: { model: RenameModel; t: TranslateFn })
         <button type="button" className="button is-primary is-wide" disabled={!canRun} onClick={() => void model.run()} data-action="run">
           {running ? <Spinner /> : <Play size={14} />}
           {running ? t("rename.running") : summary.willRename > 0 ? t("rename.actionCount", { count: summary.willRename }) : t("tool.rename.action")}
-          <kbd className="shortcut">{shortcutLabel("↵", platform)}</kbd>
+          <kbd className="shortcut">{shortcutLabel("↵", platform, { names: keyNames(t) })}</kbd>
         </button>
       </footer>
     </aside>

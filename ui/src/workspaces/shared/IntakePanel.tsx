@@ -4,7 +4,7 @@ import type { LucideIcon } from "lucide-react";
 import type { ReactNode } from "react";
 import { desktop } from "../../commands";
 
-export function IntakePanel({ icon: Icon, title, hint, filesLabel, folderLabel, formats, desktopHint, busy, onFiles, onFolder, children }: {
+export function IntakePanel({ icon: Icon, title, hint, filesLabel, folderLabel, formats, desktopHint, busy, onFiles, onFolder, notice, children }: {
   icon: LucideIcon;
   title: string;
   hint: string;
@@ -15,6 +15,7 @@ export function IntakePanel({ icon: Icon, title, hint, filesLabel, folderLabel, 
   busy: boolean;
   onFiles: () => void;
   onFolder?: () => void;
+  notice?: ReactNode; // what the tool needs before it can work, under the formats
   children?: ReactNode; // a tool's own way in, after the two buttons
 }) {
   return (
@@ -34,6 +35,7 @@ export function IntakePanel({ icon: Icon, title, hint, filesLabel, folderLabel, 
         {children}
       </div>
       <p className="intake-formats">{formats}{!desktop && desktopHint ? ` · ${desktopHint}` : ""}</p>
+      {notice && <p className="intake-notice" data-testid="intake-notice">{notice}</p>}
     </div>
   );
 }

@@ -5,7 +5,7 @@ import { Spinner } from "../../components/Spinner";
 import { desktop } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { sanitizeSuffix } from "../../lib/paths";
-import { shortcutLabel } from "../../shell/platform";
+import { keyNames, shortcutLabel } from "../../shell/platform";
 import { usePlatform } from "../../shell/usePlatform";
 import { SaveSection } from "../shared/batch";
 import { FieldRow, InspectorSection, ParamsInspector, Slider, Switch } from "../shared/controls";
@@ -39,7 +39,7 @@ export function VectorizeInspector({ model, t }: { model: VectorizeModel; t: Tra
             data-action="run">
             {exporting ? <Spinner /> : <Play size={14} />}
             {exporting ? t("vectorize.exporting") : model.lastExport ? t("vectorize.reexport") : t("tool.vectorize.action")}
-            <kbd className="shortcut">{shortcutLabel("↵", platform)}</kbd>
+            <kbd className="shortcut">{shortcutLabel("↵", platform, { names: keyNames(t) })}</kbd>
           </button>
         </footer>
       }>

@@ -118,7 +118,7 @@ export function VectorizeViewer({ model, view, background, t }: {
             <button type="button" className="icon-button" aria-label={t("toolbar.zoomOut")} disabled={zoom <= 1}
               onClick={() => zoomTo(ZOOMS[Math.max(0, zoomIndex - 1)])}><Minus size={14} /></button>
             <button type="button" className="button is-small" data-action="zoom-toggle" onClick={() => zoomTo(zoom === 1 ? 4 : 1)}>
-              {zoom === 1 ? "Fit" : `${zoom}×`}
+              {zoom === 1 ? t("upscale.compare.fit") : `${zoom}×`}
             </button>
             <button type="button" className="icon-button" aria-label={t("toolbar.zoomIn")} disabled={zoom >= 8}
               onClick={() => zoomTo(ZOOMS[Math.min(ZOOMS.length - 1, zoomIndex + 1)])}><Plus size={14} /></button>

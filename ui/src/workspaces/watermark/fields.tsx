@@ -2,6 +2,7 @@
 // its range, a colour field with swatches, and the grid of nine anchors.
 import clsx from "clsx";
 import { useEffect, useState } from "react";
+import { useI18n } from "../../i18n/I18nProvider";
 import { normalizeHexColor } from "../../lib/format";
 import { ANCHORS, type Anchor } from "./state";
 
@@ -69,10 +70,11 @@ export function ColorField({ id, label, pickLabel, value, swatches, onChange, di
 export function AnchorGrid({ value, onChange, disabled, label }: {
   value: Anchor; onChange: (anchor: Anchor) => void; disabled?: boolean; label: string;
 }) {
+  const { t } = useI18n();
   return (
     <div className="anchor-grid" role="radiogroup" aria-label={label}>
       {ANCHORS.map((anchor) => (
-        <button key={anchor} type="button" role="radio" aria-checked={anchor === value} aria-label={anchor}
+        <button key={anchor} type="button" role="radio" aria-checked={anchor === value} aria-label={t(`watermark.anchor.${anchor}`)}
           className={clsx("anchor-cell", anchor === value && "is-selected")} data-anchor={anchor} disabled={disabled}
           onClick={() => onChange(anchor)}><span /></button>
       ))}

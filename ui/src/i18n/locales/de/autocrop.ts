@@ -11,8 +11,8 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.engine.downloadModel": "Modell herunterladen",
   "crop.auto.engine.modelMissing": "BiRefNet_lite nicht installiert",
   "crop.auto.toast.modelNeeded": "Für diesen Modus ist das Modell BiRefNet_lite erforderlich",
-  "crop.auto.toast.failed": "Autozuschnitt mit {count} Fehlern beendet",
-  "crop.auto.toast.done": "{count} Bilder automatisch zugeschnitten",
+  "crop.auto.toast.failed": "{count, plural, one {Autozuschnitt mit # Fehler beendet} other {Autozuschnitt mit # Fehlern beendet}}",
+  "crop.auto.toast.done": "{count, plural, one {# Bild automatisch zugeschnitten} other {# Bilder automatisch zugeschnitten}}",
   "crop.auto.group.framing": "Motivrahmen",
   "crop.auto.strategy": "Strategie",
   "crop.auto.strategy.fitSubject": "Motiv einpassen",
@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "Ecke unten rechts ziehen",
   "crop.auto.source.custom": "Angepasst",
   "crop.auto.importFromBatch": "{count} aus Stapel importieren",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Benötigt das Modell zur Hintergrundentfernung {name} ({size}), um Motive zu erkennen",
 };

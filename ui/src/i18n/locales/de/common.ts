@@ -7,7 +7,7 @@ export const common: Translation<typeof english> = {
   "common.close": "Schließen",
   "batch.cancelling": "Wird abgebrochen…",
   "batch.toast.cancelled": "Stapel abgebrochen",
-  "batch.toast.cancelledPartial": "Abgebrochen nach {count} Bildern",
+  "batch.toast.cancelledPartial": "{count, plural, one {Abgebrochen nach # Bild} other {Abgebrochen nach # Bildern}}",
   "toolbar.zoomOut": "Verkleinern",
   "toolbar.zoomIn": "Vergrößern",
   "toolbar.fit": "An Fenster anpassen",
@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "Bilder",
   "dialog.folderTitle": "Ordner wählen",
   "dialog.outputTitle": "Speicherort wählen",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Strg",
+  "keys.shift": "Umschalt",
+  "keys.enter": "Eingabe",
+  "keys.space": "Leertaste",
 };

@@ -3,7 +3,7 @@ import type { Translation } from "../en";
 import type { compress as english } from "../en/compress";
 
 export const compress: Translation<typeof english> = {
-  "compress.count": "{count} Bilder",
+  "compress.count": "{count, plural, one {# Bild} other {# Bilder}}",
   "compress.layout.compare": "Vergleich",
   "compress.layout.grid": "Miniaturen",
   "compress.layout.list": "Liste",
@@ -39,9 +39,9 @@ export const compress: Translation<typeof english> = {
   "compress.error.desktop": "Komprimieren ist nur in der Desktop-App möglich",
   "compress.error.failed": "Komprimieren fehlgeschlagen",
   "compress.toast.emptyFolder": "Keine JPG-, PNG-, WebP- oder GIF-Dateien in diesem Ordner",
-  "compress.toast.added": "{count} Bilder hinzugefügt",
-  "compress.toast.failed": "{count} Dateien fehlgeschlagen",
-  "compress.toast.done": "{count} Bilder komprimiert",
+  "compress.toast.added": "{count, plural, one {# Bild hinzugefügt} other {# Bilder hinzugefügt}}",
+  "compress.toast.failed": "{count, plural, one {# Datei fehlgeschlagen} other {# Dateien fehlgeschlagen}}",
+  "compress.toast.done": "{count, plural, one {# Bild komprimiert} other {# Bilder komprimiert}}",
   "compress.delta.unchangedHint": "Bereits optimal; Originaldatei beibehalten",
   "compress.delta.largerHint": "Das Ergebnis ist größer als das Original",
   "compress.summary.saved": "{percent}% kleiner",

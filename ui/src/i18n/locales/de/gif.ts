@@ -11,7 +11,7 @@ export const gif: Translation<typeof english> = {
   "gif.picker.dialogTitle": "GIF öffnen",
   "gif.dropSupports": "Unterstützt animierte und statische GIFs (.gif)",
   "gif.error.onlyGif": "Im GIF-Editor werden nur .gif-Dateien unterstützt",
-  "gif.header.frames": "{count} Frames",
+  "gif.header.frames": "{count, plural, one {# Frame} other {# Frames}}",
   "gif.header.changeGif": "GIF wechseln",
   "gif.header.clear": "Leeren",
   "gif.history.undo": "Rückgängig",

@@ -108,4 +108,11 @@ export const mockup: Translation<typeof english> = {
   "mockup.wallpaper.title": "Bildschirmhintergrund",
   "mockup.wallpaper.matchCanvas": "Wie Leinwand",
   "mockup.wallpaper.custom": "Eigener",
+  // Accessible names and keyboard key names.
+  "mockup.bg.group.gradient": "Verlauf",
+  "mockup.bg.group.cosmic": "Kosmisch",
+  "mockup.bg.group.mystic": "Mystisch",
+  "mockup.bg.group.radiant": "Strahlend",
+  "mockup.bg.presetName": "Hintergrund {group} {number}",
+  "mockup.bg.solidName": "Volltonfarbe {colour}",
 };

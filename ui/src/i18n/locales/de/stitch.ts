@@ -12,7 +12,7 @@ export const stitch: Translation<typeof english> = {
   "stitch.empty.desktopHint": "Die Vorschau funktioniert im Browser; zum Exportieren ist die Desktop-App nötig",
   "stitch.dropSupports": "Unterstützt JPG / PNG / WebP / HEIC / TIFF",
   "stitch.toast.skippedInvalid": "{count} nicht unterstützte oder unlesbare Dateien übersprungen",
-  "stitch.toast.added": "{count} Bilder hinzugefügt",
+  "stitch.toast.added": "{count, plural, one {# Bild hinzugefügt} other {# Bilder hinzugefügt}}",
   "stitch.toast.emptyFolder": "Keine unterstützten Bilder in diesem Ordner",
   "stitch.toast.exported": "Zusammengefügtes Bild exportiert",
   "stitch.toast.exportFailed": "Export fehlgeschlagen",

@@ -8,8 +8,8 @@ export const autocrop = {
   "crop.auto.engine.downloadModel": "Download model",
   "crop.auto.engine.modelMissing": "BiRefNet_lite not installed",
   "crop.auto.toast.modelNeeded": "BiRefNet_lite model is required for this mode",
-  "crop.auto.toast.failed": "Auto-crop finished with {count} errors",
-  "crop.auto.toast.done": "Auto-cropped {count} images",
+  "crop.auto.toast.failed": "{count, plural, one {Auto-crop finished with # error} other {Auto-crop finished with # errors}}",
+  "crop.auto.toast.done": "{count, plural, one {Auto-cropped # image} other {Auto-cropped # images}}",
   "crop.auto.group.framing": "Subject framing",
   "crop.auto.strategy": "Strategy",
   "crop.auto.strategy.fitSubject": "Fit subject",
@@ -46,4 +46,6 @@ export const autocrop = {
   "crop.auto.handle.se": "Resize bottom-right corner",
   "crop.auto.source.custom": "Adjusted",
   "crop.auto.importFromBatch": "Import {count} from Batch",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Needs the background-removal model {name} ({size}) to find subjects",
 };

@@ -5,7 +5,7 @@ export const common = {
 
   "batch.cancelling": "Cancelling…",
   "batch.toast.cancelled": "Batch cancelled",
-  "batch.toast.cancelledPartial": "Cancelled after processing {count} images",
+  "batch.toast.cancelledPartial": "{count, plural, one {Cancelled after processing # image} other {Cancelled after processing # images}}",
 
   "toolbar.zoomOut": "Zoom out",
   "toolbar.zoomIn": "Zoom in",
@@ -28,4 +28,9 @@ export const common = {
   "dialog.imageFilter": "Images",
   "dialog.folderTitle": "Choose a folder",
   "dialog.outputTitle": "Choose where to save",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Shift",
+  "keys.enter": "Enter",
+  "keys.space": "Space",
 } as const;

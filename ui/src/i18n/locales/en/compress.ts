@@ -1,6 +1,6 @@
 // English texts of the compress workspace: the batch screen that the other batch tools follow.
 export const compress = {
-  "compress.count": "{count} images",
+  "compress.count": "{count, plural, one {# image} other {# images}}",
   "compress.layout.compare": "Compare",
   "compress.layout.grid": "Thumbnails",
   "compress.layout.list": "List",
@@ -40,9 +40,9 @@ export const compress = {
   "compress.error.desktop": "Compression runs in the desktop app only",
   "compress.error.failed": "Compression failed",
   "compress.toast.emptyFolder": "No JPG, PNG, WebP or GIF files in that folder",
-  "compress.toast.added": "Added {count} images",
-  "compress.toast.failed": "{count} files failed",
-  "compress.toast.done": "Compressed {count} images",
+  "compress.toast.added": "{count, plural, one {Added # image} other {Added # images}}",
+  "compress.toast.failed": "{count, plural, one {# file failed} other {# files failed}}",
+  "compress.toast.done": "{count, plural, one {Compressed # image} other {Compressed # images}}",
 
   "compress.delta.unchangedHint": "Already optimal; original file kept",
   "compress.delta.largerHint": "Output is larger than the original",

@@ -8,7 +8,7 @@ export const gif = {
   "gif.picker.dialogTitle": "Open GIF",
   "gif.dropSupports": "Supports animated and static GIF (.gif)",
   "gif.error.onlyGif": "Only .gif files are supported in GIF Editor",
-  "gif.header.frames": "{count} frames",
+  "gif.header.frames": "{count, plural, one {# frame} other {# frames}}",
   "gif.header.changeGif": "Change GIF",
   "gif.header.clear": "Clear",
   "gif.history.undo": "Undo",

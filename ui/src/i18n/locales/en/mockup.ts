@@ -105,4 +105,11 @@ export const mockup = {
   "mockup.wallpaper.title": "Screen wallpaper",
   "mockup.wallpaper.matchCanvas": "Match canvas",
   "mockup.wallpaper.custom": "Custom",
+  // Accessible names and keyboard key names.
+  "mockup.bg.group.gradient": "Gradient",
+  "mockup.bg.group.cosmic": "Cosmic",
+  "mockup.bg.group.mystic": "Mystic",
+  "mockup.bg.group.radiant": "Radiant",
+  "mockup.bg.presetName": "{group} background {number}",
+  "mockup.bg.solidName": "Solid colour {colour}",
 } as const;

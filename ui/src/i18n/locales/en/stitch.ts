@@ -9,7 +9,7 @@ export const stitch = {
   "stitch.empty.desktopHint": "Preview works in the browser; exporting requires the desktop app",
   "stitch.dropSupports": "Supports JPG / PNG / WebP / HEIC / TIFF",
   "stitch.toast.skippedInvalid": "Skipped {count} unsupported or unreadable files",
-  "stitch.toast.added": "Added {count} images",
+  "stitch.toast.added": "{count, plural, one {Added # image} other {Added # images}}",
   "stitch.toast.emptyFolder": "No supported images in this folder",
   "stitch.toast.exported": "Stitched image exported",
   "stitch.toast.exportFailed": "Export failed",

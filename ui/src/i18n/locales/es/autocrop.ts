@@ -11,8 +11,8 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.engine.downloadModel": "Descargar modelo",
   "crop.auto.engine.modelMissing": "BiRefNet_lite no instalado",
   "crop.auto.toast.modelNeeded": "Este modo necesita el modelo BiRefNet_lite",
-  "crop.auto.toast.failed": "Recorte automático terminado con {count} errores",
-  "crop.auto.toast.done": "{count} imágenes recortadas automáticamente",
+  "crop.auto.toast.failed": "{count, plural, one {Recorte automático terminado con # error} other {Recorte automático terminado con # errores}}",
+  "crop.auto.toast.done": "{count, plural, one {# imagen recortada automáticamente} other {# imágenes recortadas automáticamente}}",
   "crop.auto.group.framing": "Encuadre del sujeto",
   "crop.auto.strategy": "Estrategia",
   "crop.auto.strategy.fitSubject": "Ajustar sujeto",
@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "Redimensionar esquina inferior derecha",
   "crop.auto.source.custom": "Ajustado",
   "crop.auto.importFromBatch": "Importar {count} del lote",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Necesita el modelo de eliminación de fondo {name} ({size}) para detectar los sujetos",
 };

@@ -7,7 +7,7 @@ export const common: Translation<typeof english> = {
   "common.close": "Cerrar",
   "batch.cancelling": "Cancelando…",
   "batch.toast.cancelled": "Lote cancelado",
-  "batch.toast.cancelledPartial": "Cancelado tras procesar {count} imágenes",
+  "batch.toast.cancelledPartial": "{count, plural, one {Cancelado tras procesar # imagen} other {Cancelado tras procesar # imágenes}}",
   "toolbar.zoomOut": "Alejar",
   "toolbar.zoomIn": "Acercar",
   "toolbar.fit": "Ajustar a la ventana",
@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "Imágenes",
   "dialog.folderTitle": "Elegir una carpeta",
   "dialog.outputTitle": "Elegir dónde guardar",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Mayús",
+  "keys.enter": "Intro",
+  "keys.space": "Espacio",
 };

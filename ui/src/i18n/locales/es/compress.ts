@@ -3,7 +3,7 @@ import type { Translation } from "../en";
 import type { compress as english } from "../en/compress";
 
 export const compress: Translation<typeof english> = {
-  "compress.count": "{count} imágenes",
+  "compress.count": "{count, plural, one {# imagen} other {# imágenes}}",
   "compress.layout.compare": "Comparar",
   "compress.layout.grid": "Miniaturas",
   "compress.layout.list": "Lista",
@@ -39,9 +39,9 @@ export const compress: Translation<typeof english> = {
   "compress.error.desktop": "La compresión solo funciona en la aplicación de escritorio",
   "compress.error.failed": "Error de compresión",
   "compress.toast.emptyFolder": "No hay archivos JPG, PNG, WebP ni GIF en esa carpeta",
-  "compress.toast.added": "{count} imágenes añadidas",
-  "compress.toast.failed": "{count} archivos con errores",
-  "compress.toast.done": "{count} imágenes comprimidas",
+  "compress.toast.added": "{count, plural, one {# imagen añadida} other {# imágenes añadidas}}",
+  "compress.toast.failed": "{count, plural, one {# archivo con errores} other {# archivos con errores}}",
+  "compress.toast.done": "{count, plural, one {# imagen comprimida} other {# imágenes comprimidas}}",
   "compress.delta.unchangedHint": "Ya es óptimo; se conserva el archivo original",
   "compress.delta.largerHint": "El resultado es más grande que el original",
   "compress.summary.saved": "{percent}% más pequeño",

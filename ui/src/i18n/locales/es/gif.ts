@@ -11,7 +11,7 @@ export const gif: Translation<typeof english> = {
   "gif.picker.dialogTitle": "Abrir GIF",
   "gif.dropSupports": "Admite GIF animados y estáticos (.gif)",
   "gif.error.onlyGif": "El editor de GIF solo admite archivos .gif",
-  "gif.header.frames": "{count} fotogramas",
+  "gif.header.frames": "{count, plural, one {# fotograma} other {# fotogramas}}",
   "gif.header.changeGif": "Cambiar GIF",
   "gif.header.clear": "Vaciar",
   "gif.history.undo": "Deshacer",

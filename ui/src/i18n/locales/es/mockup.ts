@@ -108,4 +108,11 @@ export const mockup: Translation<typeof english> = {
   "mockup.wallpaper.title": "Fondo de pantalla",
   "mockup.wallpaper.matchCanvas": "Igual que el lienzo",
   "mockup.wallpaper.custom": "Personalizado",
+  // Accessible names and keyboard key names.
+  "mockup.bg.group.gradient": "Degradado",
+  "mockup.bg.group.cosmic": "Cósmico",
+  "mockup.bg.group.mystic": "Místico",
+  "mockup.bg.group.radiant": "Radiante",
+  "mockup.bg.presetName": "Fondo {group} {number}",
+  "mockup.bg.solidName": "Color sólido {colour}",
 };

@@ -12,7 +12,7 @@ export const stitch: Translation<typeof english> = {
   "stitch.empty.desktopHint": "La vista previa funciona en el navegador; para exportar se necesita la app de escritorio",
   "stitch.dropSupports": "Admite JPG / PNG / WebP / HEIC / TIFF",
   "stitch.toast.skippedInvalid": "Se omitieron {count} archivos no compatibles o ilegibles",
-  "stitch.toast.added": "Se añadieron {count} imágenes",
+  "stitch.toast.added": "{count, plural, one {Se añadió # imagen} other {Se añadieron # imágenes}}",
   "stitch.toast.emptyFolder": "No hay imágenes compatibles en esta carpeta",
   "stitch.toast.exported": "Imagen unida exportada",
   "stitch.toast.exportFailed": "Error al exportar",

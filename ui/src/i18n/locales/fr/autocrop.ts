@@ -11,8 +11,8 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.engine.downloadModel": "Télécharger le modèle",
   "crop.auto.engine.modelMissing": "BiRefNet_lite non installé",
   "crop.auto.toast.modelNeeded": "Le modèle BiRefNet_lite est requis pour ce mode",
-  "crop.auto.toast.failed": "Recadrage auto terminé avec {count} erreurs",
-  "crop.auto.toast.done": "{count} images recadrées automatiquement",
+  "crop.auto.toast.failed": "{count, plural, one {Recadrage auto terminé avec # erreur} other {Recadrage auto terminé avec # erreurs}}",
+  "crop.auto.toast.done": "{count, plural, one {# image recadrée automatiquement} other {# images recadrées automatiquement}}",
   "crop.auto.group.framing": "Cadrage du sujet",
   "crop.auto.strategy": "Stratégie",
   "crop.auto.strategy.fitSubject": "Ajuster au sujet",
@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "Redimensionner le coin inférieur droit",
   "crop.auto.source.custom": "Ajusté",
   "crop.auto.importFromBatch": "Importer {count} depuis le lot",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Nécessite le modèle de suppression d’arrière-plan {name} ({size}) pour détecter les sujets",
 };

@@ -7,7 +7,7 @@ export const common: Translation<typeof english> = {
   "common.close": "Fermer",
   "batch.cancelling": "Annulation…",
   "batch.toast.cancelled": "Lot annulé",
-  "batch.toast.cancelledPartial": "Annulé après le traitement de {count} images",
+  "batch.toast.cancelledPartial": "{count, plural, one {Annulé après le traitement de # image} other {Annulé après le traitement de # images}}",
   "toolbar.zoomOut": "Zoom arrière",
   "toolbar.zoomIn": "Zoom avant",
   "toolbar.fit": "Adapter à la fenêtre",
@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "Images",
   "dialog.folderTitle": "Choisir un dossier",
   "dialog.outputTitle": "Choisir où enregistrer",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Maj",
+  "keys.enter": "Entrée",
+  "keys.space": "Espace",
 };

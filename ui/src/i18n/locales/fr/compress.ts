@@ -3,7 +3,7 @@ import type { Translation } from "../en";
 import type { compress as english } from "../en/compress";
 
 export const compress: Translation<typeof english> = {
-  "compress.count": "{count} images",
+  "compress.count": "{count, plural, one {# image} other {# images}}",
   "compress.layout.compare": "Comparer",
   "compress.layout.grid": "Vignettes",
   "compress.layout.list": "Liste",
@@ -39,9 +39,9 @@ export const compress: Translation<typeof english> = {
   "compress.error.desktop": "La compression ne fonctionne que dans l’application de bureau",
   "compress.error.failed": "Échec de la compression",
   "compress.toast.emptyFolder": "Aucun fichier JPG, PNG, WebP ou GIF dans ce dossier",
-  "compress.toast.added": "{count} images ajoutées",
-  "compress.toast.failed": "Échec pour {count} fichiers",
-  "compress.toast.done": "{count} images compressées",
+  "compress.toast.added": "{count, plural, one {# image ajoutée} other {# images ajoutées}}",
+  "compress.toast.failed": "{count, plural, one {Échec pour # fichier} other {Échec pour # fichiers}}",
+  "compress.toast.done": "{count, plural, one {# image compressée} other {# images compressées}}",
   "compress.delta.unchangedHint": "Déjà optimal ; fichier d’origine conservé",
   "compress.delta.largerHint": "Le résultat est plus lourd que l’original",
   "compress.summary.saved": "{percent} % plus léger",

@@ -11,7 +11,7 @@ export const gif: Translation<typeof english> = {
   "gif.picker.dialogTitle": "Ouvrir un GIF",
   "gif.dropSupports": "Prend en charge les GIF animés et fixes (.gif)",
   "gif.error.onlyGif": "Seuls les fichiers .gif sont pris en charge dans l’éditeur GIF",
-  "gif.header.frames": "{count} images",
+  "gif.header.frames": "{count, plural, one {# image} other {# images}}",
   "gif.header.changeGif": "Changer de GIF",
   "gif.header.clear": "Effacer",
   "gif.history.undo": "Annuler",

@@ -108,4 +108,11 @@ export const mockup: Translation<typeof english> = {
   "mockup.wallpaper.title": "Fond d’écran",
   "mockup.wallpaper.matchCanvas": "Comme le canevas",
   "mockup.wallpaper.custom": "Personnalisé",
+  // Accessible names and keyboard key names.
+  "mockup.bg.group.gradient": "Dégradé",
+  "mockup.bg.group.cosmic": "Cosmique",
+  "mockup.bg.group.mystic": "Mystique",
+  "mockup.bg.group.radiant": "Radieux",
+  "mockup.bg.presetName": "Fond {group} {number}",
+  "mockup.bg.solidName": "Couleur unie {colour}",
 };

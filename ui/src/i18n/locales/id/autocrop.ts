@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "Ubah ukuran sudut kanan bawah",
   "crop.auto.source.custom": "Disesuaikan",
   "crop.auto.importFromBatch": "Impor {count} dari Batch",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Memerlukan model penghapus latar {name} ({size}) untuk mendeteksi subjek",
 };

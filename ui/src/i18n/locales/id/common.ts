@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "Gambar",
   "dialog.folderTitle": "Pilih folder",
   "dialog.outputTitle": "Pilih lokasi penyimpanan",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Shift",
+  "keys.enter": "Enter",
+  "keys.space": "Spasi",
 };

@@ -111,4 +111,14 @@ export const crop: Translation<typeof english> = {
   "crop.manual.exportAgain": "Ekspor lagi",
   "crop.manual.toast.loaded": "{name} dimuat",
   "crop.manual.toast.exported": "Diekspor {width} × {height}",
+  // Accessible names and keyboard key names.
+  "crop.manual.area": "Area potong",
+  "crop.handle.n": "Ubah ukuran tepi atas",
+  "crop.handle.s": "Ubah ukuran tepi bawah",
+  "crop.handle.w": "Ubah ukuran tepi kiri",
+  "crop.handle.e": "Ubah ukuran tepi kanan",
+  "crop.handle.nw": "Ubah ukuran sudut kiri atas",
+  "crop.handle.ne": "Ubah ukuran sudut kanan atas",
+  "crop.handle.sw": "Ubah ukuran sudut kiri bawah",
+  "crop.handle.se": "Ubah ukuran sudut kanan bawah",
 };

@@ -108,4 +108,11 @@ export const mockup: Translation<typeof english> = {
   "mockup.wallpaper.title": "Wallpaper layar",
   "mockup.wallpaper.matchCanvas": "Sama dengan kanvas",
   "mockup.wallpaper.custom": "Kustom",
+  // Accessible names and keyboard key names.
+  "mockup.bg.group.gradient": "Gradien",
+  "mockup.bg.group.cosmic": "Kosmik",
+  "mockup.bg.group.mystic": "Mistik",
+  "mockup.bg.group.radiant": "Cemerlang",
+  "mockup.bg.presetName": "Latar {group} {number}",
+  "mockup.bg.solidName": "Warna solid {colour}",
 };

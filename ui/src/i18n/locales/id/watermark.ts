@@ -64,4 +64,14 @@ export const watermark: Translation<typeof english> = {
   "watermark.menu.copyWatermarked": "Salin gambar bertanda air",
   "watermark.status.running": "Memproses",
   "watermark.col.output": "Dikonversi",
+  // Accessible names and keyboard key names.
+  "watermark.anchor.topLeft": "Kiri atas",
+  "watermark.anchor.top": "Atas",
+  "watermark.anchor.topRight": "Kanan atas",
+  "watermark.anchor.left": "Kiri",
+  "watermark.anchor.center": "Tengah",
+  "watermark.anchor.right": "Kanan",
+  "watermark.anchor.bottomLeft": "Kiri bawah",
+  "watermark.anchor.bottom": "Bawah",
+  "watermark.anchor.bottomRight": "Kanan bawah",
 };

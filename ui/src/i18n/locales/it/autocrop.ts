@@ -11,8 +11,8 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.engine.downloadModel": "Scarica il modello",
   "crop.auto.engine.modelMissing": "BiRefNet_lite non installato",
   "crop.auto.toast.modelNeeded": "Questa modalità richiede il modello BiRefNet_lite",
-  "crop.auto.toast.failed": "Ritaglio automatico terminato con {count} errori",
-  "crop.auto.toast.done": "{count} immagini ritagliate automaticamente",
+  "crop.auto.toast.failed": "{count, plural, one {Ritaglio automatico terminato con # errore} other {Ritaglio automatico terminato con # errori}}",
+  "crop.auto.toast.done": "{count, plural, one {# immagine ritagliata automaticamente} other {# immagini ritagliate automaticamente}}",
   "crop.auto.group.framing": "Inquadratura del soggetto",
   "crop.auto.strategy": "Strategia",
   "crop.auto.strategy.fitSubject": "Adatta al soggetto",
@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "Ridimensiona angolo in basso a destra",
   "crop.auto.source.custom": "Regolato",
   "crop.auto.importFromBatch": "Importa {count} da Batch",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Richiede il modello di rimozione dello sfondo {name} ({size}) per rilevare i soggetti",
 };

@@ -7,7 +7,7 @@ export const common: Translation<typeof english> = {
   "common.close": "Chiudi",
   "batch.cancelling": "Annullamento…",
   "batch.toast.cancelled": "Elaborazione annullata",
-  "batch.toast.cancelledPartial": "Annullato dopo aver elaborato {count} immagini",
+  "batch.toast.cancelledPartial": "{count, plural, one {Annullato dopo aver elaborato # immagine} other {Annullato dopo aver elaborato # immagini}}",
   "toolbar.zoomOut": "Riduci",
   "toolbar.zoomIn": "Ingrandisci",
   "toolbar.fit": "Adatta alla finestra",
@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "Immagini",
   "dialog.folderTitle": "Scegli una cartella",
   "dialog.outputTitle": "Scegli dove salvare",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Maiusc",
+  "keys.enter": "Invio",
+  "keys.space": "Spazio",
 };

@@ -3,7 +3,7 @@ import type { Translation } from "../en";
 import type { compress as english } from "../en/compress";
 
 export const compress: Translation<typeof english> = {
-  "compress.count": "{count} immagini",
+  "compress.count": "{count, plural, one {# immagine} other {# immagini}}",
   "compress.layout.compare": "Confronto",
   "compress.layout.grid": "Miniature",
   "compress.layout.list": "Elenco",
@@ -39,9 +39,9 @@ export const compress: Translation<typeof english> = {
   "compress.error.desktop": "La compressione funziona solo nell’app desktop",
   "compress.error.failed": "Compressione non riuscita",
   "compress.toast.emptyFolder": "Nessun file JPG, PNG, WebP o GIF in quella cartella",
-  "compress.toast.added": "{count} immagini aggiunte",
-  "compress.toast.failed": "{count} file non riusciti",
-  "compress.toast.done": "{count} immagini compresse",
+  "compress.toast.added": "{count, plural, one {# immagine aggiunta} other {# immagini aggiunte}}",
+  "compress.toast.failed": "{count, plural, one {# file non riuscito} other {# file non riusciti}}",
+  "compress.toast.done": "{count, plural, one {# immagine compressa} other {# immagini compresse}}",
   "compress.delta.unchangedHint": "Già ottimale; file originale mantenuto",
   "compress.delta.largerHint": "Il risultato è più grande dell’originale",
   "compress.summary.saved": "{percent}% più piccolo",

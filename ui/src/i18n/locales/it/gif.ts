@@ -11,7 +11,7 @@ export const gif: Translation<typeof english> = {
   "gif.picker.dialogTitle": "Apri GIF",
   "gif.dropSupports": "Supporta GIF animate e statiche (.gif)",
   "gif.error.onlyGif": "L’editor GIF supporta solo file .gif",
-  "gif.header.frames": "{count} fotogrammi",
+  "gif.header.frames": "{count, plural, one {# fotogramma} other {# fotogrammi}}",
   "gif.header.changeGif": "Cambia GIF",
   "gif.header.clear": "Svuota",
   "gif.history.undo": "Annulla",

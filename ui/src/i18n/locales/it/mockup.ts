@@ -108,4 +108,11 @@ export const mockup: Translation<typeof english> = {
   "mockup.wallpaper.title": "Sfondo schermo",
   "mockup.wallpaper.matchCanvas": "Come la tela",
   "mockup.wallpaper.custom": "Personalizzato",
+  // Accessible names and keyboard key names.
+  "mockup.bg.group.gradient": "Gradiente",
+  "mockup.bg.group.cosmic": "Cosmico",
+  "mockup.bg.group.mystic": "Mistico",
+  "mockup.bg.group.radiant": "Radioso",
+  "mockup.bg.presetName": "Sfondo {group} {number}",
+  "mockup.bg.solidName": "Tinta unita {colour}",
 };

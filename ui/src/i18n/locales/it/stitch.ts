@@ -12,7 +12,7 @@ export const stitch: Translation<typeof english> = {
   "stitch.empty.desktopHint": "L'anteprima funziona nel browser; per esportare serve l'app desktop",
   "stitch.dropSupports": "Supporta JPG / PNG / WebP / HEIC / TIFF",
   "stitch.toast.skippedInvalid": "Saltati {count} file non supportati o illeggibili",
-  "stitch.toast.added": "Aggiunte {count} immagini",
+  "stitch.toast.added": "{count, plural, one {Aggiunta # immagine} other {Aggiunte # immagini}}",
   "stitch.toast.emptyFolder": "Nessuna immagine supportata in questa cartella",
   "stitch.toast.exported": "Immagine unita esportata",
   "stitch.toast.exportFailed": "Esportazione non riuscita",

@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "右下の角でサイズ変更",
   "crop.auto.source.custom": "調整済み",
   "crop.auto.importFromBatch": "一括から {count} 枚を読み込む",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "被写体の検出には背景除去モデル {name}（{size}）が必要です",
 };

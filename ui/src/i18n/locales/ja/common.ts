@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "画像",
   "dialog.folderTitle": "フォルダを選択",
   "dialog.outputTitle": "保存先を選択",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Shift",
+  "keys.enter": "Enter",
+  "keys.space": "スペース",
 };

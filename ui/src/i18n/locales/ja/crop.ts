@@ -111,4 +111,14 @@ export const crop: Translation<typeof english> = {
   "crop.manual.exportAgain": "もう一度書き出す",
   "crop.manual.toast.loaded": "{name} を読み込みました",
   "crop.manual.toast.exported": "{width} × {height} で書き出しました",
+  // Accessible names and keyboard key names.
+  "crop.manual.area": "切り抜き範囲",
+  "crop.handle.n": "上端をリサイズ",
+  "crop.handle.s": "下端をリサイズ",
+  "crop.handle.w": "左端をリサイズ",
+  "crop.handle.e": "右端をリサイズ",
+  "crop.handle.nw": "左上隅をリサイズ",
+  "crop.handle.ne": "右上隅をリサイズ",
+  "crop.handle.sw": "左下隅をリサイズ",
+  "crop.handle.se": "右下隅をリサイズ",
 };

@@ -108,4 +108,11 @@ export const mockup: Translation<typeof english> = {
   "mockup.wallpaper.title": "画面の壁紙",
   "mockup.wallpaper.matchCanvas": "キャンバスに合わせる",
   "mockup.wallpaper.custom": "カスタム",
+  // Accessible names and keyboard key names.
+  "mockup.bg.group.gradient": "グラデーション",
+  "mockup.bg.group.cosmic": "コズミック",
+  "mockup.bg.group.mystic": "ミスティック",
+  "mockup.bg.group.radiant": "ラディアント",
+  "mockup.bg.presetName": "{group}背景 {number}",
+  "mockup.bg.solidName": "単色 {colour}",
 };

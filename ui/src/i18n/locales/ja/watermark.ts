@@ -64,4 +64,14 @@ export const watermark: Translation<typeof english> = {
   "watermark.menu.copyWatermarked": "透かし入り画像をコピー",
   "watermark.status.running": "処理中",
   "watermark.col.output": "変換後",
+  // Accessible names and keyboard key names.
+  "watermark.anchor.topLeft": "左上",
+  "watermark.anchor.top": "上",
+  "watermark.anchor.topRight": "右上",
+  "watermark.anchor.left": "左",
+  "watermark.anchor.center": "中央",
+  "watermark.anchor.right": "右",
+  "watermark.anchor.bottomLeft": "左下",
+  "watermark.anchor.bottom": "下",
+  "watermark.anchor.bottomRight": "右下",
 };

@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "오른쪽 아래 모서리 크기 조절",
   "crop.auto.source.custom": "조정됨",
   "crop.auto.importFromBatch": "일괄에서 {count}개 가져오기",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "피사체를 찾으려면 배경 제거 모델 {name}({size})이 필요합니다",
 };

@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "이미지",
   "dialog.folderTitle": "폴더 선택",
   "dialog.outputTitle": "저장 위치 선택",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Shift",
+  "keys.enter": "Enter",
+  "keys.space": "스페이스",
 };

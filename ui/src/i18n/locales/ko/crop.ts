@@ -111,4 +111,14 @@ export const crop: Translation<typeof english> = {
   "crop.manual.exportAgain": "다시 내보내기",
   "crop.manual.toast.loaded": "{name} 불러옴",
   "crop.manual.toast.exported": "{width} × {height}로 내보냄",
+  // Accessible names and keyboard key names.
+  "crop.manual.area": "자르기 영역",
+  "crop.handle.n": "위쪽 가장자리 크기 조정",
+  "crop.handle.s": "아래쪽 가장자리 크기 조정",
+  "crop.handle.w": "왼쪽 가장자리 크기 조정",
+  "crop.handle.e": "오른쪽 가장자리 크기 조정",
+  "crop.handle.nw": "왼쪽 위 모서리 크기 조정",
+  "crop.handle.ne": "오른쪽 위 모서리 크기 조정",
+  "crop.handle.sw": "왼쪽 아래 모서리 크기 조정",
+  "crop.handle.se": "오른쪽 아래 모서리 크기 조정",
 };

@@ -108,4 +108,11 @@ export const mockup: Translation<typeof english> = {
   "mockup.wallpaper.title": "화면 배경화면",
   "mockup.wallpaper.matchCanvas": "캔버스와 동일",
   "mockup.wallpaper.custom": "사용자 지정",
+  // Accessible names and keyboard key names.
+  "mockup.bg.group.gradient": "그라데이션",
+  "mockup.bg.group.cosmic": "코스믹",
+  "mockup.bg.group.mystic": "미스틱",
+  "mockup.bg.group.radiant": "래디언트",
+  "mockup.bg.presetName": "{group} 배경 {number}",
+  "mockup.bg.solidName": "단색 {colour}",
 };

@@ -64,4 +64,14 @@ export const watermark: Translation<typeof english> = {
   "watermark.menu.copyWatermarked": "워터마크 이미지 복사",
   "watermark.status.running": "처리 중",
   "watermark.col.output": "변환됨",
+  // Accessible names and keyboard key names.
+  "watermark.anchor.topLeft": "왼쪽 위",
+  "watermark.anchor.top": "위",
+  "watermark.anchor.topRight": "오른쪽 위",
+  "watermark.anchor.left": "왼쪽",
+  "watermark.anchor.center": "가운데",
+  "watermark.anchor.right": "오른쪽",
+  "watermark.anchor.bottomLeft": "왼쪽 아래",
+  "watermark.anchor.bottom": "아래",
+  "watermark.anchor.bottomRight": "오른쪽 아래",
 };

@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "Zmień rozmiar od prawego dolnego rogu",
   "crop.auto.source.custom": "Dostosowano",
   "crop.auto.importFromBatch": "Importuj {count} z trybu wsadowego",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Do wykrywania obiektów potrzebny jest model usuwania tła {name} ({size})",
 };

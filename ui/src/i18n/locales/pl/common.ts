@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "Obrazy",
   "dialog.folderTitle": "Wybierz folder",
   "dialog.outputTitle": "Wybierz, gdzie zapisać",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Shift",
+  "keys.enter": "Enter",
+  "keys.space": "Spacja",
 };

@@ -111,4 +111,14 @@ export const crop: Translation<typeof english> = {
   "crop.manual.exportAgain": "Eksportuj ponownie",
   "crop.manual.toast.loaded": "Wczytano {name}",
   "crop.manual.toast.exported": "Wyeksportowano {width} × {height}",
+  // Accessible names and keyboard key names.
+  "crop.manual.area": "Obszar kadrowania",
+  "crop.handle.n": "Zmień górną krawędź",
+  "crop.handle.s": "Zmień dolną krawędź",
+  "crop.handle.w": "Zmień lewą krawędź",
+  "crop.handle.e": "Zmień prawą krawędź",
+  "crop.handle.nw": "Zmień lewy górny róg",
+  "crop.handle.ne": "Zmień prawy górny róg",
+  "crop.handle.sw": "Zmień lewy dolny róg",
+  "crop.handle.se": "Zmień prawy dolny róg",
 };

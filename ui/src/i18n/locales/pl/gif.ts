@@ -11,7 +11,7 @@ export const gif: Translation<typeof english> = {
   "gif.picker.dialogTitle": "Otwórz GIF",
   "gif.dropSupports": "Obsługuje animowane i statyczne GIF-y (.gif)",
   "gif.error.onlyGif": "Edytor GIF obsługuje tylko pliki .gif",
-  "gif.header.frames": "{count} klatek",
+  "gif.header.frames": "{count, plural, one {# klatka} few {# klatki} many {# klatek} other {# klatki}}",
   "gif.header.changeGif": "Zmień GIF",
   "gif.header.clear": "Wyczyść",
   "gif.history.undo": "Cofnij",

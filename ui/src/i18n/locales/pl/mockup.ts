@@ -108,4 +108,11 @@ export const mockup: Translation<typeof english> = {
   "mockup.wallpaper.title": "Tapeta ekranu",
   "mockup.wallpaper.matchCanvas": "Jak płótno",
   "mockup.wallpaper.custom": "Własna",
+  // Accessible names and keyboard key names.
+  "mockup.bg.group.gradient": "Gradient",
+  "mockup.bg.group.cosmic": "Kosmiczny",
+  "mockup.bg.group.mystic": "Mistyczny",
+  "mockup.bg.group.radiant": "Promienny",
+  "mockup.bg.presetName": "Tło {group} {number}",
+  "mockup.bg.solidName": "Jednolity kolor {colour}",
 };

@@ -64,4 +64,14 @@ export const watermark: Translation<typeof english> = {
   "watermark.menu.copyWatermarked": "Kopiuj obraz ze znakiem wodnym",
   "watermark.status.running": "Przetwarzanie",
   "watermark.col.output": "Po konwersji",
+  // Accessible names and keyboard key names.
+  "watermark.anchor.topLeft": "U góry po lewej",
+  "watermark.anchor.top": "U góry",
+  "watermark.anchor.topRight": "U góry po prawej",
+  "watermark.anchor.left": "Po lewej",
+  "watermark.anchor.center": "Na środku",
+  "watermark.anchor.right": "Po prawej",
+  "watermark.anchor.bottomLeft": "U dołu po lewej",
+  "watermark.anchor.bottom": "U dołu",
+  "watermark.anchor.bottomRight": "U dołu po prawej",
 };

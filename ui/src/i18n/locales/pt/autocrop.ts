@@ -11,8 +11,8 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.engine.downloadModel": "Baixar modelo",
   "crop.auto.engine.modelMissing": "BiRefNet_lite não instalado",
   "crop.auto.toast.modelNeeded": "Este modo precisa do modelo BiRefNet_lite",
-  "crop.auto.toast.failed": "Corte automático concluído com {count} erros",
-  "crop.auto.toast.done": "{count} imagens cortadas automaticamente",
+  "crop.auto.toast.failed": "{count, plural, one {Corte automático concluído com # erro} other {Corte automático concluído com # erros}}",
+  "crop.auto.toast.done": "{count, plural, one {# imagem cortada automaticamente} other {# imagens cortadas automaticamente}}",
   "crop.auto.group.framing": "Enquadramento do objeto",
   "crop.auto.strategy": "Estratégia",
   "crop.auto.strategy.fitSubject": "Ajustar ao objeto",
@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "Redimensionar canto inferior direito",
   "crop.auto.source.custom": "Ajustado",
   "crop.auto.importFromBatch": "Importar {count} do lote",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Requer o modelo de remoção de fundo {name} ({size}) para detectar os objetos",
 };

@@ -7,7 +7,7 @@ export const common: Translation<typeof english> = {
   "common.close": "Fechar",
   "batch.cancelling": "Cancelando…",
   "batch.toast.cancelled": "Lote cancelado",
-  "batch.toast.cancelledPartial": "Cancelado após processar {count} imagens",
+  "batch.toast.cancelledPartial": "{count, plural, one {Cancelado após processar # imagem} other {Cancelado após processar # imagens}}",
   "toolbar.zoomOut": "Diminuir zoom",
   "toolbar.zoomIn": "Aumentar zoom",
   "toolbar.fit": "Ajustar à janela",
@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "Imagens",
   "dialog.folderTitle": "Escolher uma pasta",
   "dialog.outputTitle": "Escolher onde salvar",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Shift",
+  "keys.enter": "Enter",
+  "keys.space": "Espaço",
 };

@@ -3,7 +3,7 @@ import type { Translation } from "../en";
 import type { compress as english } from "../en/compress";
 
 export const compress: Translation<typeof english> = {
-  "compress.count": "{count} imagens",
+  "compress.count": "{count, plural, one {# imagem} other {# imagens}}",
   "compress.layout.compare": "Comparar",
   "compress.layout.grid": "Miniaturas",
   "compress.layout.list": "Lista",
@@ -39,9 +39,9 @@ export const compress: Translation<typeof english> = {
   "compress.error.desktop": "A compressão só funciona no app para desktop",
   "compress.error.failed": "Falha na compressão",
   "compress.toast.emptyFolder": "Nenhum arquivo JPG, PNG, WebP ou GIF nessa pasta",
-  "compress.toast.added": "{count} imagens adicionadas",
-  "compress.toast.failed": "{count} arquivos falharam",
-  "compress.toast.done": "{count} imagens comprimidas",
+  "compress.toast.added": "{count, plural, one {# imagem adicionada} other {# imagens adicionadas}}",
+  "compress.toast.failed": "{count, plural, one {# arquivo falhou} other {# arquivos falharam}}",
+  "compress.toast.done": "{count, plural, one {# imagem comprimida} other {# imagens comprimidas}}",
   "compress.delta.unchangedHint": "Já está otimizado; arquivo original mantido",
   "compress.delta.largerHint": "O resultado é maior que o original",
   "compress.summary.saved": "{percent}% menor",

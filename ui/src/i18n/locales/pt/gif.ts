@@ -11,7 +11,7 @@ export const gif: Translation<typeof english> = {
   "gif.picker.dialogTitle": "Abrir GIF",
   "gif.dropSupports": "Suporta GIFs animados e estáticos (.gif)",
   "gif.error.onlyGif": "Apenas arquivos .gif são suportados no Editor de GIF",
-  "gif.header.frames": "{count} quadros",
+  "gif.header.frames": "{count, plural, one {# quadro} other {# quadros}}",
   "gif.header.changeGif": "Trocar GIF",
   "gif.header.clear": "Limpar",
   "gif.history.undo": "Desfazer",

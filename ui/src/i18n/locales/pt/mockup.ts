@@ -108,4 +108,11 @@ export const mockup: Translation<typeof english> = {
   "mockup.wallpaper.title": "Papel de parede da tela",
   "mockup.wallpaper.matchCanvas": "Igual à tela de fundo",
   "mockup.wallpaper.custom": "Personalizado",
+  // Accessible names and keyboard key names.
+  "mockup.bg.group.gradient": "Gradiente",
+  "mockup.bg.group.cosmic": "Cósmico",
+  "mockup.bg.group.mystic": "Místico",
+  "mockup.bg.group.radiant": "Radiante",
+  "mockup.bg.presetName": "Fundo {group} {number}",
+  "mockup.bg.solidName": "Cor sólida {colour}",
 };

@@ -12,7 +12,7 @@ export const stitch: Translation<typeof english> = {
   "stitch.empty.desktopHint": "A pré-visualização funciona no navegador; exportar requer o app para desktop",
   "stitch.dropSupports": "Suporta JPG / PNG / WebP / HEIC / TIFF",
   "stitch.toast.skippedInvalid": "{count} arquivos não suportados ou ilegíveis foram ignorados",
-  "stitch.toast.added": "{count} imagens adicionadas",
+  "stitch.toast.added": "{count, plural, one {# imagem adicionada} other {# imagens adicionadas}}",
   "stitch.toast.emptyFolder": "Nenhuma imagem suportada nesta pasta",
   "stitch.toast.exported": "Imagem unida exportada",
   "stitch.toast.exportFailed": "Falha ao exportar",

@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "Изменить размер за правый нижний угол",
   "crop.auto.source.custom": "Изменено",
   "crop.auto.importFromBatch": "Импортировать {count} из пакета",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Для поиска объектов нужна модель удаления фона {name} ({size})",
 };

@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "Изображения",
   "dialog.folderTitle": "Выберите папку",
   "dialog.outputTitle": "Выберите, куда сохранить",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Shift",
+  "keys.enter": "Enter",
+  "keys.space": "Пробел",
 };

@@ -111,4 +111,14 @@ export const crop: Translation<typeof english> = {
   "crop.manual.exportAgain": "Экспортировать снова",
   "crop.manual.toast.loaded": "Загружено: {name}",
   "crop.manual.toast.exported": "Экспортировано {width} × {height}",
+  // Accessible names and keyboard key names.
+  "crop.manual.area": "Область обрезки",
+  "crop.handle.n": "Изменить верхний край",
+  "crop.handle.s": "Изменить нижний край",
+  "crop.handle.w": "Изменить левый край",
+  "crop.handle.e": "Изменить правый край",
+  "crop.handle.nw": "Изменить левый верхний угол",
+  "crop.handle.ne": "Изменить правый верхний угол",
+  "crop.handle.sw": "Изменить левый нижний угол",
+  "crop.handle.se": "Изменить правый нижний угол",
 };

@@ -108,4 +108,11 @@ export const mockup: Translation<typeof english> = {
   "mockup.wallpaper.title": "Обои экрана",
   "mockup.wallpaper.matchCanvas": "Как холст",
   "mockup.wallpaper.custom": "Свои",
+  // Accessible names and keyboard key names.
+  "mockup.bg.group.gradient": "Градиент",
+  "mockup.bg.group.cosmic": "Космос",
+  "mockup.bg.group.mystic": "Мистика",
+  "mockup.bg.group.radiant": "Сияние",
+  "mockup.bg.presetName": "Фон «{group}» {number}",
+  "mockup.bg.solidName": "Сплошной цвет {colour}",
 };

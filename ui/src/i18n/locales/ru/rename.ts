@@ -13,7 +13,7 @@ export const rename: Translation<typeof english> = {
   "rename.addFolder": "Добавить папку",
   "rename.pickFolderAction": "Выбрать папку…",
   "rename.includeSubfolders": "Включая подпапки",
-  "rename.headerCount": "{total} изображений · {changed} к переименованию",
+  "rename.headerCount": "{total, plural, one {# изображение · {changed} к переименованию} few {# изображения · {changed} к переименованию} many {# изображений · {changed} к переименованию} other {# изображения · {changed} к переименованию}}",
   "rename.searchPlaceholder": "Фильтр имён…",
   "rename.clearSearch": "Очистить фильтр",
   "rename.searchEmpty": "Нет файлов, подходящих под фильтр",

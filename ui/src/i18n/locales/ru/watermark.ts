@@ -64,4 +64,14 @@ export const watermark: Translation<typeof english> = {
   "watermark.menu.copyWatermarked": "Копировать изображение с водяным знаком",
   "watermark.status.running": "Обработка",
   "watermark.col.output": "Результат",
+  // Accessible names and keyboard key names.
+  "watermark.anchor.topLeft": "Вверху слева",
+  "watermark.anchor.top": "Вверху",
+  "watermark.anchor.topRight": "Вверху справа",
+  "watermark.anchor.left": "Слева",
+  "watermark.anchor.center": "По центру",
+  "watermark.anchor.right": "Справа",
+  "watermark.anchor.bottomLeft": "Внизу слева",
+  "watermark.anchor.bottom": "Внизу",
+  "watermark.anchor.bottomRight": "Внизу справа",
 };

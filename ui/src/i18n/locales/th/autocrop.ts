@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "ปรับขนาดมุมขวาล่าง",
   "crop.auto.source.custom": "ปรับแล้ว",
   "crop.auto.importFromBatch": "นำเข้า {count} รูปจากชุด",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "ต้องใช้โมเดลลบพื้นหลัง {name} ({size}) เพื่อค้นหาวัตถุ",
 };

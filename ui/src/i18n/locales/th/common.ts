@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "ภาพ",
   "dialog.folderTitle": "เลือกโฟลเดอร์",
   "dialog.outputTitle": "เลือกตำแหน่งที่จะบันทึก",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Shift",
+  "keys.enter": "Enter",
+  "keys.space": "เว้นวรรค",
 };

@@ -111,4 +111,14 @@ export const crop: Translation<typeof english> = {
   "crop.manual.exportAgain": "ส่งออกอีกครั้ง",
   "crop.manual.toast.loaded": "โหลด {name} แล้ว",
   "crop.manual.toast.exported": "ส่งออก {width} × {height} แล้ว",
+  // Accessible names and keyboard key names.
+  "crop.manual.area": "พื้นที่ครอบตัด",
+  "crop.handle.n": "ปรับขอบบน",
+  "crop.handle.s": "ปรับขอบล่าง",
+  "crop.handle.w": "ปรับขอบซ้าย",
+  "crop.handle.e": "ปรับขอบขวา",
+  "crop.handle.nw": "ปรับมุมบนซ้าย",
+  "crop.handle.ne": "ปรับมุมบนขวา",
+  "crop.handle.sw": "ปรับมุมล่างซ้าย",
+  "crop.handle.se": "ปรับมุมล่างขวา",
 };

@@ -108,4 +108,11 @@ export const mockup: Translation<typeof english> = {
   "mockup.wallpaper.title": "วอลเปเปอร์หน้าจอ",
   "mockup.wallpaper.matchCanvas": "ตามแคนวาส",
   "mockup.wallpaper.custom": "กำหนดเอง",
+  // Accessible names and keyboard key names.
+  "mockup.bg.group.gradient": "ไล่สี",
+  "mockup.bg.group.cosmic": "จักรวาล",
+  "mockup.bg.group.mystic": "ลึกลับ",
+  "mockup.bg.group.radiant": "เจิดจ้า",
+  "mockup.bg.presetName": "พื้นหลัง{group} {number}",
+  "mockup.bg.solidName": "สีพื้น {colour}",
 };

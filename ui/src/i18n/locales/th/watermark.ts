@@ -64,4 +64,14 @@ export const watermark: Translation<typeof english> = {
   "watermark.menu.copyWatermarked": "คัดลอกภาพที่ใส่ลายน้ำ",
   "watermark.status.running": "กำลังประมวลผล",
   "watermark.col.output": "แปลงแล้ว",
+  // Accessible names and keyboard key names.
+  "watermark.anchor.topLeft": "บนซ้าย",
+  "watermark.anchor.top": "บน",
+  "watermark.anchor.topRight": "บนขวา",
+  "watermark.anchor.left": "ซ้าย",
+  "watermark.anchor.center": "กึ่งกลาง",
+  "watermark.anchor.right": "ขวา",
+  "watermark.anchor.bottomLeft": "ล่างซ้าย",
+  "watermark.anchor.bottom": "ล่าง",
+  "watermark.anchor.bottomRight": "ล่างขวา",
 };

@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "Sağ alt köşeden boyutlandır",
   "crop.auto.source.custom": "Ayarlandı",
   "crop.auto.importFromBatch": "Toplu listeden {count} içe aktar",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Nesneleri bulmak için arka plan kaldırma modeli {name} ({size}) gerekir",
 };

@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "Görüntüler",
   "dialog.folderTitle": "Bir klasör seçin",
   "dialog.outputTitle": "Kaydedilecek yeri seçin",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Shift",
+  "keys.enter": "Enter",
+  "keys.space": "Boşluk",
 };

@@ -111,4 +111,14 @@ export const crop: Translation<typeof english> = {
   "crop.manual.exportAgain": "Yeniden dışa aktar",
   "crop.manual.toast.loaded": "{name} yüklendi",
   "crop.manual.toast.exported": "{width} × {height} olarak dışa aktarıldı",
+  // Accessible names and keyboard key names.
+  "crop.manual.area": "Kırpma alanı",
+  "crop.handle.n": "Üst kenarı boyutlandır",
+  "crop.handle.s": "Alt kenarı boyutlandır",
+  "crop.handle.w": "Sol kenarı boyutlandır",
+  "crop.handle.e": "Sağ kenarı boyutlandır",
+  "crop.handle.nw": "Sol üst köşeyi boyutlandır",
+  "crop.handle.ne": "Sağ üst köşeyi boyutlandır",
+  "crop.handle.sw": "Sol alt köşeyi boyutlandır",
+  "crop.handle.se": "Sağ alt köşeyi boyutlandır",
 };

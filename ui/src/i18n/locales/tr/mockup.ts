@@ -108,4 +108,11 @@ export const mockup: Translation<typeof english> = {
   "mockup.wallpaper.title": "Ekran duvar kağıdı",
   "mockup.wallpaper.matchCanvas": "Tuvalle aynı",
   "mockup.wallpaper.custom": "Özel",
+  // Accessible names and keyboard key names.
+  "mockup.bg.group.gradient": "Gradyan",
+  "mockup.bg.group.cosmic": "Kozmik",
+  "mockup.bg.group.mystic": "Mistik",
+  "mockup.bg.group.radiant": "Işıltılı",
+  "mockup.bg.presetName": "{group} arka plan {number}",
+  "mockup.bg.solidName": "Düz renk {colour}",
 };

@@ -64,4 +64,14 @@ export const watermark: Translation<typeof english> = {
   "watermark.menu.copyWatermarked": "Filigranlı görseli kopyala",
   "watermark.status.running": "İşleniyor",
   "watermark.col.output": "Dönüştürülen",
+  // Accessible names and keyboard key names.
+  "watermark.anchor.topLeft": "Sol üst",
+  "watermark.anchor.top": "Üst",
+  "watermark.anchor.topRight": "Sağ üst",
+  "watermark.anchor.left": "Sol",
+  "watermark.anchor.center": "Orta",
+  "watermark.anchor.right": "Sağ",
+  "watermark.anchor.bottomLeft": "Sol alt",
+  "watermark.anchor.bottom": "Alt",
+  "watermark.anchor.bottomRight": "Sağ alt",
 };

@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "Đổi kích thước góc dưới phải",
   "crop.auto.source.custom": "Đã chỉnh",
   "crop.auto.importFromBatch": "Nhập {count} từ Hàng loạt",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "Cần mô hình xóa nền {name} ({size}) để nhận diện chủ thể",
 };

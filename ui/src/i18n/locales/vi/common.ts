@@ -24,4 +24,9 @@ export const common: Translation<typeof english> = {
   "dialog.imageFilter": "Ảnh",
   "dialog.folderTitle": "Chọn thư mục",
   "dialog.outputTitle": "Chọn nơi lưu",
+  // Accessible names and keyboard key names.
+  "keys.ctrl": "Ctrl",
+  "keys.shift": "Shift",
+  "keys.enter": "Enter",
+  "keys.space": "Phím cách",
 };

@@ -111,4 +111,14 @@ export const crop: Translation<typeof english> = {
   "crop.manual.exportAgain": "Xuất lại",
   "crop.manual.toast.loaded": "Đã tải {name}",
   "crop.manual.toast.exported": "Đã xuất {width} × {height}",
+  // Accessible names and keyboard key names.
+  "crop.manual.area": "Vùng cắt",
+  "crop.handle.n": "Đổi kích thước cạnh trên",
+  "crop.handle.s": "Đổi kích thước cạnh dưới",
+  "crop.handle.w": "Đổi kích thước cạnh trái",
+  "crop.handle.e": "Đổi kích thước cạnh phải",
+  "crop.handle.nw": "Đổi kích thước góc trên trái",
+  "crop.handle.ne": "Đổi kích thước góc trên phải",
+  "crop.handle.sw": "Đổi kích thước góc dưới trái",
+  "crop.handle.se": "Đổi kích thước góc dưới phải",
 };

@@ -108,4 +108,11 @@ export const mockup: Translation<typeof english> = {
   "mockup.wallpaper.title": "Hình nền màn hình",
   "mockup.wallpaper.matchCanvas": "Theo khung vẽ",
   "mockup.wallpaper.custom": "Tùy chỉnh",
+  // Accessible names and keyboard key names.
+  "mockup.bg.group.gradient": "Chuyển màu",
+  "mockup.bg.group.cosmic": "Vũ trụ",
+  "mockup.bg.group.mystic": "Huyền bí",
+  "mockup.bg.group.radiant": "Rực rỡ",
+  "mockup.bg.presetName": "Nền {group} {number}",
+  "mockup.bg.solidName": "Màu đơn {colour}",
 };

@@ -64,4 +64,14 @@ export const watermark: Translation<typeof english> = {
   "watermark.menu.copyWatermarked": "Sao chép ảnh có hình mờ",
   "watermark.status.running": "Đang xử lý",
   "watermark.col.output": "Đã chuyển",
+  // Accessible names and keyboard key names.
+  "watermark.anchor.topLeft": "Trên cùng bên trái",
+  "watermark.anchor.top": "Trên cùng",
+  "watermark.anchor.topRight": "Trên cùng bên phải",
+  "watermark.anchor.left": "Bên trái",
+  "watermark.anchor.center": "Chính giữa",
+  "watermark.anchor.right": "Bên phải",
+  "watermark.anchor.bottomLeft": "Dưới cùng bên trái",
+  "watermark.anchor.bottom": "Dưới cùng",
+  "watermark.anchor.bottomRight": "Dưới cùng bên phải",
 };

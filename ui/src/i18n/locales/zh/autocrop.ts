@@ -49,4 +49,6 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.handle.se": "调整右下角",
   "crop.auto.source.custom": "已调整",
   "crop.auto.importFromBatch": "从批量导入 {count} 张",
+  // The model the automatic mode needs, named before any import.
+  "crop.auto.modelNeeded": "需要背景移除模型 {name}（{size}）来识别主体",
 };

@@ -111,4 +111,14 @@ export const crop: Translation<typeof english> = {
   "crop.manual.exportAgain": "再次导出",
   "crop.manual.toast.loaded": "已载入 {name}",
   "crop.manual.toast.exported": "已导出 {width} × {height}",
+  // Accessible names and keyboard key names.
+  "crop.manual.area": "裁剪区域",
+  "crop.handle.n": "调整上边缘",
+  "crop.handle.s": "调整下边缘",
+  "crop.handle.w": "调整左边缘",
+  "crop.handle.e": "调整右边缘",
+  "crop.handle.nw": "调整左上角",
+  "crop.handle.ne": "调整右上角",
+  "crop.handle.sw": "调整左下角",
+  "crop.handle.se": "调整右下角",
 };

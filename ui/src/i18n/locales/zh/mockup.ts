@@ -108,4 +108,11 @@ export const mockup: Translation<typeof english> = {
   "mockup.wallpaper.title": "屏幕壁纸",
   "mockup.wallpaper.matchCanvas": "与画布一致",
   "mockup.wallpaper.custom": "自定义",
+  // Accessible names and keyboard key names.
+  "mockup.bg.group.gradient": "渐变",
+  "mockup.bg.group.cosmic": "宇宙",
+  "mockup.bg.group.mystic": "神秘",
+  "mockup.bg.group.radiant": "光芒",
+  "mockup.bg.presetName": "{group}背景 {number}",
+  "mockup.bg.solidName": "纯色 {colour}",
 };

@@ -3,6 +3,8 @@
 import { Crop, RefreshCw } from "lucide-react";
 import { useMemo, type ReactNode } from "react";
 import { desktop } from "../../../commands";
+import type { ModelStatus } from "../../../commands/types";
+import { formatBytes } from "../../../lib/format";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { Spinner } from "../../../components/Spinner";
 import { DownloadModelButton } from "../../../models/ToolModelRow";
@@ -27,8 +29,9 @@ function Viewer({ item, t }: { item: AutoItem; t: TranslateFn }) {
   return <AutoStage item={item} t={t} />;
 }
 
-export function AutoMode({ model, t, active, switcher, detectorReady, onDownload, batchPaths }: {
+export function AutoMode({ model, t, active, switcher, detectorReady, detector, onDownload, batchPaths }: {
   model: AutoModel; t: TranslateFn; active: boolean; switcher: ReactNode; detectorReady: boolean; onDownload: () => void;
+  detector: ModelStatus | undefined; // the background-removal model that finds the subjects
   batchPaths: readonly string[]; // the Batch list's readable images, offered for import
 }) {
   const view = useMemo(() => autoView(model.params), [model.params]);
@@ -58,6 +61,8 @@ export function AutoMode({ model, t, active, switcher, detectorReady, onDownload
     <AutoContext.Provider value={model}>
       <BatchScreen toolId="crop" mode="auto" icon={Crop} active={active} t={t} model={model} view={view} texts={TEXTS}
         layouts={LAYOUTS} layoutKey="velmora-autocrop-layout" Viewer={Viewer} totalBytes={summary.totalBytes} headerExtra={header}
+        intakeNotice={desktop && !detectorReady && detector
+          ? t("crop.auto.modelNeeded", { name: detector.name, size: formatBytes(detector.sizeBytes) }) : undefined}
         summary={<AutoFooter items={model.items} running={model.running} t={t} />}
         inspector={<AutoInspector model={model} t={t} detectorReady={detectorReady} onDownload={onDownload} />}
         intakeExtra={batchPaths.length > 0 && (

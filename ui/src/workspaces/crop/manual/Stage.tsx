@@ -2,16 +2,12 @@
 // moves and resizes by pointer (one pointer at a time), nudges by arrow keys, and snaps to the
 // content of transparent PNGs unless Alt is held.
 import { useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
+import { useI18n } from "../../../i18n/I18nProvider";
 import { useElementSize } from "../../shared/useElementSize";
 import { dragBox, snapDrag, type Box, type Guide, type Handle } from "./box";
 import type { ManualModel } from "./useManualCrop";
 
-const HANDLES: { id: Handle; label: string }[] = [
-  { id: "n", label: "Resize top edge" }, { id: "s", label: "Resize bottom edge" },
-  { id: "w", label: "Resize left edge" }, { id: "e", label: "Resize right edge" },
-  { id: "nw", label: "Resize top-left corner" }, { id: "ne", label: "Resize top-right corner" },
-  { id: "sw", label: "Resize bottom-left corner" }, { id: "se", label: "Resize bottom-right corner" },
-];
+const HANDLES: Handle[] = ["n", "s", "w", "e", "nw", "ne", "sw", "se"];
 
 interface Active { pointer: number; handle: Handle | "move"; start: Box; x: number; y: number; shiftRatio: number | null }
 
@@ -39,6 +35,7 @@ function GuideLine({ guide: g, zoom }: { guide: Guide; zoom: number }) {
 }
 
 export function Stage({ model }: { model: ManualModel }) {
+  const { t } = useI18n();
   const { doc, box, frame, settings } = model;
   const [area, { width, height }] = useElementSize<HTMLDivElement>();
   const [guides, setGuides] = useState<Guide[]>([]);
@@ -105,13 +102,13 @@ export function Stage({ model }: { model: ManualModel }) {
       <div className="crop-frame" style={{ width: px(frame.width), height: px(frame.height) }}>
         <img className="crop-picture" src={doc.src} alt="" draggable={false}
           style={{ position: "absolute", left: "50%", top: "50%", ...picture }} />
-        <div className={glide ? "crop-box is-gliding" : "crop-box"} role="region" aria-label="Crop area" tabIndex={0} onKeyDown={nudge}
+        <div className={glide ? "crop-box is-gliding" : "crop-box"} role="region" aria-label={t("crop.manual.area")} tabIndex={0} onKeyDown={nudge}
           onPointerDown={begin("move")} data-testid="crop-box"
           style={{ left: px(box.x), top: px(box.y), width: px(box.width), height: px(box.height) }}>
           <span className="crop-box-size">{`${box.width} × ${box.height}`}</span>
           {HANDLES.map((h) => (
-            <button key={h.id} type="button" className={`crop-handle crop-handle-${h.id}`} aria-label={h.label}
-              onPointerDown={begin(h.id)} data-handle={h.id} />
+            <button key={h} type="button" className={`crop-handle crop-handle-${h}`} aria-label={t(`crop.handle.${h}`)}
+              onPointerDown={begin(h)} data-handle={h} />
           ))}
         </div>
         <svg className="crop-guides" width={frame.width * zoom} height={frame.height * zoom} aria-hidden="true">

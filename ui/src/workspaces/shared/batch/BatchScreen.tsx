@@ -61,6 +61,7 @@ export interface BatchScreenProps<I extends AnyItem, P extends object> {
   selection?: { id: string | null; select: (id: string | null) => void }; // when the tool owns the selection
   mode?: string; // the section's data-mode, for a tool with several screens
   intakeExtra?: ReactNode; // beside the empty state's buttons
+  intakeNotice?: ReactNode; // under the empty state's formats
   meta?: ReactNode; // the header's figure after the count, in place of the list's total size
   headerMeta?: ReactNode; // in place of the header's count and its figure
   noSelection?: ReactNode; // the sidebar layout's view while nothing is selected
@@ -149,7 +150,7 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
             <IntakePanel icon={Icon} title={t(texts.intakeTitle ?? texts.title)} hint={t(texts.hint)} filesLabel={t(texts.pickFiles)}
               folderLabel={texts.pickFolder && t(texts.pickFolder)} formats={t(texts.formats)} desktopHint={t(texts.desktopOnly)}
               busy={model.loading} onFiles={() => void model.pickFiles()}
-              onFolder={texts.pickFolder ? () => void model.addFolder() : undefined}>{props.intakeExtra}</IntakePanel>
+              onFolder={texts.pickFolder ? () => void model.addFolder() : undefined} notice={props.intakeNotice}>{props.intakeExtra}</IntakePanel>
           ) : (
             <>
               {!sidebar && props.listTop}

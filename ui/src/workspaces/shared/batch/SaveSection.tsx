@@ -7,7 +7,7 @@ import { Spinner } from "../../../components/Spinner";
 import { Tip } from "../../../components/Tip";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { baseName, sanitizeSuffix } from "../../../lib/paths";
-import { shortcutLabel } from "../../../shell/platform";
+import { keyNames, shortcutLabel } from "../../../shell/platform";
 import { usePlatform } from "../../../shell/usePlatform";
 import { FieldRow, InspectorSection, Switch, TextInput } from "../controls";
 import type { OutputSettings, SaveMode } from "../naming";
@@ -132,7 +132,7 @@ export function RunFooter({ t, running, cancelling, canRun, runningText, actionT
       ) : (
         <button type="button" className="button is-primary is-wide" disabled={!canRun} onClick={onRun} data-action="run">
           <Play size={14} />{actionText}
-          {(canRun || !cancelTexts) && <kbd className="shortcut">{shortcutLabel("↵", platform)}</kbd>}
+          {(canRun || !cancelTexts) && <kbd className="shortcut">{shortcutLabel("↵", platform, { names: keyNames(t) })}</kbd>}
         </button>
       )}
     </footer>
