@@ -12,8 +12,7 @@ namespace {
 
 ResizeContext context_of(App& app) {
   const auto paths = models::resolve_optional_birefnet_paths(app);
-  return {&app.manager<subject::SubjectDetectManager>(), &app.manager<removebg::RemoveBgManager>(),
-          {paths.model, paths.coreml_cache}};
+  return {&app.manager<subject::SubjectDetectManager>(), &app.manager<removebg::RemoveBgManager>(), {paths.model}};
 }
 
 }  // namespace

@@ -24,8 +24,7 @@ Result<OJson> detect_subject_bounds(Call& call, const DetectBoundsArgs& args) {
   const auto& engine = args.engine;
   const auto paths = models::resolve_optional_birefnet_paths(app);
   return to_json(TRY(detect_subject_for_path(path, engine, app.manager<SubjectDetectManager>(),
-                                             app.manager<removebg::RemoveBgManager>(),
-                                             {paths.model, paths.coreml_cache})));
+                                             app.manager<removebg::RemoveBgManager>(), {paths.model})));
 }
 
 Result<OJson> detect_subjects_batch(Call& call, const DetectBatchArgs& args) {
@@ -34,9 +33,9 @@ Result<OJson> detect_subjects_batch(Call& call, const DetectBatchArgs& args) {
   auto& manager = app.manager<SubjectDetectManager>();
   const auto guard = manager.begin_batch();
   const std::vector<std::string> list(args.paths.begin(), args.paths.end());
-  const auto items = detect_subjects(list, args.engine, manager, app.manager<removebg::RemoveBgManager>(),
-                                     {paths.model, paths.coreml_cache}, guard.flag(),
-                                     [&app](const SubjectDetectBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
+  const auto items =
+      detect_subjects(list, args.engine, manager, app.manager<removebg::RemoveBgManager>(), {paths.model}, guard.flag(),
+                      [&app](const SubjectDetectBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
   return json::write(items);
 }
 

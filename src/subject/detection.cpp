@@ -35,7 +35,7 @@ Result<SubjectDetection> detect_with_required_birefnet(const imaging::RgbaImage&
                                                        const ModelPaths& paths) {
   if (!paths.model || !names_regular_file(*paths.model)) return fail("MODEL_REQUIRED:remove-bg-birefnet-lite-fp16");
   auto faces = detect_faces(image);
-  auto found = TRY(detect_with_birefnet(image, remove_bg, *paths.model, paths.cache_dir));
+  auto found = TRY(detect_with_birefnet(image, remove_bg, *paths.model));
   SubjectDetection d = centre_fallback(image.width, image.height);
   if (faces) d.faces = std::move(*faces);
   if (found) {
