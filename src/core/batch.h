@@ -9,6 +9,9 @@
 // cannot start); the worker cap is the batch's own (half the processors), which the elastic pool
 // does not bound; and starting a few threads costs microseconds against items of milliseconds.
 // The command itself already runs on the pool, so a batch never holds pool threads idle waiting.
+//
+// Beside it, the one-at-a-time batch of the model tools (run_phased_batch): their items share one
+// session and its lock, so they run in order on the command's own thread.
 
 #include <atomic>
 #include <cstddef>
