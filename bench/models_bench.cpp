@@ -21,10 +21,11 @@
 
 #include "app/app.h"
 #include "app/startup.h"
+#include "models/commands.h"
 #include "models/download.h"
+#include "models/loopback_http.h"  // tests/models: the scripted server
 #include "models/ort_env.h"
 #include "models/session.h"
-#include "models/loopback_http.h"  // tests/models: the scripted server
 #include "platform/process.h"
 
 namespace {
@@ -86,7 +87,7 @@ void bench_download(const fs::path& work, std::size_t megabytes, int runs) {
   bool ok = true;
   const double ours = median_ms(runs, [&] {
     fs::remove(work / "data" / kBundleIdentifier / "models" / "bench.onnx");
-    ok &= models::download_model(app, manager, spec).has_value();
+    ok &= models::download_model(models::commands::download_host(app), manager, spec).has_value();
   });
   const fs::path copy = work / "curl.bin";
   const double curl = median_ms(runs, [&] { ok &= run({"curl", "-s", "-o", copy.string(), spec.url}); });

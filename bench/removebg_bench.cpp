@@ -68,7 +68,7 @@ int session(const char* model, int runs) {
   removebg::RemoveBgManager manager;
   const auto im = picture(64, 64, false);
   auto cut = [&] {
-    if (!manager.cutout_rgba(model, std::nullopt, im)) std::exit(1);
+    if (!manager.cutout_rgba(model, im)) std::exit(1);
   };
   cut();
   const double reuse = median_ms(runs, cut);

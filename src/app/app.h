@@ -35,6 +35,7 @@ class App {
 
   // Sends a named event to every window (or prints it, headless). Failures are the sink's.
   void emit(std::string_view event, const OJson& payload) const { events_->emit(event, payload); }
+  EventSink& events() const { return *events_; }
 
   WindowHost* windows() const { return windows_; }
   void set_window_host(WindowHost* host) { windows_ = host; }

@@ -9,6 +9,9 @@
 // cannot start); the worker cap is the batch's own (half the processors), which the elastic pool
 // does not bound; and starting a few threads costs microseconds against items of milliseconds.
 // The command itself already runs on the pool, so a batch never holds pool threads idle waiting.
+//
+// Beside it, the one-at-a-time batch of the model tools (run_phased_batch): their items share one
+// session and its lock, so they run in order on the command's own thread.
 
 #include <atomic>
 #include <cstddef>
@@ -18,10 +21,15 @@
 #include <optional>
 #include <span>
 #include <stdexcept>
+#include <string>
 #include <thread>
+#include <type_traits>
+#include <variant>
 #include <vector>
 
+#include "core/batch_item.h"
 #include "core/cancel.h"
+#include "core/result.h"
 
 namespace velmora {
 
@@ -109,6 +117,68 @@ std::vector<Item> run_file_batch(std::span<const Request> requests, std::size_t 
       [](std::size_t index, const Request& request) { return Item{index, request.input, std::nullopt, std::nullopt, true}; },
       emit};
   return run_bounded_batch_cancellable<Request, Item>(requests, worker_cap, cancel, fns);
+}
+
+// What a step's end is as a cancellable one: a Result's error stays an error.
+template <class T>
+Cancellable<T> as_cancellable(Result<T>&& end) {
+  if (end) return std::move(*end);
+  return std::unexpected<Stop>(std::move(end).error());
+}
+template <class T>
+Cancellable<T> as_cancellable(Cancellable<T>&& end) {
+  return std::move(end);
+}
+
+template <class Work, class Request>
+using PhasedOutcome = typename std::invoke_result_t<const Work&, std::size_t, const Request&>::value_type;
+
+// The batch of a model tool: every request in order on the calling thread, a "running" event
+// before each and one "done", "error" or "cancelled" event after it; requests after a cancel are
+// cancelled unstarted, and an error seen once the flag is set counts as cancelled (the step was
+// interrupted). `Progress` is the tool's event record with at least {index, input, phase,
+// outcome, error}; other fields keep their defaults here. `work(index, request)` answers a Result
+// or a Cancellable; `input_of(request)` is the path the items and events name.
+template <class Progress, class Request, class InputOf, class Work>
+std::vector<BatchItem<PhasedOutcome<Work, Request>>> run_phased_batch(
+    std::span<const Request> requests, const CancelFlag& cancel, const InputOf& input_of, const Work& work,
+    const std::function<void(const Progress&)>& emit) {
+  using Outcome = PhasedOutcome<Work, Request>;
+  auto event = [&](std::size_t index, const std::string& input, BatchPhase phase) {
+    Progress p{};
+    p.index = index, p.input = input, p.phase = phase;
+    return p;
+  };
+  std::vector<BatchItem<Outcome>> items;
+  items.reserve(requests.size());
+  for (std::size_t i = 0; i < requests.size(); ++i) {
+    const std::string input(input_of(requests[i]));
+    auto cancelled = [&] {
+      emit(event(i, input, BatchPhase::Cancelled));
+      items.push_back({i, input, std::nullopt, std::nullopt, true});
+    };
+    if (is_cancelled(cancel)) {
+      cancelled();
+      continue;
+    }
+    emit(event(i, input, BatchPhase::Running));
+    Cancellable<Outcome> end = as_cancellable(work(i, requests[i]));
+    if (end) {
+      Progress done = event(i, input, BatchPhase::Done);
+      done.outcome = *end;
+      emit(done);
+      items.push_back({i, input, std::move(*end), std::nullopt, false});
+    } else if (was_cancelled(end.error()) || is_cancelled(cancel)) {
+      cancelled();
+    } else {
+      std::string text = std::get<std::string>(std::move(end.error()));
+      Progress failed = event(i, input, BatchPhase::Error);
+      failed.error = text;
+      emit(failed);
+      items.push_back({i, input, std::nullopt, std::move(text), false});
+    }
+  }
+  return items;
 }
 
 }  // namespace velmora

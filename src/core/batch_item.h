@@ -2,9 +2,11 @@
 // One answered request of a batch, as every batch command reports it: its place in the request,
 // the input path, and either the tool's outcome, an error text or the cancel mark.
 
+#include <array>
 #include <cstddef>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/json_write.h"
 
@@ -19,7 +21,14 @@ struct BatchItem {
   bool cancelled = false;
 };
 
+// Where one item of a one-at-a-time batch stands, as its progress events say.
+enum class BatchPhase { Running, Done, Error, Cancelled };
+
 namespace json {
+template <>
+struct EnumNames<BatchPhase> {
+  static constexpr std::array<std::string_view, 4> names = {"running", "done", "error", "cancelled"};
+};
 template <class Outcome>
 struct Record<BatchItem<Outcome>> {
   using B = BatchItem<Outcome>;

@@ -1,5 +1,5 @@
 #pragma once
-// Cancel flags and the registry through which the cancel commands reach a running batch.
+// Cancelled outcomes and the registry through which the cancel commands reach a running batch.
 
 #include <atomic>
 #include <expected>
@@ -9,22 +9,15 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <variant>
 
+#include "core/cancel_flag.h"
 #include "core/result.h"
+#include "core/run_slot.h"
 
 namespace velmora {
-
-// Shared between a batch, its workers and whoever may cancel it. Starts false, is set once and
-// never reset; a later run always gets a new flag. Relaxed ordering: it carries no data.
-using CancelFlag = std::shared_ptr<std::atomic<bool>>;
-
-inline CancelFlag make_cancel_flag() { return std::make_shared<std::atomic<bool>>(false); }
-
-inline bool is_cancelled(const CancelFlag& flag) {
-  return flag && flag->load(std::memory_order_relaxed);
-}
 
 // A step stopped by its cancel flag. No failure: a batch reports the item as cancelled; a single
 // command, which has no flag, never sees one (as_result answers "cancelled" if it did).
@@ -48,8 +41,9 @@ inline std::string stop_text(const Stop& stop) {
 
 template <class T>
 Result<T> as_result(Cancellable<T>&& end) {
-  if (end) return std::move(*end);
-  return fail(stop_text(end.error()));
+  if (!end) return fail(stop_text(end.error()));
+  if constexpr (std::is_void_v<T>) return {};
+  else return std::move(*end);
 }
 
 // A batch item's three fields from its step's end: the outcome, the error text, or cancelled.
@@ -60,46 +54,22 @@ void settle(Cancellable<T>&& end, std::optional<T>& outcome, std::optional<std::
   else error = std::get<std::string>(std::move(end.error()));
 }
 
-class BatchCancelManager;
-
-// Ends the registration made by `BatchCancelManager::begin` when it goes out of scope, but only
-// while the registry still holds this guard's own flag.
-class BatchCancelGuard {
- public:
-  BatchCancelGuard(BatchCancelManager& registry, std::string key, CancelFlag flag)
-      : registry_(&registry), key_(std::move(key)), flag_(std::move(flag)) {}
-  BatchCancelGuard(BatchCancelGuard&& other) noexcept
-      : registry_(std::exchange(other.registry_, nullptr)),
-        key_(std::move(other.key_)),
-        flag_(std::move(other.flag_)) {}
-  BatchCancelGuard& operator=(BatchCancelGuard&&) = delete;
-  BatchCancelGuard(const BatchCancelGuard&) = delete;
-  ~BatchCancelGuard();
-
- private:
-  BatchCancelManager* registry_;
-  std::string key_;
-  CancelFlag flag_;
-};
-
 struct BatchRun {
   CancelFlag flag;
-  BatchCancelGuard guard;
+  RunGuard guard;
 };
 
+// The run slots of the cancellable batch tools, one per key. A batch started while another of its
+// key runs takes the slot over: the earlier one goes on, no longer reached by cancel.
 class BatchCancelManager {
  public:
-  // Registers a fresh flag under key, replacing (not setting) whatever flag was there.
   BatchRun begin(std::string_view key);
-  // Sets the flag registered under key; false when none is registered.
+  // Sets the flag of the batch holding key's slot; false when none does.
   bool cancel(std::string_view key);
 
  private:
-  friend class BatchCancelGuard;
-  void release(const std::string& key, const CancelFlag& flag);
-
   std::mutex mutex_;
-  std::map<std::string, CancelFlag, std::less<>> flags_;
+  std::map<std::string, RunSlot, std::less<>> slots_;  // never erased: nodes stay put for the guards
 };
 
 // The keys of the nine cancellable batch tools.

@@ -15,19 +15,20 @@ Result<OJson> gif_preview(Call& call, const GifPreviewArgs& args) {
   App& app = call.app();
   const auto dir = TRY(gif_preview_dir(app.dirs()));
   const std::vector<PathString> none;
-  return json::write(TRY(preview_gif(args.input, args.inputs.value_or(none), args.params, dir, app.manager<GifManager>())));
+  return json::write(
+      TRY(as_result(preview_gif(args.input, args.inputs.value_or(none), args.params, dir, app.manager<GifManager>()))));
 }
 
 Result<OJson> gif_export(Call& call, const GifExportArgs& args) {
   App& app = call.app();
   const auto dir = TRY(gif_work_dir(app.dirs()));
-  return json::write(TRY(export_gif(args.request, dir, app.manager<GifManager>())));
+  return json::write(TRY(as_result(export_gif(args.request, dir, app.manager<GifManager>()))));
 }
 
 Result<OJson> gif_split_frames(Call& call, const GifSplitFramesArgs& args) {
   App& app = call.app();
   const auto dir = TRY(gif_work_dir(app.dirs()));
-  return json::write(TRY(split_gif_frames(args.request, dir, app.manager<GifManager>())));
+  return json::write(TRY(as_result(split_gif_frames(args.request, dir, app.manager<GifManager>()))));
 }
 
 Result<OJson> cancel_gif(Call& call, const NoArgs&) { return OJson(call.app().manager<GifManager>().cancel()); }

@@ -33,7 +33,7 @@ Cancellable<RecompressedGif> compress_gif(const std::string& path, std::uint8_t 
   if (!out) {
     // A run the batch's flag stopped is a cancelled item, whatever step noticed it.
     if (is_cancelled(cancel)) return stopped();
-    return fail(std::move(out).error());
+    return std::unexpected(std::move(out).error());
   }
 
   RecompressedGif result;

@@ -142,9 +142,9 @@ std::string gifsicle_error_text(const std::string& err) {
   return joined.empty() ? std::string("gifsicle exited with an error") : joined;
 }
 
-Result<void> run_gifsicle_command(const std::vector<std::string>& args, const CancelFlag& cancel,
-                                  std::chrono::seconds timeout) {
-  if (is_cancelled(cancel)) return fail("cancelled");
+Cancellable<void> run_gifsicle_command(const std::vector<std::string>& args, const CancelFlag& cancel,
+                                       std::chrono::seconds timeout) {
+  if (is_cancelled(cancel)) return stopped();
   const auto program = find_gifsicle();
   if (!program) return fail("gifsicle binary not found");
 
@@ -171,7 +171,7 @@ Result<void> run_gifsicle_command(const std::vector<std::string>& args, const Ca
     if (is_cancelled(cancel)) {
       kill_and_reap(*pid);
       reader->join();
-      return fail("cancelled");
+      return stopped();
     }
     if (std::chrono::steady_clock::now() - started > timeout) {
       kill_and_reap(*pid);

@@ -16,10 +16,10 @@ namespace velmora::gif {
 // VELMORA_GIFSICLE_BIN (trimmed), then "gifsicle" beside our executable, then the system's.
 std::optional<std::filesystem::path> find_gifsicle();
 
-// `args` without the program name. Fails with "cancelled", the time-out text, or up to four
-// lines of gifsicle's error output; standard output is discarded.
-Result<void> run_gifsicle_command(const std::vector<std::string>& args, const CancelFlag& cancel,
-                                  std::chrono::seconds timeout);
+// `args` without the program name. Stops as cancelled, or fails with the time-out text or up to
+// four lines of gifsicle's error output; standard output is discarded.
+Cancellable<void> run_gifsicle_command(const std::vector<std::string>& args, const CancelFlag& cancel,
+                                       std::chrono::seconds timeout);
 
 // Up to four trimmed, non-empty lines of `err` joined by " | "; the fallback text when none.
 std::string gifsicle_error_text(const std::string& err);

@@ -37,15 +37,15 @@ GifRenderResult render_result(const std::string& input, const std::filesystem::p
 
 }  // namespace
 
-Result<GifRenderResult> preview_gif(const std::string& input, const std::vector<PathString>& inputs,
-                                    const GifEditParams& params, const std::filesystem::path& preview_dir,
-                                    GifManager& manager) {
+Cancellable<GifRenderResult> preview_gif(const std::string& input, const std::vector<PathString>& inputs,
+                                         const GifEditParams& params, const std::filesystem::path& preview_dir,
+                                         GifManager& manager) {
   const auto start = Clock::now();
   manager.set_preview_dir(preview_dir);
   const GifJob job = manager.begin_job();
   const auto paths = input_paths(input, inputs);
-  auto out = TRY(run_gif_pipeline(paths, preview_dir, params, false, job.flag, kPreviewTimeout));
-  if (is_cancelled(job.flag)) return fail("cancelled");
+  auto out = TRY_STEP(run_gif_pipeline(paths, preview_dir, params, false, job.flag, kPreviewTimeout));
+  if (is_cancelled(job.flag)) return stopped();
   const auto path = temp_gif_path(preview_dir, "preview");
   // A fresh file of ours: created exclusively, never through a link.
   if (const int error = write_new_file(path, out.bytes)) return fail("cannot write GIF preview: {}", std::strerror(error));
@@ -53,16 +53,16 @@ Result<GifRenderResult> preview_gif(const std::string& input, const std::vector<
   return render_result(input, path, out, start);
 }
 
-Result<GifRenderResult> export_gif(const GifExportRequest& request, const std::filesystem::path& work_dir,
-                                   GifManager& manager) {
+Cancellable<GifRenderResult> export_gif(const GifExportRequest& request, const std::filesystem::path& work_dir,
+                                        GifManager& manager) {
   const auto start = Clock::now();
   const auto paths = input_paths(request.input, request.inputs);
   const ResolvedPath output = resolve_path(request.output);
   for (const auto& input : paths)
     if (same_file(resolve_path(input), output)) return fail("refusing to overwrite a source GIF");
   const GifJob job = manager.begin_job();
-  auto out = TRY(run_gif_pipeline(paths, work_dir, request.params, false, job.flag, kExportTimeout));
-  if (is_cancelled(job.flag)) return fail("cancelled");
+  auto out = TRY_STEP(run_gif_pipeline(paths, work_dir, request.params, false, job.flag, kExportTimeout));
+  if (is_cancelled(job.flag)) return stopped();
   const auto written = TRY(imaging::write_output_file(output, out.bytes, request.overwrite));
   return render_result(request.input, written, out, start);
 }

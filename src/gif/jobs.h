@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "core/cancel.h"
 #include "core/result.h"
 #include "gif/manager.h"
 #include "gif/request.h"
@@ -23,11 +24,11 @@ inline std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
 }
 
-Result<GifRenderResult> preview_gif(const std::string& input, const std::vector<PathString>& inputs,
-                                    const GifEditParams& params, const std::filesystem::path& preview_dir,
-                                    GifManager& manager);
+Cancellable<GifRenderResult> preview_gif(const std::string& input, const std::vector<PathString>& inputs,
+                                         const GifEditParams& params, const std::filesystem::path& preview_dir,
+                                         GifManager& manager);
 
-Result<GifRenderResult> export_gif(const GifExportRequest& request, const std::filesystem::path& work_dir,
-                                   GifManager& manager);
+Cancellable<GifRenderResult> export_gif(const GifExportRequest& request, const std::filesystem::path& work_dir,
+                                        GifManager& manager);
 
 }  // namespace velmora::gif

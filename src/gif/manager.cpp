@@ -32,33 +32,15 @@ bool is_tool_file_name(std::string_view name) {
 
 }  // namespace
 
-GifJobGuard::~GifJobGuard() {
-  if (manager_) manager_->release(flag_);
-}
-
 GifManager::~GifManager() { clear_previews(); }
 
 GifJob GifManager::begin_job() {
-  CancelFlag flag = make_cancel_flag();
-  {
-    std::lock_guard lock(job_mutex_);
-    if (current_) current_->store(true, std::memory_order_relaxed);
-    current_ = flag;
-  }
-  return GifJob{GifJobGuard(*this, flag), flag};
+  RunGuard guard = job_.supersede();
+  CancelFlag flag = guard.flag();
+  return GifJob{std::move(guard), std::move(flag)};
 }
 
-void GifManager::release(const CancelFlag& flag) {
-  std::lock_guard lock(job_mutex_);
-  if (current_ == flag) current_.reset();
-}
-
-bool GifManager::cancel() {
-  std::lock_guard lock(job_mutex_);
-  if (!current_) return false;
-  current_->store(true, std::memory_order_relaxed);
-  return true;
-}
+bool GifManager::cancel() { return job_.cancel(); }
 
 void GifManager::clear_previews() {
   cancel();

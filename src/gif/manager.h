@@ -6,29 +6,12 @@
 #include <mutex>
 #include <optional>
 
-#include "core/cancel.h"
+#include "core/run_slot.h"
 
 namespace velmora::gif {
 
-class GifManager;
-
-// Held by a running job; on release it unregisters the job unless a newer one took its place.
-class GifJobGuard {
- public:
-  GifJobGuard(GifManager& manager, CancelFlag flag) : manager_(&manager), flag_(std::move(flag)) {}
-  GifJobGuard(GifJobGuard&& other) noexcept
-      : manager_(std::exchange(other.manager_, nullptr)), flag_(std::move(other.flag_)) {}
-  GifJobGuard& operator=(GifJobGuard&&) = delete;
-  GifJobGuard(const GifJobGuard&) = delete;
-  ~GifJobGuard();
-
- private:
-  GifManager* manager_;
-  CancelFlag flag_;
-};
-
 struct GifJob {
-  GifJobGuard guard;
+  RunGuard guard;
   CancelFlag flag;
 };
 
@@ -51,11 +34,7 @@ class GifManager {
   void set_last_preview(const std::filesystem::path& file);
 
  private:
-  friend class GifJobGuard;
-  void release(const CancelFlag& flag);
-
-  std::mutex job_mutex_;
-  CancelFlag current_;
+  RunSlot job_;
   std::mutex dir_mutex_;
   std::optional<std::filesystem::path> preview_dir_;
   std::mutex file_mutex_;

@@ -77,13 +77,14 @@ ClipFit fit_clip(std::uint32_t W, std::uint32_t H, std::uint32_t w, std::uint32_
   return out;
 }
 
-Result<MergedSource> merge_gif_inputs(const std::vector<std::string>& inputs, const std::filesystem::path& work_dir,
-                                      const CancelFlag& cancel, std::chrono::seconds timeout) {
+Cancellable<MergedSource> merge_gif_inputs(const std::vector<std::string>& inputs,
+                                           const std::filesystem::path& work_dir, const CancelFlag& cancel,
+                                           std::chrono::seconds timeout) {
   GifInfo merged;
   merged.colorCount = 0;
   std::vector<Clip> clips;
   for (std::size_t i = 0; i < inputs.size(); ++i) {
-    if (is_cancelled(cancel)) return fail("cancelled");
+    if (is_cancelled(cancel)) return stopped();
     const auto bytes = TRY(read_gif_bytes(inputs[i]));
     const GifInfo info = TRY(parse_gif(bytes));
     if (i == 0) {
@@ -105,7 +106,7 @@ Result<MergedSource> merge_gif_inputs(const std::vector<std::string>& inputs, co
     if (fit.width != info.width || fit.height != info.height)
       args.insert(args.end(), {"--resize", fmt::format("{}x{}", fit.width, fit.height), "--resize-method=lanczos3"});
     args.insert(args.end(), {gifsicle_path_arg(inputs[i]), "-o", gifsicle_path_arg(clip.file.path())});
-    TRY(run_gifsicle_command(args, cancel, timeout));
+    TRY_STEP(run_gifsicle_command(args, cancel, timeout));
     clips.push_back(std::move(clip));
   }
 
@@ -118,7 +119,7 @@ Result<MergedSource> merge_gif_inputs(const std::vector<std::string>& inputs, co
     args.insert(args.end(), {"--disposal=background", "--position", fmt::format("{},{}", clip.x, clip.y),
                              gifsicle_path_arg(clip.file.path())});
   args.insert(args.end(), {"-o", gifsicle_path_arg(out.file.path())});
-  TRY(run_gifsicle_command(args, cancel, timeout));
+  TRY_STEP(run_gifsicle_command(args, cancel, timeout));
   // Its facts come from the inputs; that gifsicle wrote something is checked all the same.
   std::error_code ec;
   if (std::filesystem::file_size(out.file.path(), ec) == 0 || ec) return fail("gifsicle produced an empty file");

@@ -46,7 +46,8 @@ struct MergedSource {
   GifInfo info;  // made up from the inputs; the anchor is not counted
 };
 
-Result<MergedSource> merge_gif_inputs(const std::vector<std::string>& inputs, const std::filesystem::path& work_dir,
-                                      const CancelFlag& cancel, std::chrono::seconds timeout);
+Cancellable<MergedSource> merge_gif_inputs(const std::vector<std::string>& inputs,
+                                           const std::filesystem::path& work_dir, const CancelFlag& cancel,
+                                           std::chrono::seconds timeout);
 
 }  // namespace velmora::gif

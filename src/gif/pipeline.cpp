@@ -96,7 +96,7 @@ FramePlan plan_frames(const GifInfo& source, const GifEditParams& params) {
   return retime(list, speed, min_delay);
 }
 
-Result<SearchedPass> search_target_size(const GifPassContext& ctx, std::uint64_t target) {
+Cancellable<SearchedPass> search_target_size(const GifPassContext& ctx, std::uint64_t target) {
   int lo = 10, hi = 100;
   // The smallest output only matters while nothing fits, so at most one of the two is held.
   std::optional<SearchedPass> best, smallest;
@@ -104,7 +104,7 @@ Result<SearchedPass> search_target_size(const GifPassContext& ctx, std::uint64_t
   for (int probe = 0; probe < 5; ++probe) {
     const int q = probe == 0 ? 80 : (lo + hi) / 2;
     const auto quality = quality_to_gifsicle_params(static_cast<std::uint8_t>(q));
-    SearchedPass pass{TRY(render_gif_pass(ctx, quality.lossy, quality.colors)), quality.lossy, quality.colors, {}};
+    SearchedPass pass{TRY_STEP(render_gif_pass(ctx, quality.lossy, quality.colors)), quality.lossy, quality.colors, {}};
     const std::size_t size = pass.output.bytes.size();
     if (size <= target) {
       if (q > best_quality) {
@@ -128,9 +128,10 @@ Result<SearchedPass> search_target_size(const GifPassContext& ctx, std::uint64_t
   return fail("target size search produced no output");
 }
 
-Result<GifPipelineOutput> run_gif_pipeline(const std::vector<std::string>& inputs, const std::filesystem::path& work_dir,
-                                           const GifEditParams& params, bool single_thread, const CancelFlag& cancel,
-                                           std::chrono::seconds timeout) {
+Cancellable<GifPipelineOutput> run_gif_pipeline(const std::vector<std::string>& inputs,
+                                                const std::filesystem::path& work_dir, const GifEditParams& params,
+                                                bool single_thread, const CancelFlag& cancel,
+                                                std::chrono::seconds timeout) {
   if (inputs.empty()) return fail("no input GIF provided");
   std::error_code ec;
   std::filesystem::create_directories(work_dir, ec);
@@ -144,7 +145,7 @@ Result<GifPipelineOutput> run_gif_pipeline(const std::vector<std::string>& input
     const auto bytes = TRY(read_gif_bytes(inputs.front()));
     out.source = TRY(parse_gif(bytes));
   } else {
-    merged = TRY(merge_gif_inputs(inputs, work_dir, cancel, timeout));
+    merged = TRY_STEP(merge_gif_inputs(inputs, work_dir, cancel, timeout));
     out.source = merged->info;
     source_path = merged->file.path().string();
     offset = 1;
@@ -161,12 +162,12 @@ Result<GifPipelineOutput> run_gif_pipeline(const std::vector<std::string>& input
   if (!params.target_bytes || *params.target_bytes == 0) {
     out.effective_lossy = std::min<std::uint16_t>(params.lossy, 200);
     if (params.colors) out.effective_colors = std::clamp<std::uint16_t>(*params.colors, 2, 256);
-    auto pass = TRY(render_gif_pass(ctx, out.effective_lossy, out.effective_colors));
+    auto pass = TRY_STEP(render_gif_pass(ctx, out.effective_lossy, out.effective_colors));
     out.bytes = std::move(pass.bytes);
     out.output = std::move(pass.info);
     return out;
   }
-  auto searched = TRY(search_target_size(ctx, *params.target_bytes));
+  auto searched = TRY_STEP(search_target_size(ctx, *params.target_bytes));
   out.bytes = std::move(searched.output.bytes);
   out.output = std::move(searched.output.info);
   out.effective_lossy = searched.lossy;

@@ -42,10 +42,11 @@ struct SearchedPass {
 
 // Up to five passes at qualities chosen by bisection; the best one within `target`, else the
 // smallest with a warning.
-Result<SearchedPass> search_target_size(const GifPassContext& ctx, std::uint64_t target);
+Cancellable<SearchedPass> search_target_size(const GifPassContext& ctx, std::uint64_t target);
 
-Result<GifPipelineOutput> run_gif_pipeline(const std::vector<std::string>& inputs, const std::filesystem::path& work_dir,
-                                           const GifEditParams& params, bool single_thread, const CancelFlag& cancel,
-                                           std::chrono::seconds timeout);
+Cancellable<GifPipelineOutput> run_gif_pipeline(const std::vector<std::string>& inputs,
+                                                const std::filesystem::path& work_dir, const GifEditParams& params,
+                                                bool single_thread, const CancelFlag& cancel,
+                                                std::chrono::seconds timeout);
 
 }  // namespace velmora::gif

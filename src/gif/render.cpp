@@ -120,13 +120,14 @@ Result<std::vector<std::uint8_t>> take_gifsicle_output(const std::filesystem::pa
   return bytes;
 }
 
-Result<PassOutput> render_gif_pass(const GifPassContext& ctx, std::uint16_t lossy, std::optional<std::uint16_t> colors) {
+Cancellable<PassOutput> render_gif_pass(const GifPassContext& ctx, std::uint16_t lossy,
+                                        std::optional<std::uint16_t> colors) {
   const auto output = temp_gif_path(ctx.work_dir, "gif-out");
   const auto args = render_pass_args(ctx, lossy, colors, output);
   auto ran = run_gifsicle_command(args, ctx.cancel, ctx.timeout);
   if (!ran) {
     ::unlink(output.c_str());
-    return fail(std::move(ran).error());
+    return std::unexpected(std::move(ran).error());
   }
   PassOutput out;
   out.bytes = TRY(take_gifsicle_output(output));

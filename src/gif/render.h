@@ -44,7 +44,8 @@ struct PassOutput {
 std::vector<std::string> render_pass_args(const GifPassContext& ctx, std::uint16_t lossy,
                                           std::optional<std::uint16_t> colors, const std::filesystem::path& output);
 
-Result<PassOutput> render_gif_pass(const GifPassContext& ctx, std::uint16_t lossy, std::optional<std::uint16_t> colors);
+Cancellable<PassOutput> render_gif_pass(const GifPassContext& ctx, std::uint16_t lossy,
+                                        std::optional<std::uint16_t> colors);
 
 // Reads a file gifsicle wrote, refusing an empty one, and deletes it.
 Result<std::vector<std::uint8_t>> take_gifsicle_output(const std::filesystem::path& path);

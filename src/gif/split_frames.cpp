@@ -108,13 +108,13 @@ std::string frame_file_name(const std::string& prefix, std::size_t index, std::s
   return fmt::format("{}_{:0{}}.{}", prefix, index, width, extension(format));
 }
 
-Result<GifSplitResult> split_gif_frames(const GifSplitFramesRequest& request, const fs::path& work_dir,
-                                        GifManager& manager) {
+Cancellable<GifSplitResult> split_gif_frames(const GifSplitFramesRequest& request, const fs::path& work_dir,
+                                             GifManager& manager) {
   const auto start = std::chrono::steady_clock::now();
   const auto inputs = input_paths(request.input, request.inputs);
   const GifJob job = manager.begin_job();
-  auto out = TRY(run_gif_pipeline(inputs, work_dir, split_params(request.params), false, job.flag, kSplitTimeout));
-  if (is_cancelled(job.flag)) return fail("cancelled");
+  auto out = TRY_STEP(run_gif_pipeline(inputs, work_dir, split_params(request.params), false, job.flag, kSplitTimeout));
+  if (is_cancelled(job.flag)) return stopped();
 
   const StagedTempFile staged(temp_gif_path(work_dir, "gif-split-src"));
   const ExplodeDir explode{work_dir / fmt::format("explode-{}-{}", ::getpid(), next_temp_number())};
@@ -124,9 +124,10 @@ Result<GifSplitResult> split_gif_frames(const GifSplitFramesRequest& request, co
   std::error_code ec;
   fs::create_directories(explode.path, ec);
   if (ec) return fail("cannot create explode work dir: {}", ec.message());
-  TRY(run_gifsicle_command({"--no-warnings", "--no-comments", "--no-names", "--no-loopcount", "--unoptimize", "--explode",
-                            gifsicle_path_arg(staged.path()), "-o", gifsicle_path_arg(explode.path / "frame")},
-                           job.flag, kSplitTimeout));
+  TRY_STEP(run_gifsicle_command(
+      {"--no-warnings", "--no-comments", "--no-names", "--no-loopcount", "--unoptimize", "--explode",
+       gifsicle_path_arg(staged.path()), "-o", gifsicle_path_arg(explode.path / "frame")},
+      job.flag, kSplitTimeout));
   const auto frames = TRY(exploded_frames(explode.path));
   if (frames.empty()) return fail("gifsicle --explode produced no frame files");
 
@@ -140,7 +141,7 @@ Result<GifSplitResult> split_gif_frames(const GifSplitFramesRequest& request, co
   result.output_dir = text::to_valid_utf8(request.output_dir);
   result.frame_count = frames.size();
   for (std::size_t i = 0; i < frames.size(); ++i) {
-    if (is_cancelled(job.flag)) return fail("cancelled");
+    if (is_cancelled(job.flag)) return stopped();
     const std::size_t position = i + 1;
     imaging::Bytes frame;
     int error = 0;

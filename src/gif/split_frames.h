@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "core/cancel.h"
 #include "core/result.h"
 #include "gif/manager.h"
 #include "gif/request.h"
@@ -17,7 +18,7 @@ std::string clean_frame_prefix(std::string_view prefix);
 // "{prefix}_{index}.{ext}", the index from 1 padded to max(3, digits of the count).
 std::string frame_file_name(const std::string& prefix, std::size_t index, std::size_t count, GifSplitFormat format);
 
-Result<GifSplitResult> split_gif_frames(const GifSplitFramesRequest& request, const std::filesystem::path& work_dir,
-                                        GifManager& manager);
+Cancellable<GifSplitResult> split_gif_frames(const GifSplitFramesRequest& request,
+                                             const std::filesystem::path& work_dir, GifManager& manager);
 
 }  // namespace velmora::gif

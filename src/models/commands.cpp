@@ -3,13 +3,19 @@
 #include "app/app.h"
 #include "models/download.h"
 #include "models/maintenance.h"
+#include "models/model_caches.h"
 
 namespace velmora::models::commands {
+
+DownloadHost download_host(const App& app) {
+  const AppContext& context = app.context();
+  return {app.dirs(), app.events(), app.runtime(), context.product_name + "/" + context.version};
+}
 
 Result<OJson> list_models(Call& call, const NoArgs&) {
   App& app = call.app();
   const auto manifest = TRY(load_manifest());
-  const auto dir = TRY(resolve_models_dir(app));
+  const auto dir = TRY(resolve_models_dir(app.dirs()));
   const auto& manager = app.manager<ModelManager>();
   OJson answer = OJson::array();
   for (const auto& spec : manifest.models)
@@ -17,15 +23,19 @@ Result<OJson> list_models(Call& call, const NoArgs&) {
   return answer;
 }
 
-Result<OJson> models_dir(Call& call, const NoArgs&) { return OJson(path_text(TRY(resolve_models_dir(call.app())))); }
+Result<OJson> models_dir(Call& call, const NoArgs&) {
+  return OJson(path_text(TRY(resolve_models_dir(call.app().dirs()))));
+}
 
-Result<OJson> open_models_dir(Call& call, const NoArgs&) { return OJson(TRY(models::open_models_dir(call.app()))); }
+Result<OJson> open_models_dir(Call& call, const NoArgs&) {
+  return OJson(TRY(models::open_models_dir(call.app().dirs())));
+}
 
 Result<OJson> download_model(Call& call, const ModelIdArgs& args) {
   const std::string& model_id = args.model_id;
   const auto spec = TRY(find_spec(model_id));
   App& app = call.app();
-  return json::write(TRY(models::download_model(app, app.manager<ModelManager>(), spec)));
+  return json::write(TRY(models::download_model(download_host(app), app.manager<ModelManager>(), spec)));
 }
 
 Result<OJson> cancel_model_download(Call& call, const ModelIdArgs& args) {
@@ -36,7 +46,8 @@ Result<OJson> cancel_model_download(Call& call, const ModelIdArgs& args) {
 Result<OJson> delete_model(Call& call, const ModelIdArgs& args) {
   const std::string& model_id = args.model_id;
   App& app = call.app();
-  return json::write(TRY(models::delete_model(app, app.manager<ModelManager>(), model_id)));
+  return json::write(
+      TRY(models::delete_model(app.dirs(), app.manager<ModelManager>(), app.manager<ModelCacheRegistry>(), model_id)));
 }
 
 }  // namespace velmora::models::commands

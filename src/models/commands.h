@@ -4,12 +4,16 @@
 #include <string>
 
 #include "app/call.h"
+#include "models/download.h"
 
 namespace velmora::models::commands {
 
 struct ModelIdArgs {
   std::string model_id;
 };
+
+// The application's side of a transfer.
+DownloadHost download_host(const App& app);
 
 Result<OJson> list_models(Call& call, const NoArgs& args);
 Result<OJson> models_dir(Call& call, const NoArgs& args);

@@ -10,12 +10,11 @@
 #include <thread>
 #include <variant>
 
-#include "app/app.h"
-#include "core/text.h"
 #include "core/blocking.h"
+#include "core/text.h"
 #include "models/digest.h"
-#include "platform/http_client.h"
 #include "models/part_file.h"
+#include "platform/http_client.h"
 
 namespace velmora::models {
 
@@ -58,9 +57,9 @@ using Ending = std::variant<Done, Cancelled, Failed, NextPass>;
 // One call's transfer, from the creation of the models directory to the final name.
 class Transfer {
  public:
-  Transfer(App& app, const ModelSpec& spec, std::filesystem::path dir, std::filesystem::path final_path,
+  Transfer(const DownloadHost& host, const ModelSpec& spec, std::filesystem::path dir, std::filesystem::path final_path,
            std::filesystem::path part, CancelFlag flag)
-      : app_(app),
+      : host_(host),
         spec_(spec),
         dir_(std::move(dir)),
         final_(std::move(final_path)),
@@ -72,10 +71,8 @@ class Transfer {
     std::filesystem::create_directories(dir_, ec);
     if (ec) return Failed{"cannot create models directory: " + error_text(ec)};
 
-    const AppContext& context = app_.context();
-    auto client = HttpClient::create({.user_agent = context.product_name + "/" + context.version,
-                                      .connect_timeout = kConnectTimeout,
-                                      .stall_timeout = kStallTimeout});
+    auto client = HttpClient::create(
+        {.user_agent = host_.user_agent, .connect_timeout = kConnectTimeout, .stall_timeout = kStallTimeout});
     if (!client) return Failed{"cannot initialize HTTP client: " + client.error(), true};
 
     for (;;) {
@@ -92,7 +89,7 @@ class Transfer {
   bool cancelled() const { return is_cancelled(flag_); }
 
   void emit(std::string_view phase, std::uint64_t downloaded, std::uint64_t total, double percent) {
-    emit_progress(app_, {spec_.id, downloaded, total, percent, std::string(phase), std::nullopt});
+    emit_progress(host_.events, {spec_.id, downloaded, total, percent, std::string(phase), std::nullopt});
   }
 
   // Where this pass starts: the partial file's size when it is a usable beginning of the file.
@@ -222,7 +219,7 @@ class Transfer {
     // From here on a cancel has no effect: the bytes are all in. While the digest is computed,
     // this thread waits for the bytes to reach the disk: a crash after the rename must not leave
     // a short file that counts as installed.
-    auto hashing = spawn_blocking<Result<std::string>>(app_.runtime(), [part = part_] { return sha256_file_hex(part); });
+    auto hashing = spawn_blocking<Result<std::string>>(host_.runtime, [part = part_] { return sha256_file_hex(part); });
     const Status durable = make_durable(part_);
     auto digest = hashing.get();
     if (!digest) return Failed{"verification task failed: " + digest.error()};
@@ -237,7 +234,7 @@ class Transfer {
     return Done{};
   }
 
-  App& app_;
+  const DownloadHost& host_;
   const ModelSpec& spec_;
   const std::filesystem::path dir_, final_, part_;
   const CancelFlag flag_;
@@ -248,8 +245,8 @@ class Transfer {
 
 }  // namespace
 
-void emit_progress(const App& app, const ModelDownloadProgress& progress) {
-  app.emit(kDownloadProgressEvent, json::write(progress));
+void emit_progress(EventSink& events, const ModelDownloadProgress& progress) {
+  events.emit(kDownloadProgressEvent, json::write(progress));
 }
 
 double downloading_percent(std::uint64_t downloaded, std::uint64_t total) {
@@ -276,24 +273,24 @@ Backoff download_backoff(const CancelFlag& flag, int attempt) {
   return is_cancelled(flag) ? Backoff::Cancelled : Backoff::GoOn;
 }
 
-Result<ModelStatus> download_model(App& app, ModelManager& manager, const ModelSpec& spec) {
-  const auto dir = TRY(resolve_models_dir(app));
+Result<ModelStatus> download_model(const DownloadHost& host, ModelManager& manager, const ModelSpec& spec) {
+  const auto dir = TRY(resolve_models_dir(host.dirs));
   auto final_path = TRY(safe_model_path(dir, spec.file_name));
   auto part = part_path(dir, spec.file_name);
   auto guard = TRY(manager.start(spec.id));
 
-  Ending ending = Transfer(app, spec, dir, final_path, part, guard.flag()).run();
+  Ending ending = Transfer(host, spec, dir, final_path, part, guard.flag()).run();
   guard.release();
 
   if (std::holds_alternative<Done>(ending)) return status_for_spec(spec, dir, false);
   if (std::holds_alternative<Cancelled>(ending)) {
     remove_quietly(part);
-    emit_progress(app, {spec.id, 0, spec.size_bytes, 0.0, "cancelled", std::nullopt});
+    emit_progress(host.events, {spec.id, 0, spec.size_bytes, 0.0, "cancelled", std::nullopt});
     return fail("Download cancelled");
   }
   auto& failed = std::get<Failed>(ending);
   if (!failed.keep_part) remove_quietly(part);
-  emit_progress(app, {spec.id, 0, spec.size_bytes, 0.0, "error", failed.text});
+  emit_progress(host.events, {spec.id, 0, spec.size_bytes, 0.0, "error", failed.text});
   return fail(std::move(failed.text));
 }
 

@@ -9,16 +9,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/app_dirs.h"
 #include "core/cancel.h"
+#include "core/events.h"
 #include "core/json.h"
 #include "core/result.h"
+#include "core/runtime.h"
 #include "models/catalog.h"
 #include "models/installed.h"
 #include "models/manager.h"
-
-namespace velmora {
-class App;
-}
 
 namespace velmora::models {
 
@@ -34,7 +33,16 @@ struct ModelDownloadProgress {
   std::optional<std::string> error;
 };
 
-void emit_progress(const App& app, const ModelDownloadProgress& progress);
+// What a transfer needs of the application: where the models live, where its progress goes,
+// the pool that hashes the file, and the user agent it sends ("{product}/{version}").
+struct DownloadHost {
+  const AppDirs& dirs;
+  EventSink& events;
+  Runtime& runtime;
+  std::string user_agent;
+};
+
+void emit_progress(EventSink& events, const ModelDownloadProgress& progress);
 
 // downloaded / total as a percentage, 0 for an unknown total, at most 99.9 while downloading.
 double downloading_percent(std::uint64_t downloaded, std::uint64_t total);
@@ -47,7 +55,7 @@ enum class Backoff { GoOn, Cancelled };
 Backoff download_backoff(const CancelFlag& flag, int attempt);
 
 // The whole transfer of one entry; answers its status afterwards, or the failure's text.
-Result<ModelStatus> download_model(App& app, ModelManager& manager, const ModelSpec& spec);
+Result<ModelStatus> download_model(const DownloadHost& host, ModelManager& manager, const ModelSpec& spec);
 
 }  // namespace velmora::models
 

@@ -4,13 +4,12 @@
 
 #include <vector>
 
-#include "app/app.h"
 #include "core/text.h"
 
 namespace velmora::models {
 
-Result<std::filesystem::path> resolve_models_dir(const App& app) {
-  auto data = app.dirs().data_dir();
+Result<std::filesystem::path> resolve_models_dir(const AppDirs& dirs) {
+  auto data = dirs.data_dir();
   if (!data) return fail("cannot resolve app data directory: {}", data.error());
   return *data / "models";
 }
@@ -44,9 +43,9 @@ std::optional<std::uint64_t> installed_size(const std::filesystem::path& path) {
   return static_cast<std::uint64_t>(st.st_size);
 }
 
-Result<std::filesystem::path> resolve_installed_model_path(const App& app, std::string_view model_id) {
+Result<std::filesystem::path> resolve_installed_model_path(const AppDirs& dirs, std::string_view model_id) {
   const ModelSpec spec = TRY(find_spec(model_id));
-  const auto dir = TRY(resolve_models_dir(app));
+  const auto dir = TRY(resolve_models_dir(dirs));
   auto path = TRY(safe_model_path(dir, spec.file_name));
   if (!installed_size(path)) return fail("AI model '{}' is not downloaded yet", spec.name);
   return path;
@@ -65,16 +64,16 @@ Result<ModelStatus> status_for_spec(const ModelSpec& spec, const std::filesystem
   return status;
 }
 
-std::optional<std::filesystem::path> resolve_coreml_cache_dir(const App& app) {
-  auto dir = resolve_models_dir(app);
+std::optional<std::filesystem::path> resolve_coreml_cache_dir(const AppDirs& dirs) {
+  auto dir = resolve_models_dir(dirs);
   if (!dir) return std::nullopt;
   return *dir / std::string(kCoremlCacheDirName);
 }
 
-OptionalBirefnetPaths resolve_optional_birefnet_paths(const App& app) {
-  OptionalBirefnetPaths paths;
-  if (auto model = resolve_installed_model_path(app, kBirefnetModelId)) paths.model = std::move(*model);
-  paths.coreml_cache = resolve_coreml_cache_dir(app);
+OptionalModelPaths resolve_optional_model_paths(const AppDirs& dirs, std::string_view model_id) {
+  OptionalModelPaths paths;
+  if (auto model = resolve_installed_model_path(dirs, model_id)) paths.model = std::move(*model);
+  paths.coreml_cache = resolve_coreml_cache_dir(dirs);
   return paths;
 }
 

@@ -11,19 +11,15 @@
 #include <string>
 #include <string_view>
 
+#include "core/app_dirs.h"
 #include "core/json_write.h"
 #include "core/result.h"
 #include "models/catalog.h"
-
-namespace velmora {
-class App;
-}
 
 namespace velmora::models {
 
 inline constexpr std::string_view kPartSuffix = ".part";
 inline constexpr std::string_view kCoremlCacheDirName = ".coreml-cache";
-inline constexpr std::string_view kBirefnetModelId = "remove-bg-birefnet-lite-fp16";
 
 // A catalog entry with its installation state, as list_models, download_model and delete_model
 // answer it.
@@ -35,9 +31,8 @@ struct ModelStatus {
   bool downloading = false;
 };
 
-
 // The models directory; nothing is created. "cannot resolve app data directory: {}".
-Result<std::filesystem::path> resolve_models_dir(const App& app);
+Result<std::filesystem::path> resolve_models_dir(const AppDirs& dirs);
 
 // dir joined with file_name when the name is one plain component ("x" and "x/" are; "", ".",
 // "..", "/x", "./x", "../x" and "a/b" are not): "invalid model file name: {}" otherwise.
@@ -51,21 +46,21 @@ std::optional<std::uint64_t> installed_size(const std::filesystem::path& path);
 
 // The installed file of a model: the catalog's, directory's and file name's errors unchanged;
 // "AI model '{}' is not downloaded yet" with the display name when the file is not installed.
-Result<std::filesystem::path> resolve_installed_model_path(const App& app, std::string_view model_id);
+Result<std::filesystem::path> resolve_installed_model_path(const AppDirs& dirs, std::string_view model_id);
 
 // The entry's status; fails only on an unsafe file name.
 Result<ModelStatus> status_for_spec(const ModelSpec& spec, const std::filesystem::path& models_dir, bool downloading);
 
-// What the automatic subject crop may use: the installed background-removal model and the
-// compiled-model cache folder, each none when it cannot be had. Never fails, creates nothing.
-struct OptionalBirefnetPaths {
+// What a tool whose model is optional may use: the installed model file and the compiled-model
+// cache folder, each none when it cannot be had. Never fails, creates nothing.
+struct OptionalModelPaths {
   std::optional<std::filesystem::path> model;
   std::optional<std::filesystem::path> coreml_cache;
 };
-OptionalBirefnetPaths resolve_optional_birefnet_paths(const App& app);
+OptionalModelPaths resolve_optional_model_paths(const AppDirs& dirs, std::string_view model_id);
 
 // The models directory joined with ".coreml-cache", or none when the directory cannot be resolved.
-std::optional<std::filesystem::path> resolve_coreml_cache_dir(const App& app);
+std::optional<std::filesystem::path> resolve_coreml_cache_dir(const AppDirs& dirs);
 
 // A path as the interface shows it: bytes that are not valid UTF-8 become U+FFFD.
 std::string path_text(const std::filesystem::path& path);

@@ -5,8 +5,6 @@
 #include <cerrno>
 #include <system_error>
 
-#include "app/app.h"
-#include "models/model_caches.h"
 #include "platform/process.h"
 
 namespace velmora::models {
@@ -21,8 +19,8 @@ Status remove_file(const std::filesystem::path& path) {
 
 }  // namespace
 
-Result<std::string> open_models_dir(const App& app) {
-  const auto dir = TRY(resolve_models_dir(app));
+Result<std::string> open_models_dir(const AppDirs& dirs) {
+  const auto dir = TRY(resolve_models_dir(dirs));
   std::error_code ec;
   std::filesystem::create_directories(dir, ec);
   if (ec) return fail("cannot create models directory: {}", ec.message());
@@ -34,15 +32,16 @@ Result<std::string> open_models_dir(const App& app) {
   return text;
 }
 
-Result<ModelStatus> delete_model(App& app, const ModelManager& manager, std::string_view model_id) {
+Result<ModelStatus> delete_model(const AppDirs& dirs, const ModelManager& manager, const ModelCacheRegistry& caches,
+                                 std::string_view model_id) {
   const ModelSpec spec = TRY(find_spec(model_id));
   if (manager.is_downloading(model_id)) return fail("Cannot delete model while it is downloading");
-  const auto dir = TRY(resolve_models_dir(app));
+  const auto dir = TRY(resolve_models_dir(dirs));
   const auto path = TRY(safe_model_path(dir, spec.file_name));
   TRY(remove_file(path));
   TRY(remove_file(part_path(dir, spec.file_name)));
   auto status = TRY(status_for_spec(spec, dir, false));
-  app.manager<ModelCacheRegistry>().invalidate_all();
+  caches.invalidate_all();
   return status;
 }
 

@@ -14,7 +14,8 @@ Result<OJson> remove_bg_images(Call& call, const RemoveBgImagesArgs& args) {
   std::vector<ResolvedRequest> resolved;
   resolved.reserve(args.requests.size());
   for (const auto& r : args.requests) {
-    auto model = TRY(models::resolve_installed_model_path(app, r.model_id.value_or(std::string(kDefaultModelId))));
+    auto model =
+        TRY(models::resolve_installed_model_path(app.dirs(), r.model_id.value_or(std::string(kDefaultModelId))));
     resolved.push_back({r, std::move(model)});
   }
   auto& manager = app.manager<RemoveBgManager>();

@@ -2,6 +2,7 @@
 
 #include <chrono>
 
+#include "core/batch.h"
 #include "core/source_file.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
@@ -22,9 +23,8 @@ std::vector<RemoveBgWarning> warnings_of(const imaging::ImageProps& props) {
 
 }  // namespace
 
-Result<RemoveBgOutcome> remove_bg_file_with_manager(RemoveBgManager& manager, const std::filesystem::path& model,
-                                                    const std::optional<std::filesystem::path>& cache_dir,
-                                                    const RemoveBgRequest& request, const CancelFlag& cancel) {
+Cancellable<RemoveBgOutcome> remove_bg_file_with_manager(RemoveBgManager& manager, const std::filesystem::path& model,
+                                                         const RemoveBgRequest& request, const CancelFlag& cancel) {
   const auto start = std::chrono::steady_clock::now();
   const ResolvedPath input = resolve_path(request.input);
   const ResolvedPath output = resolve_path(request.output);
@@ -39,11 +39,11 @@ Result<RemoveBgOutcome> remove_bg_file_with_manager(RemoveBgManager& manager, co
   if (std::uint64_t{rgba.width} * rgba.height > kPixelLimit)
     return fail("image ({}x{}) exceeds the {} MP safety limit", rgba.width, rgba.height, 100);
   if (rgba.width == 0 || rgba.height == 0) return fail("invalid image dimensions ({}x{})", rgba.width, rgba.height);
-  if (is_cancelled(cancel)) return fail(kCancelledText);
+  if (is_cancelled(cancel)) return stopped();
   auto warnings = warnings_of(decoded.props);
-  auto cut = TRY(manager.cutout_rgba(model, cache_dir, rgba));
+  auto cut = TRY(manager.cutout_rgba(model, rgba));
   imaging::PixelBytes().swap(rgba.pixels);
-  if (is_cancelled(cancel)) return fail(kCancelledText);
+  if (is_cancelled(cancel)) return stopped();
   const auto png = TRY(imaging::encode_png_bytes(cut.image));
   const auto written = TRY(imaging::write_output_file(output, png, request.overwrite));
   RemoveBgOutcome o;
@@ -63,32 +63,12 @@ Result<RemoveBgOutcome> remove_bg_file_with_manager(RemoveBgManager& manager, co
 std::vector<RemoveBgBatchItem> remove_bg_batch(RemoveBgManager& manager, const std::vector<ResolvedRequest>& requests,
                                                const CancelFlag& cancel,
                                                const std::function<void(const RemoveBgProgress&)>& emit) {
-  std::vector<RemoveBgBatchItem> items;
-  items.reserve(requests.size());
-  for (std::size_t i = 0; i < requests.size(); ++i) {
-    const auto& r = requests[i];
-    const std::string& input = r.request.input;
-    auto cancelled = [&] {
-      emit({i, input, Phase::Cancelled, std::nullopt, std::nullopt});
-      items.push_back({i, input, std::nullopt, std::nullopt, true});
-    };
-    if (is_cancelled(cancel)) {
-      cancelled();
-      continue;
-    }
-    emit({i, input, Phase::Running, std::nullopt, std::nullopt});
-    auto outcome = remove_bg_file_with_manager(manager, r.model, std::nullopt, r.request, cancel);
-    if (outcome) {
-      emit({i, input, Phase::Done, *outcome, std::nullopt});
-      items.push_back({i, input, std::move(*outcome), std::nullopt, false});
-    } else if (is_cancelled(cancel)) {
-      cancelled();
-    } else {
-      emit({i, input, Phase::Error, std::nullopt, outcome.error()});
-      items.push_back({i, input, std::nullopt, std::move(outcome).error(), false});
-    }
-  }
-  return items;
+  return run_phased_batch<RemoveBgProgress>(
+      std::span<const ResolvedRequest>(requests), cancel, [](const ResolvedRequest& r) { return r.request.input; },
+      [&](std::size_t, const ResolvedRequest& r) {
+        return remove_bg_file_with_manager(manager, r.model, r.request, cancel);
+      },
+      emit);
 }
 
 }  // namespace velmora::removebg

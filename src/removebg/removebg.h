@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <functional>
-#include <optional>
 #include <vector>
 
 #include "core/cancel.h"
@@ -15,13 +14,10 @@
 
 namespace velmora::removebg {
 
-inline constexpr std::string_view kCancelledText = "Background removal cancelled";
-
-// One file. Fails with kCancelledText when the flag is set before or right after the inference;
+// One file. Stops as cancelled when the flag is set before or right after the inference;
 // nothing is written before the final step.
-Result<RemoveBgOutcome> remove_bg_file_with_manager(RemoveBgManager& manager, const std::filesystem::path& model,
-                                                    const std::optional<std::filesystem::path>& cache_dir,
-                                                    const RemoveBgRequest& request, const CancelFlag& cancel);
+Cancellable<RemoveBgOutcome> remove_bg_file_with_manager(RemoveBgManager& manager, const std::filesystem::path& model,
+                                                         const RemoveBgRequest& request, const CancelFlag& cancel);
 
 struct ResolvedRequest {
   RemoveBgRequest request;

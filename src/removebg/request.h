@@ -40,7 +40,7 @@ struct RemoveBgOutcome {
   std::vector<RemoveBgWarning> warnings;
 };
 
-enum class Phase { Running, Done, Error, Cancelled };
+using Phase = velmora::BatchPhase;
 
 struct RemoveBgProgress {
   std::size_t index = 0;
@@ -75,10 +75,6 @@ struct Record<removebg::RemoveBgOutcome> {
                  field("bytesOut", &O::bytes_out), field("width", &O::width),
                  field("height", &O::height),       field("elapsedMs", &O::elapsed_ms),
                  field("provider", &O::provider),   field("warnings", &O::warnings)};
-};
-template <>
-struct EnumNames<removebg::Phase> {
-  static constexpr std::array<std::string_view, 4> names = {"running", "done", "error", "cancelled"};
 };
 template <>
 struct Record<removebg::RemoveBgProgress> {

@@ -2,8 +2,8 @@
 
 #include "app/app.h"
 #include "core/cancel.h"
-#include "models/installed.h"
 #include "removebg/manager.h"
+#include "removebg/model.h"
 #include "resize/resize.h"
 #include "subject/manager.h"
 
@@ -11,9 +11,8 @@ namespace velmora::resize::commands {
 namespace {
 
 ResizeContext context_of(App& app) {
-  const auto paths = models::resolve_optional_birefnet_paths(app);
-  return {&app.manager<subject::SubjectDetectManager>(), &app.manager<removebg::RemoveBgManager>(),
-          {paths.model, paths.coreml_cache}};
+  const auto paths = removebg::resolve_optional_birefnet_paths(app.dirs());
+  return {&app.manager<subject::SubjectDetectManager>(), &app.manager<removebg::RemoveBgManager>(), {paths.model}};
 }
 
 }  // namespace

@@ -9,10 +9,9 @@ namespace velmora::subject {
 
 Result<std::optional<ModelSubject>> detect_with_birefnet(const imaging::RgbaImage& image,
                                                          removebg::RemoveBgManager& remove_bg,
-                                                         const std::filesystem::path& model,
-                                                         const std::optional<std::filesystem::path>& cache_dir) {
+                                                         const std::filesystem::path& model) {
   const auto small = TRY(downscale_for_detection(image, 1024));
-  const auto cut = TRY(remove_bg.cutout_rgba(model, cache_dir, small));
+  const auto cut = TRY(remove_bg.cutout_rgba(model, small));
   const auto stats = alpha_bounds(cut.image, 24, false);
   if (!stats || stats->coverage < 0.002) return std::optional<ModelSubject>{};
   const double W = image.width, H = image.height;

@@ -18,7 +18,6 @@ struct ModelSubject {
 // The subject the model cuts out of `image`, none when it finds nothing, or the model's error.
 Result<std::optional<ModelSubject>> detect_with_birefnet(const imaging::RgbaImage& image,
                                                          removebg::RemoveBgManager& remove_bg,
-                                                         const std::filesystem::path& model,
-                                                         const std::optional<std::filesystem::path>& cache_dir);
+                                                         const std::filesystem::path& model);
 
 }  // namespace velmora::subject

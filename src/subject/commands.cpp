@@ -1,8 +1,8 @@
 #include "subject/commands.h"
 
 #include "app/app.h"
-#include "models/installed.h"
 #include "removebg/manager.h"
+#include "removebg/model.h"
 #include "subject/autocrop.h"
 #include "subject/batch.h"
 #include "subject/manager.h"
@@ -22,21 +22,20 @@ Result<OJson> detect_subject_bounds(Call& call, const DetectBoundsArgs& args) {
   App& app = call.app();
   const auto& path = args.path;
   const auto& engine = args.engine;
-  const auto paths = models::resolve_optional_birefnet_paths(app);
+  const auto paths = removebg::resolve_optional_birefnet_paths(app.dirs());
   return to_json(TRY(detect_subject_for_path(path, engine, app.manager<SubjectDetectManager>(),
-                                             app.manager<removebg::RemoveBgManager>(),
-                                             {paths.model, paths.coreml_cache})));
+                                             app.manager<removebg::RemoveBgManager>(), {paths.model})));
 }
 
 Result<OJson> detect_subjects_batch(Call& call, const DetectBatchArgs& args) {
   App& app = call.app();
-  const auto paths = models::resolve_optional_birefnet_paths(app);
+  const auto paths = removebg::resolve_optional_birefnet_paths(app.dirs());
   auto& manager = app.manager<SubjectDetectManager>();
   const auto guard = manager.begin_batch();
   const std::vector<std::string> list(args.paths.begin(), args.paths.end());
-  const auto items = detect_subjects(list, args.engine, manager, app.manager<removebg::RemoveBgManager>(),
-                                     {paths.model, paths.coreml_cache}, guard.flag(),
-                                     [&app](const SubjectDetectBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
+  const auto items =
+      detect_subjects(list, args.engine, manager, app.manager<removebg::RemoveBgManager>(), {paths.model}, guard.flag(),
+                      [&app](const SubjectDetectBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
   return json::write(items);
 }
 

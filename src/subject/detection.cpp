@@ -6,9 +6,10 @@
 
 #include "core/json_write.h"
 #include "core/source_file.h"
+#include "core/text.h"
 #include "imaging/decode.h"
 #include "imaging/file_io.h"
-#include "core/text.h"
+#include "removebg/request.h"
 #include "subject/autocrop.h"
 #include "subject/birefnet.h"
 #include "subject/manager.h"
@@ -33,9 +34,9 @@ bool names_regular_file(const std::filesystem::path& p) {
 Result<SubjectDetection> detect_with_required_birefnet(const imaging::RgbaImage& image,
                                                        removebg::RemoveBgManager& remove_bg,
                                                        const ModelPaths& paths) {
-  if (!paths.model || !names_regular_file(*paths.model)) return fail("MODEL_REQUIRED:remove-bg-birefnet-lite-fp16");
+  if (!paths.model || !names_regular_file(*paths.model)) return fail("MODEL_REQUIRED:{}", removebg::kDefaultModelId);
   auto faces = detect_faces(image);
-  auto found = TRY(detect_with_birefnet(image, remove_bg, *paths.model, paths.cache_dir));
+  auto found = TRY(detect_with_birefnet(image, remove_bg, *paths.model));
   SubjectDetection d = centre_fallback(image.width, image.height);
   if (faces) d.faces = std::move(*faces);
   if (found) {

@@ -66,8 +66,7 @@ struct Capabilities {
 Capabilities detect_capabilities();
 
 struct ModelPaths {
-  std::optional<std::filesystem::path> model;        // the installed background-removal model
-  std::optional<std::filesystem::path> cache_dir;    // its compiled-model cache
+  std::optional<std::filesystem::path> model;  // the installed background-removal model
 };
 
 Result<SubjectDetection> detect_subject_rgba(const imaging::RgbaImage& image, AutoCropEngine engine,

@@ -6,7 +6,7 @@
 #include <optional>
 #include <string>
 
-#include "core/cancel.h"
+#include "core/run_slot.h"
 #include "models/model_caches.h"
 #include "subject/detection.h"
 
@@ -20,40 +20,12 @@ struct CacheKey {
   bool operator==(const CacheKey&) const = default;
 };
 
-class SubjectDetectManager;
-
-// Holds the batch slot while its batch runs; on drop it empties the slot only when the slot still
-// holds this batch's own flag (a newer batch may have taken it).
-class SubjectDetectRunGuard {
- public:
-  SubjectDetectRunGuard(SubjectDetectManager& manager, CancelFlag flag) : manager_(&manager), flag_(std::move(flag)) {}
-  SubjectDetectRunGuard(SubjectDetectRunGuard&& other) noexcept
-      : manager_(std::exchange(other.manager_, nullptr)), flag_(std::move(other.flag_)) {}
-  SubjectDetectRunGuard& operator=(SubjectDetectRunGuard&&) = delete;
-  ~SubjectDetectRunGuard();
-  const CancelFlag& flag() const { return flag_; }
-
- private:
-  SubjectDetectManager* manager_;
-  CancelFlag flag_;
-};
-
 class SubjectDetectManager : public models::ModelCache {
  public:
   // A new batch supersedes a running one: the running batch's flag is set and the slot taken.
-  SubjectDetectRunGuard begin_batch() {
-    std::lock_guard lock(run_mutex_);
-    if (run_) run_->store(true, std::memory_order_relaxed);
-    run_ = make_cancel_flag();
-    return SubjectDetectRunGuard(*this, run_);
-  }
+  RunGuard begin_batch() { return run_.supersede(); }
   // True when a batch was running and has been told to stop.
-  bool cancel() {
-    std::lock_guard lock(run_mutex_);
-    if (!run_) return false;
-    run_->store(true, std::memory_order_relaxed);
-    return true;
-  }
+  bool cancel() { return run_.cancel(); }
 
   static constexpr std::size_t kCacheLimit = 256;
 
@@ -70,9 +42,7 @@ class SubjectDetectManager : public models::ModelCache {
   void invalidate() override { invalidate_cache(); }
 
  private:
-  friend class SubjectDetectRunGuard;
-  std::mutex run_mutex_;
-  CancelFlag run_;
+  RunSlot run_;
 
   struct Entry {
     CacheKey key;
@@ -81,11 +51,5 @@ class SubjectDetectManager : public models::ModelCache {
   std::mutex cache_mutex_;
   std::deque<Entry> cache_;  // oldest first
 };
-
-inline SubjectDetectRunGuard::~SubjectDetectRunGuard() {
-  if (!manager_) return;
-  std::lock_guard lock(manager_->run_mutex_);
-  if (manager_->run_ == flag_) manager_->run_.reset();
-}
 
 }  // namespace velmora::subject

@@ -58,7 +58,7 @@ TEST_F(GifsicleRunner, FindsTheEnvironmentPathAfterTrimming) {
 TEST_F(GifsicleRunner, PassesArgumentsUnchangedWithoutAShell) {
   fake("for a in \"$@\"; do printf '%s\\n' \"$a\" >> '" + (dir / "args").string() + "'; done");
   const std::vector<std::string> args = {"--lossy=30", "two words", "*", "$HOME", "./#a.gif", "a;b|c"};
-  ASSERT_TRUE(run_gifsicle_command(args, nullptr, std::chrono::seconds(30)));
+  ASSERT_TRUE(as_result(run_gifsicle_command(args, nullptr, std::chrono::seconds(30))));
   std::ifstream in(dir / "args");
   std::vector<std::string> seen;
   for (std::string line; std::getline(in, line);) seen.push_back(line);
@@ -79,7 +79,7 @@ TEST_F(GifsicleRunner, ErrorTextFromTheErrorOutput) {
   };
   for (const auto& c : cases) {
     fake(c.body);
-    auto result = run_gifsicle_command({}, nullptr, std::chrono::seconds(30));
+    auto result = as_result(run_gifsicle_command({}, nullptr, std::chrono::seconds(30)));
     ASSERT_FALSE(result) << c.what;
     EXPECT_EQ(result.error(), c.error) << c.what;
   }
@@ -89,13 +89,13 @@ TEST_F(GifsicleRunner, CancelledBeforeStartingEvenWithoutGifsicle) {
   ::setenv("VELMORA_GIFSICLE_BIN", (dir / "missing").c_str(), 1);
   const CancelFlag flag = make_cancel_flag();
   flag->store(true);
-  EXPECT_EQ(run_gifsicle_command({}, flag, std::chrono::seconds(30)).error(), "cancelled");
+  EXPECT_EQ(as_result(run_gifsicle_command({}, flag, std::chrono::seconds(30))).error(), "cancelled");
 }
 
 TEST_F(GifsicleRunner, TimeOutKillsAndReapsTheChild) {
   // The sleep is a child of the script: killing only the script would leave it holding the pipe.
   fake("sleep 30");
-  auto result = run_gifsicle_command({}, nullptr, std::chrono::seconds(1));
+  auto result = as_result(run_gifsicle_command({}, nullptr, std::chrono::seconds(1)));
   EXPECT_EQ(result.error(), "gifsicle timed out after 1s");
   expect_child_gone();
 }
@@ -109,7 +109,7 @@ TEST_F(GifsicleRunner, CancelWhileRunningKillsAndReapsTheChild) {
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     flag->store(true);
   });
-  auto result = run_gifsicle_command({}, flag, std::chrono::seconds(30));
+  auto result = as_result(run_gifsicle_command({}, flag, std::chrono::seconds(30)));
   canceller.join();
   EXPECT_EQ(result.error(), "cancelled");
   expect_child_gone();
@@ -119,7 +119,7 @@ TEST_F(GifsicleRunner, LaunchFailureNamesTheSystemError) {
   std::ofstream(dir / "gifsicle") << "not a program";
   ::chmod((dir / "gifsicle").c_str(), 0644);
   ::setenv("VELMORA_GIFSICLE_BIN", (dir / "gifsicle").c_str(), 1);
-  EXPECT_EQ(run_gifsicle_command({}, nullptr, std::chrono::seconds(5)).error(),
+  EXPECT_EQ(as_result(run_gifsicle_command({}, nullptr, std::chrono::seconds(5))).error(),
             "failed to launch gifsicle: Permission denied");
 }
 

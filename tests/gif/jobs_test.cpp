@@ -43,14 +43,14 @@ class GifJobs : public ::testing::Test {
 
 TEST_F(GifJobs, ExportWritesAFreeNameAndNeverTheSource) {
   GifExportRequest request{input.string(), {}, (scratch.dir / "out.gif").string(), params, false};
-  const auto first = export_gif(request, work, manager);
+  const auto first = as_result(export_gif(request, work, manager));
   ASSERT_TRUE(first) << first.error();
   EXPECT_EQ(first->output, request.output);
   EXPECT_EQ(first->frame_count, 2u);
   EXPECT_EQ(first->duration_ms, 300u);
   EXPECT_EQ(first->bytes_in, fs::file_size(input));
   EXPECT_EQ(first->bytes_out, fs::file_size(request.output));
-  const auto second = export_gif(request, work, manager);
+  const auto second = as_result(export_gif(request, work, manager));
   ASSERT_TRUE(second) << second.error();
   EXPECT_EQ(second->output, (scratch.dir / "out-2.gif").string());
 
@@ -58,18 +58,18 @@ TEST_F(GifJobs, ExportWritesAFreeNameAndNeverTheSource) {
   for (const auto& target : {input, scratch.dir / "link.gif", scratch.dir / "." / "in.gif"}) {
     request.output = target.string();
     request.overwrite = true;
-    EXPECT_EQ(export_gif(request, work, manager).error(), "refusing to overwrite a source GIF") << target;
+    EXPECT_EQ(as_result(export_gif(request, work, manager)).error(), "refusing to overwrite a source GIF") << target;
   }
   request.inputs = {input.string(), input.string()};
   request.input = "";
-  EXPECT_EQ(export_gif(request, work, manager).error(), "refusing to overwrite a source GIF");
+  EXPECT_EQ(as_result(export_gif(request, work, manager)).error(), "refusing to overwrite a source GIF");
   EXPECT_TRUE(GifScratch::entries(work).empty());
 }
 
 TEST_F(GifJobs, CancelMidExportKillsGifsicleAndLeavesNothing) {
   scratch.fake_gifsicle("sleep 30");
   GifExportRequest request{input.string(), {}, (scratch.dir / "out.gif").string(), params, false};
-  auto running = std::async(std::launch::async, [&] { return export_gif(request, work, manager); });
+  auto running = std::async(std::launch::async, [&] { return as_result(export_gif(request, work, manager)); });
   while (!manager.cancel()) std::this_thread::sleep_for(std::chrono::milliseconds(5));
   const auto result = running.get();
   ASSERT_FALSE(result);
@@ -80,10 +80,10 @@ TEST_F(GifJobs, CancelMidExportKillsGifsicleAndLeavesNothing) {
 }
 
 TEST_F(GifJobs, PreviewsReplaceEachOtherAndClearingTakesOnlyOurFiles) {
-  const auto first = preview_gif(input.string(), {}, params, previews, manager);
+  const auto first = as_result(preview_gif(input.string(), {}, params, previews, manager));
   ASSERT_TRUE(first) << first.error();
   EXPECT_TRUE(parse_gif(*read_gif_bytes(first->output)));
-  const auto second = preview_gif(input.string(), {}, params, previews, manager);
+  const auto second = as_result(preview_gif(input.string(), {}, params, previews, manager));
   ASSERT_TRUE(second) << second.error();
   EXPECT_FALSE(fs::exists(first->output));
   EXPECT_TRUE(fs::exists(second->output));
@@ -102,10 +102,10 @@ TEST_F(GifJobs, PreviewsReplaceEachOtherAndClearingTakesOnlyOurFiles) {
 }
 
 TEST_F(GifJobs, FailedPreviewKeepsTheEarlierOne) {
-  const auto first = preview_gif(input.string(), {}, params, previews, manager);
+  const auto first = as_result(preview_gif(input.string(), {}, params, previews, manager));
   ASSERT_TRUE(first) << first.error();
   scratch.fake_gifsicle("echo 'bad option' >&2; exit 1");
-  EXPECT_EQ(preview_gif(input.string(), {}, params, previews, manager).error(), "bad option");
+  EXPECT_EQ(as_result(preview_gif(input.string(), {}, params, previews, manager)).error(), "bad option");
   EXPECT_TRUE(fs::exists(first->output));
 }
 

@@ -45,7 +45,7 @@ TEST_F(GifPipeline, RealGifsicleOutputIsReadBack) {
     auto p = whole(3);
     p.playback_order = c.order;
     p.speed = c.speed;
-    const auto out = run_gif_pipeline({input.string()}, work, p, false, nullptr, kLimit);
+    const auto out = as_result(run_gif_pipeline({input.string()}, work, p, false, nullptr, kLimit));
     ASSERT_TRUE(out) << c.what << ": " << out.error();
     EXPECT_EQ(delays_of(*out), c.delays) << c.what;
     EXPECT_EQ(out->source.frameCount, 3u);
@@ -59,7 +59,7 @@ TEST_F(GifPipeline, ClipsOfTwoSizesMergeOntoTheFirstCanvas) {
   const auto b = scratch.write("b.gif", GifScratch::animation(4, 2, {20, 20, 20}));  // 8x4 at 0,2
   auto p = whole(5);
   p.trim_end = 99;  // bounded to the merged frames
-  const auto out = run_gif_pipeline({a.string(), b.string()}, work, p, false, nullptr, kLimit);
+  const auto out = as_result(run_gif_pipeline({a.string(), b.string()}, work, p, false, nullptr, kLimit));
   ASSERT_TRUE(out) << out.error();
   EXPECT_EQ(out->source.frameCount, 5u);
   EXPECT_TRUE(out->source.hasTransparency);  // the second clip does not fill the canvas
@@ -92,7 +92,7 @@ TEST_F(GifPipeline, MergeRefusesTooManyFramesBeforeMakingAClip) {
   scratch.fake_gifsicle("for a; do [ \"$prev\" = -o ] && cp '" + big.string() + "' \"$a\"; prev=$a; done\necho run >> '" +
                         (scratch.dir / "runs").string() + "'");
   fs::create_directories(work);
-  const auto merged = merge_gif_inputs({big.string(), big.string(), one.string()}, work, nullptr, kLimit);
+  const auto merged = as_result(merge_gif_inputs({big.string(), big.string(), one.string()}, work, nullptr, kLimit));
   ASSERT_FALSE(merged);
   EXPECT_EQ(merged.error(), "merged GIF exceeds maximum frame limit (4000 frames)");
   std::ifstream runs(scratch.dir / "runs");
@@ -128,7 +128,7 @@ class TargetSearch : public GifPipeline {
 TEST_F(TargetSearch, BisectsToTheHighestQualityThatFits) {
   auto p = whole(1);
   p.target_bytes = size_at(20);  // quality 92 (lossy 20) fits, 93 (lossy 18) does not
-  const auto out = run_gif_pipeline({input.string()}, work, p, false, nullptr, kLimit);
+  const auto out = as_result(run_gif_pipeline({input.string()}, work, p, false, nullptr, kLimit));
   ASSERT_TRUE(out) << out.error();
   EXPECT_EQ(levels(), (std::vector<int>{60, 25, 13, 20, 18}));  // qualities 80, 90, 95, 92, 93
   EXPECT_EQ(out->effective_lossy, 20);
@@ -140,7 +140,7 @@ TEST_F(TargetSearch, BisectsToTheHighestQualityThatFits) {
 TEST_F(TargetSearch, UnreachableTargetAnswersTheSmallestWithAWarning) {
   auto p = whole(1);
   p.target_bytes = 1;
-  const auto out = run_gif_pipeline({input.string()}, work, p, false, nullptr, kLimit);
+  const auto out = as_result(run_gif_pipeline({input.string()}, work, p, false, nullptr, kLimit));
   ASSERT_TRUE(out) << out.error();
   EXPECT_EQ(levels().size(), 5u);  // qualities 80, 44, 26, 17, 13
   EXPECT_EQ(out->effective_lossy, quality_to_gifsicle_params(13).lossy);
@@ -152,7 +152,7 @@ TEST_F(TargetSearch, NoTargetIsOnePassWithTheRequestsOwnLevels) {
   p.target_bytes = 0;
   p.lossy = 500;
   p.colors = 1;
-  const auto out = run_gif_pipeline({input.string()}, work, p, false, nullptr, kLimit);
+  const auto out = as_result(run_gif_pipeline({input.string()}, work, p, false, nullptr, kLimit));
   ASSERT_TRUE(out) << out.error();
   EXPECT_EQ(levels(), (std::vector<int>{200}));
   EXPECT_EQ(out->effective_lossy, 200);
@@ -161,19 +161,22 @@ TEST_F(TargetSearch, NoTargetIsOnePassWithTheRequestsOwnLevels) {
 
 TEST_F(GifPipeline, InputAndOutputErrors) {
   const auto input = scratch.write("in.gif", GifScratch::animation(2, 2, {10}));
-  EXPECT_EQ(run_gif_pipeline({}, work, {}, false, nullptr, kLimit).error(), "no input GIF provided");
+  EXPECT_EQ(as_result(run_gif_pipeline({}, work, {}, false, nullptr, kLimit)).error(), "no input GIF provided");
   const auto missing = (scratch.dir / "missing.gif").string();
-  EXPECT_EQ(run_gif_pipeline({missing}, work, {}, false, nullptr, kLimit).error(),
+  EXPECT_EQ(as_result(run_gif_pipeline({missing}, work, {}, false, nullptr, kLimit)).error(),
             "cannot read " + missing + ": No such file or directory");
   scratch.fake_gifsicle("exit 0");  // claims success, writes nothing
-  EXPECT_EQ(run_gif_pipeline({input.string(), input.string()}, work, {}, false, nullptr, kLimit).error(),
+  EXPECT_EQ(as_result(run_gif_pipeline({input.string(), input.string()}, work, {}, false, nullptr, kLimit)).error(),
             "gifsicle produced an empty file");
-  EXPECT_NE(run_gif_pipeline({input.string()}, work, {}, false, nullptr, kLimit).error().find("failed to read gifsicle output"),
+  EXPECT_NE(as_result(run_gif_pipeline({input.string()}, work, {}, false, nullptr, kLimit))
+                .error()
+                .find("failed to read gifsicle output"),
             std::string::npos);
   scratch.fake_gifsicle("for a; do [ \"$prev\" = -o ] && : > \"$a\"; prev=$a; done");
-  EXPECT_EQ(run_gif_pipeline({input.string()}, work, {}, false, nullptr, kLimit).error(), "gifsicle produced an empty file");
+  EXPECT_EQ(as_result(run_gif_pipeline({input.string()}, work, {}, false, nullptr, kLimit)).error(),
+            "gifsicle produced an empty file");
   scratch.fake_gifsicle("for a; do [ \"$prev\" = -o ] && echo junk > \"$a\"; prev=$a; done");
-  EXPECT_EQ(run_gif_pipeline({input.string()}, work, {}, false, nullptr, kLimit).error(),
+  EXPECT_EQ(as_result(run_gif_pipeline({input.string()}, work, {}, false, nullptr, kLimit)).error(),
             "invalid GIF: file is too short");
   EXPECT_TRUE(GifScratch::entries(work).empty());
 }

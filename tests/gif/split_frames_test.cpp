@@ -43,7 +43,7 @@ class GifSplit : public ::testing::Test {
 
 TEST_F(GifSplit, NumberedFramesAndASecondSetBesideThem) {
   const auto input = scratch.write("in.gif", GifScratch::animation(4, 4, std::vector<std::uint16_t>(12, 10)));
-  const auto first = split_gif_frames(request(input, 12, GifSplitFormat::Png), work, manager);
+  const auto first = as_result(split_gif_frames(request(input, 12, GifSplitFormat::Png), work, manager));
   ASSERT_TRUE(first) << first.error();
   EXPECT_EQ(first->frame_count, 12u);
   EXPECT_EQ(first->first_file, (out / "clip_001.png").string());
@@ -52,10 +52,10 @@ TEST_F(GifSplit, NumberedFramesAndASecondSetBesideThem) {
   ASSERT_TRUE(decoded) << decoded.error();
   EXPECT_EQ(decoded->rgba.width, 4u);
 
-  const auto again = split_gif_frames(request(input, 12, GifSplitFormat::Jpg), work, manager);
+  const auto again = as_result(split_gif_frames(request(input, 12, GifSplitFormat::Jpg), work, manager));
   ASSERT_TRUE(again) << again.error();
   EXPECT_EQ(again->first_file, (out / "clip_001.jpg").string());
-  const auto third = split_gif_frames(request(input, 12, GifSplitFormat::Png), work, manager);
+  const auto third = as_result(split_gif_frames(request(input, 12, GifSplitFormat::Png), work, manager));
   ASSERT_TRUE(third) << third.error();
   EXPECT_EQ(third->first_file, (out / "clip_001-2.png").string());
   EXPECT_TRUE(GifScratch::entries(work).empty());
@@ -66,7 +66,7 @@ TEST_F(GifSplit, FramesPastAThousandKeepTheirOrder) {
   std::vector<std::uint16_t> delays;
   for (std::uint16_t i = 0; i < 1002; ++i) delays.push_back(static_cast<std::uint16_t>(i + 2));
   const auto input = scratch.write("long.gif", GifScratch::animation(2, 2, delays));
-  const auto split = split_gif_frames(request(input, delays.size(), GifSplitFormat::Gif), work, manager);
+  const auto split = as_result(split_gif_frames(request(input, delays.size(), GifSplitFormat::Gif), work, manager));
   ASSERT_TRUE(split) << split.error();
   EXPECT_EQ(split->frame_count, 1002u);
   for (std::size_t position : {1u, 101u, 1001u, 1002u}) {
@@ -82,7 +82,7 @@ TEST_F(GifSplit, AnExplodedFrameThatIsNoGifIsNotWritten) {
   scratch.fake_gifsicle("for a; do [ \"$prev\" = -o ] && out=$a; [ \"$a\" = --explode ] && explode=1; prev=$a; done\n"
                         "if [ -n \"$explode\" ]; then echo junk > \"$out.000\"; else cp '" + input.string() +
                         "' \"$out\"; fi");
-  const auto split = split_gif_frames(request(input, 2, GifSplitFormat::Gif), work, manager);
+  const auto split = as_result(split_gif_frames(request(input, 2, GifSplitFormat::Gif), work, manager));
   ASSERT_FALSE(split);
   EXPECT_EQ(split.error(), "cannot decode exploded frame #1: invalid GIF: file is too short");
   EXPECT_TRUE(GifScratch::entries(out).empty());
@@ -94,7 +94,7 @@ TEST_F(GifSplit, OutputFolderThroughAFileFailsAfterGifsicleAndCleansUp) {
   const auto blocker = scratch.write("file", {1});
   auto r = request(input, 2, GifSplitFormat::Png);
   r.output_dir = (blocker / "sub").string();
-  const auto split = split_gif_frames(r, work, manager);
+  const auto split = as_result(split_gif_frames(r, work, manager));
   ASSERT_FALSE(split);
   EXPECT_EQ(split.error().rfind("cannot create output folder " + r.output_dir + ": ", 0), 0u) << split.error();
   EXPECT_TRUE(GifScratch::entries(work).empty());

@@ -9,6 +9,7 @@
 
 #include "loopback_http.h"
 #include "model_test_app.h"
+#include "models/commands.h"
 #include "models/download.h"
 
 namespace velmora::test {
@@ -48,7 +49,7 @@ struct Fixture {
   fs::path final_path() const { return app.models_dir() / "test-model.onnx"; }
   fs::path part() const { return app.models_dir() / "test-model.onnx.part"; }
   Result<models::ModelStatus> download(const ModelSpec& spec) {
-    return models::download_model(app.app(), app.manager(), spec);
+    return models::download_model(models::commands::download_host(app.app()), app.manager(), spec);
   }
 };
 

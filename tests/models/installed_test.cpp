@@ -63,13 +63,13 @@ TEST(ModelsDir, OnlyNonEmptyRegularFilesCountAsInstalled) {
     EXPECT_EQ(status->installed_bytes, c.installed_bytes);
     EXPECT_EQ(status->local_path, c.installed_bytes ? std::optional(model.string()) : std::nullopt);
 
-    auto resolved = models::resolve_installed_model_path(t.app(), "remove-bg-birefnet-lite-fp16");
+    auto resolved = models::resolve_installed_model_path(t.app().dirs(), "remove-bg-birefnet-lite-fp16");
     if (c.installed_bytes) {
       EXPECT_EQ(resolved, model);
     } else {
       EXPECT_EQ(resolved.error(), "AI model 'BiRefNet_lite' is not downloaded yet") << "the display name";
     }
-    auto optional = models::resolve_optional_birefnet_paths(t.app());
+    auto optional = models::resolve_optional_model_paths(t.app().dirs(), "remove-bg-birefnet-lite-fp16");
     EXPECT_EQ(optional.model.has_value(), c.installed_bytes.has_value());
     EXPECT_EQ(optional.coreml_cache, dir / ".coreml-cache") << "known whether or not the model is";
   }
@@ -97,8 +97,8 @@ TEST(ModelsDir, UnresolvableDataDirectory) {
   const std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
   ::setenv("XDG_DATA_HOME", "relative/path", 1);
   ::unsetenv("HOME");
-  auto dir = models::resolve_models_dir(t.app());
-  auto optional = models::resolve_optional_birefnet_paths(t.app());
+  auto dir = models::resolve_models_dir(t.app().dirs());
+  auto optional = models::resolve_optional_model_paths(t.app().dirs(), "remove-bg-birefnet-lite-fp16");
   if (!home.empty()) ::setenv("HOME", home.c_str(), 1);
   ASSERT_FALSE(dir);
   EXPECT_TRUE(dir.error().starts_with("cannot resolve app data directory: ")) << dir.error();

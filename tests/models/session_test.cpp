@@ -79,7 +79,7 @@ TEST(Session, AnInstalledModelRunsWithItsInputBoundByPosition) {
   // Resolved like a tool does: the fixture installed under the catalog's name.
   ModelTestApp t;
   install_fixture_model(t, "birefnet-lite-fp16-opset19.onnx");
-  auto path = models::resolve_installed_model_path(t.app(), "remove-bg-birefnet-lite-fp16");
+  auto path = models::resolve_installed_model_path(t.app().dirs(), "remove-bg-birefnet-lite-fp16");
   ASSERT_TRUE(path) << path.error();
   auto session = models::InferenceSession::from_file(env(), *path, {.memory_pattern = false, .cpu_provider_arena = false});
   ASSERT_TRUE(session) << session.error();

@@ -39,7 +39,7 @@ TEST(RemoveBgManager, BrightSquareOnBlackGivesAPredictableMask) {
   RemoveBgManager manager;
   for (auto [w, h] : {std::pair{1024u, 1024u}, {300u, 200u}}) {
     const auto src = square_on_black(w, h, w / 4, h / 4, h / 2);
-    auto cut = manager.cutout_rgba(model, std::nullopt, src);
+    auto cut = manager.cutout_rgba(model, src);
     ASSERT_TRUE(cut) << cut.error();
     EXPECT_EQ(cut->provider, "CPU");
     ASSERT_EQ(cut->image.width, w);
@@ -55,12 +55,12 @@ TEST(RemoveBgManager, SessionIsRebuiltWhenTheModelFileChangesAndDroppedWhenIdle)
   const auto model = install_birefnet(app);
   RemoveBgManager manager;
   const auto src = square_on_black(8, 8, 2, 2, 4);
-  ASSERT_TRUE(manager.cutout_rgba(model, std::nullopt, src));
-  ASSERT_TRUE(manager.cutout_rgba(model, std::nullopt, src));
+  ASSERT_TRUE(manager.cutout_rgba(model, src));
+  ASSERT_TRUE(manager.cutout_rgba(model, src));
   EXPECT_EQ(manager.sessions_built(), 1u);
   struct utimbuf times {1000, 1000};
   ASSERT_EQ(::utime(model.c_str(), &times), 0);
-  ASSERT_TRUE(manager.cutout_rgba(model, std::nullopt, src));
+  ASSERT_TRUE(manager.cutout_rgba(model, src));
   EXPECT_EQ(manager.sessions_built(), 2u);
 
   {
@@ -71,7 +71,7 @@ TEST(RemoveBgManager, SessionIsRebuiltWhenTheModelFileChangesAndDroppedWhenIdle)
   EXPECT_FALSE(manager.evict_if_idle(std::chrono::hours(1)));
   EXPECT_TRUE(manager.evict_if_idle(std::chrono::seconds(0)));
   EXPECT_FALSE(manager.evict_if_idle(std::chrono::seconds(0)));  // the last use went with it
-  ASSERT_TRUE(manager.cutout_rgba(model, std::nullopt, src));
+  ASSERT_TRUE(manager.cutout_rgba(model, src));
   EXPECT_EQ(manager.sessions_built(), 3u);
   manager.invalidate_session();
   EXPECT_FALSE(manager.evict_if_idle(std::chrono::seconds(0)));
@@ -87,7 +87,7 @@ TEST(RemoveBgManager, OutputShapes) {
   for (auto [file, error] : cases) {
     TestApp app;
     RemoveBgManager manager;
-    auto cut = manager.cutout_rgba(install_birefnet(app, file), std::nullopt, src);
+    auto cut = manager.cutout_rgba(install_birefnet(app, file), src);
     if (error) {
       ASSERT_FALSE(cut) << file;
       EXPECT_EQ(cut.error(), error);
@@ -97,7 +97,7 @@ TEST(RemoveBgManager, OutputShapes) {
     }
   }
   RemoveBgManager manager;
-  auto missing = manager.cutout_rgba("/nonexistent/model.onnx", std::nullopt, src);
+  auto missing = manager.cutout_rgba("/nonexistent/model.onnx", src);
   ASSERT_FALSE(missing);
   EXPECT_TRUE(missing.error().starts_with("cannot load AI model /nonexistent/model.onnx: ")) << missing.error();
 }

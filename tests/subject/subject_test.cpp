@@ -83,14 +83,14 @@ TEST(SubjectBirefnet, RectangleIsScaledBackToTheSource) {
   // engine's threshold of 24, so the whole small image is the subject; scaled back by 2 it covers
   // the source, with the confidence of a near-full cutout.
   auto im = opaque(2048, 1536);
-  auto found = detect_with_birefnet(im, remove_bg, model, std::nullopt);
+  auto found = detect_with_birefnet(im, remove_bg, model);
   ASSERT_TRUE(found) << found.error();
   ASSERT_TRUE(*found);
   expect_rect((*found)->subject, 0, 0, 2048, 1536);
   EXPECT_DOUBLE_EQ((*found)->confidence, 0.65);
   EXPECT_NEAR((*found)->centroid.x, 1024, 1e-6);
 
-  ModelPaths paths{model, std::nullopt};
+  ModelPaths paths{model};
   auto d = detect_subject_rgba(opaque(64, 48), AutoCropEngine::Auto, remove_bg, paths);
   ASSERT_TRUE(d) << d.error();
   EXPECT_EQ(d->source, SubjectSource::Birefnet);

@@ -2,11 +2,12 @@
 // tool in the tool list's order, required models per tool, and the progress of an entry.
 import type { ModelDownloadProgress, ModelStatus } from "../commands/types";
 import { TOOL_IDS } from "../shell/tools";
+import { BIREFNET_MODEL_ID } from "./ids";
 
 // Tools that run on another tool's model as well as their own.
 export const EXTRA_REQUIRED_MODELS: Readonly<Record<string, readonly string[]>> = {
-  ecommerce: ["remove-bg-birefnet-lite-fp16"],
-  outline: ["remove-bg-birefnet-lite-fp16"],
+  ecommerce: [BIREFNET_MODEL_ID],
+  outline: [BIREFNET_MODEL_ID],
 };
 
 export function requiredModelsFor(models: readonly ModelStatus[], tool: string): ModelStatus[] {

@@ -2,12 +2,13 @@
 // and the words of the run button.
 import type { JsonObject } from "../../commands/types";
 import { isSameFolder, joinPath, sanitizeSuffix, splitFileName } from "../../lib/paths";
+import { BIREFNET_MODEL_ID } from "../../models/ids";
 import type { ItemResult } from "../shared/batchRun";
 import { sourceFormatOf, type SourceFormat } from "../shared/formats";
 import { applyFileResult, isRunnable, makeItem, runLabelKey, type ImageItem, type ItemSource } from "../shared/items";
 import { outputFolderOf, outputTarget, suffixApplies, type OutputSettings } from "../shared/naming";
 
-export const MODEL_ID = "remove-bg-birefnet-lite-fp16";
+export const MODEL_ID = BIREFNET_MODEL_ID;
 export const TOOL_ID = "remove-bg";
 export const DEFAULT_SUFFIX = "-nobg";
 export const EXTENSIONS = ["jpg", "jpeg", "png", "webp", "heic", "heif", "tif", "tiff"];

@@ -4,6 +4,7 @@ import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { cancelDetectSubjects, desktop, detectSubjectsBatch, errorText, MODEL_REQUIRED_PREFIX, onSubjectDetectProgress } from "../../../commands";
 import type { DetectionItem } from "../../../commands/types";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
+import { BIREFNET_MODEL_ID } from "../../../models/ids";
 import { notify } from "../../../shell/toast";
 import { useBatchWorkspace } from "../../shared/batch";
 import { isRunnable } from "../../shared/items";
@@ -11,7 +12,7 @@ import { useLatestRequest } from "../../shared/useLatestRequest";
 import type { Detection, Rect } from "./planner";
 import { AUTO_TOOL, type AutoItem } from "./tool";
 
-export const BIREFNET_ID = "remove-bg-birefnet-lite-fp16";
+export const BIREFNET_ID = BIREFNET_MODEL_ID;
 
 export interface AutoOptions {
   modelAvailable: () => Promise<boolean>; // a detector is there: the model installed (no system detector here)

@@ -1,0 +1,2 @@
+// The catalog ids of the models the interface names itself, each spelt once.
+export const BIREFNET_MODEL_ID = "remove-bg-birefnet-lite-fp16";
