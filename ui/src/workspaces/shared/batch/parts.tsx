@@ -47,6 +47,17 @@ export function SizeLine<I extends AnyItem>({ item, t, runningText, errorText }:
   return <span className="size-line" data-testid="size-line">{formatBytes(item.sizeBytes)}</span>;
 }
 
+/** In place of a size line: a file that could not be read at intake, the reader's reason on hover. */
+export function UnreadableNote({ reason, t }: { reason: string; t: TranslateFn }) {
+  return (
+    <Tip lazy label={reason}>
+      <span className="size-line is-error unreadable-note" data-testid="unreadable" data-reason={reason} tabIndex={0}>
+        {t("problem.unreadable")}
+      </span>
+    </Tip>
+  );
+}
+
 /** Over a thumbnail: done, at work, set aside, or failed (a file the tool cannot read is marked too). */
 export function StatusMark({ item, doneTitle, skippedTitle }: { item: AnyItem; doneTitle: string; skippedTitle?: string }) {
   if (item.status === "done") return <span className="status-mark is-done" title={doneTitle}><Check size={12} /></span>;

@@ -1,0 +1,12 @@
+// Thai texts of the problems namespace file (see ../en/problems.ts).
+import type { Translation } from "../en";
+import type { problems as english } from "../en/problems";
+
+export const problems: Translation<typeof english> = {
+  "problem.unreadable": "ไม่สามารถอ่านไฟล์นี้",
+  "problem.outsideScope": "ไฟล์นี้อยู่นอกโฟลเดอร์ที่แอปนี้แสดงได้",
+  "problem.andMore": "และอีก {count} รายการ",
+  "problem.unavailable": "ไม่มีในบิลด์นี้",
+  "problem.unavailableHint": "เครื่องมือนี้ยังไม่ได้อยู่ในบิลด์นี้ จึงไม่มีอะไรต้องดาวน์โหลด",
+  "problem.split.partial": "แบ่งภาพ {done} จาก {count} ภาพเป็น {tiles} ชิ้น ล้มเหลว {failed} ภาพ",
+} as const;

@@ -1,0 +1,12 @@
+// Turkish texts of the problems namespace file (see ../en/problems.ts).
+import type { Translation } from "../en";
+import type { problems as english } from "../en/problems";
+
+export const problems: Translation<typeof english> = {
+  "problem.unreadable": "Bu dosya okunamıyor",
+  "problem.outsideScope": "Bu dosya, bu uygulamanın gösterebileceği klasörlerin dışında",
+  "problem.andMore": "ve {count} tane daha",
+  "problem.unavailable": "Bu sürümde kullanılamıyor",
+  "problem.unavailableHint": "Bu araç henüz bu sürümün parçası değil, bu yüzden indirilecek bir şey yok.",
+  "problem.split.partial": "{count} görüntüden {done} tanesi {tiles} parçaya bölündü; {failed} tanesi başarısız",
+} as const;
