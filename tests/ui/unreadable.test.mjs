@@ -11,7 +11,6 @@ import { startApp } from "./harness.mjs";
 import { writeImages } from "./images.mjs";
 
 const js = JSON.stringify;
-const REASON = "cannot decode image: invalid or corrupt image data";
 let app;
 let pictures;
 let outside;
@@ -66,6 +65,9 @@ for (const tool of TOOLS) {
     const folder = join(pictures, `broken-${tool.id}`);
     await writeImages(app, [{ path: join(folder, "one.jpg"), width: 90, height: 60 }, { path: join(folder, "two.jpg"), width: 60, height: 90 }]);
     writeFileSync(join(folder, "broken.jpg"), brokenJpeg());
+    // The reader's own words for it, as the back end's probe gives them.
+    const [probe] = (await app.invoke("probe_images", { paths: [join(folder, "broken.jpg")] })).ok;
+    assert.match(probe.error, /^cannot decode image: /);
     await openTool(tool.id, ws);
     await dismissToasts();
     await app.shell("test.drop", { paths: ["one.jpg", "broken.jpg", "two.jpg"].map((name) => join(folder, name)), phase: "drop" });
@@ -73,7 +75,7 @@ for (const tool of TOOLS) {
     await app.until(`return document.querySelectorAll(${js(`${ws} [data-item-id]`)}).length === 3`, "three cards");
     const shown = await cards(ws);
     assert.deepEqual([shown["broken.jpg"].note, shown["broken.jpg"].reason, shown["broken.jpg"].mark],
-      ["Can't read this file", REASON, REASON]);
+      ["Can't read this file", probe.error, probe.error]);
     assert.equal(shown["one.jpg"].note, "");
     assert.equal(shown["two.jpg"].note, "");
     if (!tool.done) return;

@@ -7,6 +7,9 @@ import {
   openDialog, probeImages,
 } from "../../commands";
 import type { MockupCatalog } from "../../commands/types";
+import { useI18n } from "../../i18n/I18nProvider";
+import { notify } from "../../shell/toast";
+import { unreadableReason } from "../shared/unreadable";
 import {
   DEFAULT_CANVAS_BACKGROUND, DEFAULT_DEVICE_SETTINGS, DEFAULT_SHADOW, MOCKUP_EXTENSIONS, categoryOfSelection,
   MULTI_DEVICE_TEMPLATES, defaultScreenFitForCategory, effectiveVariantForSelection, pickInitialDeviceForImage, variantKey,
@@ -173,6 +176,7 @@ export function buildSlotsFromMultiTemplate(template: MultiDeviceTemplate, curre
 }
 
 export function useMockupState() {
+  const { t } = useI18n();
   const [catalog, setCatalog] = useState<MockupCatalog | null>(null);
   const [slots, setSlots] = useState<Slot[]>([]);
   const [selected, setSelected] = useState(0);
@@ -293,10 +297,15 @@ export function useMockupState() {
     if (!hasMockupExtension(path)) return;
     const [probe] = await probeImages([path]);
     const name = path.split("/").pop() ?? path;
+    // A screenshot that cannot be read is not placed as an empty picture.
+    if (probe && unreadableReason(probe)) {
+      notify.error(t("problem.unreadable"), { description: `${name} — ${probe.error}` });
+      return;
+    }
     const item: MockupItem = { name, path, url: `${assetUrl(path)}?v=${Date.now()}`, sizeBytes: probe?.sizeBytes ?? 0,
       width: probe?.width ?? 0, height: probe?.height ?? 0 };
     placeItem(item, await loadImage(item.url).catch(() => null), target);
-  }, [placeItem]);
+  }, [placeItem, t]);
 
   // Dropped files, one per slot at most (only the first with a single slot).
   const addPaths = useCallback(async (paths: readonly string[]) => {

@@ -103,8 +103,9 @@ export function useStitch(t: TranslateFn) {
     setItems((list) => list.map((item) => (item.id === id ? { ...item, ...(typeof patch === "function" ? patch(item) : patch) } : item)));
   }, []);
 
-  const append = useCallback((incoming: StitchItem[], skipped: number) => {
-    if (skipped > 0) notify.error(t("stitch.toast.skippedInvalid", { count: skipped }));
+  // `why` names the first file left out and its reason.
+  const append = useCallback((incoming: StitchItem[], skipped: number, why?: string) => {
+    if (skipped > 0) notify.error(t("stitch.toast.skippedInvalid", { count: skipped }), why ? { description: why } : undefined);
     if (incoming.length === 0) return;
     setResult(null);
     setItems((list) => {
