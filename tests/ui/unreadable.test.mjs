@@ -83,6 +83,13 @@ for (const tool of TOOLS) {
     await dismissToasts();
     await app.click(`${ws} [data-action="run"]`);
     assert.match(await toast(tool.done.split(" ")[0]), new RegExp(`^${tool.done}`));
+    // The closing toast leaves the footer's totals and the run bar in view.
+    const overlaps = await app.eval(`const boxes = (css) => [...document.querySelectorAll(css)].map((e) => e.getBoundingClientRect())
+      .filter((r) => r.width > 0 && r.height > 0);
+    const meet = (a, b) => a.left < b.right && b.left < a.right && a.top < b.bottom && b.top < a.bottom;
+    const toasts = boxes("[data-sonner-toast]");
+    return toasts.length > 0 && boxes(${js(`${ws} footer, ${ws} [data-action="run"]`)}).some((f) => toasts.some((t) => meet(t, f)))`);
+    assert.equal(overlaps, false);
     const after = await cards(ws);
     assert.deepEqual([after["one.jpg"].status, after["two.jpg"].status], ["done", "done"]);
     assert.deepEqual([after["broken.jpg"].status, after["broken.jpg"].note], ["error", "Can't read this file"]);
