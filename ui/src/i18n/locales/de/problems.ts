@@ -9,4 +9,9 @@ export const problems: Translation<typeof english> = {
   "problem.unavailable": "In diesem Build nicht verfügbar",
   "problem.unavailableHint": "Dieses Werkzeug ist noch nicht Teil dieses Builds, daher gibt es nichts herunterzuladen.",
   "problem.split.partial": "{done} von {count} Bildern in {tiles} Kacheln geteilt; {failed} fehlgeschlagen",
+  "problem.offline": "Der Download-Server ist nicht erreichbar. Prüfe deine Internetverbindung und versuche es erneut.",
+  "problem.retry": "Erneut versuchen",
+  "problem.damaged": "Die Datei ist beschädigt oder unvollständig",
+  "problem.frameOffline": "Der Rahmen für {device} konnte nicht heruntergeladen werden.",
+  "problem.frameChoose": "Rahmen ohne Download:",
 } as const;

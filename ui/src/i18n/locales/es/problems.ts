@@ -9,4 +9,9 @@ export const problems: Translation<typeof english> = {
   "problem.unavailable": "No disponible en esta versión",
   "problem.unavailableHint": "Esta herramienta aún no forma parte de esta versión, así que no hay nada que descargar.",
   "problem.split.partial": "Se dividieron {done} de {count} imágenes en {tiles} mosaicos; {failed} fallaron",
+  "problem.offline": "No se pudo conectar con el servidor de descargas. Revisa tu conexión a internet y vuelve a intentarlo.",
+  "problem.retry": "Reintentar",
+  "problem.damaged": "El archivo está dañado o incompleto",
+  "problem.frameOffline": "No se pudo descargar el marco de {device}.",
+  "problem.frameChoose": "Marcos que no necesitan descarga:",
 } as const;

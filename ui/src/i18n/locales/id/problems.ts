@@ -9,4 +9,9 @@ export const problems: Translation<typeof english> = {
   "problem.unavailable": "Tidak tersedia di build ini",
   "problem.unavailableHint": "Alat ini belum menjadi bagian dari build ini, jadi tidak ada yang perlu diunduh.",
   "problem.split.partial": "{done} dari {count} gambar dipecah menjadi {tiles} potongan; {failed} gagal",
+  "problem.offline": "Tidak dapat menjangkau server unduhan. Periksa koneksi internet Anda, lalu coba lagi.",
+  "problem.retry": "Coba lagi",
+  "problem.damaged": "File rusak atau tidak lengkap",
+  "problem.frameOffline": "Bingkai {device} tidak dapat diunduh.",
+  "problem.frameChoose": "Bingkai yang tidak perlu diunduh:",
 } as const;

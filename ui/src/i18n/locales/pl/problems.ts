@@ -9,4 +9,9 @@ export const problems: Translation<typeof english> = {
   "problem.unavailable": "Niedostępne w tej wersji",
   "problem.unavailableHint": "To narzędzie nie jest jeszcze częścią tej wersji, więc nie ma nic do pobrania.",
   "problem.split.partial": "Podzielono {done} z {count} obrazów na {tiles} kafelków; {failed} nie powiodło się",
+  "problem.offline": "Nie można połączyć się z serwerem pobierania. Sprawdź połączenie z internetem i spróbuj ponownie.",
+  "problem.retry": "Ponów",
+  "problem.damaged": "Plik jest uszkodzony lub niekompletny",
+  "problem.frameOffline": "Nie udało się pobrać ramki {device}.",
+  "problem.frameChoose": "Ramki bez pobierania:",
 } as const;

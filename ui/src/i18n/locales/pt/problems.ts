@@ -9,4 +9,9 @@ export const problems: Translation<typeof english> = {
   "problem.unavailable": "Indisponível nesta versão",
   "problem.unavailableHint": "Esta ferramenta ainda não faz parte desta versão, então não há nada para baixar.",
   "problem.split.partial": "{done} de {count} imagens divididas em {tiles} blocos; {failed} falharam",
+  "problem.offline": "Não foi possível acessar o servidor de download. Verifique sua conexão com a internet e tente novamente.",
+  "problem.retry": "Tentar novamente",
+  "problem.damaged": "O arquivo está danificado ou incompleto",
+  "problem.frameOffline": "Não foi possível baixar a moldura de {device}.",
+  "problem.frameChoose": "Molduras que não precisam de download:",
 } as const;

@@ -9,4 +9,9 @@ export const problems: Translation<typeof english> = {
   "problem.unavailable": "Недоступно в этой сборке",
   "problem.unavailableHint": "Этот инструмент пока не входит в эту сборку, поэтому скачивать нечего.",
   "problem.split.partial": "Разделено {done} из {count} изображений на {tiles} фрагментов; с ошибкой: {failed}",
+  "problem.offline": "Не удаётся связаться с сервером загрузки. Проверьте подключение к интернету и повторите попытку.",
+  "problem.retry": "Повторить",
+  "problem.damaged": "Файл повреждён или неполон",
+  "problem.frameOffline": "Не удалось загрузить рамку {device}.",
+  "problem.frameChoose": "Рамки без загрузки:",
 } as const;

@@ -9,4 +9,9 @@ export const problems: Translation<typeof english> = {
   "problem.unavailable": "Bu sürümde kullanılamıyor",
   "problem.unavailableHint": "Bu araç henüz bu sürümün parçası değil, bu yüzden indirilecek bir şey yok.",
   "problem.split.partial": "{count} görüntüden {done} tanesi {tiles} parçaya bölündü; {failed} tanesi başarısız",
+  "problem.offline": "İndirme sunucusuna ulaşılamıyor. İnternet bağlantınızı kontrol edip yeniden deneyin.",
+  "problem.retry": "Yeniden dene",
+  "problem.damaged": "Dosya hasarlı veya eksik",
+  "problem.frameOffline": "{device} çerçevesi indirilemedi.",
+  "problem.frameChoose": "İndirme gerektirmeyen çerçeveler:",
 } as const;

@@ -9,4 +9,9 @@ export const problems: Translation<typeof english> = {
   "problem.unavailable": "此版本中不可用",
   "problem.unavailableHint": "此工具尚未包含在此版本中，因此无需下载任何内容。",
   "problem.split.partial": "已将 {count} 张图片中的 {done} 张拆分为 {tiles} 个图块；{failed} 张失败",
+  "problem.offline": "无法连接下载服务器。请检查网络连接，然后重试。",
+  "problem.retry": "重试",
+  "problem.damaged": "文件已损坏或不完整",
+  "problem.frameOffline": "无法下载 {device} 的边框。",
+  "problem.frameChoose": "无需下载的边框：",
 } as const;
