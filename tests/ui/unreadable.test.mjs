@@ -97,7 +97,27 @@ for (const tool of TOOLS) {
   });
 }
 
-test("a file under /tmp picked through the dialog shows its picture; what lies beside it stays closed", async () => {
+test("stitch: a broken file among good ones is named, marked beside the strip and left out of the picture", async () => {
+  const ws = `section.workspace[data-tool="stitch"]`;
+  const folder = join(pictures, "broken-stitch");
+  await writeImages(app, [{ path: join(folder, "one.jpg"), width: 90, height: 60 }, { path: join(folder, "two.jpg"), width: 90, height: 60 }]);
+  writeFileSync(join(folder, "broken.jpg"), brokenJpeg());
+  const [probe] = (await app.invoke("probe_images", { paths: [join(folder, "broken.jpg")] })).ok;
+  await app.click("#rail-home");
+  await app.click(`.tool-card[data-tool="stitch"] .tool-card-open`);
+  await app.until(`return document.querySelector(${js(`${ws}:not([hidden]) [data-action="pick-folder"]`)})`, "the empty stitch workspace");
+  await dismissToasts();
+  await app.shell("test.drop", { paths: ["one.jpg", "broken.jpg", "two.jpg"].map((name) => join(folder, name)), phase: "drop" });
+  assert.equal(await toast("Skipped"), `Skipped 1 unsupported or unreadable filesbroken.jpg — ${probe.error}`);
+  assert.equal(await toast("Added"), "Added 2 images");
+  const marked = await app.until(`const e = document.querySelector(${js(`${ws} [data-testid="unreadable"]`)});
+    return e && [e.dataset.name, e.dataset.reason, e.textContent]`, "the marked file");
+  assert.deepEqual(marked, ["broken.jpg", probe.error, "Can't read this file"]);
+  await app.until(`return document.querySelector(${js(`${ws} [data-testid="stitch-summary"]`)})?.textContent.startsWith("2 imgs")`,
+    "two pictures laid out");
+});
+
+test("a file under /tmp picked through the dialog shows its picture; what lies beside it stays closed until dropped", async () => {
   const ws = `section.workspace[data-tool="compress"]`;
   await openTool("compress", ws);
   await writeImages(app, [{ path: join(outside, "picked.jpg"), width: 120, height: 80 }, { path: join(outside, "beside.jpg"), width: 20, height: 20 }]);
@@ -111,6 +131,11 @@ test("a file under /tmp picked through the dialog shows its picture; what lies b
   const status = (path) => app.eval(`return fetch(${js(`asset://localhost/${encodeURIComponent(path)}`)}).then((r) => r.status)`);
   assert.equal(await status(join(outside, "picked.jpg")), 200);
   assert.equal(await status(join(outside, "beside.jpg")), 403);
+  // A drop is a choice as well.
+  await dismissToasts();
+  await app.shell("test.drop", { paths: [join(outside, "beside.jpg")], phase: "drop" });
+  assert.equal(await toast("Added"), "Added 1 images");
+  assert.equal(await status(join(outside, "beside.jpg")), 200);
 });
 
 test("a run that ends with failures names the first failed file and its reason", async () => {

@@ -10,7 +10,8 @@ import { pickFolder, pickImage, pickImages } from "../shared/intake";
 import { newItemId } from "../shared/items";
 import { thumbnailUrl } from "../shared/thumbnails";
 import { failureSummary } from "../shared/batch/batchRunner";
-import type { StitchItem } from "./state";
+import { unreadableReason } from "../shared/unreadable";
+import type { StitchItem, UnreadableFile } from "./state";
 
 export const PICK_EXTENSIONS = ["jpg", "jpeg", "png", "webp", "heic", "heif", "tif", "tiff"];
 const BROWSER_ACCEPT = ".jpg,.jpeg,.png,.webp,.heic,.heif,.tif,.tiff";
@@ -33,7 +34,7 @@ const usable = (p: { error: string | null; format: string | null; width: number;
 export function useStitchIntake({ busy, t, append, editItem, setLoading }: {
   busy: boolean;
   t: TranslateFn;
-  append: (incoming: StitchItem[], skipped: number, why?: string) => void;
+  append: (incoming: StitchItem[], skipped: number, why?: string, unreadable?: UnreadableFile[]) => void;
   editItem: (id: string, patch: Partial<StitchItem>) => void;
   setLoading: (loading: boolean) => void;
 }) {
@@ -46,8 +47,11 @@ export function useStitchIntake({ busy, t, append, editItem, setLoading }: {
     try {
       const probes = await probeImages(paths);
       const good = probes.filter(usable);
-      const left = probes.filter((p) => !usable(p)).map((p) => ({ name: p.name || baseName(p.path), reason: p.error ?? t("problem.unreadable") }));
-      append(good.map((p) => newItem({ ...p, format: p.format! })), probes.length - good.length, failureSummary(left, t));
+      const bad = probes.filter((p) => !usable(p));
+      const left = bad.map((p) => ({ path: p.path, name: p.name || baseName(p.path), reason: p.error ?? t("problem.unreadable") }));
+      // Files of a format it reads that still do not decode stay in view, marked, out of the layout.
+      const unreadable = left.filter((_, i) => unreadableReason(bad[i]) !== null);
+      append(good.map((p) => newItem({ ...p, format: p.format! })), probes.length - good.length, failureSummary(left, t), unreadable);
     } catch (error) {
       notify.error(t("stitch.toast.skippedInvalid", { count: paths.length }), { description: errorText(error) });
     } finally {
