@@ -158,6 +158,6 @@ test("a run that ends with failures names the first failed file and its reason",
   const reason = "cannot decode image: unexpected end of file (truncated image)";
   const shown = await cards(ws);
   assert.deepEqual([shown["a.jpg"].mark, shown["b.jpg"].mark], [reason, reason], "each failed card carries its reason");
-  assert.equal(text, `2 files failed` + `a.jpg — ${reason} (and 1 more)`);
+  assert.equal(text, `2 files failed` + `a.jpg — The file is damaged or incomplete: ${reason} (and 1 more)`);
   assert.ok(existsSync(join(folder, "c.webp")));
 });

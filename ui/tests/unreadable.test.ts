@@ -72,6 +72,8 @@ describe("a run that ends with failures", () => {
     ["one", [{ name: "a.jpg", reason: "disk full" }], "a.jpg — disk full"],
     ["three", [{ name: "a.jpg", reason: "disk full" }, { name: "b.jpg", reason: "x" }, { name: "c.jpg", reason: "y" }],
       'a.jpg — disk full (problem.andMore{"count":2})'],
+    ["a damaged one", [{ name: "a.jpg", reason: "cannot decode image: unexpected end of file (truncated image)" }],
+      "a.jpg — problem.damaged: cannot decode image: unexpected end of file (truncated image)"],
   ] as const)("names the first failed file and its reason: %s", async (_what, failures, text) => {
     const { runner } = await load();
     expect(runner.failureSummary(failures, t as never)).toBe(text);

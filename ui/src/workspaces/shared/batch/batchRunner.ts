@@ -3,6 +3,7 @@
 import { useCallback, type Dispatch, type SetStateAction } from "react";
 import { desktop } from "../../../commands";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
+import { isDamagedFile } from "../../../lib/problems";
 import { notify } from "../../../shell/toast";
 import { closingToast, runBatch } from "../batchRun";
 import { defaultCandidates, updateItems, type AnyItem } from "../items";
@@ -20,7 +21,9 @@ export function failureSummary(failures: readonly Failure[], t: TranslateFn): st
   if (failures.length === 0) return undefined;
   const [first] = failures;
   const more = failures.length - 1;
-  return `${first.name} — ${first.reason}${more > 0 ? ` (${t("problem.andMore", { count: more })})` : ""}`;
+  // Broken data is called damaged in plain words before the reader's own.
+  const reason = isDamagedFile(first.reason) ? `${t("problem.damaged")}: ${first.reason}` : first.reason;
+  return `${first.name} — ${reason}${more > 0 ? ` (${t("problem.andMore", { count: more })})` : ""}`;
 }
 
 /** The run and cancel actions of `useBatchWorkspace`. */
