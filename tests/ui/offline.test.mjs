@@ -6,7 +6,8 @@ import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
-import { freePort, startApp } from "./harness.mjs";
+import { createServer } from "node:http";
+import { startApp } from "./harness.mjs";
 
 const WS = `section.workspace[data-tool="mockup"]`;
 const UPSCALE = `#settings-dialog .model-row[data-entry="upscale-nomos-webphoto-realplksr-fp16"]`;
@@ -14,10 +15,14 @@ const OFFLINE = "Couldn't reach the download server. Check your internet connect
 const js = JSON.stringify;
 let app;
 let pictures;
+let nowhereServer;
 
 before(async () => {
-  // A port nobody listens on: every download is refused at once, as with no network.
-  const nowhere = `http://127.0.0.1:${await freePort()}`;
+  // A server that hangs up on every request before answering, as a dropped connection does;
+  // held open so that no other test's server takes its port meanwhile.
+  nowhereServer = createServer((req) => req.socket.destroy());
+  await new Promise((resolve) => nowhereServer.listen(0, "127.0.0.1", resolve));
+  const nowhere = `http://127.0.0.1:${nowhereServer.address().port}`;
   app = await startApp({ env: { VELMORA_MODELS_URL: nowhere, VELMORA_MOCKUPS_URL: nowhere } });
   pictures = join(app.home, "Pictures");
   mkdirSync(pictures, { recursive: true });
@@ -33,7 +38,10 @@ before(async () => {
     }).observe(document.body, { subtree: true, childList: true, characterData: true })`);
 });
 
-after(() => app?.stop());
+after(async () => {
+  await app?.stop();
+  nowhereServer?.close();
+});
 
 test("a model download offline says so in plain words, with a retry and the library's text below", async () => {
   await app.click("#rail-settings");
@@ -41,7 +49,7 @@ test("a model download offline says so in plain words, with a retry and the libr
   await app.eval(`document.querySelector(${js(`${UPSCALE} .button.is-primary`)}).click()`);
   const row = await app.until(`return document.querySelector(${js(`${UPSCALE} [data-testid="model-offline"]`)})?.textContent`, "the offline row");
   assert.ok(row.startsWith(`${OFFLINE} Retry`), row);
-  assert.match(row, /network request failed: .*connect/i);
+  assert.match(row, /network request failed: /);
   const toast = await app.until(`return window.__toasts.find((t) => t.type === "error")?.text`, "the error toast");
   assert.ok(toast.includes(OFFLINE) && toast.includes("Retry"), toast);
   // Retry asks again: a second failure toast follows.
