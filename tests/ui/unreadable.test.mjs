@@ -3,7 +3,6 @@
 // outside the home folder picked through the dialog, and a run whose failures are named.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { randomBytes } from "node:crypto";
 import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSync } from "node:fs";
 import { tmpdir } from "node:os";
 import { join } from "node:path";
@@ -16,7 +15,13 @@ let pictures;
 let outside;
 
 // A JPEG's start-of-image and JFIF header, then noise: it names its format and decodes to nothing.
-const brokenJpeg = () => Buffer.concat([Buffer.from("ffd8ffe000104a46494600010100000100010000", "hex"), randomBytes(4000)]);
+// The noise is the same on every run, so the reader's reason is too.
+function brokenJpeg() {
+  const noise = Buffer.alloc(4000);
+  let seed = 12345;
+  for (let i = 0; i < noise.length; i++) noise[i] = (seed = (seed * 1103515245 + 12345) & 0x7fffffff) >> 16;
+  return Buffer.concat([Buffer.from("ffd8ffe000104a46494600010100000100010000", "hex"), noise]);
+}
 
 before(async () => {
   app = await startApp();
@@ -108,7 +113,7 @@ test("stitch: a broken file among good ones is named, marked beside the strip an
   await app.until(`return document.querySelector(${js(`${ws}:not([hidden]) [data-action="pick-folder"]`)})`, "the empty stitch workspace");
   await dismissToasts();
   await app.shell("test.drop", { paths: ["one.jpg", "broken.jpg", "two.jpg"].map((name) => join(folder, name)), phase: "drop" });
-  assert.equal(await toast("Skipped"), `Skipped 1 unsupported or unreadable filesbroken.jpg — ${probe.error}`);
+  assert.equal(await toast("Skipped"), `Skipped 1 unsupported or unreadable filesbroken.jpg — The file is damaged or incomplete: ${probe.error}`);
   assert.equal(await toast("Added"), "Added 2 images");
   const marked = await app.until(`const e = document.querySelector(${js(`${ws} [data-testid="unreadable"]`)});
     return e && [e.dataset.name, e.dataset.reason, e.textContent]`, "the marked file");

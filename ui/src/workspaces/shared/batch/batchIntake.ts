@@ -41,17 +41,22 @@ export function useBatchIntake<I extends AnyItem, P extends object>(tool: BatchT
     }
   }, [append]);
 
+  // Picked and dropped paths as the tool reads them, by default one after another.
+  const readAsTool = useCallback(async (paths: string[]): Promise<I[]> => {
+    if (paths.length === 0) return [];
+    if (tool.readPaths) return tool.readPaths(paths, t);
+    const texts = { openError: t("toast.openError"), readError: t("toast.readError"), outsideScope: t("problem.outsideScope") };
+    return (await readPaths(paths, texts)).map((image) => tool.itemOf(image, t));
+  }, [t, tool]);
+
   // A file the probe cannot read is listed as such; the rest are read as the tool reads them.
   const addPaths = useCallback((paths: string[]) => addRead(paths.length, async () => {
     const reasons = await unreadablePaths(paths);
-    const readable = paths.filter((path) => !reasons.has(path));
-    const read = readable.length === 0 ? [] : tool.readPaths
-      ? await tool.readPaths(readable, t)
-      : (await readPaths(readable, { openError: t("toast.openError"), readError: t("toast.readError"), outsideScope: t("problem.outsideScope") })).map((image) => tool.itemOf(image, t));
+    const read = await readAsTool(paths.filter((path) => !reasons.has(path)));
     const unreadable = [...reasons.values()].map((probe) =>
       markUnreadable(tool.itemOf({ ...probe, name: probe.name || baseName(probe.path) }, t), probe.error));
     return inPathOrder(paths, read, unreadable);
-  }), [addRead, t, tool]);
+  }), [addRead, readAsTool, t, tool]);
 
   // The browser preview's own files: listed, never run.
   const addBrowserFiles = useCallback((files: File[]) => addRead(files.length, async () =>
