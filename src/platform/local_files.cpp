@@ -41,6 +41,7 @@ std::optional<std::filesystem::path> real_or_future_path(const std::filesystem::
 }  // namespace
 
 bool FileScope::contains(const std::filesystem::path& real) const {
+  if (files.contains(real) || folders.contains(real.parent_path())) return true;
   for (const auto& root : roots) {
     auto r = root.begin();
     auto p = real.begin();
@@ -49,6 +50,14 @@ bool FileScope::contains(const std::filesystem::path& real) const {
     if (r == root.end() && p != real.end()) return true;
   }
   return false;
+}
+
+void FileScope::grant(const std::filesystem::path& chosen) {
+  const auto real = real_path(chosen);
+  if (!real || *real == "/") return;
+  std::error_code ec;
+  if (std::filesystem::is_directory(*real, ec)) folders.insert(*real);
+  else files.insert(*real);
 }
 
 FileScope default_file_scope(const AppDirs& dirs) {

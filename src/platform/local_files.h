@@ -5,6 +5,7 @@
 // and ".." resolved); everything else is refused before a byte is read.
 
 #include <filesystem>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -19,10 +20,16 @@ namespace velmora::platform {
 
 inline constexpr std::string_view kLocalFileScheme = "asset";
 
-// Folders whose whole trees the page may load from, in their real (resolved) form.
+// Folders whose whole trees the page may load from, in their real (resolved) form, and what the
+// user picked or dropped elsewhere: those files exactly, and the files directly inside a chosen
+// folder (what a folder's listing shows), never the folders around them.
 struct FileScope {
   std::vector<std::filesystem::path> roots;
+  std::set<std::filesystem::path> files;
+  std::set<std::filesystem::path> folders;
   bool contains(const std::filesystem::path& real_path) const;
+  // Takes in a path the user chose; one that does not resolve grants nothing.
+  void grant(const std::filesystem::path& chosen);
 };
 
 // "$HOME/**", "/Volumes/**", Linux's mount roots "/media/**" and "/run/media/**", and the

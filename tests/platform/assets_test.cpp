@@ -167,6 +167,33 @@ TEST_F(LocalFiles, TheCacheFolderIsInScopeWhenItIsMadeAfterStartUp) {
   ::setenv("XDG_CACHE_HOME", (outside / "cache").c_str(), 1);
 }
 
+TEST_F(LocalFiles, ChosenFilesOutsideTheRootsAreServedAndNothingAroundThem) {
+  const auto picked = outside / "picked";
+  const auto chosen_folder = outside / "folder";
+  std::filesystem::create_directories(picked);
+  std::filesystem::create_directories(chosen_folder / "deeper");
+  write(picked / "chosen.jpg", "x");
+  write(picked / "beside.jpg", "x");
+  write(chosen_folder / "listed.png", "x");
+  write(chosen_folder / "deeper" / "below.png", "x");
+  write(outside / "around.png", "x");
+  std::filesystem::create_symlink(picked / "chosen.jpg", outside / "alias.jpg");
+  EXPECT_EQ(status_of(url(picked / "chosen.jpg")), 403) << "not before it is chosen";
+  scope.grant(outside / "alias.jpg");  // chosen through a link: its real file is what is granted
+  scope.grant(chosen_folder);
+  scope.grant(outside / "missing.png");
+  struct Case {
+    std::filesystem::path path;
+    int status;
+  };
+  const std::vector<Case> cases = {
+      {picked / "chosen.jpg", 200},  {chosen_folder / "listed.png", 200},
+      {picked / "beside.jpg", 403},  {chosen_folder / "deeper" / "below.png", 403},
+      {outside / "around.png", 403}, {outside / "missing.png", 404},
+  };
+  for (const auto& c : cases) EXPECT_EQ(status_of(url(c.path)), c.status) << c.path;
+}
+
 TEST(UriList, DroppedFilesBecomePaths) {
   const std::string list =
       "# dragged from the file manager\r\n"

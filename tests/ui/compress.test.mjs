@@ -247,7 +247,8 @@ test("a failure of the back end shows its own text on the item and in the toast"
     { input: doomed, output: join(pictures, "doomed/doomed-x.jpg"), format: "jpeg", quality: 65, overwrite: false }] });
   const expected = direct.ok[0].error;
   assert.ok(expected && expected.length > 0);
-  assert.equal(await runAndWait("1 file failed"), "1 file failed");
+  // The toast's second line names the file and the back end's reason.
+  assert.equal(await runAndWait("1 file failed"), `1 file faileddoomed.jpg — ${expected}`);
   await chooseLayout("list");
   // The rows come in a frame after the layout.
   assert.equal(await app.until(`return document.querySelector(${js(`${WS} [data-item-id] .status-mark.is-error`)})?.title`), expected);

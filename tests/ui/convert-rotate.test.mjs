@@ -92,7 +92,7 @@ test("a folder converted to WebP: the sources' warnings on their cards", async (
   assert.deepEqual(pixelOf(join(pictures, "mixed/scan.webp"), 5, 5)[0], [64, 48]);
 });
 
-test("a file the back end cannot read fails with the back end's own text", async () => {
+test("a file the back end cannot read is shown with the back end's own text and never run", async () => {
   const direct = await app.invoke("convert_images", { requests: [{ input: join(pictures, "bad/broken.jpg"),
     output: join(pictures, "bad/broken.webp"), format: "webp" }] });
   const text = direct.ok[0].error;
@@ -100,9 +100,11 @@ test("a file the back end cannot read fails with the back end's own text", async
   await dismissToasts();
   await app.shell("test.drop", { paths: [join(pictures, "bad/broken.jpg")], phase: "drop" });
   assert.equal(await toast("Added"), "Added 1 image");
+  // Marked as it comes in, by the same reader the run would use.
+  const marked = (await byName(CONVERT))["broken.jpg"];
+  assert.deepEqual([marked.status, marked.mark], ["error", text]);
   await dismissToasts();
   await app.click(`${CONVERT} [data-action="run"]`);
-  assert.equal(await toast("1 file failed"), "1 file failed");
   const broken = (await byName(CONVERT))["broken.jpg"];
   assert.deepEqual([broken.status, broken.mark], ["error", text]);
   assert.deepEqual(readdirSync(join(pictures, "bad")), ["broken.jpg"]);

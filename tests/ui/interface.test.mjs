@@ -189,17 +189,33 @@ test("the menu's about item shows the version and platform the back end reports"
 });
 
 test("opening a tool without its model offers the download; Later closes it and the tool stays open", async () => {
-  await app.click(`.tool-card[data-tool="upscale"] .tool-card-open`);
+  await app.click(`.tool-card[data-tool="remove-bg"] .tool-card-open`);
   await app.until(`return document.querySelector("#model-prompt")`, "the model prompt");
-  assert.equal(await app.text("#model-prompt .model-row-name"), "4xNomosWebPhoto_RealPLKSR");
-  assert.equal(await app.text("#model-prompt .button.is-primary"), "Download (15 MB)");
+  assert.equal(await app.text("#model-prompt .model-row-name"), "BiRefNet_lite");
+  assert.equal(await app.text("#model-prompt .button.is-primary"), "Download (88 MB)");
   await app.eval(`[...document.querySelectorAll("#model-prompt .button")].find((b) => b.textContent === "Later").click()`);
   await app.until(`return !document.querySelector("#model-prompt")`, "the prompt closed");
-  assert.equal(await app.eval(`return document.querySelector('.workspace[data-tool="upscale"]:not([hidden]) h1')?.textContent`), "Upscale");
-  assert.equal(await app.eval(`return document.querySelector('.rail-pin[data-tool="upscale"] .rail-item').getAttribute("aria-current")`), "page");
+  assert.equal(await app.eval(`return document.querySelector('.workspace[data-tool="remove-bg"]:not([hidden]) h1')?.textContent`), "Remove Background");
+  assert.equal(await app.eval(`return document.querySelector('.rail-pin[data-tool="remove-bg"] .rail-item').getAttribute("aria-current")`), "page");
   await app.click("#rail-home");
-  await app.until(`return document.querySelector("#home") && document.querySelector('.workspace[data-tool="upscale"][hidden]')`,
+  await app.until(`return document.querySelector("#home") && document.querySelector('.workspace[data-tool="remove-bg"][hidden]')`,
     "home, with the tool kept mounted and hidden");
+});
+
+test("a tool whose commands this build lacks says so on its card and page and asks for no model", async () => {
+  const answer = await app.invoke("cancel_upscale").catch((error) => String(error));
+  assert.match(JSON.stringify(answer), /not available in this build/);
+  await app.until(`return document.querySelector('.tool-card[data-tool="upscale"][data-unavailable] [data-testid="tool-unavailable"]')`,
+    "the card's note");
+  assert.equal(await app.text(`.tool-card[data-tool="upscale"] [data-testid="tool-unavailable"]`), "Not available in this build");
+  assert.equal(await app.eval(`return !!document.querySelector('.tool-card[data-tool="compress"][data-unavailable]')`), false);
+  await app.click(`.tool-card[data-tool="upscale"] .tool-card-open`);
+  await app.until(`return document.querySelector('.workspace[data-tool="upscale"]:not([hidden]) [data-testid="tool-unavailable"]')`, "the page's note");
+  assert.match(await app.text(`.workspace[data-tool="upscale"] [data-testid="tool-unavailable"]`), /^Not available in this build/);
+  // The prompt would have opened by now: the model list answers in milliseconds.
+  await app.eval(`await new Promise((r) => setTimeout(r, 500))`);
+  assert.equal(await app.eval(`return !!document.querySelector("#model-prompt")`), false);
+  await app.click("#rail-home");
 });
 
 test("screenshots of home and settings, light and dark", async () => {

@@ -25,12 +25,16 @@ function Root() {
           <Frame />
         </UpdateProvider>
       </ModelProvider>
-      {/* Bottom centre: the corners hold the workspaces' header actions and run buttons. */}
-      <Toaster position="bottom-center" offset={16} theme={theme}
+      {/* Top centre, just under the view headers: the corners hold the header actions and run
+          buttons, and the bottom the footer totals, run bars and the GIF timeline. */}
+      <Toaster position="top-center" offset={TOAST_OFFSET} theme={theme}
         icons={{ loading: <Spinner /> }} />
     </Tooltip.Provider>
   );
 }
+
+// The view header's height and a gap.
+const TOAST_OFFSET = 56;
 
 export function App() {
   return (

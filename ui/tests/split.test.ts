@@ -101,7 +101,9 @@ describe("the split list", () => {
     const outcome = (tileCount: number) => ({ tileCount }) as never;
     expect(closing({ done: 2, failed: 0, cancelled: 0 }, [outcome(9), outcome(4)]))
       .toEqual({ kind: "success", key: "split.toast.done", count: 2, values: { tiles: 13 } });
-    expect(closing({ done: 1, failed: 1, cancelled: 0 }, [outcome(9)]).key).toBe("split.toast.failed");
+    expect(closing({ done: 1, failed: 1, cancelled: 0 }, [outcome(9)]))
+      .toEqual({ kind: "warning", key: "problem.split.partial", count: 2, values: { done: 1, failed: 1, tiles: 9 } });
+    expect(closing({ done: 0, failed: 2, cancelled: 0 }, []).key).toBe("split.toast.failed");
     expect(closing({ done: 0, failed: 1, cancelled: 1 }, []).key).toBe("batch.toast.cancelled");
   });
 });

@@ -115,6 +115,13 @@ std::optional<Json> DesktopShell::next_dialog_answer() {
   return answer;
 }
 
+void DesktopShell::grant_chosen(const OJson& paths) {
+  if (paths.is_string()) file_scope_.grant(paths.get<std::string>());
+  if (!paths.is_array()) return;
+  for (const auto& path : paths)
+    if (path.is_string()) file_scope_.grant(path.get<std::string>());
+}
+
 void DesktopShell::emit(std::string_view event, const OJson& payload) {
   std::string name(event);
   std::string script = event_script(event, payload);

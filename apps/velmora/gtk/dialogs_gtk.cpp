@@ -79,6 +79,12 @@ void on_response(GtkNativeDialog* dialog, gint response, gpointer raw) {
 }  // namespace
 
 void open_dialog(DesktopShell& shell, MainWindow& window, const std::string& command, const Json& args, Reply reply) {
+  if (command == "dialog.open") {
+    reply = [&shell, answer = std::move(reply)](Result<OJson> chosen) {
+      if (chosen) shell.grant_chosen(*chosen);
+      answer(std::move(chosen));
+    };
+  }
   if (shell.options().test_hooks) {
     auto answer = shell.next_dialog_answer();
     return reply(answer ? OJson(*answer) : OJson(nullptr));

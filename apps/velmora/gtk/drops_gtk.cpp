@@ -54,6 +54,7 @@ void DropTarget::deliver(Phase phase, std::string_view uri_list, int x, int y) {
   } else {
     inside_ = false;
     dropping_ = false;
+    shell_.grant_chosen(payload["paths"]);
     shell_.app().emit("velmora://drag-drop", payload);
   }
 }

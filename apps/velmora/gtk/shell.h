@@ -127,6 +127,9 @@ class DesktopShell final : public WindowHost, public EventSink {
   MainWindow* main_window() { return main_.get(); }
   platform::Updater& updater() { return *updater_; }
   const platform::FileScope& file_scope() const { return file_scope_; }
+  // What the user picked in an open dialog or dropped on the window (a path or a list of
+  // them) becomes readable by the page, wherever it lies.
+  void grant_chosen(const OJson& paths);
 
   // WindowHost
   Window* window(std::string_view label) override;

@@ -205,6 +205,11 @@ function deviceImage(scene: PreviewScene, slot: PreviewSlot, p: Placement, k: nu
       ctx.fillStyle = "#1f2430";
       roundedRect(ctx, 0, 0, dw, dh, Math.min(dw, dh) * 0.08);
       ctx.fill();
+      // A frame that could not be had leaves the screenshot in its screen's place.
+      if (v) {
+        const sx = dw / v.frameSize.width, sy = dh / v.frameSize.height;
+        drawScreen(ctx, scene, slot, v.screen.x * sx, v.screen.y * sy, v.screen.width * sx, v.screen.height * sy, (v.safeInsets?.top ?? 0) * sy);
+      }
       return c;
     }
     const sx = dw / v.frameSize.width, sy = dh / v.frameSize.height;

@@ -6,6 +6,7 @@ import {
 } from "../commands";
 import type { ModelDownloadProgress, ModelStatus } from "../commands/types";
 import { useI18n } from "../i18n/I18nProvider";
+import { isNetworkFailure } from "../lib/problems";
 import { notify } from "../shell/toast";
 import { requiredModelsFor } from "./entries";
 
@@ -52,6 +53,7 @@ export function ModelProvider({ children }: { children: ReactNode }) {
   const [modelsDir, setModelsDir] = useState<string | null>(null);
   const [progressById, setProgress] = useState<ById<ModelDownloadProgress>>({});
   const [errorById, setErrors] = useState<ById<string>>({});
+  const retry = useRef<(ids: readonly string[], label?: string) => Promise<boolean>>(async () => false);
   const [deletingById, setDeleting] = useState<ById<boolean>>({});
   const [downloadingIds, setDownloadingIds] = useState<ReadonlySet<string>>(new Set());
   const cancelled = useRef(new Set<string>());
@@ -151,12 +153,19 @@ export function ModelProvider({ children }: { children: ReactNode }) {
       return false;
     }
     if (outcome !== "done") {
-      notify.error(t("models.toast.failed"), { description: outcome.error });
+      // Offline: plain words and a retry above the library's own text.
+      const offline = isNetworkFailure(outcome.error);
+      notify.error(t("models.toast.failed"), {
+        description: offline ? `${t("problem.offline")}\n${outcome.error}` : outcome.error,
+        action: offline ? { label: t("problem.retry"), onClick: () => void retry.current(requested, label) } : undefined,
+      });
       return false;
     }
     notify.success(t("models.toast.downloaded"), { description: shownLabel, duration: 2400 });
     return true;
   }, [t, begin, replace]);
+
+  retry.current = downloadModels;
 
   const cancelDownloads = useCallback((ids: readonly string[]) => {
     if (!desktop || ids.length === 0) return;

@@ -6,6 +6,7 @@ import { useI18n } from "../i18n/I18nProvider";
 import { formatBytes } from "../lib/format";
 import { Spinner } from "../components/Spinner";
 import { entryProgress, type ModelEntry } from "./entries";
+import { isNetworkFailure } from "../lib/problems";
 import { useModels } from "./ModelProvider";
 
 export function useEntryState(entry: ModelEntry) {
@@ -18,6 +19,7 @@ export function useEntryState(entry: ModelEntry) {
 export function ModelRow({ entry, badge, actions }: { entry: ModelEntry; badge: ReactNode; actions?: ReactNode }) {
   const { t } = useI18n();
   const { progress, error } = useEntryState(entry);
+  const models = useModels();
   return (
     <div className={clsx("model-row", progress.downloading && "is-downloading")} data-entry={entry.key}>
       {progress.downloading && <div className="model-row-fill" style={{ width: `${progress.percent}%` }} />}
@@ -30,7 +32,15 @@ export function ModelRow({ entry, badge, actions }: { entry: ModelEntry; badge: 
           {formatBytes(entry.totalSizeBytes)}
           {entry.models.length > 1 && ` · ${t("settings.models.filesCount", { count: entry.models.length })}`}
         </div>
-        {error && <div className="model-row-error">{error}</div>}
+        {error && (isNetworkFailure(error) ? (
+          <div className="model-row-error" data-testid="model-offline">
+            <span>{t("problem.offline")}</span>{" "}
+            <button type="button" className="link-button" onClick={() => void models.downloadModels(entry.models.map((m) => m.id), entry.name)}>
+              {t("problem.retry")}
+            </button>
+            <div className="model-row-error-detail">{error}</div>
+          </div>
+        ) : <div className="model-row-error">{error}</div>)}
       </div>
       {actions && <div className="model-row-actions">{actions}</div>}
     </div>

@@ -12,6 +12,7 @@ import { AboutDialog } from "../settings/AboutDialog";
 import { SettingsDialog, type SettingsSection } from "../settings/SettingsDialog";
 import { UpdateDialog } from "../updates/UpdateDialog";
 import { MODEL_TOOLS, WORKSPACES } from "../workspaces/registry";
+import { isToolUnavailable, probeTools, useUnavailableTools } from "./availability";
 import { Home } from "./Home";
 import { openDocs } from "./links";
 import { readPinnedTools, togglePinnedTool, writePinnedTools } from "./pins";
@@ -22,6 +23,7 @@ import type { ToolId } from "./tools";
 export function Frame() {
   const { locale } = useI18n();
   const models = useModels();
+  const unavailable = useUnavailableTools();
   const [view, setView] = useState<View>("home");
   const viewRef = useRef<View>("home");
   const [opened, setOpened] = useState<ToolId[]>([]);
@@ -55,13 +57,17 @@ export function Frame() {
     setPrompt(null);
     if (next === "home") return;
     setOpened((list) => (list.includes(next) ? list : [...list, next]));
-    if (!models.loading && models.getMissingRequiredModels(next).length > 0) {
-      setPrompt({ tool: next });
-      return;
-    }
-    void models.refresh().then((list) => {
-      if (viewRef.current !== next) return;
-      if (requiredModelsFor(list, next).some((m) => !m.installed)) setPrompt({ tool: next });
+    // A tool this build lacks asks for no model: there is nothing to run it with.
+    void probeTools().then(() => {
+      if (viewRef.current !== next || isToolUnavailable(next)) return;
+      if (!models.loading && models.getMissingRequiredModels(next).length > 0) {
+        setPrompt({ tool: next });
+        return;
+      }
+      void models.refresh().then((list) => {
+        if (viewRef.current !== next) return;
+        if (requiredModelsFor(list, next).some((m) => !m.installed)) setPrompt({ tool: next });
+      });
     });
   }, [models]);
 
@@ -108,7 +114,7 @@ export function Frame() {
           const request = (ids?: readonly string[]) => setPrompt(ids && ids.length > 0 ? { modelIds: ids } : { tool: id });
           return (
             <Suspense key={id} fallback={view === id ? <div className="workspace-loading" /> : null}>
-              <Workspace active={view === id} onRequestModelDownload={MODEL_TOOLS.includes(id) ? request : undefined} />
+              <Workspace active={view === id} onRequestModelDownload={MODEL_TOOLS.includes(id) && !unavailable.has(id) ? request : undefined} />
             </Suspense>
           );
         })}

@@ -6,23 +6,25 @@ import { useI18n } from "../i18n/I18nProvider";
 import { Logo } from "../components/Logo";
 import { Tip } from "../components/Tip";
 import { homeSections, type ToolDefinition, type ToolId } from "./tools";
+import { useUnavailableTools } from "./availability";
 import { startWindowDrag } from "./windowDrag";
 
 const SECTIONS = homeSections();
 const HOME_MARK = "velmora:home";
 const TOOL_COUNT = SECTIONS.reduce((n, s) => n + s.tools.length, 0);
 
-function ToolCard({ tool, pinned, onOpen, onTogglePin }:
-  { tool: ToolDefinition; pinned: boolean; onOpen: () => void; onTogglePin: () => void }) {
+function ToolCard({ tool, pinned, unavailable, onOpen, onTogglePin }:
+  { tool: ToolDefinition; pinned: boolean; unavailable: boolean; onOpen: () => void; onTogglePin: () => void }) {
   const { t } = useI18n();
   const label = t(tool.labelKey);
   const Icon = tool.icon;
   return (
-    <div className="tool-card" data-tool={tool.id}>
+    <div className={clsx("tool-card", unavailable && "is-unavailable")} data-tool={tool.id} data-unavailable={unavailable || undefined}>
       <button type="button" className="tool-card-open" onClick={onOpen}>
         <span className="tool-card-icon tool-icon"><Icon size={20} /></span>
-        <span className="tool-card-label">{label}</span>
-        <span className="tool-card-description">{t(tool.descriptionKey)}</span>
+        <span className="tool-card-label" title={label}>{label}</span>
+        <span className="tool-card-description" title={t(tool.descriptionKey)}>{t(tool.descriptionKey)}</span>
+        {unavailable && <span className="tool-card-unavailable" data-testid="tool-unavailable">{t("problem.unavailable")}</span>}
       </button>
       <Tip label={pinned ? t("home.unpinTooltip") : t("home.pinTooltip")}>
         <button type="button" className={clsx("tool-card-pin", pinned && "is-pinned")} aria-pressed={pinned}
@@ -38,6 +40,7 @@ function ToolCard({ tool, pinned, onOpen, onTogglePin }:
 export function Home({ pins, onOpenTool, onTogglePin }:
   { pins: readonly ToolId[]; onOpenTool: (id: ToolId) => void; onTogglePin: (id: ToolId) => void }) {
   const { t } = useI18n();
+  const unavailable = useUnavailableTools();
   // For the start-up benchmark: when the home view first stood (bench/ui_startup_bench.mjs).
   useEffect(() => {
     if (performance.getEntriesByName(HOME_MARK).length === 0) performance.mark(HOME_MARK);
@@ -66,7 +69,7 @@ export function Home({ pins, onOpenTool, onTogglePin }:
             </h3>
             <div className="tool-grid">
               {tools.map((tool) => (
-                <ToolCard key={tool.id} tool={tool} pinned={pins.includes(tool.id)} onOpen={() => onOpenTool(tool.id)}
+                <ToolCard key={tool.id} tool={tool} pinned={pins.includes(tool.id)} unavailable={unavailable.has(tool.id)} onOpen={() => onOpenTool(tool.id)}
                   onTogglePin={() => onTogglePin(tool.id)} />
               ))}
             </div>

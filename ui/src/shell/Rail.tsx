@@ -32,7 +32,7 @@ function RailButton({ icon, label, active, collapsed, onClick, id }:
       <button type="button" id={id} className={clsx("rail-item", active && "is-active")} onClick={onClick}
         aria-label={collapsed ? label : undefined} aria-current={active ? "page" : undefined}>
         <span className="rail-icon">{icon}</span>
-        <span className="rail-label">{label}</span>
+        <span className="rail-label" title={collapsed ? undefined : label}>{label}</span>
       </button>
     </Tip>
   );
@@ -59,7 +59,7 @@ function PinnedRow({ id, active, collapsed, pins, onPinsChange, onSelect }:
         <button type="button" className={clsx("rail-item", active && "is-active")} onClick={() => onSelect(id)}
           aria-label={collapsed ? label : undefined} aria-current={active ? "page" : undefined}>
           <span className="rail-icon tool-icon"><Icon size={18} /></span>
-          <span className="rail-label">{label}</span>
+          <span className="rail-label" title={collapsed ? undefined : label}>{label}</span>
         </button>
       </Tip>
       <button type="button" className="rail-handle" aria-label={t("rail.reorder", { name: label })}

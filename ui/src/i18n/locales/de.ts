@@ -7,6 +7,7 @@ import { compress } from "./de/compress";
 import { convert } from "./de/convert";
 import { exif } from "./de/exif";
 import { gif } from "./de/gif";
+import { problems } from "./de/problems";
 import { crop } from "./de/crop";
 import { mockup } from "./de/mockup";
 import { rename } from "./de/rename";
@@ -15,7 +16,7 @@ import { split } from "./de/split";
 import { vectorize } from "./de/vectorize";
 import { watermark } from "./de/watermark";
 
-const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
+const de: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif, ...problems };
 import { rotate } from "./de/rotate";
 import { stitch } from "./de/stitch";
 export default de;

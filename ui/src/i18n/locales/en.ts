@@ -7,6 +7,7 @@ import { compress } from "./en/compress";
 import { convert } from "./en/convert";
 import { exif } from "./en/exif";
 import { gif } from "./en/gif";
+import { problems } from "./en/problems";
 import { crop } from "./en/crop";
 import { mockup } from "./en/mockup";
 import { rename } from "./en/rename";
@@ -15,7 +16,7 @@ import { split } from "./en/split";
 import { vectorize } from "./en/vectorize";
 import { watermark } from "./en/watermark";
 
-export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
+export const en = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif, ...problems };
 import { rotate } from "./en/rotate";
 import { stitch } from "./en/stitch";
 

@@ -7,6 +7,7 @@ import { compress } from "./es/compress";
 import { convert } from "./es/convert";
 import { exif } from "./es/exif";
 import { gif } from "./es/gif";
+import { problems } from "./es/problems";
 import { crop } from "./es/crop";
 import { mockup } from "./es/mockup";
 import { rename } from "./es/rename";
@@ -15,7 +16,7 @@ import { split } from "./es/split";
 import { vectorize } from "./es/vectorize";
 import { watermark } from "./es/watermark";
 
-const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
+const es: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif, ...problems };
 import { rotate } from "./es/rotate";
 import { stitch } from "./es/stitch";
 export default es;

@@ -7,6 +7,7 @@ import { compress } from "./fr/compress";
 import { convert } from "./fr/convert";
 import { exif } from "./fr/exif";
 import { gif } from "./fr/gif";
+import { problems } from "./fr/problems";
 import { crop } from "./fr/crop";
 import { mockup } from "./fr/mockup";
 import { rename } from "./fr/rename";
@@ -15,7 +16,7 @@ import { split } from "./fr/split";
 import { vectorize } from "./fr/vectorize";
 import { watermark } from "./fr/watermark";
 
-const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
+const fr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif, ...problems };
 import { rotate } from "./fr/rotate";
 import { stitch } from "./fr/stitch";
 export default fr;

@@ -7,6 +7,7 @@ import { compress } from "./it/compress";
 import { convert } from "./it/convert";
 import { exif } from "./it/exif";
 import { gif } from "./it/gif";
+import { problems } from "./it/problems";
 import { crop } from "./it/crop";
 import { mockup } from "./it/mockup";
 import { rename } from "./it/rename";
@@ -15,7 +16,7 @@ import { split } from "./it/split";
 import { vectorize } from "./it/vectorize";
 import { watermark } from "./it/watermark";
 
-const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
+const it: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif, ...problems };
 import { rotate } from "./it/rotate";
 import { stitch } from "./it/stitch";
 export default it;

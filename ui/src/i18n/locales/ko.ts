@@ -7,6 +7,7 @@ import { compress } from "./ko/compress";
 import { convert } from "./ko/convert";
 import { exif } from "./ko/exif";
 import { gif } from "./ko/gif";
+import { problems } from "./ko/problems";
 import { crop } from "./ko/crop";
 import { mockup } from "./ko/mockup";
 import { rename } from "./ko/rename";
@@ -15,7 +16,7 @@ import { split } from "./ko/split";
 import { vectorize } from "./ko/vectorize";
 import { watermark } from "./ko/watermark";
 
-const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
+const ko: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif, ...problems };
 import { rotate } from "./ko/rotate";
 import { stitch } from "./ko/stitch";
 export default ko;

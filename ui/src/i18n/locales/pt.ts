@@ -7,6 +7,7 @@ import { compress } from "./pt/compress";
 import { convert } from "./pt/convert";
 import { exif } from "./pt/exif";
 import { gif } from "./pt/gif";
+import { problems } from "./pt/problems";
 import { crop } from "./pt/crop";
 import { mockup } from "./pt/mockup";
 import { rename } from "./pt/rename";
@@ -15,7 +16,7 @@ import { split } from "./pt/split";
 import { vectorize } from "./pt/vectorize";
 import { watermark } from "./pt/watermark";
 
-const pt: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
+const pt: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif, ...problems };
 import { rotate } from "./pt/rotate";
 import { stitch } from "./pt/stitch";
 export default pt;

@@ -7,6 +7,7 @@ import { compress } from "./th/compress";
 import { convert } from "./th/convert";
 import { exif } from "./th/exif";
 import { gif } from "./th/gif";
+import { problems } from "./th/problems";
 import { crop } from "./th/crop";
 import { mockup } from "./th/mockup";
 import { rename } from "./th/rename";
@@ -15,7 +16,7 @@ import { split } from "./th/split";
 import { vectorize } from "./th/vectorize";
 import { watermark } from "./th/watermark";
 
-const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
+const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif, ...problems };
 import { rotate } from "./th/rotate";
 import { stitch } from "./th/stitch";
 export default th;

@@ -7,6 +7,7 @@ import { compress } from "./tr/compress";
 import { convert } from "./tr/convert";
 import { exif } from "./tr/exif";
 import { gif } from "./tr/gif";
+import { problems } from "./tr/problems";
 import { crop } from "./tr/crop";
 import { mockup } from "./tr/mockup";
 import { rename } from "./tr/rename";
@@ -15,7 +16,7 @@ import { split } from "./tr/split";
 import { vectorize } from "./tr/vectorize";
 import { watermark } from "./tr/watermark";
 
-const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
+const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif, ...problems };
 import { rotate } from "./tr/rotate";
 import { stitch } from "./tr/stitch";
 export default tr;

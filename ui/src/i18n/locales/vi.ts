@@ -7,6 +7,7 @@ import { compress } from "./vi/compress";
 import { convert } from "./vi/convert";
 import { exif } from "./vi/exif";
 import { gif } from "./vi/gif";
+import { problems } from "./vi/problems";
 import { crop } from "./vi/crop";
 import { mockup } from "./vi/mockup";
 import { rename } from "./vi/rename";
@@ -15,7 +16,7 @@ import { split } from "./vi/split";
 import { vectorize } from "./vi/vectorize";
 import { watermark } from "./vi/watermark";
 
-const vi: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif };
+const vi: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif, ...problems };
 import { rotate } from "./vi/rotate";
 import { stitch } from "./vi/stitch";
 export default vi;

@@ -1,6 +1,7 @@
 // The metadata tool as the shared batch machinery sees it: files are inspected as they come in,
 // the cleanable ones are sent to the clean batch, and each clean's report lands on its item.
 import type { BatchItem, JsonObject } from "../../commands/types";
+import { Tip } from "../../components/Tip";
 import {
   cancelExifClean, desktop, exifCleanImages, listConvertibleImages, onExifCleanProgress,
 } from "../../commands";
@@ -70,12 +71,13 @@ export function ExifStatusLine({ item, t }: { item: ExifItem; t: TranslateFn }) 
     : item.status === "error" ? t("exif.status.error")
     : item.report && !item.report.hasRemovableAll ? t("exif.status.clean")
     : item.report ? formatBytes(item.report.metadataBytes) : "";
-  return (
+  const line = (
     <span className="size-line exif-status-line" data-testid="size-line" data-status={item.status}>
       <span className="size-line-sizes">{text}</span>
       {report && <RiskBadges flags={report.riskFlags} t={t} limit={3} />}
     </span>
   );
+  return item.status === "error" && item.error ? <Tip lazy label={item.error}>{line}</Tip> : line;
 }
 
 export const EXIF_VIEW: BatchView<ExifItem> = {

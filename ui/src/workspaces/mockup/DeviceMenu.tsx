@@ -105,7 +105,7 @@ export function DeviceMenu({ state, t, busy, category }: { state: MockupState; t
                 <li key={row.device.id} role="option" aria-selected={selected} data-device={row.device.id}
                   className={clsx("mockup-device-row", selected && "is-active")} onClick={() => choose(row)}>
                   {thumbs.get(key) ? <img src={thumbs.get(key)} alt="" className="mockup-device-thumb" /> : <span className="mockup-device-thumb" />}
-                  <span className="mockup-device-name">{row.device.displayName}</span>
+                  <span className="mockup-device-name" title={row.device.displayName}>{row.device.displayName}</span>
                   <span className="field-hint">{screen.width}×{screen.height}</span>
                   {row.device.variants.length > 1 && <span className="field-hint">{row.device.variants.length}</span>}
                   <span className="mockup-device-mark" data-mark={loading ? "loading" : selected ? "selected" : cached.has(key) ? "cached" : "remote"}

@@ -1,6 +1,7 @@
 // The stage: the preview canvas at the stage's size, redrawn on every change, where a device is
 // dragged to move it.
 import clsx from "clsx";
+import { isNetworkFailure } from "../../lib/problems";
 import { useEffect, useMemo, useRef, useState, type MouseEvent as ReactMouseEvent, type PointerEvent as ReactPointerEvent } from "react";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { canvasDimensionsForPreset } from "../../mockup/layout";
@@ -222,7 +223,8 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
         </div>
       </div>
       {key && state.loadingKey === key && <p className="mockup-stage-note">{t("mockup.frame.loading")}</p>}
-      {error && <p className="mockup-stage-note is-error">{error}</p>}
+      {error && (isNetworkFailure(error) ? <FrameOffline state={state} t={t} detail={error} />
+        : <p className="mockup-stage-note is-error">{error}</p>)}
     </div>
   );
 }
@@ -254,6 +256,27 @@ function capture(event: ReactPointerEvent<Element>) {
   } catch {
     // nothing to capture
   }
+}
+
+// The chosen device's frame could not be downloaded: say so, name it, and offer the frames that
+// need none; the screenshot stays on the stage.
+function FrameOffline({ state, t, detail }: { state: MockupState; t: TranslateFn; detail: string }) {
+  return (
+    <div className="mockup-stage-note is-error" data-testid="frame-offline" role="status">
+      <p>{t("problem.frameOffline", { device: deviceLabel(state, t) })} {t("problem.offline")}</p>
+      <div className="mockup-stage-note-actions">
+        <span>{t("problem.frameChoose")}</span>
+        <button type="button" className="button is-small" data-category="browser" onClick={() => state.chooseCategory("browser")}>
+          {t("mockup.category.browser")}
+        </button>
+        <button type="button" className="button is-small" data-category="none" onClick={() => state.chooseCategory("none")}>
+          {t("mockup.category.none")}
+        </button>
+        <button type="button" className="button is-small" data-action="retry-frame" onClick={state.forgetAssetErrors}>{t("problem.retry")}</button>
+      </div>
+      <p className="mockup-stage-note-detail">{detail}</p>
+    </div>
+  );
 }
 
 function deviceLabel(state: MockupState, t: TranslateFn): string {

@@ -3,7 +3,10 @@
 // options, and the catalog with the frame images loaded so far (./assets).
 import { useCallback, useMemo, useReducer, useRef, useState } from "react";
 import { assetUrl, openDialog, probeImages } from "../../commands";
+import { useI18n } from "../../i18n/I18nProvider";
 import { loadImage, transparencyOf } from "../../mockup/canvas";
+import { notify } from "../../shell/toast";
+import { unreadableReason } from "../shared/unreadable";
 import {
   DEFAULT_DEVICE_SETTINGS, MOCKUP_EXTENSIONS, categoryOfSelection, pickInitialDeviceForImage,
   type BackgroundConfig, type CanvasPreset, type DeviceCategory, type DeviceSelection, type DeviceSettings, type ShadowConfig,
@@ -29,6 +32,7 @@ const hasMockupExtension = (name: string) =>
   (MOCKUP_EXTENSIONS as readonly string[]).includes(name.split(".").pop()?.toLowerCase() ?? "");
 
 export function useMockupState() {
+  const { t } = useI18n();
   const [scene, dispatch] = useReducer(sceneReducer, INITIAL_SCENE);
   const { slots, selected, mode, templateId, canvasPreset, exportScale, background, backgroundImage, shadow } = scene;
   const [options, setOptions] = useState<ExportOptions>({ format: "png", quality: 92, location: "original", folder: null, suffix: "-mockup" });
@@ -69,10 +73,15 @@ export function useMockupState() {
     if (!hasMockupExtension(path)) return;
     const [probe] = await probeImages([path]);
     const name = path.split("/").pop() ?? path;
+    // A screenshot that cannot be read is not placed as an empty picture.
+    if (probe && unreadableReason(probe)) {
+      notify.error(t("problem.unreadable"), { description: `${name} — ${probe.error}` });
+      return;
+    }
     const item: MockupItem = { name, path, url: `${assetUrl(path)}?v=${Date.now()}`, sizeBytes: probe?.sizeBytes ?? 0,
       width: probe?.width ?? 0, height: probe?.height ?? 0 };
     placeItem(item, await loadImage(item.url).catch(() => null), target);
-  }, [placeItem]);
+  }, [placeItem, t]);
 
   // Dropped files, one per slot at most (only the first with a single slot).
   const addPaths = useCallback(async (paths: readonly string[]) => {

@@ -87,8 +87,8 @@ const Row = memo(function Row({ item, preview, number, top, showFolder, thumbs, 
         </button>
       )}
       <div className="rename-name-cell">
-        <span className="rename-name" data-testid="old-name">{item.name}</span>
-        {showFolder && <span className="rename-folder">{item.parentFolder}</span>}
+        <span className="rename-name" data-testid="old-name" title={item.name}>{item.name}</span>
+        {showFolder && <span className="rename-folder" title={item.parentFolder}>{item.parentFolder}</span>}
       </div>
       <ArrowRight size={13} className="rename-arrow" />
       <div className="rename-name-cell" onDoubleClick={() => item.checked && !running && onEdit(item.id)}>
@@ -98,7 +98,7 @@ const Row = memo(function Row({ item, preview, number, top, showFolder, thumbs, 
             onEdit(null);
           }} />
         ) : (
-          <span className="rename-name" data-testid="new-name">
+          <span className="rename-name" data-testid="new-name" title={preview.diffNew.map((s) => s.text).join("")}>
             {preview.diffNew.map((s, i) => <span key={i} className={clsx(s.kind === "added" && "rename-added", s.kind === "added" && tone)}>{s.text}</span>)}
             {item.manualName !== null && (
               <span className="rename-manual">{t("rename.manualBadge")}

@@ -128,7 +128,7 @@ export function RulesPanel({ model, t }: { model: RenameModel; t: TranslateFn })
             options={[{ value: "inplace", label: t("rename.mode.inplace") }, { value: "copy", label: t("rename.mode.copy") }]} />
           {model.mode === "copy" && (
             <div className="folder-row">
-              <span className="folder-path" data-testid="output-folder">{model.outputDir ?? t("compress.panel.noFolder")}</span>
+              <span className="folder-path" data-testid="output-folder" title={model.outputDir ?? undefined}>{model.outputDir ?? t("compress.panel.noFolder")}</span>
               <button type="button" className="button is-small" disabled={running} onClick={() => void model.settings.chooseOutputDir()}>
                 {t(model.outputDir ? "compress.panel.changeFolder" : "compress.panel.chooseFolder")}</button>
             </div>

@@ -8,6 +8,7 @@ import { loadImageFromPath, type LoadedImage } from "./intake";
 export interface ReadTexts {
   openError: string; // the toast's title: "Couldn't open the image"
   readError?: string; // the reader's own text for a picture that does not decode
+  outsideScope?: string; // the reader's text for a file outside the folders the page may show
 }
 
 // Reads the sources one after another; one that fails gives its toast, named by `nameOf`.
@@ -25,7 +26,7 @@ export async function readEach<S>(sources: readonly S[], read: (source: S) => Pr
 }
 
 export const readPaths = (paths: readonly string[], texts: ReadTexts): Promise<LoadedImage[]> =>
-  readEach(paths, (path) => loadImageFromPath(path, texts.readError), (path) => baseName(path) || path, texts.openError);
+  readEach(paths, (path) => loadImageFromPath(path, texts.readError, texts.outsideScope), (path) => baseName(path) || path, texts.openError);
 
 export const ADDED_TOAST_MS = 1600;
 

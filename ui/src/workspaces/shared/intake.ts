@@ -54,10 +54,31 @@ function naturalSize(src: string, errorText: string): Promise<{ width: number; h
   });
 }
 
-export async function loadImageFromPath(path: string, errorText = "Couldn't read the image"): Promise<LoadedImage> {
+// The local-file scheme refuses a file outside the folders the page may show with a 403 and
+// this text; the reader then says so instead of calling the picture unreadable.
+export const OUTSIDE_SCOPE_REFUSAL = "outside the allowed folders";
+
+export async function isOutsideScope(src: string): Promise<boolean> {
+  try {
+    const answer = await fetch(src);
+    return answer.status === 403 && (await answer.text()) === OUTSIDE_SCOPE_REFUSAL;
+  } catch {
+    return false;
+  }
+}
+
+export async function loadImageFromPath(path: string, errorText = "Couldn't read the image",
+  outsideText = "This file is outside the folders this app may show"): Promise<LoadedImage> {
   const meta = await fileMeta(path);
   const src = assetUrl(path);
-  const { width, height } = await naturalSize(src, errorText);
+  let size: { width: number; height: number };
+  try {
+    size = await naturalSize(src, errorText);
+  } catch (error) {
+    if (await isOutsideScope(src)) throw new Error(outsideText);
+    throw error;
+  }
+  const { width, height } = size;
   return {
     id: newItemId(), name: meta.name || baseName(path), src, path, width, height, sizeBytes: meta.sizeBytes,
     kind: fileExtension(path) || "png",

@@ -23,6 +23,8 @@ export interface ImageItem<F extends string = string, X extends string = never> 
   outputPath: string | null;
   outputSrc: string | null;
   elapsedMs: number | null;
+  // The reader's reason when the file could not be read at intake: listed, marked, never run.
+  unreadable?: string | null;
 }
 
 // Any tool's item: what the shared list, run and layouts need of it.
@@ -76,7 +78,7 @@ export function mergeItems<T extends { path: string }>(list: readonly T[], incom
 // again rather than served from the web view's cache.
 export const outputSrcOf = (path: string): string => `${assetUrl(path)}?v=${Date.now()}`;
 
-export const isRunnable = (item: AnyItem): boolean => item.format !== null && item.path !== "";
+export const isRunnable = (item: AnyItem): boolean => item.format !== null && item.path !== "" && !item.unreadable;
 
 // The run button's words: the first-run key while any of `items` is open (pending or failed) or
 // none is done, else the re-run key.

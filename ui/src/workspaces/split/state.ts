@@ -103,8 +103,14 @@ export function applyResult(item: SplitItem, result: ItemResult<SplitOutcome>, f
 
 export function closing(counts: BatchCounts, outcomes: readonly SplitOutcome[]): ClosingToast {
   const toast = closingToast(counts, "split.toast.failed", "split.toast.done");
+  const tiles = outcomes.reduce((sum, outcome) => sum + outcome.tileCount, 0);
+  // Some split, some failed: the toast counts every image of the run.
+  if (toast.kind === "error" && counts.done > 0) {
+    return { kind: "warning", key: "problem.split.partial", count: counts.done + counts.failed,
+      values: { done: counts.done, failed: counts.failed, tiles } };
+  }
   if (toast.kind !== "success") return toast;
-  return { ...toast, values: { tiles: outcomes.reduce((sum, outcome) => sum + outcome.tileCount, 0) } };
+  return { ...toast, values: { tiles } };
 }
 
 // The run button's words: a first run while an eligible image is open or none is done.

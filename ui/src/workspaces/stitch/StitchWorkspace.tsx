@@ -1,10 +1,11 @@
 // The stitch tool: several images joined into one picture, laid out here (free strips and grids,
 // or ratio collages on a template tree) and drawn live; the back end composes what it is sent.
 import clsx from "clsx";
-import { ArrowLeftRight, Columns3, FolderPlus, ImagePlus, Plus, Trash2 } from "lucide-react";
+import { ArrowLeftRight, Columns3, FolderPlus, ImagePlus, Plus, Trash2, X } from "lucide-react";
 import { useRef, useState } from "react";
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { Spinner } from "../../components/Spinner";
+import { Tip } from "../../components/Tip";
 import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
 import type { WorkspaceProps } from "../contract";
 import { DropOverlay } from "../shared/DropOverlay";
@@ -90,6 +91,15 @@ function Strip({ model, t }: { model: StitchModel; t: TranslateFn }) {
           {item.src ? <img src={item.src} alt="" draggable={false} /> : <span className="stitch-strip-blank" />}
           <span className="stitch-strip-index">{index + 1}</span>
         </button>
+      ))}
+      {model.unreadable.map((file) => (
+        <Tip key={file.path} label={<><div>{file.name}</div><div>{file.reason}</div></>}>
+          <span className="stitch-strip-tile is-unreadable" data-testid="unreadable" data-name={file.name} data-reason={file.reason} tabIndex={0}>
+            <span className="stitch-strip-unreadable">{t("problem.unreadable")}</span>
+            <button type="button" className="icon-button" aria-label={t("compress.removeFromList", { name: file.name })}
+              onClick={() => model.forgetUnreadable(file.path)}><X size={11} /></button>
+          </span>
+        </Tip>
       ))}
       <button type="button" className="stitch-strip-add" disabled={busy} onClick={() => void model.pickFiles()}
         aria-label={t("stitch.strip.add")} title={t("stitch.strip.addMoreHint")}><Plus size={16} /></button>

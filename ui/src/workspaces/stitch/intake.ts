@@ -9,7 +9,9 @@ import { loadBrowserFile, pickBrowserFiles } from "../shared/browserFiles";
 import { pickFolder, pickImage, pickImages } from "../shared/intake";
 import { newItemId } from "../shared/items";
 import { thumbnailUrl } from "../shared/thumbnails";
-import type { StitchItem } from "./state";
+import { failureSummary } from "../shared/batch/batchRunner";
+import { unreadableReason } from "../shared/unreadable";
+import type { StitchItem, UnreadableFile } from "./state";
 
 export const PICK_EXTENSIONS = ["jpg", "jpeg", "png", "webp", "heic", "heif", "tif", "tiff"];
 const BROWSER_ACCEPT = ".jpg,.jpeg,.png,.webp,.heic,.heif,.tif,.tiff";
@@ -32,7 +34,7 @@ const usable = (p: { error: string | null; format: string | null; width: number;
 export function useStitchIntake({ busy, t, append, editItem, setLoading }: {
   busy: boolean;
   t: TranslateFn;
-  append: (incoming: StitchItem[], skipped: number) => void;
+  append: (incoming: StitchItem[], skipped: number, why?: string, unreadable?: UnreadableFile[]) => void;
   editItem: (id: string, patch: Partial<StitchItem>) => void;
   setLoading: (loading: boolean) => void;
 }) {
@@ -45,7 +47,11 @@ export function useStitchIntake({ busy, t, append, editItem, setLoading }: {
     try {
       const probes = await probeImages(paths);
       const good = probes.filter(usable);
-      append(good.map((p) => newItem({ ...p, format: p.format! })), probes.length - good.length);
+      const bad = probes.filter((p) => !usable(p));
+      const left = bad.map((p) => ({ path: p.path, name: p.name || baseName(p.path), reason: p.error ?? t("problem.unreadable") }));
+      // Files of a format it reads that still do not decode stay in view, marked, out of the layout.
+      const unreadable = left.filter((_, i) => unreadableReason(bad[i]) !== null);
+      append(good.map((p) => newItem({ ...p, format: p.format! })), probes.length - good.length, failureSummary(left, t), unreadable);
     } catch (error) {
       notify.error(t("stitch.toast.skippedInvalid", { count: paths.length }), { description: errorText(error) });
     } finally {
@@ -96,8 +102,10 @@ export function useStitchIntake({ busy, t, append, editItem, setLoading }: {
     const path = await pickImage({ title: t("dialog.openTitle"), filterName: t("dialog.imageFilter"), extensions: PICK_EXTENSIONS });
     if (!path) return;
     const [probe] = await probeImages([path]).catch(() => []);
-    if (!probe || !usable(probe))
-      return void notify.error(t("stitch.toast.skippedInvalid", { count: 1 }));
+    if (!probe || !usable(probe)) {
+      const why = failureSummary([{ name: baseName(path), reason: probe?.error ?? t("problem.unreadable") }], t);
+      return void notify.error(t("stitch.toast.skippedInvalid", { count: 1 }), { description: why });
+    }
     const fresh = newItem({ ...probe, format: probe.format! });
     editItem(id, { path: fresh.path, name: fresh.name, directory: fresh.directory, sizeBytes: fresh.sizeBytes, width: fresh.width,
       height: fresh.height, format: fresh.format, src: "", panX: 0, panY: 0, zoom: 1, rotate: 0, flipH: false, flipV: false });

@@ -27,6 +27,13 @@ export interface StitchItem extends LayoutItem {
   flipV: boolean;
 }
 
+// A picked file that could not be read: shown beside the strip, never laid out.
+export interface UnreadableFile {
+  path: string;
+  name: string;
+  reason: string;
+}
+
 export interface StitchSettings extends LayoutSettings {
   background: string;
   transparentBackground: boolean;
@@ -78,6 +85,7 @@ export function useStitch(t: TranslateFn) {
   const [mode, setModeState] = useState<StitchMode>(() => PREFERENCES.stitchMode.read());
   const [settings, setSettings] = useState<StitchSettings>(() => defaultSettings(mode));
   const [items, setItems] = useState<StitchItem[]>([]);
+  const [unreadable, setUnreadable] = useState<UnreadableFile[]>([]);
   const [held, setHeld] = useState<ActiveTemplate | null>(null);
   const [selected, setSelected] = useState<string | null>(null);
   const [busy, setBusy] = useState<"export" | "copy" | null>(null);
@@ -103,8 +111,10 @@ export function useStitch(t: TranslateFn) {
     setItems((list) => list.map((item) => (item.id === id ? { ...item, ...(typeof patch === "function" ? patch(item) : patch) } : item)));
   }, []);
 
-  const append = useCallback((incoming: StitchItem[], skipped: number) => {
-    if (skipped > 0) notify.error(t("stitch.toast.skippedInvalid", { count: skipped }));
+  // `why` names the first file left out and its reason; `unreadable` are listed as such.
+  const append = useCallback((incoming: StitchItem[], skipped: number, why?: string, unreadable: UnreadableFile[] = []) => {
+    if (skipped > 0) notify.error(t("stitch.toast.skippedInvalid", { count: skipped }), why ? { description: why } : undefined);
+    if (unreadable.length > 0) setUnreadable((list) => [...list.filter((f) => !unreadable.some((u) => u.path === f.path)), ...unreadable]);
     if (incoming.length === 0) return;
     setResult(null);
     setItems((list) => {
@@ -130,6 +140,7 @@ export function useStitch(t: TranslateFn) {
   const clear = useCallback(() => {
     setResult(null);
     setItems([]);
+    setUnreadable([]);
     setSelected(null);
   }, []);
 
@@ -236,7 +247,8 @@ export function useStitch(t: TranslateFn) {
 
   return {
     mode, setMode, settings, update, items, layout, template, selected, setSelected, busy, loading, result, change,
-    addPaths, addBrowserFiles, pickFiles, addFolder, replace, remove, clear, move, swap, reverse, editItem,
+    addPaths, addBrowserFiles, pickFiles, addFolder, replace, remove, clear, move, swap, reverse, editItem, unreadable,
+    forgetUnreadable: (path: string) => setUnreadable((list) => list.filter((f) => f.path !== path)),
     chooseTemplate, editTree, reset, output, canCopy, canExport, exportImage, copy, chooseFolder,
   };
 }

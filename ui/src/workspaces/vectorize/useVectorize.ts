@@ -1,5 +1,6 @@
 // The vectorize screen's model: one image, its options, the debounced live preview (only the
 // newest request's answer is applied), export, copy of the markup, and the save settings.
+import { unreadableReason } from "../shared/unreadable";
 import { useCallback, useEffect, useState } from "react";
 import {
   assetUrl, desktop, errorText, probeImages, vectorizeClearPreview, vectorizeCopySvg, vectorizeExport, vectorizePreview,
@@ -122,6 +123,10 @@ export function useVectorize(t: TranslateFn) {
     setLoading(true);
     try {
       const [probe] = await probeImages([chosen]);
+      if (probe && unreadableReason(probe)) {
+        notify.error(t("problem.unreadable"), { description: `${probe.name || baseName(chosen)} — ${probe.error}` });
+        return;
+      }
       if (!probe || probe.error || !probe.format) throw new Error(probe?.error ?? t("error.readImage"));
       showDoc({
         path: probe.path || chosen, name: probe.name || baseName(chosen), directory: dirName(chosen), src: assetUrl(chosen),

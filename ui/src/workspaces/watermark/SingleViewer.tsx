@@ -82,7 +82,7 @@ export function SingleViewer({ item, t }: { item: WatermarkItem; t: TranslateFn 
           {zoom > 1 && <span className="watermark-zoom-hint">{t("watermark.preview.zoomedHint")}</span>}
         </div>
         <div className="watermark-info" data-testid="watermark-info">
-          <span className="watermark-info-name">{item.name}</span>
+          <span className="watermark-info-name" title={item.name}>{item.name}</span>
           <span>{W > 0 && H > 0 ? formatDimensions(W, H) : "—"}</span>
           <FormatBadges item={item} />
           <span className="badge">{t(done ? "watermark.preview.savedBadge" : "watermark.preview.liveBadge")}</span>

@@ -9,7 +9,7 @@ import { FormatBadge, RemoveButton } from "../controls";
 import type { AnyItem } from "../items";
 import { noteRender } from "../probes";
 import { Thumbnail } from "../Thumbnail";
-import { ViewStatusMark } from "./parts";
+import { UnreadableNote, ViewStatusMark } from "./parts";
 import { isWorking, type BatchView } from "./view";
 
 export interface ItemCardProps<I extends AnyItem> {
@@ -64,7 +64,7 @@ function Card<I extends AnyItem>({ item, view, t, variant, selected, running, de
         {variant === "grid" && (
           <span className="item-card-meta">{CardMeta ? <CardMeta item={item} t={t} /> : <DefaultMeta item={item} />}</span>
         )}
-        <SizeLine item={item} t={t} />
+        {item.unreadable ? <UnreadableNote reason={item.unreadable} t={t} /> : <SizeLine item={item} t={t} />}
         {variant === "grid" && CardExtras && <CardExtras item={item} t={t} running={running} />}
       </div>
     </div>

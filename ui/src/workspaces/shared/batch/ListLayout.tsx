@@ -9,7 +9,7 @@ import { RemoveButton } from "../controls";
 import type { AnyItem } from "../items";
 import { noteRender } from "../probes";
 import { Thumbnail } from "../Thumbnail";
-import { BatchListMenu, ViewStatusMark } from "./parts";
+import { BatchListMenu, UnreadableNote, ViewStatusMark } from "./parts";
 import type { BatchView, LayoutProps } from "./view";
 
 const ROW_HEIGHT = 48;
@@ -35,7 +35,7 @@ function RowOf<I extends AnyItem>({ item, view, t, running, onRemove, onOpen, to
           <ViewStatusMark item={item} view={view} t={t} />
         </span>
         <Tip lazy label={item.name}><span className="batch-row-name">{item.name}</span></Tip>
-        {view.nameMark?.(item, t)}
+        {item.unreadable ? <UnreadableNote reason={item.unreadable} t={t} /> : view.nameMark?.(item, t)}
       </div>
       {view.columns.map((column) => (
         <div key={column.id} role="cell" className={column.mono ? "is-mono" : undefined} data-cell={column.id}>

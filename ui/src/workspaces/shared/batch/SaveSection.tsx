@@ -94,7 +94,7 @@ export function FolderRow({ model, t, named }: {
   return (
     <div className="folder-row" data-testid="folder-row">
       <Tip label={outputDir ?? t("compress.panel.noFolder")}>
-        <span className={outputDir ? "folder-path" : "folder-path is-empty"}>{outputDir ?? t("compress.panel.noFolder")}</span>
+        <span className={outputDir ? "folder-path" : "folder-path is-empty"} title={outputDir ?? undefined}>{outputDir ?? t("compress.panel.noFolder")}</span>
       </Tip>
       <button type="button" className="button is-small" disabled={model.running} onClick={() => void model.chooseOutputDir()}
         data-action="choose-folder">

@@ -10,7 +10,7 @@ import { FormatBadge, RemoveButton } from "../controls";
 import type { AnyItem } from "../items";
 import { noteRender } from "../probes";
 import { Thumbnail } from "../Thumbnail";
-import { BatchListMenu, ViewStatusMark } from "./parts";
+import { BatchListMenu, UnreadableNote, ViewStatusMark } from "./parts";
 import { isWorking, type BatchView, type LayoutProps } from "./view";
 
 export const SIDEBAR_ROW_HEIGHT = 64; // a 60-pixel row and the gap below it (workspace.css)
@@ -44,7 +44,7 @@ function RowOf<I extends AnyItem>({ item, view, t, running, selected, top, onSel
           {view.nameMark?.(item, t)}
           <FormatBadge format={item.format} />
         </span>
-        <view.SizeLine item={item} t={t} />
+        {item.unreadable ? <UnreadableNote reason={item.unreadable} t={t} /> : <view.SizeLine item={item} t={t} />}
       </span>
       <RemoveButton label={t(view.texts.removeFromList, { name: item.name })} tooltip={t(view.texts.removeTooltip)}
         disabled={running} onRemove={() => onRemove(item.id)} />

@@ -8,6 +8,8 @@ import { announceAdded, readEach, readPaths, ADDED_TOAST_MS } from "../addItems"
 import { loadBrowserFile, pickBrowserFiles } from "../browserFiles";
 import { pickFolder, pickImages } from "../intake";
 import { mergeItems, type AnyItem } from "../items";
+import { inPathOrder, markUnreadable, unreadablePaths, unsizedPaths } from "../unreadable";
+import { baseName } from "../../../lib/paths";
 import type { BatchTool } from "./tool";
 import type { Live } from "./useBatchWorkspace";
 
@@ -39,10 +41,22 @@ export function useBatchIntake<I extends AnyItem, P extends object>(tool: BatchT
     }
   }, [append, live, setLoading]);
 
-  const addPaths = useCallback((paths: string[]) => addRead(paths.length, async () => tool.readPaths
-    ? tool.readPaths(paths, t)
-    : (await readPaths(paths, { openError: t("toast.openError"), readError: t("toast.readError") })).map((image) => tool.itemOf(image, t))),
-  [addRead, t, tool]);
+  // Picked and dropped paths as the tool reads them, by default one after another.
+  const readAsTool = useCallback(async (paths: string[]): Promise<I[]> => {
+    if (paths.length === 0) return [];
+    if (tool.readPaths) return tool.readPaths(paths, t);
+    const texts = { openError: t("toast.openError"), readError: t("toast.readError"), outsideScope: t("problem.outsideScope") };
+    return (await readPaths(paths, texts)).map((image) => tool.itemOf(image, t));
+  }, [t, tool]);
+
+  // A file the probe cannot read is listed as such; the rest are read as the tool reads them.
+  const addPaths = useCallback((paths: string[]) => addRead(paths.length, async () => {
+    const reasons = await unreadablePaths(paths);
+    const read = await readAsTool(paths.filter((path) => !reasons.has(path)));
+    const unreadable = [...reasons.values()].map((probe) =>
+      markUnreadable(tool.itemOf({ ...probe, name: probe.name || baseName(probe.path) }, t), probe.error));
+    return inPathOrder(paths, read, unreadable);
+  }), [addRead, readAsTool, t, tool]);
 
   // The browser preview's own files: listed, never run.
   const addBrowserFiles = useCallback((files: File[]) => addRead(files.length, async () =>
@@ -81,7 +95,12 @@ export function useBatchIntake<I extends AnyItem, P extends object>(tool: BatchT
         notify.info(t(texts.emptyFolder), { duration: ADDED_TOAST_MS });
         return;
       }
-      append(entries.map((entry) => tool.itemOf(entry, t)));
+      const reasons = await unreadablePaths(unsizedPaths(entries));
+      append(entries.map((entry) => {
+        const item = tool.itemOf(entry, t);
+        const probe = reasons.get(entry.path);
+        return probe ? markUnreadable(item, probe.error) : item;
+      }));
     } catch (error) {
       openFailed(error);
     } finally {

@@ -3,12 +3,28 @@
 import { useCallback, type Dispatch, type SetStateAction } from "react";
 import { desktop } from "../../../commands";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
+import { isDamagedFile } from "../../../lib/problems";
 import { notify } from "../../../shell/toast";
 import { closingToast, runBatch } from "../batchRun";
 import { defaultCandidates, updateItems, type AnyItem } from "../items";
 import { outputProblem } from "../naming";
 import type { BatchTool } from "./tool";
 import type { Live } from "./useBatchWorkspace";
+
+interface Failure {
+  name: string;
+  reason: string;
+}
+
+/** The closing toast's second line when items failed: the first by name, with its reason, and how many more. */
+export function failureSummary(failures: readonly Failure[], t: TranslateFn): string | undefined {
+  if (failures.length === 0) return undefined;
+  const [first] = failures;
+  const more = failures.length - 1;
+  // Broken data is called damaged in plain words before the reader's own.
+  const reason = isDamagedFile(first.reason) ? `${t("problem.damaged")}: ${first.reason}` : first.reason;
+  return `${first.name} — ${reason}${more > 0 ? ` (${t("problem.andMore", { count: more })})` : ""}`;
+}
 
 /** The run and cancel actions of `useBatchWorkspace`. */
 export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: BatchTool<I, O, R, P>, t: TranslateFn, live: Live<I, P>,
@@ -18,7 +34,8 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
   const run = useCallback(async (): Promise<O[]> => {
     const { items: list, output: settings, params: current, running: already } = live.current;
     if (already || !desktop) return [];
-    const candidates = (tool.candidates ?? defaultCandidates)(list, current);
+    // A file that could not be read at intake is never sent, whatever the tool takes.
+    const candidates = (tool.candidates ?? defaultCandidates)(list, current).filter((item) => !item.unreadable);
     if (candidates.length === 0) return [];
     const problem = (tool.problem ?? outputProblem)(settings, current);
     if (problem) {
@@ -44,6 +61,8 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
     setItems((now) => updateItems(now, new Set(tool.phased ? ids.slice(0, 1) : ids), started));
     const idOfKey = (key: string) => (tool.matchBy === "input" ? idOfPath.get(key) : ids[Number(key)]);
     const outcomes: O[] = [];
+    const failures: Failure[] = [];
+    const nameOf = new Map(toRun.map((item) => [item.id, item.name]));
     try {
       const counts = await runBatch({
         requests,
@@ -55,6 +74,7 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
           const id = idOfKey(key);
           if (id === undefined) return;
           if (result.kind === "done") outcomes.push(result.outcome);
+          if (result.kind === "error") failures.push({ name: nameOf.get(id) ?? key, reason: result.error || t(texts.itemFailed) });
           setItems((now) => updateItems(now, new Set([id]), (item) => tool.applyResult(item, result, t)));
         },
         onStarted: (key) => {
@@ -64,8 +84,9 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
       });
       const toast = tool.closing ? tool.closing(counts, aside.length, current, outcomes)
         : closingToast(counts, texts.toastFailed, texts.toastDone);
+      const description = toast.description ?? (counts.cancelled === 0 ? failureSummary(failures, t) : undefined);
       notify[toast.kind](t(toast.key, { count: toast.count, ...toast.values }),
-        toast.description === undefined ? undefined : { description: toast.description });
+        description === undefined ? undefined : { description });
       return outcomes;
     } finally {
       live.current.running = false;

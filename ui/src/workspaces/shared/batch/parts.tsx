@@ -7,6 +7,7 @@ import { useRef, type ReactNode } from "react";
 import { Tip } from "../../../components/Tip";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { formatBytes, formatDimensions, formatElapsed, sizeChangeLabel } from "../../../lib/format";
+import { isDamagedFile } from "../../../lib/problems";
 import { FormatBadge } from "../controls";
 import { ItemMenu, ItemMenuArea, type MenuAction } from "../ItemMenu";
 import type { AnyItem } from "../items";
@@ -45,6 +46,19 @@ export function SizeLine<I extends AnyItem>({ item, t, runningText, errorText }:
     return <Tip lazy label={item.error ?? ""}><span className="size-line is-error" data-testid="size-line">{t(errorText)}</span></Tip>;
   }
   return <span className="size-line" data-testid="size-line">{formatBytes(item.sizeBytes)}</span>;
+}
+
+/** In place of a size line: a file that could not be read at intake, the reader's reason on hover. */
+export function UnreadableNote({ reason, t }: { reason: string; t: TranslateFn }) {
+  // A decoder that found broken data: the plain words first, its own below.
+  const label = isDamagedFile(reason) ? <><div>{t("problem.damaged")}</div><div>{reason}</div></> : reason;
+  return (
+    <Tip lazy label={label}>
+      <span className="size-line is-error unreadable-note" data-testid="unreadable" data-reason={reason} tabIndex={0}>
+        {t("problem.unreadable")}
+      </span>
+    </Tip>
+  );
 }
 
 /** Over a thumbnail: done, at work, set aside, or failed (a file the tool cannot read is marked too). */

@@ -1,0 +1,34 @@
+import { afterEach, describe, expect, test, vi } from "vitest";
+
+afterEach(() => {
+  delete (globalThis as { window?: unknown }).window;
+});
+
+describe("which tools this build carries", () => {
+  test("a tool is unavailable exactly when its command answers so; other answers and errors leave it available", async () => {
+    vi.resetModules();
+    const answers: Record<string, () => Promise<unknown>> = {
+      cancel_upscale: () => Promise.reject("cancel_upscale is not available in this build"),
+      cancel_remove_bg: () => Promise.resolve(false),
+      cancel_outline: () => Promise.reject("missing field `requests`"),
+    };
+    (globalThis as { window?: unknown }).window = {
+      __VELMORA__: {
+        invoke: (name: string) => (answers[name] ?? (() => Promise.reject(`${name} is not available in this build`)))(),
+        listen: () => Promise.resolve(() => {}),
+        convertFileSrc: (path: string) => path,
+      },
+    };
+    const { probeTools, isToolUnavailable } = await import("../src/shell/availability");
+    expect(isToolUnavailable("upscale")).toBe(false);
+    await probeTools();
+    expect(["upscale", "remove-bg", "outline", "eraser", "compress"].map(isToolUnavailable)).toEqual([true, false, false, true, false]);
+  });
+
+  test("outside the desktop every tool is shown", async () => {
+    vi.resetModules();
+    const { probeTools, isToolUnavailable } = await import("../src/shell/availability");
+    await probeTools();
+    expect(isToolUnavailable("upscale")).toBe(false);
+  });
+});
