@@ -129,7 +129,7 @@ test("a file under /tmp picked through the dialog shows its picture; what lies b
   await dismissToasts();
   await app.shell("test.queue_dialog", { answer: [join(outside, "picked.jpg")] });
   await app.click(`${ws} [data-action="pick-files"]`);
-  assert.equal(await toast("Added"), "Added 1 images");
+  assert.equal(await toast("Added"), "Added 1 image");
   const size = await app.until(`const img = document.querySelector(${js(`${ws} [data-name="picked.jpg"] img.thumb-image.is-loaded`)});
     return img && img.naturalWidth > 0 && [img.naturalWidth, img.naturalHeight]`, "the picked file's thumbnail");
   assert.equal(size[0] / size[1], 1.5);
@@ -139,7 +139,7 @@ test("a file under /tmp picked through the dialog shows its picture; what lies b
   // A drop is a choice as well.
   await dismissToasts();
   await app.shell("test.drop", { paths: [join(outside, "beside.jpg")], phase: "drop" });
-  assert.equal(await toast("Added"), "Added 1 images");
+  assert.equal(await toast("Added"), "Added 1 image");
   assert.equal(await status(join(outside, "beside.jpg")), 200);
 });
 

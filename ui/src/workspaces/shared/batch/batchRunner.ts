@@ -16,7 +16,7 @@ interface Failure {
   reason: string;
 }
 
-/** The closing toast's second line when items failed: the first by name, with its reason, and how many more. */
+/** The closing toast's second line when items failed: the first of them, with its reason, and how many more. */
 export function failureSummary(failures: readonly Failure[], t: TranslateFn): string | undefined {
   if (failures.length === 0) return undefined;
   const [first] = failures;
@@ -61,7 +61,8 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
     setItems((now) => updateItems(now, new Set(tool.phased ? ids.slice(0, 1) : ids), started));
     const idOfKey = (key: string) => (tool.matchBy === "input" ? idOfPath.get(key) : ids[Number(key)]);
     const outcomes: O[] = [];
-    const failures: Failure[] = [];
+    const failures: (Failure & { at: number })[] = [];
+    const position = new Map(ids.map((id, index) => [id, index]));
     const nameOf = new Map(toRun.map((item) => [item.id, item.name]));
     try {
       const counts = await runBatch({
@@ -74,7 +75,9 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
           const id = idOfKey(key);
           if (id === undefined) return;
           if (result.kind === "done") outcomes.push(result.outcome);
-          if (result.kind === "error") failures.push({ name: nameOf.get(id) ?? key, reason: result.error || t(texts.itemFailed) });
+          if (result.kind === "error") {
+            failures.push({ name: nameOf.get(id) ?? key, reason: result.error || t(texts.itemFailed), at: position.get(id) ?? 0 });
+          }
           setItems((now) => updateItems(now, new Set([id]), (item) => tool.applyResult(item, result, t)));
         },
         onStarted: (key) => {
@@ -84,6 +87,8 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
       });
       const toast = tool.closing ? tool.closing(counts, aside.length, current, outcomes)
         : closingToast(counts, texts.toastFailed, texts.toastDone);
+      // Items finish in any order on several workers: the toast names the first failure in the list.
+      failures.sort((a, b) => a.at - b.at);
       const description = toast.description ?? (counts.cancelled === 0 ? failureSummary(failures, t) : undefined);
       notify[toast.kind](t(toast.key, { count: toast.count, ...toast.values }),
         description === undefined ? undefined : { description });
