@@ -42,31 +42,10 @@ std::optional<pid_t> owner_of(std::string_view name, std::string_view prefix, st
 
 bool is_running(pid_t pid) { return pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH; }
 
-// Empties and removes a folder of plain entries, opened without following links.
-void remove_tree(int parent, const char* name) {
-  const int fd = ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
-  if (fd < 0) return;
-  DIR* dir = ::fdopendir(fd);
-  if (!dir) {
-    ::close(fd);
-    return;
-  }
-  while (const dirent* entry = ::readdir(dir)) {
-    const std::string_view n = entry->d_name;
-    if (n == "." || n == "..") continue;
-    struct stat st {};
-    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (S_ISDIR(st.st_mode)) remove_tree(fd, entry->d_name);
-    else ::unlinkat(fd, entry->d_name, 0);
-  }
-  ::closedir(dir);
-  ::unlinkat(parent, name, AT_REMOVEDIR);
-}
-
-}  // namespace
-
-void sweep_stale_work_files(const std::filesystem::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+// Calls visit(fd, name, status) for each entry of the folder open on `fd` (which it closes),
+// with the status of the entry itself, never of what a link leads to.
+template <class Visit>
+void each_entry(int fd, const Visit& visit) {
   if (fd < 0) return;
   DIR* dir = ::fdopendir(fd);
   if (!dir) {
@@ -75,17 +54,39 @@ void sweep_stale_work_files(const std::filesystem::path& path) {
   }
   while (const dirent* entry = ::readdir(dir)) {
     const std::string_view name = entry->d_name;
+    if (name == "." || name == "..") continue;
+    struct stat status {};
+    if (::fstatat(fd, entry->d_name, &status, AT_SYMLINK_NOFOLLOW) == 0) visit(fd, entry->d_name, status);
+  }
+  ::closedir(dir);
+}
+
+int open_folder(int parent, const char* name) {
+  return ::openat(parent, name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+}
+
+// Empties and removes a folder, going into no symbolic link.
+void remove_tree(int parent, const char* name) {
+  each_entry(open_folder(parent, name), [](int fd, const char* entry, const struct stat& status) {
+    if (S_ISDIR(status.st_mode)) remove_tree(fd, entry);
+    else ::unlinkat(fd, entry, 0);
+  });
+  ::unlinkat(parent, name, AT_REMOVEDIR);
+}
+
+}  // namespace
+
+void sweep_stale_work_files(const std::filesystem::path& path) {
+  each_entry(open_folder(AT_FDCWD, path.c_str()), [](int fd, const char* entry, const struct stat& status) {
+    const std::string_view name = entry;
     std::optional<pid_t> owner = owner_of(name, "explode", "");
     const bool folder = owner.has_value();
     for (std::string_view prefix : kWorkPrefixes)
       if (!owner) owner = owner_of(name, prefix, ".gif");
-    if (!owner || is_running(*owner)) continue;
-    struct stat st {};
-    if (::fstatat(fd, entry->d_name, &st, AT_SYMLINK_NOFOLLOW) != 0) continue;
-    if (folder && S_ISDIR(st.st_mode)) remove_tree(fd, entry->d_name);
-    else if (!folder && S_ISREG(st.st_mode)) ::unlinkat(fd, entry->d_name, 0);
-  }
-  ::closedir(dir);
+    if (!owner || is_running(*owner)) return;
+    if (folder && S_ISDIR(status.st_mode)) remove_tree(fd, entry);
+    else if (!folder && S_ISREG(status.st_mode)) ::unlinkat(fd, entry, 0);
+  });
 }
 
 }  // namespace velmora::gif
