@@ -144,11 +144,14 @@ Cancellable<CompressOutcome> compress_file_cancellable(const CompressRequest& re
   if (same_file(paths.input, paths.output)) return fail("refusing to overwrite the source image");
   if (request.format == CompressFormat::Gif) return compress_gif_file(request, paths, cancel, start);
 
+  // The turn in the work bound comes before the source is read: hundreds of queued commands
+  // would otherwise each hold a whole file while they wait.
+  WorkLimiter::Permit work = imaging::work_permit_for(paths.input);
   const SourceBytes source = TRY(read_source(paths.input));
   TRY(imaging::validate_source_dimensions(as_output_format(request.format), source));
   CompressedImage image;
   {
-    auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));
+    auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true, std::move(work)));
     TRY(imaging::validate_format_dimensions(as_output_format(request.format), decoded.rgba.width, decoded.rgba.height));
     const imaging::OptionalBytes exif = request.keep_metadata ? imaging::extract_exif_normalized(source) : std::nullopt;
     image = TRY(encode(request, decoded, exif));

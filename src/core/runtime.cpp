@@ -1,16 +1,38 @@
 #include "core/runtime.h"
 
-#include <atomic>
-#include <thread>
-
 #include <fmt/format.h>
+#include <malloc.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <thread>
 
 #include "core/text.h"
 
 namespace velmora {
 
+namespace {
+
+// glibc gives each new thread an arena of its own, up to eight a processor, and an arena keeps
+// what was freed in it. With a thread per queued command the process then held several times
+// its image budget after the work was done; a few shared arenas hold it near the budget. A
+// MALLOC_ARENA_MAX of the environment is left to apply.
+constexpr int kMallocArenas = 2;
+
+void bound_malloc_arenas() {
+  static const bool bounded = [] {
+    if (std::getenv("MALLOC_ARENA_MAX")) return false;
+    return ::mallopt(M_ARENA_MAX, kMallocArenas) == 1;
+  }();
+  (void)bounded;
+}
+
+}  // namespace
+
 Runtime::Runtime(std::size_t max_threads, std::chrono::milliseconds keep_alive)
-    : max_threads_(max_threads == 0 ? 1 : max_threads), keep_alive_(keep_alive) {}
+    : max_threads_(max_threads == 0 ? 1 : max_threads), keep_alive_(keep_alive) {
+  bound_malloc_arenas();
+}
 
 Runtime::~Runtime() {
   std::unique_lock lock(mutex_);

@@ -1,5 +1,6 @@
 #include "core/work_limiter.h"
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -69,7 +70,11 @@ WorkLimiter::Permit WorkLimiter::acquire(std::uint64_t bytes) {
   std::unique_lock lock(mutex_);
   const auto held = held_by_thread_.find(std::this_thread::get_id());
   const bool nested = held != held_by_thread_.end() && held->second > 0;
-  if (!nested) freed_.wait(lock, [&] { return fits(bytes); });
+  if (!nested && !fits(bytes)) {
+    ++waiting_;
+    freed_.wait(lock, [&] { return fits(bytes); });
+    --waiting_;
+  }
   return grant(bytes, nested);
 }
 
@@ -87,6 +92,11 @@ std::size_t WorkLimiter::peak_in_use() const {
   return peak_;
 }
 
+std::size_t WorkLimiter::waiting() const {
+  std::lock_guard lock(mutex_);
+  return waiting_;
+}
+
 void WorkLimiter::release(std::uint64_t bytes, bool counted, std::thread::id thread) {
   {
     std::lock_guard lock(mutex_);
@@ -96,6 +106,9 @@ void WorkLimiter::release(std::uint64_t bytes, bool counted, std::thread::id thr
     if (counted) --in_use_;
   }
   freed_.notify_all();
+  // What a finished job freed goes back to the system now: the allocator would keep it in
+  // scattered free chunks of its arenas, and the next jobs would not fill the same holes.
+  if (counted) ::malloc_trim(0);
 }
 
 WorkLimiter::Permit::Permit(Permit&& other) noexcept

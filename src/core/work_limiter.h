@@ -1,8 +1,8 @@
 #pragma once
-// One bound on the image work in flight across the whole process. Every decode takes a permit
-// for the time its raster lives: at most `slots` permits at once (the processors) and, together,
-// no more than `budget_bytes` of estimated pixel memory. Independent commands therefore queue
-// instead of all decoding at once, while batches keep their own worker caps inside the bound.
+// One bound on the image work in flight across the whole process. Every decode, and every canvas
+// a tool composes, takes a permit for the time its raster lives: at most `slots` permits at once (the processors) and,
+// together, no more than `budget_bytes` of estimated pixel memory. Independent commands therefore queue instead of all
+// decoding at once, while batches keep their own worker caps inside the bound.
 //
 // A thread that already holds a permit is never made to wait for another (a tool that decodes
 // a second image, a mark or a slot, would otherwise wait on itself), and a job larger than the
@@ -58,8 +58,9 @@ class WorkLimiter {
   Permit try_acquire(std::uint64_t bytes);
 
   Limits limits() const { return limits_; }
-  // The most permits held at once so far (for tests and benches).
+  // The most permits held at once so far, and the threads waiting now (for tests and benches).
   std::size_t peak_in_use() const;
+  std::size_t waiting() const;
 
  private:
   void release(std::uint64_t bytes, bool counted, std::thread::id thread);
@@ -71,14 +72,17 @@ class WorkLimiter {
   std::condition_variable freed_;
   std::size_t in_use_ = 0;
   std::size_t peak_ = 0;
+  std::size_t waiting_ = 0;
   std::uint64_t bytes_in_use_ = 0;
   std::unordered_map<std::thread::id, std::size_t> held_by_thread_;
 };
 
-// The estimated memory of decoding and working on an image of w × h pixels: the decoded raster
-// and about as much again for what the work makes of it.
+// The estimated memory of decoding, working on and encoding an image of w × h pixels: the
+// decoded raster (4 bytes a pixel), about as much again for what the work makes of it, and the
+// encoder's own buffers (a JPEG encoder's colour copy and whole-image coefficients, some 6 bytes
+// a pixel, the most of our encoders).
 constexpr std::uint64_t image_work_bytes(std::uint64_t w, std::uint64_t h) {
-  const unsigned __int128 bytes = static_cast<unsigned __int128>(w) * h * 4 * 2;
+  const unsigned __int128 bytes = static_cast<unsigned __int128>(w) * h * (4 + 4 + 6);
   return bytes > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(bytes);
 }
 

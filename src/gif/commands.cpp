@@ -5,6 +5,7 @@
 #include "gif/manager.h"
 #include "gif/parse.h"
 #include "gif/split_frames.h"
+#include "gif/stale_work.h"
 #include "gif/work_dirs.h"
 
 namespace velmora::gif::commands {
@@ -22,12 +23,14 @@ Result<OJson> gif_preview(Call& call, const GifPreviewArgs& args) {
 Result<OJson> gif_export(Call& call, const GifExportArgs& args) {
   App& app = call.app();
   const auto dir = TRY(gif_work_dir(app.dirs()));
+  sweep_stale_work_files(dir);
   return json::write(TRY(as_result(export_gif(args.request, dir, app.manager<GifManager>()))));
 }
 
 Result<OJson> gif_split_frames(Call& call, const GifSplitFramesArgs& args) {
   App& app = call.app();
   const auto dir = TRY(gif_work_dir(app.dirs()));
+  sweep_stale_work_files(dir);
   return json::write(TRY(as_result(split_gif_frames(args.request, dir, app.manager<GifManager>()))));
 }
 

@@ -4,6 +4,7 @@
 
 #include "gif/parse.h"
 #include "gif/pipeline.h"
+#include "gif/stale_work.h"
 #include "gif/work_dirs.h"
 
 namespace velmora::gif {
@@ -29,6 +30,7 @@ Cancellable<RecompressedGif> compress_gif(const std::string& path, std::uint8_t 
   params.trim_end = info.frameCount == 0 ? 0 : info.frameCount - 1;
 
   const auto work_dir = TRY(private_temp_dir("velmora-gif-tmp"));
+  sweep_stale_work_files(work_dir);
   auto out = run_gif_pipeline({path}, work_dir, params, /*single_thread=*/true, cancel, kCompressTimeout);
   if (!out) {
     // A run the batch's flag stopped is a cancelled item, whatever step noticed it.

@@ -3,7 +3,7 @@
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
-#include <spawn.h>
+#include <sys/prctl.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -64,7 +64,8 @@ void kill_and_reap(pid_t pid) {
   ::kill(-pid, SIGKILL);
   ::kill(pid, SIGKILL);
   int status = 0;
-  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {}
+  while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+  }
 }
 
 // A descriptor that becomes readable when the child ends, so the wait between two status
@@ -89,26 +90,48 @@ class ExitWatch {
   int fd_;
 };
 
+// The child gets SIGKILL when the thread that started it ends, so a kill -9 of this process
+// never leaves gifsicle running on and writing. posix_spawn cannot ask for that, so the child is
+// made with vfork and sets it, between fork and exec, with its own process group and streams.
+// Only system calls run in the child; the exec's error comes back through `exec_error`.
 Result<pid_t> spawn(const std::filesystem::path& program, const std::vector<std::string>& args, int err_write) {
   std::vector<char*> argv;
   std::string name = program.string();
   argv.push_back(name.data());
   for (const auto& a : args) argv.push_back(const_cast<char*>(a.c_str()));
   argv.push_back(nullptr);
-  posix_spawn_file_actions_t actions;
-  posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
-  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  posix_spawn_file_actions_adddup2(&actions, err_write, STDERR_FILENO);
-  posix_spawnattr_t attributes;
-  posix_spawnattr_init(&attributes);
-  posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETPGROUP);
-  posix_spawnattr_setpgroup(&attributes, 0);
-  pid_t pid = 0;
-  const int spawned = ::posix_spawn(&pid, name.c_str(), &actions, &attributes, argv.data(), environ);
-  posix_spawnattr_destroy(&attributes);
-  posix_spawn_file_actions_destroy(&actions);
-  if (spawned != 0) return fail("failed to launch gifsicle: {}", std::strerror(spawned));
+  const int null_in = ::open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int null_out = ::open("/dev/null", O_WRONLY | O_CLOEXEC);
+  if (null_in < 0 || null_out < 0) {
+    const int error = errno;
+    if (null_in >= 0) ::close(null_in);
+    return fail("failed to launch gifsicle: {}", std::strerror(error));
+  }
+  const pid_t parent = ::getpid();
+  volatile int exec_error = 0;
+  const pid_t pid = ::vfork();
+  if (pid == 0) {
+    ::setpgid(0, 0);
+    if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent) ::_exit(127);
+    if (::dup2(null_in, STDIN_FILENO) < 0 || ::dup2(null_out, STDOUT_FILENO) < 0 ||
+        ::dup2(err_write, STDERR_FILENO) < 0) {
+      exec_error = errno;
+      ::_exit(127);
+    }
+    ::execve(name.c_str(), argv.data(), environ);
+    exec_error = errno;
+    ::_exit(127);
+  }
+  const int fork_error = errno;
+  ::close(null_in);
+  ::close(null_out);
+  if (pid < 0) return fail("failed to launch gifsicle: {}", std::strerror(fork_error));
+  if (exec_error != 0) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+    }
+    return fail("failed to launch gifsicle: {}", std::strerror(exec_error));
+  }
   return pid;
 }
 

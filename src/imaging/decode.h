@@ -46,6 +46,13 @@ Result<SourceFile> open_image_source(const ResolvedPath& path);
 
 // Decodes the first image of a whole file in memory.
 Result<DecodedImage> decode_image_bytes(ByteView bytes, bool keep_wide_gamut);
+// The same under the share of the work bound that the caller took for this very image before it
+// read the file (see work_permit_for); an empty permit is taken here as above.
+Result<DecodedImage> decode_image_bytes(ByteView bytes, bool keep_wide_gamut, WorkLimiter::Permit work);
+// The share of the work bound for decoding the image at `path`, waited for from its header
+// alone (the file closed meanwhile), so that a command waiting its turn holds none of it; empty
+// when the header does not tell (the decode then takes its own, or fails).
+WorkLimiter::Permit work_permit_for(const ResolvedPath& path);
 
 // The same, where the format shrinks while decoding (JPEG's scaled IDCT) no larger than needed for
 // an upright raster of at least `min_width` × `min_height`; other formats, and sizes the decoder

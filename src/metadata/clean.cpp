@@ -11,6 +11,7 @@
 #include "imaging/decode.h"
 #include "imaging/encode.h"
 #include "imaging/output.h"
+#include "imaging/replace_file.h"
 #include "metadata/inspect.h"
 
 namespace velmora::metadata {
@@ -102,7 +103,7 @@ Result<ExifCleanOutcome> clean_file(const ExifCleanRequest& request) {
   }
   Rewritten r = TRY(rewrite(bytes, request, report));
   if (request.overwrite) {
-    TRY(replace_file_in_place(request.input, r.bytes));
+    TRY(imaging::replace_file_in_place(request.input, r.bytes, text::to_valid_utf8(request.input)));
     outcome.overwritten = true;
   } else {
     const ResolvedPath output = resolve_path(request.output);

@@ -52,8 +52,6 @@ Result<Rewritten> reencode_heic_tiff(ByteView bytes, SourceFormat format, bool h
 
 Result<Rewritten> bake_orientation(ByteView bytes, SourceFormat format, bool keep_icc);
 
-Status replace_file_in_place(const std::string& input, ByteView bytes);
-
 Result<ExifCleanOutcome> clean_file(const ExifCleanRequest& request);
 
 }  // namespace velmora::metadata

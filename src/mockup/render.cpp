@@ -144,6 +144,8 @@ Result<RenderedMockup> render_scene_from_inputs(MockupManager& manager, const st
   const auto order = scene_slots(input, config, slots);
   const CanvasSize size = canvas_size(config.canvas_preset, config.export_scale);
   RenderedMockup result;
+  // Taken before the canvas exists; the screenshots' decodes on this thread then count inside it.
+  result.work = WorkLimiter::global().acquire(image_work_bytes(size.width, size.height));
   result.image = TRY(paint_background(size.width, size.height, config.background));
   std::map<std::string, Screenshot> shots;
   bool have_reference = false;

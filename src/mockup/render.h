@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "core/work_limiter.h"
 #include "imaging/source_format.h"
 #include "mockup/manager.h"
 #include "mockup/raster.h"
@@ -26,6 +27,8 @@ struct ResolvedVariantAssets {
 using ResolvedAssets = std::map<std::pair<std::string, std::string>, ResolvedVariantAssets>;
 
 struct RenderedMockup {
+  // The canvas's share of the image work bound, held until the picture is encoded and gone.
+  WorkLimiter::Permit work;
   RgbaImage image;
   std::uint64_t bytes_in = 0;
   imaging::SourceFormat source_format = imaging::SourceFormat::Png;

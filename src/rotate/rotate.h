@@ -11,14 +11,13 @@
 #include "core/paths.h"
 #include "core/result.h"
 #include "imaging/image.h"
+#include "imaging/replace_file.h"
 #include "rotate/request.h"
 
 namespace velmora::rotate {
 
 inline constexpr std::string_view kProgressEvent = "velmora://rotate-progress";
 inline constexpr std::size_t kWorkerLimit = 3;
-inline constexpr unsigned kTempAttempts = 1000;
-inline constexpr std::string_view kTempPrefix = ".velmora-rotate-tmp-";
 
 // Turns the raster clockwise by `angle` (taken modulo 360: 0, 90, 180 or 270), then mirrors it
 // left to right, then top to bottom. Pixels move unchanged, in one pass over the source.
@@ -34,9 +33,10 @@ std::vector<RotateBatchItem> rotate_batch_cancellable(const std::vector<RotateRe
                                                       const std::function<void(const RotateBatchItem&)>& emit);
 
 // Writes `bytes` over the file `output` names (through symbolic links, so the real file is the
-// one replaced), keeping its permission bits and, where allowed, its owner. The file is whole
-// and on the storage device before the rename; on any failure the old file stays and no
-// temporary file is left.
-Status replace_in_place(const ResolvedPath& output, imaging::ByteView bytes);
+// one replaced), keeping its permission bits and, where allowed, its owner. On any failure, or a
+// kill, the old file stays and no temporary file is left.
+inline Status replace_in_place(const ResolvedPath& output, imaging::ByteView bytes) {
+  return imaging::replace_file_in_place(output.path, bytes, output.display);
+}
 
 }  // namespace velmora::rotate

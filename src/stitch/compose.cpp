@@ -127,14 +127,16 @@ void place_slot(Canvas& canvas, std::vector<StitchWarning>& warnings, const Prep
   paste_over(canvas, slot.image, slot.x, slot.y);
 }
 
-// Slots are decoded and framed on several threads, and pasted one by one in list order. Each
-// decode takes its own permit of the work limiter at the source's real size, so large photos
-// queue there rather than all being decoded at once.
+// Slots are decoded and framed on several threads, and pasted one by one in list order. The
+// caller holds the canvas's permit, so a helper works only with a permit of the largest slot
+// that the limiter grants at once: one that waited could wait on the caller's own share.
 template <class Canvas>
 Status compose_slots(Canvas& canvas, std::vector<StitchWarning>& warnings, const std::vector<StitchSlot>& slots) {
   const std::size_t threads = processor_count();
+  std::uint64_t largest = 0;
+  for (const StitchSlot& slot : slots) largest = std::max(largest, image_work_bytes(slot.width, slot.height));
   return run_ordered<PreparedSlot>(
-      slots.size(), {threads, threads, std::nullopt}, [&](std::size_t n) { return prepare_slot(slots[n], n + 1); },
+      slots.size(), {threads, threads, largest}, [&](std::size_t n) { return prepare_slot(slots[n], n + 1); },
       [&](std::size_t, PreparedSlot slot) -> Status {
         place_slot(canvas, warnings, slot);
         return {};
@@ -281,6 +283,9 @@ Result<StitchCanvas> compose_into(const CanvasSpec& spec, const std::vector<Stit
                       "JPEG does not support transparency; flattened onto background color");
     transparent = false;
   }
+  // The canvas, and the encoder after it, hold memory as an image of its size does: it waits for
+  // its share like a decode.
+  canvas.work = WorkLimiter::global().acquire(image_work_bytes(spec.width, spec.height));
   if constexpr (Channels == 3) {
     canvas.rgb = filled_canvas<3>(spec.width, spec.height, canvas.background, false);
     TRY(compose_slots(canvas.rgb, canvas.warnings, slots));

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/result.h"
+#include "core/work_limiter.h"
 #include "imaging/image.h"
 #include "imaging/output_format.h"
 #include "imaging/resample.h"
@@ -17,6 +18,9 @@ namespace velmora::stitch {
 inline constexpr std::uint64_t kMaxCanvasPixels = 100'000'000;
 
 struct StitchCanvas {
+  // The canvas's share of the image work bound, held until the canvas is encoded and gone
+  // (declared first, so it is released last).
+  WorkLimiter::Permit work;
   imaging::RgbaImage image;  // straight alpha, sRGB, exactly the requested size
   imaging::RgbImage rgb;     // instead of `image`, from compose_jpeg_canvas
   std::vector<StitchWarning> warnings;

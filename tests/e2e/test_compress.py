@@ -267,3 +267,42 @@ def test_a_long_strip_is_checked_against_the_format_before_decoding(invoke, tmp_
     assert "ok" in line, line
     with Image.open(tmp_path / "s.png") as im:
         assert im.size == (2_000_000, 2)
+
+
+def damaged_heic(tmp_path):
+    """A libheif-encoded photo with six bits flipped in the back three quarters of its HEVC data."""
+    import random
+    png = tmp_path / "src.png"
+    photo(640, 480).save(png)
+    heic = tmp_path / "photo.heic"
+    subprocess.run(["/usr/bin/convert", str(png), str(heic)], check=True)
+    data = bytearray(heic.read_bytes())
+    at = 0
+    while True:
+        size, kind = struct.unpack(">I4s", data[at:at + 8])
+        if kind == b"mdat":
+            break
+        at += size
+    start, end = at + 8, at + size
+    rnd = random.Random(1)
+    for _ in range(6):
+        data[rnd.randrange(start + (end - start) // 4, end)] ^= 1 << rnd.randrange(8)
+    bad = tmp_path / "bad.heic"
+    bad.write_bytes(bytes(data))
+    return bad
+
+
+def test_a_damaged_heic_gives_the_same_answer_whatever_the_heap_held(invoke, tmp_path):
+    """The decoder leaves the blocks of a damaged slice unwritten; an output must not show what
+    memory held before, so the answer does not change with the allocator's fill byte."""
+    src = damaged_heic(tmp_path)
+    answers = []
+    for perturb in (None, "85", "170"):
+        invoke.env.pop("MALLOC_PERTURB_", None)
+        if perturb:
+            invoke.env["MALLOC_PERTURB_"] = perturb
+        out = tmp_path / f"out-{perturb}.png"
+        line, _ = compress(invoke, input=str(src), output=str(out), format="png")
+        answers.append(line.get("error") or out.read_bytes())
+    assert answers[0] == answers[1] == answers[2]
+    assert answers[0] == "cannot decode image: invalid or corrupt image data"

@@ -120,3 +120,25 @@ def test_compress_images_recompresses_or_keeps_the_source(invoke, tmp_path):
     assert second["warnings"][-1] == "output was not smaller; original GIF preserved"
     assert (second["quality"], second["lossless"]) == (100, True)
     assert (tmp_path / "tiny-out.gif").read_bytes() == tiny.read_bytes()
+
+
+def test_an_export_sweeps_work_files_that_killed_runs_left(invoke, tmp_path, env):
+    """Work files of a process that no longer runs go when a GIF job starts; the names of a
+    running process and files not of this tool stay."""
+    work = os.path.join(env["XDG_CACHE_HOME"], "app.velmora.desktop", "gif-tmp")
+    os.makedirs(work, mode=0o700)
+    ended = subprocess.Popen(["true"])
+    ended.wait()
+    dead, alive = ended.pid, os.getpid()
+    planted = {f"gif-out-{dead}-1.gif": False, f"gif-merged-{dead}-2.gif": False, f"explode-{dead}-3": False,
+               f"gif-out-{alive}-1.gif": True, "mine.gif": True}
+    for name in planted:
+        if name.startswith("explode-"):
+            os.makedirs(os.path.join(work, name))
+            open(os.path.join(work, name, "frame.000"), "wb").write(b"GIF89a")
+        else:
+            open(os.path.join(work, name), "wb").write(b"GIF89a" + b"\0" * 4096)
+    src = animation(tmp_path / "clip.gif", count=2)
+    request = {"input": str(src), "output": str(tmp_path / "out.gif"), "params": {}}
+    assert "ok" in run(invoke, "gif_export", {"request": request})
+    assert sorted(os.listdir(work)) == sorted(name for name, kept in planted.items() if kept)

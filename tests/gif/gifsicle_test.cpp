@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -113,6 +114,43 @@ TEST_F(GifsicleRunner, CancelWhileRunningKillsAndReapsTheChild) {
   canceller.join();
   EXPECT_EQ(result.error(), "cancelled");
   expect_child_gone();
+}
+
+// True once `pid` has ended: no such process, or a zombie waiting for its new parent to reap it.
+bool has_ended(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const auto close = line.rfind(')');
+  return close != std::string::npos && close + 2 < line.size() && line[close + 2] == 'Z';
+}
+
+// The runner is killed with -9 while gifsicle runs: gifsicle goes with it instead of running on.
+TEST_F(GifsicleRunner, AKilledRunnerTakesGifsicleWithIt) {
+  fake("exec sleep 30");
+  const pid_t runner = ::fork();
+  ASSERT_GE(runner, 0);
+  if (runner == 0) {
+    (void)run_gifsicle_command({}, nullptr, std::chrono::seconds(60));
+    ::_exit(0);
+  }
+  pid_t child = 0;
+  for (int i = 0; i < 500 && child <= 0; ++i) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    std::ifstream(dir / "pid") >> child;
+  }
+  ASSERT_GT(child, 0);
+  std::this_thread::sleep_for(std::chrono::milliseconds(100));  // the script has become the sleep
+  ::kill(runner, SIGKILL);
+  int status = 0;
+  ASSERT_EQ(::waitpid(runner, &status, 0), runner);
+  bool ended = false;
+  for (int i = 0; i < 500 && !ended; ++i) {
+    ended = has_ended(child);
+    if (!ended) std::this_thread::sleep_for(std::chrono::milliseconds(10));
+  }
+  EXPECT_TRUE(ended) << "gifsicle outlived its runner";
+  if (!ended) ::kill(child, SIGKILL);
 }
 
 TEST_F(GifsicleRunner, LaunchFailureNamesTheSystemError) {

@@ -9,6 +9,7 @@
 
 #include "metadata/clean.h"
 #include "metadata/tiff_builder.h"
+#include "support/killed_mid_write.h"
 
 namespace velmora::metadata {
 namespace {
@@ -112,6 +113,16 @@ TEST_F(CleanFile, InPlaceReplacesTheRealFileKeepingItsMode) {
   ::stat(src.c_str(), &st);
   EXPECT_EQ(st.st_mode & 0777, 0640u);
   EXPECT_EQ(names(), (std::vector<std::string>{"a.jpg", "link.jpg"}));
+}
+
+// Killed while the cleaned file is being written: the source stays and no temporary file is left.
+TEST_F(CleanFile, AKillDuringAnInPlaceWriteLeavesNoTemporaryFile) {
+  const auto src = write("a.jpg", camera_jpeg());
+  auto r = request(src, src);
+  r.overwrite = true;
+  EXPECT_EQ(test::run_killed_mid_write([&] { (void)clean_file(r); }), SIGXFSZ);
+  EXPECT_EQ(names(), std::vector<std::string>{"a.jpg"});
+  EXPECT_EQ(read(src), camera_jpeg());
 }
 
 TEST_F(CleanFile, BadInputFailsAndLeavesTheSource) {

@@ -8,6 +8,7 @@
 #include "imaging/decode.h"
 #include "imaging/encode.h"
 #include "rotate/rotate.h"
+#include "support/killed_mid_write.h"
 #include "support/test_app.h"
 
 namespace velmora::test {
@@ -101,6 +102,18 @@ TEST(RotateFile, AFailedReplacementLeavesTheTargetAndNoTemporaryFile) {
   EXPECT_EQ(replaced.error(), "cannot replace " + taken.string() + ": Is a directory");
   EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"photo.png"})) << "no temporary file left";
   EXPECT_EQ(read(taken / "keep.txt"), (imaging::Bytes{'k'}));
+}
+
+// A process killed while it writes the replacement leaves the source as it was and nothing
+// beside it: the new content has no name until the rename.
+TEST(RotateFile, AKillDuringAnInPlaceWriteLeavesNoTemporaryFile) {
+  TempDir dir;
+  const fs::path photo = dir.path() / "photo.png";
+  write(photo, png_of(300, 200));
+  const auto before = read(photo);
+  EXPECT_EQ(run_killed_mid_write([&] { (void)rotate::rotate_file(quarter_turn(photo, photo, true)); }), SIGXFSZ);
+  EXPECT_EQ(names_in(dir.path()), (std::vector<std::string>{"photo.png"}));
+  EXPECT_EQ(read(photo), before);
 }
 
 TEST(RotateFile, AnOutputThatLeadsToTheSourceIsRefusedWithoutOverwrite) {

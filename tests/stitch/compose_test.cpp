@@ -1,12 +1,16 @@
+#include "stitch/compose.h"
+
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <fstream>
 #include <limits>
+#include <thread>
 
+#include "core/work_limiter.h"
 #include "imaging/alpha.h"
 #include "imaging/encode.h"
-#include "stitch/compose.h"
 #include "support/test_app.h"
 
 namespace velmora::test {
@@ -233,6 +237,33 @@ TEST(StitchCompose, TheJpegCanvasIsTheFlattenedCanvasByteForByte) {
     EXPECT_TRUE(imaging::flatten_alpha_onto(rgba->image, rgba->background).pixels == rgb->rgb.pixels) << transparent;
     EXPECT_EQ(rgb->warnings.size(), rgba->warnings.size());
   }
+}
+
+// The canvas takes its own share of the image work bound before it is made, and keeps it until
+// the canvas goes: while another command holds the whole budget, a stitch waits (here one whose
+// only slot cannot be read, so no decode of a slot could be what waits).
+TEST(StitchCompose, TheCanvasTakesAWorkPermitAndHoldsIt) {
+  TempDir dir;
+  WorkLimiter& limiter = WorkLimiter::global();
+  auto everything = limiter.acquire(std::numeric_limits<std::uint64_t>::max());
+  std::atomic<bool> done{false};
+  Result<stitch::StitchCanvas> unreadable = fail("not run");
+  std::thread stitcher([&] {
+    unreadable = compose(64, 64, {slot(dir.path() / "missing.png", 0, 0, 64, 64)});
+    done = true;
+  });
+  for (int i = 0; i < 1000 && limiter.waiting() == 0 && !done; ++i)
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  EXPECT_EQ(limiter.waiting(), 1u);
+  EXPECT_FALSE(done) << "the stitch ran without its share";
+  everything = {};
+  stitcher.join();
+  EXPECT_FALSE(unreadable);
+
+  const auto green = write_png(dir.path() / "green.png", solid(10, 10, {0, 255, 0, 255}));
+  auto canvas = compose(64, 64, {slot(green, 0, 0, 64, 64)});
+  ASSERT_TRUE(canvas) << canvas.error();
+  EXPECT_TRUE(canvas->work);
 }
 
 }  // namespace

@@ -86,11 +86,11 @@ std::optional<Bytes> manage_colour(decode::StoredImage& stored, bool keep_wide_g
   return std::nullopt;
 }
 
-Result<DecodedImage> decode_opened(Opened opened, bool keep_wide_gamut) {
+Result<DecodedImage> decode_opened(Opened opened, bool keep_wide_gamut, WorkLimiter::Permit work = {}) {
   const ImageProps& props = opened.props;
   if (std::uint64_t{props.width} * props.height > kMaxDecodedPixels)
     return fail("image is too large to process ({}x{})", props.oriented_width, props.oriented_height);
-  auto work = WorkLimiter::global().acquire(image_work_bytes(props.width, props.height));
+  if (!work) work = WorkLimiter::global().acquire(image_work_bytes(props.width, props.height));
   auto stored = opened.decoder->decode();
   if (!stored) return fail(with_status(stored.error()));
   const std::uint32_t w = stored->rgba.width, h = stored->rgba.height;
@@ -215,6 +215,20 @@ Result<DecodedImage> decode_image_bytes(ByteView bytes, bool keep_wide_gamut) {
   } catch (const std::bad_alloc&) {
     return fail("cannot decode image: out of memory");
   }
+}
+
+Result<DecodedImage> decode_image_bytes(ByteView bytes, bool keep_wide_gamut, WorkLimiter::Permit work) {
+  try {
+    return decode_opened(TRY(open_source(bytes)), keep_wide_gamut, std::move(work));
+  } catch (const std::bad_alloc&) {
+    return fail("cannot decode image: out of memory");
+  }
+}
+
+WorkLimiter::Permit work_permit_for(const ResolvedPath& path) {
+  const auto props = [&]() -> Result<ImageProps> { return probe_image_source(TRY(SourceFile::open(path))); }();
+  if (!props || std::uint64_t{props->width} * props->height > kMaxDecodedPixels) return {};
+  return WorkLimiter::global().acquire(image_work_bytes(props->width, props->height));
 }
 
 Result<DecodedImage> decode_image_bytes_at_least(ByteView bytes, bool keep_wide_gamut, std::uint32_t min_width,

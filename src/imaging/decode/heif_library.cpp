@@ -2,6 +2,8 @@
 
 #include <dlfcn.h>
 
+#include "imaging/decode/hevc_plugin.h"
+
 namespace velmora::imaging::decode {
 
 const HeifLibrary& heif_library() {
@@ -10,7 +12,7 @@ const HeifLibrary& heif_library() {
     void* handle = ::dlopen("libheif.so.1", RTLD_NOW | RTLD_LOCAL);
     if (!handle) return lib;
     bool all = true;
-#define X(name)                                                       \
+#define X(name)                                                           \
   lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
   all = all && lib.name != nullptr;
     VELMORA_HEIF_FUNCTIONS(X)
@@ -18,6 +20,12 @@ const HeifLibrary& heif_library() {
     lib.loaded = all;
     return lib;
   }();
+  static const bool registered = [] {
+    if (!library.loaded) return false;
+    const heif_decoder_plugin* hevc = zeroing_hevc_plugin();
+    return hevc && library.heif_register_decoder_plugin(hevc).code == heif_error_Ok;
+  }();
+  (void)registered;
   return library;
 }
 

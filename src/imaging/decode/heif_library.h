@@ -41,7 +41,8 @@ namespace velmora::imaging::decode {
   X(heif_image_get_plane) \
   X(heif_image_set_raw_color_profile) \
   X(heif_context_encode_image) \
-  X(heif_context_write)
+  X(heif_context_write) \
+  X(heif_register_decoder_plugin)
 
 struct HeifLibrary {
   bool loaded = false;
@@ -50,7 +51,8 @@ struct HeifLibrary {
 #undef X
 };
 
-// The library's functions; `loaded` is false when it cannot be opened.
+// The library's functions; `loaded` is false when it cannot be opened. HEVC pictures are decoded
+// by zeroing_hevc_plugin() where libde265 opens.
 const HeifLibrary& heif_library();
 
 }  // namespace velmora::imaging::decode
