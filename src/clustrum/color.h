@@ -13,6 +13,7 @@ struct Color {
   bool all_zero() const { return r == 0 && g == 0 && b == 0 && a == 0; }
   // "#RRGGBB", upper-case; alpha is not written.
   std::string to_hex_string() const;
+  void append_hex(std::string& out) const;  // the same text appended
 };
 
 // Four bytes a pixel (r, g, b, a), rows top to bottom.
