@@ -7,6 +7,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/cancel_point.h"
 #include "core/work_limiter.h"
 
 extern "C" size_t velmora_parallel_threads(size_t parts, double work, double work_per_thread) {
@@ -22,6 +23,7 @@ extern "C" void velmora_parallel_for(size_t count, size_t threads, velmora_paral
   auto drain = [&] {
     for (std::size_t i; (i = next.fetch_add(1, std::memory_order_relaxed)) < count;) body(context, i);
   };
+  const velmora::CancelFlag cancel = velmora::current_cancel_flag();  // the caller's item, seen by helpers too
   std::vector<std::jthread> helpers;
   const std::size_t wanted = std::min(threads, count);
   for (std::size_t h = 1; h < wanted; ++h) {
@@ -30,6 +32,7 @@ extern "C" void velmora_parallel_for(size_t count, size_t threads, velmora_paral
         // Asked for on the helper's own thread: on the caller's it would count as nested in the
         // caller's permit and bound nothing.
         const auto permit = velmora::WorkLimiter::global().try_acquire(0);
+        const velmora::CancelScope scope(cancel);
         if (permit) drain();
       });
     } catch (const std::exception&) {

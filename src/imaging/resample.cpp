@@ -1,11 +1,13 @@
 #include "imaging/resample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <numbers>
 
+#include "core/cancel_point.h"
 #include "core/parallel.h"
 
 namespace velmora::imaging {
@@ -247,12 +249,15 @@ Result<RgbaImage> resample(const RgbaImage& src, std::uint32_t width, std::uint3
   RgbaImage out = RgbaImage::uninitialised(width, height);
   const std::size_t n = thread_count(*base, options.threads);
   std::uint8_t* const pixels = out.pixels.data();
-  auto run = [&base, &src, pixels](std::uint32_t y0, std::uint32_t y1) {
+  std::atomic<bool> cancelled{false};
+  auto run = [&base, &src, pixels, &cancelled](std::uint32_t y0, std::uint32_t y1) {
     RowResampler::Plan band = *base;  // shares the axes, owns its ring
     band.out = pixels;
     band.init(y0, y1);
-    for (std::uint32_t r = band.rows_lo(); r < band.rows_hi(); ++r)
+    for (std::uint32_t r = band.rows_lo(); r < band.rows_hi(); ++r) {
+      if (r % 16 == 0 && cancel_requested()) return cancelled.store(true);
       band.feed(src.pixels.data() + static_cast<std::size_t>(r) * src.stride(), r);
+    }
   };
   // One band per thread, as even as rows allow: every band filters the source rows its taps reach,
   // so fewer bands repeat less work.
@@ -260,6 +265,7 @@ Result<RgbaImage> resample(const RgbaImage& src, std::uint32_t width, std::uint3
     run(static_cast<std::uint32_t>(std::uint64_t(height) * i / n),
         static_cast<std::uint32_t>(std::uint64_t(height) * (i + 1) / n));
   });
+  if (cancelled) return fail(kCancelledText);
   return out;
 }
 

@@ -6,6 +6,7 @@
 #include <cstring>
 #include <vector>
 
+#include "core/cancel_point.h"
 #include "core/ordered_work.h"
 #include "core/parallel.h"
 
@@ -132,6 +133,7 @@ void filter_rows(const PngRows& rows, std::uint32_t start, std::uint32_t last, B
 // Rows [first, last) filtered and deflated, primed with the filtered rows before them that the
 // window reaches (filtered again here, so that no block waits for another).
 Result<Block> make_block(const PngRows& rows, std::uint32_t first, std::uint32_t last, bool final_block) {
+  if (cancel_requested()) return fail(kCancelledText);
   thread_local Scratch scratch;
   const std::size_t line = rows.row_bytes + 1;
   const auto primed = static_cast<std::uint32_t>(std::min<std::size_t>(first, (kWindowBytes + line - 1) / line));
