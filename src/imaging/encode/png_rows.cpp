@@ -177,7 +177,9 @@ Status compress_png_rows(const PngRows& rows, const std::function<Status(ByteVie
   const std::uint8_t header[2] = {0x78, 0x9C};  // deflate, 32 KiB window, default level
   TRY(sink(ByteView(header, 2)));
   uLong adler = 1;
-  const std::size_t threads = parallel_threads(blocks, double(line) * rows.height, 2.0 * kBlockBytes);
+  // A helper for every 2 MiB of rows: each holds about 1 MiB of buffers and a compressor, which a
+  // batch of small pictures would otherwise multiply for little gain.
+  const std::size_t threads = parallel_threads(blocks, double(line) * rows.height, 8.0 * kBlockBytes);
   TRY(run_ordered<Block>(
       blocks, OrderedWorkOptions{.threads = threads, .window = threads + threads / 2 + 1, .helper_bytes = 0},
       [&](std::size_t i) {
