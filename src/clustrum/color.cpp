@@ -18,7 +18,7 @@ void Color::append_hex(std::string& out) const {
 }
 
 ColorImage ColorImage::new_w_h(std::size_t width, std::size_t height) {
-  return ColorImage{std::vector<std::uint8_t>(width * height * 4, 0), width, height};
+  return ColorImage{PixelBytes(width * height * 4, 0), width, height};
 }
 
 Color ColorImage::get_pixel(std::size_t x, std::size_t y) const {

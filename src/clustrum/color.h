@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/pixel_bytes.h"
+
 namespace velmora::clustrum {
 
 struct Color {
@@ -18,7 +20,7 @@ struct Color {
 
 // Four bytes a pixel (r, g, b, a), rows top to bottom.
 struct ColorImage {
-  std::vector<std::uint8_t> pixels;
+  PixelBytes pixels;
   std::size_t width = 0;
   std::size_t height = 0;
 
