@@ -6,8 +6,10 @@ GNU parallel with 4 jobs (quality 90 for WebP, as ours). Rotate: a quarter turn 
 batch per row (at most 3 workers, the tools' own cap). Reports our time and total output size
 divided by each peer's.
 
-usage: bench/convert_rotate_bench.py [--count 50] [--small] [--photos DIR] [--no-install]
---photos takes the JPEGs of an earlier run's folder instead of generating new ones.
+usage: bench/convert_rotate_bench.py [--count 50] [--small] [--photos DIR] [--tasks webp,png,rotate]
+                                    [--invoke PATH] [--no-install]
+--photos takes the JPEGs of an earlier run's folder instead of generating new ones; --tasks runs only
+some rows; --invoke times another build of ours (an earlier one, say).
 Installs its peers (libvips-tools, imagemagick, libjpeg-turbo-progs, parallel) with apt-get unless
 --no-install is given.
 """
@@ -30,6 +32,8 @@ args = argparse.ArgumentParser()
 args.add_argument("--count", type=int, default=50)
 args.add_argument("--small", action="store_true", help="3 and 6 MP photos instead of 12 and 24 MP")
 args.add_argument("--photos", help="a folder of JPEGs to use instead of generated ones")
+args.add_argument("--tasks", default="webp,png,rotate")
+args.add_argument("--invoke", default=str(INVOKE))
 args.add_argument("--no-install", action="store_true")
 opts = args.parse_args()
 ensure({"vips": "libvips-tools", "/usr/bin/convert": "imagemagick", "jpegtran": "libjpeg-turbo-progs",
@@ -54,7 +58,7 @@ def ours(command, out, request_of):
     out.mkdir()
     requests = [request_of(s, out) for s in jpegs]
     t = time.perf_counter()
-    p = subprocess.run([str(INVOKE), command, json.dumps({"requests": requests})], capture_output=True, text=True)
+    p = subprocess.run([opts.invoke, command, json.dumps({"requests": requests})], capture_output=True, text=True)
     elapsed = time.perf_counter() - t
     items = json.loads(p.stdout.splitlines()[-1])["ok"]
     failed = [i["error"] for i in items if i["error"]]
@@ -87,13 +91,17 @@ def report(task, name, mine, theirs):
 
 print(f"{'task':7} {'peer':12} {'ours s':>8} {'peer s':>8} {'time ratio':>10} {'ours MB':>8} {'peer MB':>8} "
       f"{'size ratio':>10}", flush=True)
-webp = ours("convert_images", work / "ours-webp", converted("webp"))
-report("webp", "vips copy", webp, peer(["vips", "copy", "{}", "{/.}.webp[Q=90]"], work / "vips-webp"))
-report("webp", "ImageMagick", webp, peer(["/usr/bin/convert", "{}", "-quality", "90", "{/.}.webp"], work / "im-webp"))
-png = ours("convert_images", work / "ours-png", converted("png"))
-report("png", "vips copy", png, peer(["vips", "copy", "{}", "{/.}.png"], work / "vips-png"))
-report("png", "ImageMagick", png, peer(["/usr/bin/convert", "{}", "{/.}.png"], work / "im-png"))
-turn = ours("rotate_images", work / "ours-rot", turned)
-report("rotate", "jpegtran", turn, peer(["jpegtran", "-rotate", "90", "-outfile", "{/}", "{}"], work / "jpegtran"))
-report("rotate", "vips rot", turn, peer(["vips", "rot", "{}", "{/.}.jpg[Q=92]", "d90"], work / "vips-rot"))
+tasks = opts.tasks.split(",")
+if "webp" in tasks:
+    webp = ours("convert_images", work / "ours-webp", converted("webp"))
+    report("webp", "vips copy", webp, peer(["vips", "copy", "{}", "{/.}.webp[Q=90]"], work / "vips-webp"))
+    report("webp", "ImageMagick", webp, peer(["/usr/bin/convert", "{}", "-quality", "90", "{/.}.webp"], work / "im-webp"))
+if "png" in tasks:
+    png = ours("convert_images", work / "ours-png", converted("png"))
+    report("png", "vips copy", png, peer(["vips", "copy", "{}", "{/.}.png"], work / "vips-png"))
+    report("png", "ImageMagick", png, peer(["/usr/bin/convert", "{}", "{/.}.png"], work / "im-png"))
+if "rotate" in tasks:
+    turn = ours("rotate_images", work / "ours-rot", turned)
+    report("rotate", "jpegtran", turn, peer(["jpegtran", "-rotate", "90", "-outfile", "{/}", "{}"], work / "jpegtran"))
+    report("rotate", "vips rot", turn, peer(["vips", "rot", "{}", "{/.}.jpg[Q=92]", "d90"], work / "vips-rot"))
 shutil.rmtree(work)

@@ -1,15 +1,24 @@
 #include "clustrum/color.h"
 
-#include <fmt/format.h>
-
 #include "clustrum/stop.h"
 
 namespace velmora::clustrum {
 
-std::string Color::to_hex_string() const { return fmt::format("#{:02X}{:02X}{:02X}", r, g, b); }
+std::string Color::to_hex_string() const {
+  std::string out;
+  append_hex(out);
+  return out;
+}
+
+void Color::append_hex(std::string& out) const {
+  constexpr char kDigits[] = "0123456789ABCDEF";
+  const char text[7] = {
+      '#', kDigits[r >> 4], kDigits[r & 15], kDigits[g >> 4], kDigits[g & 15], kDigits[b >> 4], kDigits[b & 15]};
+  out.append(text, 7);
+}
 
 ColorImage ColorImage::new_w_h(std::size_t width, std::size_t height) {
-  return ColorImage{std::vector<std::uint8_t>(width * height * 4, 0), width, height};
+  return ColorImage{PixelBytes(width * height * 4, 0), width, height};
 }
 
 Color ColorImage::get_pixel(std::size_t x, std::size_t y) const {

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "core/pixel_bytes.h"
+
 namespace velmora::clustrum {
 
 struct Color {
@@ -13,11 +15,12 @@ struct Color {
   bool all_zero() const { return r == 0 && g == 0 && b == 0 && a == 0; }
   // "#RRGGBB", upper-case; alpha is not written.
   std::string to_hex_string() const;
+  void append_hex(std::string& out) const;  // the same text appended
 };
 
 // Four bytes a pixel (r, g, b, a), rows top to bottom.
 struct ColorImage {
-  std::vector<std::uint8_t> pixels;
+  PixelBytes pixels;
   std::size_t width = 0;
   std::size_t height = 0;
 

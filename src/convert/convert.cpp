@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/batch.h"
+#include "core/cancel_point.h"
 #include "core/paths.h"
 #include "core/source_file.h"
 #include "core/text.h"
@@ -34,6 +35,8 @@ Result<ConvertOutcome> convert_file(const ConvertRequest& request) {
     o.bit_depth = decoded.props.bit_depth;
   }  // the raster is released before writing
 
+  // Cancelled while encoding: the item ends here and leaves no file behind.
+  if (cancel_requested()) return fail(kCancelledText);
   const auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
   o.output = text::to_valid_utf8(written.native());
   imaging::fill_encoded_outcome(o, request, source.size(), encoded, start);
@@ -43,7 +46,24 @@ Result<ConvertOutcome> convert_file(const ConvertRequest& request) {
 std::vector<ConvertBatchItem> convert_batch_cancellable(const std::vector<ConvertRequest>& requests,
                                                         const CancelFlag& cancel,
                                                         const std::function<void(const ConvertBatchItem&)>& emit) {
-  return run_file_batch<ConvertRequest, ConvertBatchItem>(requests, half_cpus_capped(kWorkerLimit), cancel, convert_file, emit);
+  // The item's own loops (decode, colour, encode) look at the flag between rows, so a cancel stops
+  // large images midway; what they answer then is the cancel, not a failure.
+  BatchFunctions<ConvertRequest, ConvertBatchItem> fns{
+      [&cancel](std::size_t index, const ConvertRequest& request) {
+        ConvertBatchItem item{index, request.input, std::nullopt, std::nullopt, false};
+        const CancelScope scope(cancel);
+        auto outcome = convert_file(request);
+        if (outcome) item.outcome = std::move(*outcome);
+        else if (is_cancelled(cancel)) item.cancelled = true;
+        else item.error = std::move(outcome).error();
+        return item;
+      },
+      [](std::size_t index, const ConvertRequest& request) {
+        return ConvertBatchItem{index, request.input, std::nullopt, std::nullopt, true};
+      },
+      emit};
+  return run_bounded_batch_cancellable<ConvertRequest, ConvertBatchItem>(requests, half_cpus_capped(kWorkerLimit),
+                                                                         cancel, fns);
 }
 
 }  // namespace velmora::convert

@@ -23,6 +23,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/cancel_point.h"
 #include "core/result.h"
 #include "core/work_limiter.h"
 
@@ -74,7 +75,9 @@ Status run_ordered(std::size_t count, OrderedWorkOptions options, const Produce&
     slots[i] = std::move(done);
     changed.notify_all();
   };
+  const CancelFlag cancel = current_cancel_flag();  // the caller's item, seen by helpers too
   auto helper = [&] {
+    const CancelScope scope(cancel);
     // Taken on the helper's own thread: a permit asked for on the caller's would count as
     // nested in the caller's and bound nothing.
     WorkLimiter::Permit permit;

@@ -4,10 +4,11 @@
 #include <array>
 #include <cmath>
 #include <optional>
-#include <thread>
 #include <vector>
 
 #include <lcms2.h>
+
+#include "core/parallel.h"
 
 namespace velmora::imaging::colour {
 namespace {
@@ -98,23 +99,15 @@ bool renders_as_srgb(cmsHPROFILE source) {
   return true;
 }
 
-// Runs a transform over a contiguous run of 4-byte pixels, split across a few threads for large
-// rasters (a transform may be used from several threads at once).
+// Runs a transform over a contiguous run of 4-byte pixels, in bands of a million pixels spread
+// over threads for large rasters (a transform may be used from several threads at once).
 void run_transform(cmsHTRANSFORM t, std::uint8_t* pixels, std::size_t count) {
-  constexpr std::size_t kPixelsPerThread = 1 << 20;
-  const std::size_t threads = std::clamp<std::size_t>(count / kPixelsPerThread, 1,
-                                                      std::max(1u, std::min(8u, std::thread::hardware_concurrency())));
-  if (threads == 1) {
-    cmsDoTransform(t, pixels, pixels, static_cast<cmsUInt32Number>(count));
-    return;
-  }
-  std::vector<std::thread> pool;
-  const std::size_t step = (count + threads - 1) / threads;
-  for (std::size_t start = 0; start < count; start += step) {
-    const std::size_t n = std::min(step, count - start);
-    pool.emplace_back([=] { cmsDoTransform(t, pixels + start * 4, pixels + start * 4, static_cast<cmsUInt32Number>(n)); });
-  }
-  for (auto& th : pool) th.join();
+  constexpr std::size_t kBandPixels = 1 << 20;
+  const std::size_t bands = (count + kBandPixels - 1) / kBandPixels;
+  parallel_for(bands, parallel_threads(bands, double(count), double(kBandPixels)), [&](std::size_t i) {
+    const std::size_t start = i * kBandPixels, n = std::min(kBandPixels, count - start);
+    cmsDoTransform(t, pixels + start * 4, pixels + start * 4, static_cast<cmsUInt32Number>(n));
+  });
 }
 
 }  // namespace

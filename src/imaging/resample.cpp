@@ -1,11 +1,14 @@
 #include "imaging/resample.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <memory>
 #include <numbers>
-#include <thread>
+
+#include "core/cancel_point.h"
+#include "core/parallel.h"
 
 namespace velmora::imaging {
 namespace {
@@ -231,14 +234,11 @@ Result<std::unique_ptr<RowResampler::Plan>> make_plan(std::uint32_t src_w, std::
   return p;
 }
 
-// Threads a resample earns: about one per 4 million multiply-adds, never more than there are
-// processors or bands of 16 rows.
-unsigned thread_count(const RowResampler::Plan& p, unsigned asked) {
+// Threads a resample earns: about one per 4 million multiply-adds, at most one per band of 16 rows.
+std::size_t thread_count(const RowResampler::Plan& p, unsigned asked) {
   if (asked != 0) return std::max(1u, std::min<unsigned>(asked, p.dst_h));
   const double work = double(p.v->hi() - p.v->lo()) * p.dst_w * p.h->ksize + double(p.dst_h) * p.dst_w * p.v->ksize;
-  const unsigned hw = std::max(1u, std::thread::hardware_concurrency());
-  const auto by_work = static_cast<unsigned>(work / 4e6) + 1;
-  return std::max(1u, std::min({hw, by_work, p.dst_h / 16 + 1}));
+  return parallel_threads(p.dst_h / 16 + 1, work, 4e6);
 }
 
 }  // namespace
@@ -247,26 +247,25 @@ Result<RgbaImage> resample(const RgbaImage& src, std::uint32_t width, std::uint3
                            const ResampleOptions& options) {
   auto base = TRY(make_plan(src.width, src.height, width, height, options));
   RgbaImage out = RgbaImage::uninitialised(width, height);
-  const unsigned n = thread_count(*base, options.threads);
+  const std::size_t n = thread_count(*base, options.threads);
   std::uint8_t* const pixels = out.pixels.data();
-  auto run = [&base, &src, pixels](std::uint32_t y0, std::uint32_t y1) {
+  std::atomic<bool> cancelled{false};
+  auto run = [&base, &src, pixels, &cancelled](std::uint32_t y0, std::uint32_t y1) {
     RowResampler::Plan band = *base;  // shares the axes, owns its ring
     band.out = pixels;
     band.init(y0, y1);
-    for (std::uint32_t r = band.rows_lo(); r < band.rows_hi(); ++r)
+    for (std::uint32_t r = band.rows_lo(); r < band.rows_hi(); ++r) {
+      if (r % 16 == 0 && cancel_requested()) return cancelled.store(true);
       band.feed(src.pixels.data() + static_cast<std::size_t>(r) * src.stride(), r);
+    }
   };
-  if (n == 1) {
-    run(0, height);
-    return out;
-  }
-  std::vector<std::jthread> workers;
-  workers.reserve(n - 1);
-  for (unsigned i = 1; i < n; ++i)
-    workers.emplace_back(run, static_cast<std::uint32_t>(std::uint64_t(height) * i / n),
-                         static_cast<std::uint32_t>(std::uint64_t(height) * (i + 1) / n));
-  run(0, static_cast<std::uint32_t>(height / n));
-  workers.clear();  // joined before the raster leaves
+  // One band per thread, as even as rows allow: every band filters the source rows its taps reach,
+  // so fewer bands repeat less work.
+  parallel_for(n, n, [&](std::size_t i) {
+    run(static_cast<std::uint32_t>(std::uint64_t(height) * i / n),
+        static_cast<std::uint32_t>(std::uint64_t(height) * (i + 1) / n));
+  });
+  if (cancelled) return fail(kCancelledText);
   return out;
 }
 

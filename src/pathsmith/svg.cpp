@@ -36,10 +36,14 @@ std::string svg_document(const SvgFile& file, std::uint32_t width, std::uint32_t
     out += "  <path d=\"";
     out += d;
     out += "\" fill=\"";
-    out += shape.color.to_hex_string();
-    if (offset.x != 0 || offset.y != 0)
-      out += fmt::format("\" transform=\"translate({},{})", clustrum::number_format(offset.x, std::nullopt),
-                         clustrum::number_format(offset.y, std::nullopt));
+    shape.color.append_hex(out);
+    if (offset.x != 0 || offset.y != 0) {
+      out += "\" transform=\"translate(";
+      clustrum::append_number(out, offset.x, std::nullopt);
+      out += ',';
+      clustrum::append_number(out, offset.y, std::nullopt);
+      out += ')';
+    }
     out += "\"/>\n";
     ++counts.path_count;
     fills.insert({shape.color.r, shape.color.g, shape.color.b});

@@ -163,8 +163,7 @@ Result<TraceResult> trace_to_svg(imaging::ByteView bytes, const VectorizeOptions
   TraceResult result;
   result.traced_width = raster.width;
   result.traced_height = raster.height;
-  clustrum::ColorImage image{std::vector<std::uint8_t>(raster.pixels.begin(), raster.pixels.end()), raster.width,
-                             raster.height};
+  clustrum::ColorImage image{std::move(raster.pixels), raster.width, raster.height};  // handed over, not copied
   raster = {};
   auto file = pathsmith::convert(std::move(image), converter_config(options));
   if (!file) {

@@ -10,6 +10,10 @@ namespace velmora::clustrum {
 BuilderImpl::BuilderImpl(Builder builder)
     : pixels_(std::move(builder.pixels)), width_(builder.width), height_(builder.height) {
   rules_ = std::move(builder);
+  // Room for a cluster a pixel, the most stage 1 can make (within a bound for huge pictures):
+  // reserved address space costs nothing until a cluster lands in it, and the growing vector no
+  // longer copies itself into freshly faulted pages each time it doubles.
+  clusters_.reserve(std::min<std::size_t>(pixels_.size() / 4 + 1, std::size_t{1} << 22));
   clusters_.emplace_back();
   cluster_indices_.assign(pixels_.size() / 4, 0);
 }

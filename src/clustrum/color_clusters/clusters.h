@@ -66,7 +66,7 @@ struct ClusteringConfig {
 };
 
 struct ClusterSet {
-  std::vector<std::uint8_t> pixels;
+  PixelBytes pixels;
   std::vector<ColorCluster> clusters;
   std::vector<ClusterIndex> cluster_indices;
   std::vector<ClusterIndex> output;
@@ -92,7 +92,7 @@ class BuilderImpl;
 
 // The input of the clustering: the image and the four rules.
 struct Builder {
-  std::vector<std::uint8_t> pixels;
+  PixelBytes pixels;
   std::uint32_t width = 0;
   std::uint32_t height = 0;
   bool diagonal_merge = false;
@@ -148,7 +148,7 @@ class BuilderImpl {
   void merge_cluster_into(ClusterIndex from, ClusterIndex to, bool deepen, bool hollow);
   std::vector<Area>::iterator find_area(std::size_t pixel_count);
 
-  std::vector<std::uint8_t> pixels_;
+  PixelBytes pixels_;
   std::vector<ColorCluster> clusters_;
   std::vector<ClusterIndex> cluster_indices_;
   std::vector<Area> areas_;

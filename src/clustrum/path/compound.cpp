@@ -107,9 +107,9 @@ std::pair<std::string, PointF> CompoundPath::to_svg_string(bool close, PointF of
     std::visit(
         [&](const auto& path) {
           using T = std::decay_t<decltype(path)>;
-          if constexpr (std::is_same_v<T, PathI>) text += clustrum::to_svg_string(path, close, origin_i);
-          else if constexpr (std::is_same_v<T, PathF>) text += clustrum::to_svg_string(path, close, origin, precision);
-          else text += path.to_svg_string(close, origin, precision);
+          if constexpr (std::is_same_v<T, PathI>) append_svg(text, path, close, origin_i);
+          else if constexpr (std::is_same_v<T, PathF>) append_svg(text, path, close, origin, precision);
+          else path.append_svg(text, close, origin, precision);
         },
         element);
   }

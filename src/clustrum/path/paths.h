@@ -41,9 +41,13 @@ std::vector<double> closed_path_turns(const std::vector<PointF>& points);
 // "M{} L{} … Z " with origin added to every point; a closed path leaves out its repeated last point.
 std::string to_svg_string(const PathI& path, bool close, PointI origin);
 std::string to_svg_string(const PathF& path, bool close, PointF origin, std::optional<std::uint32_t> precision);
+// The same text appended to `out`.
+void append_svg(std::string& out, const PathI& path, bool close, PointI origin);
+void append_svg(std::string& out, const PathF& path, bool close, PointF origin, std::optional<std::uint32_t> precision);
 
 // Number text of path coordinates: shortest round-trip form without precision; fixed-point with
 // trailing zeros trimmed with one. Stops with "Formatting argument out of range" past 65535.
 std::string number_format(double value, std::optional<std::uint32_t> precision);
+void append_number(std::string& out, double value, std::optional<std::uint32_t> precision);
 
 }  // namespace velmora::clustrum

@@ -5,8 +5,6 @@
 #include <array>
 #include <cmath>
 
-#include <fmt/format.h>
-
 #include "clustrum/stop.h"
 
 namespace velmora::clustrum {
@@ -112,17 +110,33 @@ Spline Spline::from_path_f64(const PathF& path, double splice_threshold) {
 }
 
 std::string Spline::to_svg_string(bool close, PointF offset, std::optional<std::uint32_t> precision) const {
-  if (points.size() <= 3) return {};
+  std::string out;
+  append_svg(out, close, offset, precision);
+  return out;
+}
+
+void Spline::append_svg(std::string& out, bool close, PointF offset, std::optional<std::uint32_t> precision) const {
+  if (points.size() <= 3) return;
   if ((points.size() - 1) % 3 != 0) stop("Invalid spline! Length must be 1+3n.");
   auto coord = [&](PointF p) {
     const PointF q = p + offset;
-    return fmt::format("{} {}", number_format(q.x, precision), number_format(q.y, precision));
+    append_number(out, q.x, precision);
+    out += ' ';
+    append_number(out, q.y, precision);
   };
-  std::string out = fmt::format("M{} ", coord(points[0]));
-  for (std::size_t i = 1; i + 2 < points.size(); i += 3)
-    out += fmt::format("C{} {} {} ", coord(points[i]), coord(points[i + 1]), coord(points[i + 2]));
+  out += 'M';
+  coord(points[0]);
+  out += ' ';
+  for (std::size_t i = 1; i + 2 < points.size(); i += 3) {
+    out += 'C';
+    coord(points[i]);
+    out += ' ';
+    coord(points[i + 1]);
+    out += ' ';
+    coord(points[i + 2]);
+    out += ' ';
+  }
   if (close) out += "Z ";
-  return out;
 }
 
 }  // namespace velmora::clustrum

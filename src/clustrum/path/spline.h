@@ -20,6 +20,8 @@ struct Spline {
   // Empty for 3 points or fewer; stops with "Invalid spline! Length must be 1+3n." otherwise
   // unless the length is 1 + 3n.
   std::string to_svg_string(bool close, PointF offset, std::optional<std::uint32_t> precision) const;
+  // The same text appended to `out`.
+  void append_svg(std::string& out, bool close, PointF offset, std::optional<std::uint32_t> precision) const;
 };
 
 // One cubic segment.

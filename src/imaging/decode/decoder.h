@@ -8,6 +8,7 @@
 #include <optional>
 #include <string_view>
 
+#include "core/cancel_point.h"
 #include "core/result.h"
 #include "imaging/image.h"
 #include "imaging/source_format.h"
@@ -22,6 +23,7 @@ enum class ImageStatus {
   UnknownType = -3,    // "unknown or unsupported image format"
   InvalidData = -4,    // "invalid or corrupt image data"
   UnexpectedEof = -5,  // "unexpected end of file (truncated image)"
+  Cancelled = -6,      // "cancelled": the item's cancel flag was set midway
 };
 std::string_view status_text(ImageStatus status);
 

@@ -159,6 +159,7 @@ class JpegDecoder final : public Decoder {
     const std::size_t stride = out_.rgba.stride();
     JSAMPROW rows[16];
     while (cinfo_.output_scanline < cinfo_.output_height) {
+      if (cancel_requested()) return failed(ImageStatus::Cancelled);
       const JDIMENSION first = cinfo_.output_scanline;
       const JDIMENSION n = std::min<JDIMENSION>(16, cinfo_.output_height - first);
       for (JDIMENSION i = 0; i < n; ++i) rows[i] = base + (first + i) * stride;

@@ -163,6 +163,7 @@ class PngDecoder final : public Decoder {
       reducer_.emplace(w, h, reduced->width, reduced->height, false);
       row_.resize(std::size_t{w} * 4);
       for (png_uint_32 y = 0; y < h; ++y) {
+        if (y % 16 == 0 && cancel_requested()) return failed(ImageStatus::Cancelled);
         png_read_row(png, row_.data(), nullptr);
         reducer_->push_rows(row_.data(), row_.size(), 1);
       }
@@ -172,7 +173,14 @@ class PngDecoder final : public Decoder {
     out_.rgba = RgbaImage::uninitialised(w, h);
     rows_.resize(h);
     for (png_uint_32 y = 0; y < h; ++y) rows_[y] = out_.rgba.pixels.data() + std::size_t{y} * out_.rgba.stride();
-    png_read_image(png, rows_.data());
+    if (interlace != PNG_INTERLACE_NONE) {
+      png_read_image(png, rows_.data());  // every pass over every row
+    } else {
+      for (png_uint_32 y = 0; y < h; ++y) {
+        if (y % 16 == 0 && cancel_requested()) return failed(ImageStatus::Cancelled);
+        png_read_row(png, rows_[y], nullptr);
+      }
+    }
     rows_.clear();
     return std::move(out_);
   }

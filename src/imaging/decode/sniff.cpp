@@ -84,6 +84,7 @@ std::string_view status_text(ImageStatus status) {
     case ImageStatus::UnknownType: return "unknown or unsupported image format";
     case ImageStatus::ReadingHeader: return "incomplete image header";
     case ImageStatus::Incomplete: return "incomplete or corrupt image";
+    case ImageStatus::Cancelled: return kCancelledText;
     case ImageStatus::Complete: break;
   }
   return "unreadable image source";

@@ -12,6 +12,7 @@
 #include "mozjpeg/jpeglib.h"
 // clang-format on
 
+#include "core/cancel_point.h"
 #include "imaging/encode.h"
 
 namespace velmora::imaging {
@@ -71,17 +72,24 @@ class JpegEncoder {
     }
     const std::size_t stride = image.stride();
     while (cinfo_.next_scanline < cinfo_.image_height) {
+      if (cancel_requested()) return cancelled();
       JSAMPROW rows[16];
       const JDIMENSION first = cinfo_.next_scanline;
       const JDIMENSION n = std::min<JDIMENSION>(16, cinfo_.image_height - first);
       for (JDIMENSION i = 0; i < n; ++i) rows[i] = const_cast<JSAMPROW>(image.pixels.data() + (first + i) * stride);
       jpeg_write_scanlines(&cinfo_, rows, n);
     }
+    if (cancel_requested()) return cancelled();  // before the costly passes over the whole image
     jpeg_finish_compress(&cinfo_);
     return true;
   }
 
   Bytes take_output() { return std::move(out_); }
+  // Stopped by the item's cancel between rows (libjpeg's state is released with the encoder).
+  bool cancelled() {
+    message_ = kCancelledText;
+    return false;
+  }
   const std::string& message() const { return message_; }
 
  private:

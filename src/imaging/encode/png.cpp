@@ -1,17 +1,19 @@
-// PNG through libpng. 8-bit: colour type 2 when every pixel is opaque, else 6; IHDR, then iCCP
-// (profile name "_", zlib), then eXIf, then the image data with adaptive row filters at deflate
-// level 6. Indexed: IHDR, iCCP, PLTE, tRNS, eXIf, then the packed rows. No other ancillary chunk
-// is written.
+// PNG: libpng writes the chunks before the image data, which is made here on every core
+// (imaging/encode/png_rows.h). 8-bit: colour type 2 when every pixel is opaque, else 6; IHDR,
+// then iCCP (profile name "_", zlib), then eXIf, then the image data with adaptive row filters
+// at deflate level 6. Indexed: IHDR, iCCP, PLTE, tRNS, eXIf, then the packed rows unfiltered.
+// No other ancillary chunk is written.
+
+#include <png.h>
+#include <zlib.h>
 
 #include <csetjmp>
 #include <cstring>
 #include <string>
 
-#include <png.h>
-#include <zlib.h>
-
 #include "imaging/alpha.h"
 #include "imaging/encode.h"
+#include "imaging/encode/png_rows.h"
 
 namespace velmora::imaging {
 namespace {
@@ -29,19 +31,17 @@ class PngEncoder {
   }
   bool ready() const { return png_ && info_; }
 
-  // Members hold all state, so the error jump back into this frame skips nothing to destroy.
-  bool run(const RgbaImage& image, ByteView icc, ByteView exif) {
+  // libpng writes the chunks before the image data; members hold all its state, so the error
+  // jump back into this frame skips nothing to destroy.
+  bool headers(const RgbaImage& image, bool opaque, ByteView icc, ByteView exif) {
+    width_ = image.width, height_ = image.height, icc_ = icc, exif_ = exif;
+    color_type_ = opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA;
     if (setjmp(png_jmpbuf(png_))) return false;
-    const bool opaque = !has_transparency(image);
-    start(image.width, image.height, 8, opaque ? PNG_COLOR_TYPE_RGB : PNG_COLOR_TYPE_RGBA, icc, exif);
-    if (opaque) png_set_filler(png_, 0, PNG_FILLER_AFTER);  // drops the alpha byte of each pixel
-    for (std::uint32_t y = 0; y < image.height; ++y)
-      png_write_row(png_, image.pixels.data() + std::size_t{y} * image.stride());
-    png_write_end(png_, nullptr);
+    start(width_, height_, 8, color_type_, icc_, exif_);
     return true;
   }
 
-  bool run(const IndexedPng& image, ByteView icc, ByteView exif) {
+  bool headers(const IndexedPng& image, ByteView icc, ByteView exif) {
     if (setjmp(png_jmpbuf(png_))) return false;
     const std::size_t colors = image.palette_rgb.size() / 3;
     for (std::size_t i = 0; i < colors && i < 256; ++i)
@@ -50,9 +50,19 @@ class PngEncoder {
     if (!image.palette_alpha.empty())
       png_set_tRNS(png_, info_, image.palette_alpha.data(), static_cast<int>(image.palette_alpha.size()), nullptr);
     start(image.width, image.height, image.bit_depth, PNG_COLOR_TYPE_PALETTE, icc, exif);
-    for (std::uint32_t y = 0; y < image.height; ++y) png_write_row(png_, image.rows.data() + std::size_t{y} * image.row_bytes);
-    png_write_end(png_, nullptr);
     return true;
+  }
+
+  // The image data, made on every core, in IDAT chunks, then IEND.
+  Status data(const PngRows& rows) {
+    TRY(compress_png_rows(rows, [this](ByteView piece) -> Status {
+      idat_.insert(idat_.end(), piece.begin(), piece.end());
+      if (idat_.size() >= kIdatBytes) flush_idat();
+      return {};
+    }));
+    flush_idat();
+    append_chunk("IEND", {});
+    return {};
   }
 
   // IHDR, iCCP, then what the info holds (PLTE, tRNS), then eXIf.
@@ -64,9 +74,6 @@ class PngEncoder {
     png_set_user_limits(png_, 0x7fffffff, 0x7fffffff);
     png_set_IHDR(png_, info_, width, height, depth, color_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                  PNG_FILTER_TYPE_DEFAULT);
-    png_set_compression_level(png_, 6);
-    // Palettes compress best unfiltered; true colour takes libpng's adaptive choice.
-    png_set_filter(png_, PNG_FILTER_TYPE_BASE, color_type == PNG_COLOR_TYPE_PALETTE ? PNG_FILTER_NONE : PNG_ALL_FILTERS);
     png_write_info_before_PLTE(png_, info_);
     if (!icc.empty()) write_iccp(icc);
     png_write_info(png_, info_);
@@ -83,6 +90,28 @@ class PngEncoder {
   Bytes take_output() { return std::move(out_); }
 
  private:
+  static constexpr std::size_t kIdatBytes = 256 * 1024;
+
+  void flush_idat() {
+    if (idat_.empty()) return;
+    append_chunk("IDAT", idat_);
+    idat_.clear();
+  }
+
+  void append_chunk(const char (&type)[5], ByteView body) {
+    const auto n = static_cast<std::uint32_t>(body.size());
+    const std::uint8_t head[8] = {std::uint8_t(n >> 24), std::uint8_t(n >> 16), std::uint8_t(n >> 8),
+                                  std::uint8_t(n),       std::uint8_t(type[0]), std::uint8_t(type[1]),
+                                  std::uint8_t(type[2]), std::uint8_t(type[3])};
+    uLong crc = crc32(0, head + 4, 4);
+    crc = crc32(crc, body.data(), static_cast<uInt>(body.size()));
+    out_.insert(out_.end(), head, head + 8);
+    out_.insert(out_.end(), body.begin(), body.end());
+    const std::uint8_t tail[4] = {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8),
+                                  std::uint8_t(crc)};
+    out_.insert(out_.end(), tail, tail + 4);
+  }
+
   void write_iccp(ByteView icc) {
     uLongf compressed = compressBound(static_cast<uLong>(icc.size()));
     chunk_.assign(3 + compressed, 0);
@@ -110,6 +139,10 @@ class PngEncoder {
   std::string message_;
   Bytes out_;
   Bytes chunk_;
+  Bytes idat_;
+  std::uint32_t width_ = 0, height_ = 0;
+  int color_type_ = 0;
+  ByteView icc_, exif_;
   png_color palette_[256] = {};
 };
 
@@ -120,8 +153,17 @@ Result<Bytes> encode_png_bytes(const RgbaImage& image, const OptionalBytes& icc_
   if (image.pixels.size() < image.stride() * image.height) return fail("PNG encode failed: {}", "raster is smaller than its size");
   PngEncoder encoder;
   if (!encoder.ready()) return fail("PNG encode failed: {}", "out of memory");
-  if (!encoder.run(image, icc_profile ? ByteView(*icc_profile) : ByteView(), exif ? ByteView(*exif) : ByteView()))
+  const bool opaque = !has_transparency(image);
+  if (!encoder.headers(image, opaque, icc_profile ? ByteView(*icc_profile) : ByteView(),
+                       exif ? ByteView(*exif) : ByteView()))
     return fail(encoder.failure());
+  TRY(encoder.data(PngRows{.data = image.pixels.data(),
+                           .stride = image.stride(),
+                           .height = image.height,
+                           .row_bytes = std::size_t{image.width} * (opaque ? 3 : 4),
+                           .pixel_bytes = opaque ? 3u : 4u,
+                           .drop_alpha = opaque,
+                           .filter = PngRowFilter::Adaptive}));
   return encoder.take_output();
 }
 
@@ -135,8 +177,16 @@ Result<Bytes> encode_indexed_png_bytes(const IndexedPng& image, const OptionalBy
     return fail("PNG encode failed: {}", "invalid indexed image");
   PngEncoder encoder;
   if (!encoder.ready()) return fail("PNG encode failed: {}", "out of memory");
-  if (!encoder.run(image, icc_profile ? ByteView(*icc_profile) : ByteView(), exif ? ByteView(*exif) : ByteView()))
+  if (!encoder.headers(image, icc_profile ? ByteView(*icc_profile) : ByteView(), exif ? ByteView(*exif) : ByteView()))
     return fail(encoder.failure());
+  // Palettes compress best unfiltered.
+  TRY(encoder.data(PngRows{.data = image.rows.data(),
+                           .stride = image.row_bytes,
+                           .height = image.height,
+                           .row_bytes = (std::size_t{image.width} * image.bit_depth + 7) / 8,
+                           .pixel_bytes = 1,
+                           .drop_alpha = false,
+                           .filter = PngRowFilter::None}));
   return encoder.take_output();
 }
 

@@ -1,0 +1,117 @@
+// The PNG image data made on every core: the same filtered rows as libpng's adaptive choice, one
+// valid zlib stream however many blocks it was made in, and no bigger than libpng's at level 6.
+
+#include <gtest/gtest.h>
+#include <png.h>
+#include <zlib.h>
+
+#include <csetjmp>
+#include <random>
+
+#include "imaging/encode.h"
+
+namespace velmora::imaging {
+namespace {
+
+// A photo-like raster: smooth ramps with noise, so that every filter wins somewhere.
+RgbaImage photo_like(std::uint32_t w, std::uint32_t h, bool translucent) {
+  RgbaImage img = RgbaImage::uninitialised(w, h);
+  std::mt19937 rng(w * 31 + h);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      std::uint8_t* p = img.pixels.data() + (std::size_t{y} * w + x) * 4;
+      const unsigned noise = rng() % 9;
+      p[0] = std::uint8_t(x / 3 + noise), p[1] = std::uint8_t(y / 2 + x / 7), p[2] = std::uint8_t((x ^ y) & 0x3f);
+      p[3] = translucent ? std::uint8_t(255 - (x + y) % 7) : 255;
+    }
+  return img;
+}
+
+// libpng's own encoding of the same rows: all filters, level 6.
+Bytes libpng_encoded(const std::uint8_t* rows, std::size_t stride, std::uint32_t w, std::uint32_t h, int depth,
+                     int colour_type, int filters) {
+  static Bytes out;
+  out.clear();
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, nullptr, [](png_structp, png_bytep d, png_size_t n) { out.insert(out.end(), d, d + n); }, nullptr);
+  png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
+  png_set_IHDR(png, info, w, h, depth, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_set_compression_level(png, 6);
+  png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
+  if (colour_type == PNG_COLOR_TYPE_PALETTE) {
+    png_color palette[16] = {};
+    png_set_PLTE(png, info, palette, 16);
+  }
+  png_write_info(png, info);
+  if (colour_type == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0, PNG_FILLER_AFTER);
+  for (std::uint32_t y = 0; y < h; ++y) png_write_row(png, rows + std::size_t{y} * stride);
+  png_write_end(png, nullptr);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// The inflated image data of a PNG file, or empty when its zlib stream is broken.
+Bytes inflated_idat(const Bytes& f, std::size_t expected) {
+  Bytes joined;
+  for (std::size_t at = 8; at + 12 <= f.size();) {
+    const std::uint32_t n = (std::uint32_t(f[at]) << 24) | (f[at + 1] << 16) | (f[at + 2] << 8) | f[at + 3];
+    if (std::equal(f.begin() + at + 4, f.begin() + at + 8, "IDAT"))
+      joined.insert(joined.end(), f.begin() + at + 8, f.begin() + at + 8 + n);
+    at += 12 + n;
+  }
+  Bytes out(expected + 1);
+  uLongf size = out.size();
+  if (uncompress(out.data(), &size, joined.data(), joined.size()) != Z_OK || size != expected) return {};
+  out.resize(size);
+  return out;
+}
+
+TEST(PngRows, SameFiltersAsLibpngInOneValidStreamAndNoBigger) {
+  struct Case {
+    std::uint32_t w, h;
+    bool translucent;
+  };
+  // One pixel; one block; many blocks; rows wider than a block; a tall narrow strip.
+  for (const Case c :
+       {Case{1, 1, false}, Case{9, 7, true}, Case{3000, 400, false}, Case{120000, 3, true}, Case{64, 20000, true}}) {
+    const RgbaImage img = photo_like(c.w, c.h, c.translucent);
+    const Bytes ours = encode_png_bytes(img).value();
+    const int type = c.translucent ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
+    const Bytes theirs = libpng_encoded(img.pixels.data(), img.stride(), c.w, c.h, 8, type, PNG_ALL_FILTERS);
+    const std::size_t filtered = std::size_t{c.h} * (1 + std::size_t{c.w} * (c.translucent ? 4 : 3));
+    const Bytes mine = inflated_idat(ours, filtered);
+    ASSERT_FALSE(mine.empty()) << c.w << "x" << c.h << ": the stream inflates whole";
+    EXPECT_TRUE(mine == inflated_idat(theirs, filtered)) << c.w << "x" << c.h << ": the same filtered rows";
+    EXPECT_LE(ours.size(), theirs.size() * 1.01 + 64) << c.w << "x" << c.h;
+  }
+}
+
+TEST(PngRows, IndexedRowsInOneValidStream) {
+  const std::uint32_t w = 1001, h = 3000;
+  const std::size_t row_bytes = (w * 4 + 7) / 8;
+  Bytes rows(row_bytes * h);
+  std::mt19937 rng(7);
+  for (auto& b : rows) b = std::uint8_t(rng() % 3 == 0 ? rng() : 0x11);
+  Bytes palette(16 * 3, 0);
+  const IndexedPng image{w, h, 4, palette, {}, rows, row_bytes};
+  const Bytes ours = encode_indexed_png_bytes(image).value();
+  const Bytes mine = inflated_idat(ours, h * (row_bytes + 1));
+  ASSERT_FALSE(mine.empty());
+  for (std::uint32_t y = 0; y < h; ++y) {
+    ASSERT_EQ(mine[y * (row_bytes + 1)], 0) << "row " << y << " unfiltered";
+    ASSERT_TRUE(std::equal(rows.begin() + y * row_bytes, rows.begin() + (y + 1) * row_bytes,
+                           mine.begin() + y * (row_bytes + 1) + 1));
+  }
+  const Bytes theirs = libpng_encoded(rows.data(), row_bytes, w, h, 4, PNG_COLOR_TYPE_PALETTE, PNG_FILTER_NONE);
+  EXPECT_LE(ours.size(), theirs.size() * 1.01 + 64);
+}
+
+}  // namespace
+}  // namespace velmora::imaging
