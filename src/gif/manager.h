@@ -4,9 +4,10 @@
 
 #include <filesystem>
 #include <mutex>
-#include <optional>
+#include <string_view>
 
 #include "core/cancel.h"
+#include "core/preview_store.h"
 
 namespace velmora::gif {
 
@@ -32,6 +33,9 @@ struct GifJob {
   CancelFlag flag;
 };
 
+// "{prefix}-{digits}-{digits}.gif", the form of temp_gif_path.
+bool is_tool_file_name(std::string_view name);
+
 class GifManager {
  public:
   GifManager() = default;
@@ -46,9 +50,7 @@ class GifManager {
   // Cancels the current job and deletes the preview files this tool made.
   void clear_previews();
 
-  void set_preview_dir(const std::filesystem::path& dir);
-  // Records the newest preview and deletes the one it replaces.
-  void set_last_preview(const std::filesystem::path& file);
+  PreviewStore& previews() { return previews_; }
 
  private:
   friend class GifJobGuard;
@@ -56,10 +58,7 @@ class GifManager {
 
   std::mutex job_mutex_;
   CancelFlag current_;
-  std::mutex dir_mutex_;
-  std::optional<std::filesystem::path> preview_dir_;
-  std::mutex file_mutex_;
-  std::optional<std::filesystem::path> last_preview_;
+  PreviewStore previews_{is_tool_file_name};
 };
 
 // Deletes the regular files in `dir` named as this tool names its temporary GIFs

@@ -6,9 +6,9 @@
 
 #include "core/json_write.h"
 #include "core/source_file.h"
+#include "core/text.h"
 #include "imaging/decode.h"
 #include "imaging/file_io.h"
-#include "core/text.h"
 #include "subject/autocrop.h"
 #include "subject/birefnet.h"
 #include "subject/manager.h"
@@ -31,8 +31,7 @@ bool names_regular_file(const std::filesystem::path& p) {
 
 // The model must answer: without it the interface offers its download on this prefix.
 Result<SubjectDetection> detect_with_required_birefnet(const imaging::RgbaImage& image,
-                                                       removebg::RemoveBgManager& remove_bg,
-                                                       const ModelPaths& paths) {
+                                                       removebg::RemoveBgManager& remove_bg, const ModelPaths& paths) {
   if (!paths.model || !names_regular_file(*paths.model)) return fail("MODEL_REQUIRED:remove-bg-birefnet-lite-fp16");
   auto faces = detect_faces(image);
   auto found = TRY(detect_with_birefnet(image, remove_bg, *paths.model, paths.cache_dir));
@@ -52,7 +51,6 @@ std::optional<std::int64_t> modified_ns(const std::string& path) {
   if (::stat(path.c_str(), &st) != 0) return std::nullopt;
   return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
-
 
 // Paths are compared component by component, as written (not made canonical).
 std::string key_path(const std::string& path) {
@@ -143,23 +141,16 @@ Result<SubjectDetection> detect_subject_for_path(const std::string& path, std::o
 
 std::optional<SubjectDetection> SubjectDetectManager::lookup(const CacheKey& key) {
   std::lock_guard lock(cache_mutex_);
-  for (auto it = cache_.begin(); it != cache_.end(); ++it) {
-    if (!(it->key == key)) continue;
-    Entry entry = std::move(*it);
-    cache_.erase(it);
-    cache_.push_back(std::move(entry));
-    SubjectDetection copy = cache_.back().detection;
-    copy.cached = true;
-    return copy;
-  }
-  return std::nullopt;
+  const SubjectDetection* held = cache_.find(key);
+  if (!held) return std::nullopt;
+  SubjectDetection copy = *held;
+  copy.cached = true;
+  return copy;
 }
 
 void SubjectDetectManager::store(const CacheKey& key, const SubjectDetection& detection) {
   std::lock_guard lock(cache_mutex_);
-  std::erase_if(cache_, [&](const Entry& e) { return e.key == key; });
-  if (cache_.size() >= kCacheLimit) cache_.pop_front();
-  cache_.push_back({key, detection});
+  cache_.put(key, detection);
 }
 
 OJson to_json(const SubjectRect& r) { return json::write(r); }
