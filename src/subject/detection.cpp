@@ -4,11 +4,13 @@
 
 #include <chrono>
 
+#include "core/file_time.h"
 #include "core/json_write.h"
 #include "core/source_file.h"
 #include "core/text.h"
 #include "imaging/decode.h"
 #include "imaging/file_io.h"
+#include "imaging/model_source.h"
 #include "subject/autocrop.h"
 #include "subject/birefnet.h"
 #include "subject/manager.h"
@@ -16,8 +18,6 @@
 
 namespace velmora::subject {
 namespace {
-
-constexpr std::uint64_t kPixelLimit = 100'000'000;
 
 std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
   return static_cast<std::uint64_t>(
@@ -44,19 +44,6 @@ Result<SubjectDetection> detect_with_required_birefnet(const imaging::RgbaImage&
     d.source = SubjectSource::Birefnet;
   }
   return d;
-}
-
-std::optional<std::int64_t> modified_ns(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-}
-
-// Paths are compared component by component, as written (not made canonical).
-std::string key_path(const std::string& path) {
-  std::string out;
-  for (auto c : path_components(path)) out.append(c).push_back('\0');
-  return out;
 }
 
 }  // namespace
@@ -125,13 +112,10 @@ Result<SubjectDetection> detect_subject_rgba(const imaging::RgbaImage& image, Au
 Result<SubjectDetection> detect_subject_for_path(const std::string& path, std::optional<AutoCropEngine> engine,
                                                  SubjectDetectManager& manager, removebg::RemoveBgManager& remove_bg,
                                                  const ModelPaths& paths) {
-  const CacheKey key{key_path(path), modified_ns(path), engine};
+  const CacheKey key{path_key(path), modified_ns(std::filesystem::path(path)), engine};
   if (auto hit = manager.lookup(key)) return *hit;
-  const auto bytes = TRY(read_source(name_path(path)));
-  auto decoded = TRY(imaging::decode_image_bytes(bytes, /*keep_wide_gamut=*/false));
-  const auto& rgba = decoded.rgba;
-  if (std::uint64_t(rgba.width) * rgba.height > kPixelLimit)
-    return fail("image ({}x{}) exceeds the {} MP safety limit", rgba.width, rgba.height, 100);
+  const auto source = TRY(imaging::read_model_source(name_path(path)));
+  const auto& rgba = source.decoded.rgba;
   auto d = TRY(detect_subject_rgba(rgba, engine.value_or(AutoCropEngine::Auto), remove_bg, paths));
   d.path = text::to_valid_utf8(path);
   d.cached = false;
