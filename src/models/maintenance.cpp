@@ -7,7 +7,7 @@
 
 #include "app/app.h"
 #include "models/model_caches.h"
-#include "platform/process.h"
+#include "platform/open_folder.h"
 
 namespace velmora::models {
 
@@ -22,16 +22,7 @@ Status remove_file(const std::filesystem::path& path) {
 }  // namespace
 
 Result<std::string> open_models_dir(const App& app) {
-  const auto dir = TRY(resolve_models_dir(app));
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return fail("cannot create models directory: {}", ec.message());
-  const std::string text = path_text(dir);
-  // The real path goes to the program, as one argument; the text is only for messages.
-  auto ran = platform::run_program({"xdg-open", dir.string()}, platform::ProgramOptions{.capture_output = false, .stdin_text = std::nullopt});
-  if (!ran) return fail("cannot open Finder: {}", ran.error());
-  if (!ran->succeeded()) return fail("Finder could not open {}", text);
-  return text;
+  return platform::open_folder(TRY(resolve_models_dir(app)), "models");
 }
 
 Result<ModelStatus> delete_model(App& app, const ModelManager& manager, std::string_view model_id) {
