@@ -98,12 +98,15 @@ void PreviewStore::set_folder(const std::filesystem::path& dir) {
 Result<std::filesystem::path> PreviewStore::create_file(const std::filesystem::path& dir,
                                                         const std::function<std::string()>& next_name,
                                                         std::span<const std::uint8_t> bytes) {
-  for (;;) {
+  // Names are asked for again only past files that already hold them, and not without end.
+  constexpr int kMaxTakenNames = 1000;
+  int error = EEXIST;
+  for (int taken = 0; error == EEXIST && taken < kMaxTakenNames; ++taken) {
     const auto path = dir / next_name();
-    const int error = write_new_file(path, bytes);
+    error = write_new_file(path, bytes);
     if (error == 0) return path;
-    if (error != EEXIST) return reason(std::error_code(error, std::generic_category()).message());
   }
+  return reason(std::error_code(error, std::generic_category()).message());
 }
 
 std::uint64_t PreviewStore::begin() {

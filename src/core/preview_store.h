@@ -57,7 +57,7 @@ class PreviewStore {
   void set_folder(const std::filesystem::path& dir);
 
   // Creates a new file in `dir` named `next_name()`, asking again while the name is taken (a file
-  // left by an earlier run). The error is the system's text.
+  // left by an earlier run), up to a thousand times. The error is the system's text.
   static Result<std::filesystem::path> create_file(const std::filesystem::path& dir,
                                                    const std::function<std::string()>& next_name,
                                                    std::span<const std::uint8_t> bytes);

@@ -77,6 +77,11 @@ TEST_F(PreviewStoreTest, NamesAreCreatedExclusivelyNeverThroughALink) {
   ASSERT_EQ(::lstat(made->c_str(), &status), 0);
   EXPECT_EQ(status.st_mode & 0777, 0600u);
 
+  const auto stuck = PreviewStore::create_file(
+      dir, [] { return std::string("wbg-1.png"); }, kBytes);
+  ASSERT_FALSE(stuck);  // a name that stays taken ends in the system's text, not in a loop
+  EXPECT_EQ(stuck.error(), "File exists");
+
   const auto missing = PreviewStore::create_file(
       dir / "gone", [] { return std::string("wbg-1.png"); }, kBytes);
   ASSERT_FALSE(missing);
