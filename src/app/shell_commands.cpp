@@ -6,8 +6,9 @@
 #include <cstring>
 
 #include "app/app.h"
-#include "app_identity.h"
 #include "app/theme.h"
+#include "app_identity.h"
+#include "core/preview_store.h"
 #include "core/text.h"
 #include "platform/process.h"
 
@@ -114,6 +115,20 @@ Status reveal_in_file_manager(App& app, std::string_view path) {
 Status copy_image(App& app, const std::string& path) {
   if (!app.windows()) return fail("cannot copy image: no display is available");
   return app.windows()->copy_image_to_clipboard(path);
+}
+
+Status copy_picture(App& app, const std::filesystem::path& dir, std::string_view dir_error,
+                    const std::function<std::string()>& next_name, std::span<const std::uint8_t> png) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir.parent_path(), ec);
+  if (ec) return fail("{}: {}", dir_error, ec.message());
+  if (auto made = ensure_private_dir(dir); !made) return fail("{}: {}", dir_error, made.error());
+  const auto path = PreviewStore::create_file(dir, next_name, png);
+  if (!path) return fail("cannot write clipboard PNG: {}", path.error());
+  const Status copied = copy_image(app, path->string());
+  // The file only carries the picture to the clipboard; it goes whether or not the copy worked.
+  std::filesystem::remove(*path, ec);
+  return copied;
 }
 
 }  // namespace velmora::shell

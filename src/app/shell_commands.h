@@ -2,9 +2,13 @@
 // The shell's own commands: application identity, file metadata, and the desktop helpers
 // (reveal in the file manager, open an address, copy an image, window theme).
 
+#include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <optional>
+#include <span>
 #include <string>
+#include <string_view>
 
 #include "app/call.h"
 #include "core/json_write.h"
@@ -50,6 +54,12 @@ Status reveal_in_file_manager(App& app, std::string_view path);
 // The one clipboard route for images: PNG and JPEG files as image data, any other file as a
 // reference to it. Callable from any thread.
 Status copy_image(App& app, const std::string& path);
+
+// Copies a rendered picture (PNG bytes) through a file of ours: created exclusively in `dir`
+// (made private when missing; `dir_error` opens the text when it cannot be) under the name
+// `next_name()` answers, copied as above, and removed again whether or not the copy worked.
+Status copy_picture(App& app, const std::filesystem::path& dir, std::string_view dir_error,
+                    const std::function<std::string()>& next_name, std::span<const std::uint8_t> png);
 
 }  // namespace velmora::shell
 

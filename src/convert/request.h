@@ -21,7 +21,7 @@ struct ConvertRequest {
   PathString output;
   imaging::OutputFormat format = imaging::OutputFormat::Jpeg;
   std::uint8_t quality = 90;  // as sent; clamped to 10..100 before use
-  std::optional<std::string> background;
+  std::optional<std::string> background{};
   bool overwrite = false;
 };
 

@@ -3,13 +3,16 @@
 // kit reads requests with (`Record<T>` in core/json_read.h), keys in declaration order.
 //
 // A record that goes both ways declares its keys once, with req/opt; one that is only written may
-// use `field` for the same. Two more entries are for writing only:
+// use `field` for the same. Three more entries are for writing only:
 //   - `flat(&T::member)` writes the member's own record keys in place (a status that extends a spec);
-//   - `computed("key", +[](const T&) { ... })` writes what the function answers.
+//   - `computed("key", +[](const T&) { ... })` writes what the function answers;
+//   - `present("key", &T::member)` leaves the key out when the member is absent: an empty
+//     std::optional, or a flag that is false (answers that only mention what holds).
 // Values: strings, booleans and numbers as they are; std::optional as the value or null; vectors as
 // arrays; named enumerations by name; records as objects; tagged unions with their tag key first.
 // A type the kit does not know may specialise `Write<T>` with `static OJson write(const T&)`.
 
+#include <concepts>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -36,6 +39,12 @@ struct Computed {
   Fn fn;
 };
 
+template <class T, class M>
+struct Present {
+  std::string_view key;
+  M T::*member;
+};
+
 // The same entry as `req`, for records that are only written.
 template <class T, class M>
 constexpr Field<T, M> field(std::string_view key, M T::*member) {
@@ -45,6 +54,18 @@ constexpr Field<T, M> field(std::string_view key, M T::*member) {
 template <class T, class M>
 constexpr Flat<T, M> flat(M T::*member) {
   return {member};
+}
+
+template <class T, class M>
+constexpr Present<T, M> present(std::string_view key, M T::*member) {
+  static_assert(
+      std::is_same_v<M, bool> ||
+          requires(const M& m) {
+            { m.has_value() } -> std::same_as<bool>;
+            *m;
+          },
+      "present() takes an optional or a flag");
+  return {key, member};
 }
 
 template <class T, class R>
@@ -64,7 +85,9 @@ OJson write(const T& value) {
 
 // Records that can be written: a field table (an `expecting` text is needed only for reading).
 template <class T>
-concept WritableRecord = requires { Record<T>::fields; };
+concept WritableRecord = requires {
+  Record<T>::fields;
+};
 
 template <class T>
 struct Write<T, std::enable_if_t<std::is_arithmetic_v<T> || std::is_same_v<T, std::string>>> {
@@ -111,6 +134,16 @@ template <class T, class M>
 void write_entry(OJson& out, const T& value, const Flat<T, M>& entry) {
   OJson inner = Write<M>::write(value.*(entry.member));
   for (auto& [key, item] : inner.items()) out[key] = std::move(item);
+}
+
+template <class T, class M>
+void write_entry(OJson& out, const T& value, const Present<T, M>& entry) {
+  const M& member = value.*(entry.member);
+  if constexpr (std::is_same_v<M, bool>) {
+    if (member) out[std::string(entry.key)] = true;
+  } else if (member) {
+    out[std::string(entry.key)] = Write<typename M::value_type>::write(*member);
+  }
 }
 
 template <class T, class Fn>

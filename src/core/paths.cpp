@@ -20,6 +20,12 @@ std::optional<std::string> canonical_text(const fs::path& p) {
 
 }  // namespace
 
+std::string path_key(const std::string& path) {
+  std::string out;
+  for (auto c : path_components(path)) out.append(c).push_back('\0');
+  return out;
+}
+
 std::vector<std::string_view> path_components(const std::string& s) {
   std::vector<std::string_view> out;
   if (!s.empty() && s.front() == '/') out.emplace_back("/");

@@ -15,6 +15,10 @@ namespace velmora {
 // trailing separator do not count; ".." is kept as written; a leading "/" is its own component.
 std::vector<std::string_view> path_components(const std::string& path);
 
+// A key that equals another path's exactly when their components do (path_components): for caches
+// keyed by a path as written, not made canonical.
+std::string path_key(const std::string& path);
+
 // The last component when it names a file (not ".", "..", the root or nothing).
 std::optional<std::string> file_name_of(const std::filesystem::path& path);
 

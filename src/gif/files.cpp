@@ -6,8 +6,6 @@
 
 #include <cerrno>
 
-#include "imaging/file_io.h"
-
 namespace velmora::gif {
 
 bool read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t>& out, int& error) {
@@ -34,19 +32,6 @@ bool read_whole_file(const std::filesystem::path& path, std::vector<std::uint8_t
   }
   ::close(fd);
   return true;
-}
-
-int write_new_file(const std::filesystem::path& path, imaging::ByteView bytes) {
-  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
-  if (fd < 0) return errno;
-  int error = 0;
-  const bool wrote = imaging::write_all(fd, bytes, error);
-  if (::close(fd) != 0 && wrote) error = errno;
-  if (!wrote || error != 0) {
-    ::unlink(path.c_str());
-    return error;
-  }
-  return 0;
 }
 
 }  // namespace velmora::gif

@@ -6,8 +6,8 @@
 
 #include "core/paths.h"
 #include "core/text.h"
-#include "gif/pipeline.h"
 #include "gif/files.h"
+#include "gif/pipeline.h"
 #include "imaging/output.h"
 
 namespace velmora::gif {
@@ -41,16 +41,18 @@ Cancellable<GifRenderResult> preview_gif(const std::string& input, const std::ve
                                          const GifEditParams& params, const std::filesystem::path& preview_dir,
                                          GifManager& manager) {
   const auto start = Clock::now();
-  manager.set_preview_dir(preview_dir);
+  PreviewStore& previews = manager.previews();
+  previews.set_folder(preview_dir);
+  const std::uint64_t ticket = previews.begin();
   const GifJob job = manager.begin_job();
   const auto paths = input_paths(input, inputs);
   auto out = TRY_STEP(run_gif_pipeline(paths, preview_dir, params, false, job.flag, kPreviewTimeout));
   if (is_cancelled(job.flag)) return stopped();
-  const auto path = temp_gif_path(preview_dir, "preview");
-  // A fresh file of ours: created exclusively, never through a link.
-  if (const int error = write_new_file(path, out.bytes)) return fail("cannot write GIF preview: {}", std::strerror(error));
-  manager.set_last_preview(path);
-  return render_result(input, path, out, start);
+  const auto path = PreviewStore::create_file(
+      preview_dir, [&] { return temp_gif_path(preview_dir, "preview").filename().string(); }, out.bytes);
+  if (!path) return fail("cannot write GIF preview: {}", path.error());
+  previews.keep(ticket, *path);
+  return render_result(input, *path, out, start);
 }
 
 Cancellable<GifRenderResult> export_gif(const GifExportRequest& request, const std::filesystem::path& work_dir,

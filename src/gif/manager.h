@@ -4,8 +4,9 @@
 
 #include <filesystem>
 #include <mutex>
-#include <optional>
+#include <string_view>
 
+#include "core/preview_store.h"
 #include "core/run_slot.h"
 
 namespace velmora::gif {
@@ -14,6 +15,9 @@ struct GifJob {
   RunGuard guard;
   CancelFlag flag;
 };
+
+// "{prefix}-{digits}-{digits}.gif", the form of temp_gif_path.
+bool is_tool_file_name(std::string_view name);
 
 class GifManager {
  public:
@@ -29,16 +33,11 @@ class GifManager {
   // Cancels the current job and deletes the preview files this tool made.
   void clear_previews();
 
-  void set_preview_dir(const std::filesystem::path& dir);
-  // Records the newest preview and deletes the one it replaces.
-  void set_last_preview(const std::filesystem::path& file);
+  PreviewStore& previews() { return previews_; }
 
  private:
   RunSlot job_;
-  std::mutex dir_mutex_;
-  std::optional<std::filesystem::path> preview_dir_;
-  std::mutex file_mutex_;
-  std::optional<std::filesystem::path> last_preview_;
+  PreviewStore previews_{is_tool_file_name};
 };
 
 // Deletes the regular files in `dir` named as this tool names its temporary GIFs

@@ -37,8 +37,3 @@ RgbImage flatten_alpha_onto(const RgbaImage& image, Rgb background, const PixelR
 RgbImage flatten_alpha_onto_white(const RgbaImage& image);
 
 }  // namespace velmora::imaging
-
-// The watermark tool names the un-premultiply step as its own.
-namespace velmora::watermark {
-using imaging::unpremultiply_rgba;
-}

@@ -6,6 +6,8 @@
 #include <chrono>
 #include <vector>
 
+#include "core/file_time.h"
+
 namespace velmora::imaging::imageio {
 
 namespace {
@@ -35,7 +37,7 @@ void prune_thumbnail_cache(const std::filesystem::path& dir, std::size_t keep) {
     if (ec) break;
     struct stat st {};
     if (::stat(it->path().c_str(), &st) != 0 || !S_ISREG(st.st_mode)) continue;
-    std::int64_t mtime = static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
+    std::int64_t mtime = modified_ns(st);
     if (mtime < 0) mtime = 0;
     if (is_temporary_name(it->path().filename().string()) &&
         now_ns - mtime < std::chrono::duration_cast<std::chrono::nanoseconds>(kInFlightWindow).count())

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/json_read.h"
+#include "core/json_write.h"
 #include "imaging/source_format.h"
 
 namespace velmora::metadata {
@@ -177,5 +177,91 @@ struct Record<metadata::ExifCleanRequest> {
                  opt("mode", &R::mode),           opt("keepIcc", &R::keep_icc),
                  opt("orientationPolicy", &R::orientation_policy), opt("overwrite", &R::overwrite),
                  opt("heicWindowsPolicy", &R::heic_windows_policy)};
+};
+template <>
+struct Record<metadata::ExifFieldItem> {
+  using R = metadata::ExifFieldItem;
+  static constexpr auto fields =
+      std::tuple{field("key", &R::key), field("rawName", &R::raw_name), field("value", &R::value),
+                 present("sensitive", &R::sensitive), present("multiline", &R::multiline)};
+};
+template <>
+struct Record<metadata::ExifRawTag> {
+  using R = metadata::ExifRawTag;
+  static constexpr auto fields = std::tuple{field("ifd", &R::ifd), field("tagId", &R::tag_id),
+                                            field("name", &R::name), field("value", &R::value)};
+};
+template <>
+struct Record<metadata::ExifGpsInfo> {
+  using R = metadata::ExifGpsInfo;
+  static constexpr auto fields =
+      std::tuple{field("latitude", &R::latitude), field("longitude", &R::longitude),
+                 field("formatted", &R::formatted), present("altitudeMeters", &R::altitude_meters),
+                 present("timestampUtc", &R::timestamp_utc)};
+};
+template <>
+struct Record<metadata::ExifFieldGroups> {
+  using R = metadata::ExifFieldGroups;
+  static constexpr auto fields =
+      std::tuple{field("gps", &R::gps),           field("camera", &R::camera),
+                 field("datetimeSoftware", &R::datetime_software), field("fileColor", &R::file_color),
+                 field("xmpIptc", &R::xmp_iptc),  field("aiParams", &R::ai_params)};
+};
+template <>
+struct Record<metadata::ExifInspectReport> {
+  using R = metadata::ExifInspectReport;
+  static constexpr auto fields = std::tuple{field("path", &R::path),
+                                            field("format", &R::format),
+                                            field("width", &R::width),
+                                            field("height", &R::height),
+                                            field("orientation", &R::orientation),
+                                            field("sizeBytes", &R::size_bytes),
+                                            field("metadataBytes", &R::metadata_bytes),
+                                            field("hasIccProfile", &R::has_icc_profile),
+                                            present("iccProfileName", &R::icc_profile_name),
+                                            field("iccBytes", &R::icc_bytes),
+                                            field("hasEmbeddedThumbnail", &R::has_embedded_thumbnail),
+                                            field("embeddedThumbnailBytes", &R::embedded_thumbnail_bytes),
+                                            field("isAnimated", &R::is_animated),
+                                            field("riskFlags", &R::risk_flags),
+                                            field("hasRemovableAll", &R::has_removable_all),
+                                            field("hasGps", &R::has_gps),
+                                            present("gps", &R::gps),
+                                            present("cameraSummary", &R::camera_summary),
+                                            field("groups", &R::groups),
+                                            field("rawTags", &R::raw_tags)};
+};
+template <>
+struct Record<metadata::ExifCleanOutcome> {
+  using R = metadata::ExifCleanOutcome;
+  static constexpr auto fields = std::tuple{field("input", &R::input),
+                                            field("output", &R::output),
+                                            field("overwritten", &R::overwritten),
+                                            field("skipped", &R::skipped),
+                                            present("skipReason", &R::skip_reason),
+                                            field("sourceFormat", &R::source_format),
+                                            field("outputFormat", &R::output_format),
+                                            field("bytesIn", &R::bytes_in),
+                                            field("bytesOut", &R::bytes_out),
+                                            field("metadataRemovedBytes", &R::metadata_removed_bytes),
+                                            field("lossless", &R::lossless),
+                                            field("iccPreserved", &R::icc_preserved),
+                                            field("orientationPreserved", &R::orientation_preserved),
+                                            field("elapsedMs", &R::elapsed_ms),
+                                            field("warnings", &R::warnings)};
+};
+template <>
+struct Record<metadata::ExifCleanBatchItem> {
+  using R = metadata::ExifCleanBatchItem;
+  static constexpr auto fields =
+      std::tuple{field("index", &R::index),       field("total", &R::total),     field("input", &R::input),
+                 present("outcome", &R::outcome), present("error", &R::error), field("cancelled", &R::cancelled)};
+};
+template <>
+struct Record<metadata::ExifInspectBatchItem> {
+  using R = metadata::ExifInspectBatchItem;
+  static constexpr auto fields =
+      std::tuple{field("index", &R::index),     field("total", &R::total),     field("path", &R::path),
+                 present("report", &R::report), present("error", &R::error), field("cancelled", &R::cancelled)};
 };
 }  // namespace velmora::json

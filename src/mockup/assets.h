@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "app_identity.h"
 #include "core/result.h"
 #include "mockup/catalog.h"
 #include "mockup/manager.h"
@@ -14,7 +15,7 @@
 
 namespace velmora::mockup {
 
-inline constexpr const char* kUserAgent = "Velmora/1.0.5";
+inline constexpr const char* kUserAgent = VELMORA_APP_NAME "/" VELMORA_APP_VERSION;
 
 struct MockupAssetResult {
   std::filesystem::path path;

@@ -10,6 +10,7 @@
 #include <string>
 #include <utility>
 
+#include "app_identity.h"
 #include "core/result.h"
 #include "mockup/manifest.h"
 
@@ -20,7 +21,7 @@ class App;
 namespace velmora::mockup {
 
 inline constexpr std::uint32_t kSupportedCatalogSchema = 1;
-inline constexpr const char* kRunningAppVersion = "1.0.5";
+inline constexpr const char* kRunningAppVersion = VELMORA_APP_VERSION;
 // The environment variable that moves the device-frame server, e.g. to a test server on 127.0.0.1.
 inline constexpr const char* kMockupsUrlVariable = "VELMORA_MOCKUPS_URL";
 

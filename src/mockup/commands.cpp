@@ -10,7 +10,7 @@
 #include "mockup/catalog.h"
 #include "mockup/export.h"
 #include "mockup/sync.h"
-#include "platform/process.h"
+#include "platform/open_folder.h"
 
 namespace velmora::mockup::commands {
 
@@ -56,15 +56,7 @@ Result<OJson> mockup_clear_cache(Call& call, const ClearCacheArgs& args) {
 }
 
 Result<OJson> mockup_open_cache_dir(Call& call, const NoArgs&) {
-  const auto dir = TRY(resolve_device_frames_dir(call.app()));
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return fail("cannot create device-frames directory: {}", ec.message());
-  const std::string text = text::to_valid_utf8(dir.string());
-  auto run = platform::run_program({"xdg-open", text}, {.capture_output = false, .stdin_text = std::nullopt});
-  if (!run) return fail("cannot open Finder: {}", run.error());
-  if (!run->succeeded()) return fail("Finder could not open {}", text);
-  return OJson(text);
+  return OJson(TRY(platform::open_folder(TRY(resolve_device_frames_dir(call.app())), "device-frames")));
 }
 
 Result<OJson> mockup_export(Call& call, const ExportArgs& args) {
@@ -83,18 +75,14 @@ Result<OJson> mockup_copy(Call& call, const CopyArgs& args) {
   const auto assets = TRY(prepare(call, args.request.config, args.request.slots));
   auto cache = app.dirs().cache_dir();
   if (!cache) return fail("cannot resolve app cache dir: {}", cache.error());
-  const auto clipboard_dir = *cache / "mockup-clipboard";
   auto& manager = app.manager<MockupManager>();
-  auto done = spawn_blocking<Result<std::filesystem::path>>(app.runtime(), [&] {
-    return render_for_clipboard(manager, clipboard_dir, args.request, assets);
-  });
+  auto done = spawn_blocking<Result<imaging::Bytes>>(
+      app.runtime(), [&] { return render_for_clipboard(manager, args.request, assets); });
   auto result = done.get();
   if (!result) return fail(std::move(result).error());
-  const auto path = TRY(std::move(*result));
-  const Status copied = shell::copy_image(app, path.string());
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
-  if (!copied) return fail(copied.error());
+  const auto png = TRY(std::move(*result));
+  TRY(shell::copy_picture(app, *cache / "mockup-clipboard", "cannot create clipboard temp dir", clipboard_file_name,
+                          png));
   return OJson(nullptr);
 }
 

@@ -2,7 +2,6 @@
 
 #include <atomic>
 #include <chrono>
-#include <fstream>
 #include <system_error>
 
 #include "core/paths.h"
@@ -97,19 +96,12 @@ Result<MockupExportResult> export_mockup_file(MockupManager& manager, const Mock
   return result;
 }
 
-Result<fs::path> render_for_clipboard(MockupManager& manager, const fs::path& clipboard_dir,
-                                      const MockupCopyRequest& request, const ResolvedAssets& assets) {
+Result<imaging::Bytes> render_for_clipboard(MockupManager& manager, const MockupCopyRequest& request,
+                                            const ResolvedAssets& assets) {
   auto rendered = TRY(render_scene_from_inputs(manager, request.input, request.config, request.slots, assets));
-  const auto bytes = TRY(encode(rendered.image, imaging::OutputFormat::Png, 100));
-  std::error_code ec;
-  fs::create_directories(clipboard_dir, ec);
-  if (ec) return fail("cannot create clipboard temp dir: {}", ec.message());
-  const fs::path path = clipboard_dir / fmt::format("mockup-clip-{}.png", clipboard_counter.fetch_add(1));
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (!out || !out.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size())) ||
-      !out.flush())
-    return fail("cannot write clipboard PNG: {}", std::generic_category().message(errno));
-  return path;
+  return encode(rendered.image, imaging::OutputFormat::Png, 100);
 }
+
+std::string clipboard_file_name() { return fmt::format("mockup-clip-{}.png", clipboard_counter.fetch_add(1)); }
 
 }  // namespace velmora::mockup

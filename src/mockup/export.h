@@ -30,8 +30,11 @@ std::vector<MockupDeviceSelection> request_selections(const MockupConfig& config
 Result<MockupExportResult> export_mockup_file(MockupManager& manager, const MockupExportRequest& request,
                                               const ResolvedAssets& assets);
 
-Result<std::filesystem::path> render_for_clipboard(MockupManager& manager, const std::filesystem::path& clipboard_dir,
-                                                   const MockupCopyRequest& request, const ResolvedAssets& assets);
+// The scene as PNG bytes for the clipboard.
+Result<imaging::Bytes> render_for_clipboard(MockupManager& manager, const MockupCopyRequest& request,
+                                            const ResolvedAssets& assets);
+// "mockup-clip-{n}.png", a new name on every call.
+std::string clipboard_file_name();
 
 }  // namespace velmora::mockup
 

@@ -37,11 +37,7 @@ Result<SharedFrame> MockupManager::load_decoded_frame(const std::string& frame_p
   const Key key{frame_sha, mask_sha};
   {
     std::lock_guard guard(frames_mutex_);
-    if (auto it = frames_by_key_.find(key); it != frames_by_key_.end()) {
-      std::erase(use_order_, key);
-      use_order_.push_back(key);
-      return it->second;
-    }
+    if (const SharedFrame* held = frames_.find(key)) return *held;
   }
   auto frame_bytes = read_whole_file(frame_path);
   if (!frame_bytes) return fail("cannot read device frame {}: {}", frame_path, frame_bytes.error());
@@ -66,20 +62,13 @@ Result<SharedFrame> MockupManager::load_decoded_frame(const std::string& frame_p
 
   std::lock_guard guard(frames_mutex_);
   ++decodes_;
-  std::erase(use_order_, key);
-  frames_by_key_[key] = shared;
-  use_order_.push_back(key);
-  while (use_order_.size() > kDecodedFrameCacheLimit) {
-    frames_by_key_.erase(use_order_.front());
-    use_order_.pop_front();
-  }
+  frames_.put(key, shared);
   return shared;
 }
 
 void MockupManager::clear_decoded_cache() {
   std::lock_guard guard(frames_mutex_);
-  frames_by_key_.clear();
-  use_order_.clear();
+  frames_.clear();
 }
 
 std::uint64_t MockupManager::decode_count() const {

@@ -4,7 +4,6 @@
 // that admits one catalog synchronisation at a time. No operation holds two of them at once.
 
 #include <cstdint>
-#include <deque>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -13,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/bounded_store.h"
 #include "core/result.h"
 #include "imaging/image.h"
 #include "mockup/manifest.h"
@@ -51,8 +51,7 @@ class MockupManager {
   std::map<std::string, std::shared_ptr<std::mutex>> asset_locks_;
 
   mutable std::mutex frames_mutex_;
-  std::map<Key, SharedFrame> frames_by_key_;
-  std::deque<Key> use_order_;
+  BoundedStore<Key, SharedFrame> frames_{kDecodedFrameCacheLimit};
   std::uint64_t decodes_ = 0;
 
   std::mutex sync_lock_;

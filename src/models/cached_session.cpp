@@ -1,20 +1,9 @@
 #include "models/cached_session.h"
 
-#include <sys/stat.h>
-
+#include "core/file_time.h"
 #include "models/ort_env.h"
 
 namespace velmora::models {
-namespace {
-
-// Nanoseconds since the epoch of the file's last modification; none when it cannot be read.
-std::optional<std::int64_t> modified_ns(const std::filesystem::path& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec;
-}
-
-}  // namespace
 
 void CachedSession::touch() {
   std::lock_guard lock(use_mutex_);

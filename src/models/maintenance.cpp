@@ -5,7 +5,7 @@
 #include <cerrno>
 #include <system_error>
 
-#include "platform/process.h"
+#include "platform/open_folder.h"
 
 namespace velmora::models {
 
@@ -20,16 +20,7 @@ Status remove_file(const std::filesystem::path& path) {
 }  // namespace
 
 Result<std::string> open_models_dir(const AppDirs& dirs) {
-  const auto dir = TRY(resolve_models_dir(dirs));
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return fail("cannot create models directory: {}", ec.message());
-  const std::string text = path_text(dir);
-  // The real path goes to the program, as one argument; the text is only for messages.
-  auto ran = platform::run_program({"xdg-open", dir.string()}, platform::ProgramOptions{.capture_output = false, .stdin_text = std::nullopt});
-  if (!ran) return fail("cannot open Finder: {}", ran.error());
-  if (!ran->succeeded()) return fail("Finder could not open {}", text);
-  return text;
+  return platform::open_folder(TRY(resolve_models_dir(dirs)), "models");
 }
 
 Result<ModelStatus> delete_model(const AppDirs& dirs, const ModelManager& manager, const ModelCacheRegistry& caches,

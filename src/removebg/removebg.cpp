@@ -6,13 +6,12 @@
 #include "core/source_file.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
+#include "imaging/model_source.h"
 #include "imaging/output.h"
 #include "models/installed.h"
 
 namespace velmora::removebg {
 namespace {
-
-constexpr std::uint64_t kPixelLimit = 100'000'000;
 
 std::vector<RemoveBgWarning> warnings_of(const imaging::ImageProps& props) {
   std::vector<RemoveBgWarning> out;
@@ -29,15 +28,10 @@ Cancellable<RemoveBgOutcome> remove_bg_file_with_manager(RemoveBgManager& manage
   const ResolvedPath input = resolve_path(request.input);
   const ResolvedPath output = resolve_path(request.output);
   if (same_file(input, output)) return fail("refusing to overwrite the source image");
-  auto bytes = TRY(read_source(input));
-  auto decoded = TRY(imaging::decode_image_bytes(bytes, /*keep_wide_gamut=*/false));
   // Neither the file's bytes nor, after the cutout, the decoded source is needed again: each goes
   // as soon as it is done with, which keeps the peak of a large photo near two rasters.
-  const std::uint64_t bytes_in = bytes.size();
-  SourceBytes().swap(bytes);
+  auto [decoded, bytes_in] = TRY(imaging::read_model_source(input));
   auto& rgba = decoded.rgba;
-  if (std::uint64_t{rgba.width} * rgba.height > kPixelLimit)
-    return fail("image ({}x{}) exceeds the {} MP safety limit", rgba.width, rgba.height, 100);
   if (rgba.width == 0 || rgba.height == 0) return fail("invalid image dimensions ({}x{})", rgba.width, rgba.height);
   if (is_cancelled(cancel)) return stopped();
   auto warnings = warnings_of(decoded.props);

@@ -3,12 +3,13 @@
 // newest last, of which undo reverses the newest.
 
 #include <cstddef>
-#include <deque>
+#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
 
+#include "core/bounded_store.h"
 #include "core/result.h"
 #include "rename/paths.h"
 #include "rename/request.h"
@@ -37,7 +38,8 @@ class RenameManager {
 
  private:
   mutable std::mutex mutex_;
-  std::deque<RenameBatchRecord> history_;
+  std::uint64_t pushed_ = 0;  // the key of the newest record: records are kept in the order pushed
+  BoundedStore<std::uint64_t, RenameBatchRecord> history_{kHistoryLimit};
 };
 
 }  // namespace velmora::rename

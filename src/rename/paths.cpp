@@ -13,6 +13,7 @@
 #include <memory>
 #include <vector>
 
+#include "core/file_time.h"
 #include "core/paths.h"
 #include "core/text.h"
 
@@ -170,8 +171,7 @@ int move_noreplace(const std::string& from, const std::string& to) {
 std::optional<FileIdentity> identity_of(const std::string& path) {
   struct stat st {};
   if (::lstat(path.c_str(), &st) != 0) return std::nullopt;
-  return FileIdentity{st.st_dev, st.st_ino, st.st_size,
-                      std::int64_t{st.st_mtim.tv_sec} * 1'000'000'000 + st.st_mtim.tv_nsec};
+  return FileIdentity{st.st_dev, st.st_ino, st.st_size, modified_ns(st)};
 }
 
 }  // namespace velmora::rename

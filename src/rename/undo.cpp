@@ -116,8 +116,7 @@ void undo_inplace(const RenameBatchRecord& record, RenameUndoResult& result) {
 
 std::size_t RenameManager::push_history(RenameBatchRecord record) {
   std::lock_guard lock(mutex_);
-  history_.push_back(std::move(record));
-  while (history_.size() > kHistoryLimit) history_.pop_front();
+  history_.put(++pushed_, std::move(record));
   return history_.size();
 }
 
@@ -128,10 +127,9 @@ std::size_t RenameManager::history_count() const {
 
 std::optional<RenameBatchRecord> RenameManager::take_newest() {
   std::lock_guard lock(mutex_);
-  if (history_.empty()) return std::nullopt;
-  auto record = std::move(history_.back());
-  history_.pop_back();
-  return record;
+  auto newest = history_.take_newest();
+  if (!newest) return std::nullopt;
+  return std::move(newest->second);
 }
 
 Result<RenameUndoResult> RenameManager::undo_last() {

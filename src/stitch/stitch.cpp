@@ -78,22 +78,17 @@ Result<StitchResult> stitch_to_file(const StitchRequest& request) {
   return out;
 }
 
-Result<ClipboardRender> render_for_clipboard(const fs::path& dir, const StitchClipboardRequest& request) {
+std::string clipboard_file_name() {
+  return fmt::format("stitch-{}-{}.png", unix_ms(), clipboard_sequence.fetch_add(1));
+}
+
+Result<ClipboardRender> render_for_clipboard(const StitchClipboardRequest& request) {
   const auto start = std::chrono::steady_clock::now();
   const CanvasSpec spec{request.canvas_width, request.canvas_height, request.background,
                         request.transparent_background, imaging::OutputFormat::Png};
   const StitchCanvas canvas = TRY(compose_canvas(spec, request.slots));
-  const auto bytes = TRY(imaging::encode_png_bytes(canvas.image));
-
-  std::error_code ec;
-  fs::create_directories(dir, ec);
-  if (ec) return fail("cannot create stitch clipboard cache directory: {}", ec.message());
-  const auto name = fmt::format("stitch-{}-{}.png", unix_ms(), clipboard_sequence.fetch_add(1));
-  auto written = imaging::write_output_file(dir / name, bytes, /*overwrite=*/false);
-  if (!written) return fail("cannot write clipboard PNG: {}", written.error());
-
   ClipboardRender render;
-  render.path = std::move(*written);
+  render.png = TRY(imaging::encode_png_bytes(canvas.image));
   render.result = {canvas.image.width, canvas.image.height, request.slots.size(), elapsed_ms(start)};
   return render;
 }

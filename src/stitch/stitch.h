@@ -4,8 +4,10 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <string>
 
 #include "core/result.h"
+#include "imaging/image.h"
 #include "stitch/request.h"
 
 namespace velmora::stitch {
@@ -16,11 +18,13 @@ inline constexpr std::string_view kClipboardDirName = "stitch-clipboard";
 Result<StitchResult> stitch_to_file(const StitchRequest& request);
 
 struct ClipboardRender {
-  std::filesystem::path path;  // the PNG written, for the caller to copy and then remove
+  imaging::Bytes png;
   StitchClipboardResult result;
 };
 
-// Composes as PNG into "stitch-{ms}-{seq}.png" in `dir` (created when missing). Blocking.
-Result<ClipboardRender> render_for_clipboard(const std::filesystem::path& dir, const StitchClipboardRequest& request);
+// Composes and encodes as PNG. Blocking.
+Result<ClipboardRender> render_for_clipboard(const StitchClipboardRequest& request);
+// "stitch-{ms}-{seq}.png", a new name on every call.
+std::string clipboard_file_name();
 
 }  // namespace velmora::stitch

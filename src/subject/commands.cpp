@@ -9,14 +9,7 @@
 
 namespace velmora::subject::commands {
 
-Result<OJson> subject_detect_capabilities(Call&, const NoArgs&) {
-  const auto caps = detect_capabilities();
-  OJson j;
-  j["visionAvailable"] = caps.vision_available;
-  j["visionForegroundAvailable"] = caps.vision_foreground_available;
-  j["platform"] = "linux";
-  return j;
-}
+Result<OJson> subject_detect_capabilities(Call&, const NoArgs&) { return json::write(detect_capabilities()); }
 
 Result<OJson> detect_subject_bounds(Call& call, const DetectBoundsArgs& args) {
   App& app = call.app();

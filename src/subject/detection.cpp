@@ -4,11 +4,13 @@
 
 #include <chrono>
 
+#include "core/file_time.h"
 #include "core/json_write.h"
 #include "core/source_file.h"
 #include "core/text.h"
 #include "imaging/decode.h"
 #include "imaging/file_io.h"
+#include "imaging/model_source.h"
 #include "removebg/request.h"
 #include "subject/autocrop.h"
 #include "subject/birefnet.h"
@@ -17,8 +19,6 @@
 
 namespace velmora::subject {
 namespace {
-
-constexpr std::uint64_t kPixelLimit = 100'000'000;
 
 std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
   return static_cast<std::uint64_t>(
@@ -46,20 +46,6 @@ Result<SubjectDetection> detect_with_required_birefnet(const imaging::RgbaImage&
     d.source = SubjectSource::Birefnet;
   }
   return d;
-}
-
-std::optional<std::int64_t> modified_ns(const std::string& path) {
-  struct stat st {};
-  if (::stat(path.c_str(), &st) != 0) return std::nullopt;
-  return static_cast<std::int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
-}
-
-
-// Paths are compared component by component, as written (not made canonical).
-std::string key_path(const std::string& path) {
-  std::string out;
-  for (auto c : path_components(path)) out.append(c).push_back('\0');
-  return out;
 }
 
 }  // namespace
@@ -128,13 +114,10 @@ Result<SubjectDetection> detect_subject_rgba(const imaging::RgbaImage& image, Au
 Result<SubjectDetection> detect_subject_for_path(const std::string& path, std::optional<AutoCropEngine> engine,
                                                  SubjectDetectManager& manager, removebg::RemoveBgManager& remove_bg,
                                                  const ModelPaths& paths) {
-  const CacheKey key{key_path(path), modified_ns(path), engine};
+  const CacheKey key{path_key(path), modified_ns(std::filesystem::path(path)), engine};
   if (auto hit = manager.lookup(key)) return *hit;
-  const auto bytes = TRY(read_source(name_path(path)));
-  auto decoded = TRY(imaging::decode_image_bytes(bytes, /*keep_wide_gamut=*/false));
-  const auto& rgba = decoded.rgba;
-  if (std::uint64_t(rgba.width) * rgba.height > kPixelLimit)
-    return fail("image ({}x{}) exceeds the {} MP safety limit", rgba.width, rgba.height, 100);
+  const auto source = TRY(imaging::read_model_source(name_path(path)));
+  const auto& rgba = source.decoded.rgba;
   auto d = TRY(detect_subject_rgba(rgba, engine.value_or(AutoCropEngine::Auto), remove_bg, paths));
   d.path = text::to_valid_utf8(path);
   d.cached = false;
@@ -144,23 +127,16 @@ Result<SubjectDetection> detect_subject_for_path(const std::string& path, std::o
 
 std::optional<SubjectDetection> SubjectDetectManager::lookup(const CacheKey& key) {
   std::lock_guard lock(cache_mutex_);
-  for (auto it = cache_.begin(); it != cache_.end(); ++it) {
-    if (!(it->key == key)) continue;
-    Entry entry = std::move(*it);
-    cache_.erase(it);
-    cache_.push_back(std::move(entry));
-    SubjectDetection copy = cache_.back().detection;
-    copy.cached = true;
-    return copy;
-  }
-  return std::nullopt;
+  const SubjectDetection* held = cache_.find(key);
+  if (!held) return std::nullopt;
+  SubjectDetection copy = *held;
+  copy.cached = true;
+  return copy;
 }
 
 void SubjectDetectManager::store(const CacheKey& key, const SubjectDetection& detection) {
   std::lock_guard lock(cache_mutex_);
-  std::erase_if(cache_, [&](const Entry& e) { return e.key == key; });
-  if (cache_.size() >= kCacheLimit) cache_.pop_front();
-  cache_.push_back({key, detection});
+  cache_.put(key, detection);
 }
 
 OJson to_json(const SubjectRect& r) { return json::write(r); }

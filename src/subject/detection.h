@@ -106,6 +106,14 @@ struct Record<subject::SubjectDetection> {
                  field("cached", &D::cached)};
 };
 template <>
+struct Record<subject::Capabilities> {
+  using C = subject::Capabilities;
+  static constexpr auto fields =
+      std::tuple{field("visionAvailable", &C::vision_available),
+                 field("visionForegroundAvailable", &C::vision_foreground_available),
+                 computed("platform", +[](const C&) { return std::string("linux"); })};
+};
+template <>
 struct EnumNames<subject::SubjectSource> {
   static constexpr std::array<std::string_view, 5> names = {"alpha", "visionForeground", "visionSaliency", "birefnet",
                                                             "fallbackCenter"};

@@ -1,11 +1,11 @@
 #pragma once
 // Shared state of subject detection: recent detections by file, and the running batch's flag.
 
-#include <deque>
 #include <mutex>
 #include <optional>
 #include <string>
 
+#include "core/bounded_store.h"
 #include "core/run_slot.h"
 #include "models/model_caches.h"
 #include "subject/detection.h"
@@ -44,12 +44,8 @@ class SubjectDetectManager : public models::ModelCache {
  private:
   RunSlot run_;
 
-  struct Entry {
-    CacheKey key;
-    SubjectDetection detection;
-  };
   std::mutex cache_mutex_;
-  std::deque<Entry> cache_;  // oldest first
+  BoundedStore<CacheKey, SubjectDetection> cache_{kCacheLimit};
 };
 
 }  // namespace velmora::subject

@@ -10,8 +10,14 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+
+#include "core/preview_store.h"
 
 namespace velmora::vectorize {
+
+// "preview-{n}.svg", the names of this tool's preview files.
+bool is_preview_name(std::string_view name);
 
 class VectorizeManager {
  public:
@@ -23,15 +29,15 @@ class VectorizeManager {
   bool store_preview(std::uint64_t ticket, std::filesystem::path path, std::string svg);
   std::optional<std::string> last_svg() const;
   std::optional<std::filesystem::path> preview_path() const;
-  // Forgets the preview and deletes its file; previews started before it are no longer stored.
-  // Cannot fail.
+  // Forgets the preview and deletes its file (and the tool's files in the preview folder);
+  // previews started before it are no longer stored. Cannot fail.
   void clear_preview();
 
+  PreviewStore& previews() { return previews_; }
+
  private:
-  mutable std::mutex lock_;
-  std::uint64_t tickets_ = 0;
-  std::uint64_t current_ = 0;  // the ticket of the stored preview, or of the last clearing
-  std::optional<std::filesystem::path> preview_path_;
+  mutable std::mutex lock_;  // keeps the text with the store's current file
+  PreviewStore previews_{is_preview_name};
   std::optional<std::string> last_svg_;
 };
 

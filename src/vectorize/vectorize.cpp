@@ -1,10 +1,10 @@
 #include "vectorize/vectorize.h"
 
-#include <atomic>
-#include <fstream>
-#include <system_error>
-
 #include <fmt/format.h>
+
+#include <atomic>
+#include <span>
+#include <system_error>
 
 #include "core/paths.h"
 #include "core/source_file.h"
@@ -25,14 +25,12 @@ Result<TraceResult> trace_file(const ResolvedPath& input, const std::optional<Ve
 
 std::string shown(const std::filesystem::path& path) { return text::to_valid_utf8(path.string()); }
 
-Status write_preview(const std::filesystem::path& path, const std::string& svg) {
-  std::ofstream out(path, std::ios::binary | std::ios::trunc);
-  if (out) out.write(svg.data(), static_cast<std::streamsize>(svg.size()));
-  if (out) out.close();
-  if (!out) {
-    const std::error_code ec(errno, std::generic_category());
-    return fail("cannot write preview SVG: {}", ec.message());
-  }
+// The preview folder, private to the user, in the cache (made as usual).
+Status make_preview_dir(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir.parent_path(), ec);
+  if (ec) return fail("cannot create {}: {}", shown(dir), ec.message());
+  if (auto made = ensure_private_dir(dir); !made) return fail("cannot create {}: {}", shown(dir), made.error());
   return {};
 }
 
@@ -40,29 +38,17 @@ Status write_preview(const std::filesystem::path& path, const std::string& svg) 
 
 std::uint64_t next_preview_number() { return preview_counter.fetch_add(1, std::memory_order_relaxed); }
 
-namespace {
-
-void remove_quietly(const std::filesystem::path& path) {
-  std::error_code ignored;
-  std::filesystem::remove(path, ignored);
+bool is_preview_name(std::string_view name) {
+  if (!name.starts_with("preview-") || !name.ends_with(".svg")) return false;
+  name = name.substr(8, name.size() - 12);
+  return !name.empty() && name.find_first_not_of("0123456789") == std::string_view::npos;
 }
 
-}  // namespace
-
-std::uint64_t VectorizeManager::begin_preview() {
-  std::lock_guard lock(lock_);
-  return ++tickets_;
-}
+std::uint64_t VectorizeManager::begin_preview() { return previews_.begin(); }
 
 bool VectorizeManager::store_preview(std::uint64_t ticket, std::filesystem::path path, std::string svg) {
   std::lock_guard lock(lock_);
-  if (ticket <= current_) {
-    remove_quietly(path);
-    return false;
-  }
-  if (preview_path_ && *preview_path_ != path) remove_quietly(*preview_path_);
-  current_ = ticket;
-  preview_path_ = std::move(path);
+  if (!previews_.keep(ticket, std::move(path))) return false;
   last_svg_ = std::move(svg);
   return true;
 }
@@ -72,31 +58,27 @@ std::optional<std::string> VectorizeManager::last_svg() const {
   return last_svg_;
 }
 
-std::optional<std::filesystem::path> VectorizeManager::preview_path() const {
-  std::lock_guard lock(lock_);
-  return preview_path_;
-}
+std::optional<std::filesystem::path> VectorizeManager::preview_path() const { return previews_.current(); }
 
 void VectorizeManager::clear_preview() {
   std::lock_guard lock(lock_);
-  if (preview_path_) remove_quietly(*preview_path_);
-  preview_path_.reset();
+  previews_.clear();
   last_svg_.reset();
-  current_ = tickets_;
 }
 
 Result<VectorizePreviewResult> preview_file(VectorizeManager& manager, const std::filesystem::path& preview_dir,
                                             const VectorizePreviewRequest& request) {
   const std::uint64_t ticket = manager.begin_preview();
   TraceResult trace = TRY(trace_file(name_path(request.input), request.options));
-  std::error_code ec;
-  std::filesystem::create_directories(preview_dir, ec);
-  if (ec) return fail("cannot create {}: {}", shown(preview_dir), ec.message());
-  const std::filesystem::path path = preview_dir / fmt::format("preview-{}.svg", next_preview_number());
-  TRY(write_preview(path, trace.svg));
-  VectorizePreviewResult result{shown(path), trace};
+  TRY(make_preview_dir(preview_dir));
+  manager.previews().set_folder(preview_dir);
+  const std::span svg(reinterpret_cast<const std::uint8_t*>(trace.svg.data()), trace.svg.size());
+  const auto path = PreviewStore::create_file(
+      preview_dir, [] { return fmt::format("preview-{}.svg", next_preview_number()); }, svg);
+  if (!path) return fail("cannot write preview SVG: {}", path.error());
+  VectorizePreviewResult result{shown(*path), trace};
   result.trace.svg.clear();
-  manager.store_preview(ticket, path, std::move(trace.svg));
+  manager.store_preview(ticket, *path, std::move(trace.svg));
   return result;
 }
 

@@ -278,7 +278,7 @@ Result<imaging::RgbaImage> draw_marks(const imaging::RgbaImage& raster, const Ma
   }
 
   unpack_in_place(out.pixels.data(), pixels);
-  unpremultiply_rgba(out.pixels);
+  imaging::unpremultiply_rgba(out.pixels);
   return out;
 }
 

@@ -36,6 +36,14 @@ struct Drawing {
   Shape shape;
 };
 
+struct Sighting {
+  std::string name;
+  std::optional<double> altitude{};
+  std::optional<Tint> tint{};
+  std::optional<Box> box{};
+  bool sensitive = false;
+};
+
 }  // namespace velmora::test
 
 namespace velmora::json {
@@ -79,6 +87,13 @@ struct Record<Drawing> {
   static constexpr std::string_view expecting = "struct Drawing";
   static constexpr auto fields = std::tuple{req("name", &Drawing::name), req("shape", &Drawing::shape)};
 };
+template <>
+struct Record<Sighting> {
+  static constexpr auto fields =
+      std::tuple{field("name", &Sighting::name), present("altitude", &Sighting::altitude),
+                 present("tint", &Sighting::tint), present("box", &Sighting::box),
+                 present("sensitive", &Sighting::sensitive)};
+};
 }  // namespace velmora::json
 
 namespace velmora::test {
@@ -109,6 +124,20 @@ TEST(JsonWrite, TaggedUnionsWriteTheirTagFirstAndReadBack) {
   ASSERT_TRUE(read) << read.error();
   EXPECT_EQ(json::write(*read), written);
   EXPECT_EQ(json::write(Drawing{"dot", Circle{1.5}}).dump(), R"({"name":"dot","shape":{"kind":"circle","radius":1.5}})");
+}
+
+TEST(JsonWrite, PresentKeysAreLeftOutWhenAbsent) {
+  struct Case {
+    Sighting value;
+    const char* written;
+  };
+  const Case cases[] = {
+      {{.name = "none"}, R"({"name":"none"})"},
+      {{"zero", 0.0, Tint::Warm, Box{0, 0}, false}, R"({"name":"zero","altitude":0.0,"tint":"warm","box":{"width":0,"height":0}})"},
+      {{"all", 12.5, Tint::Cool, Box{3, 4}, true},
+       R"({"name":"all","altitude":12.5,"tint":"cool","box":{"width":3,"height":4},"sensitive":true})"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(json::write(c.value).dump(), c.written) << c.value.name;
 }
 
 }  // namespace velmora::test

@@ -183,7 +183,7 @@ TEST(Colours, FlatteningAndUnpremultiplyAreExact) {
   EXPECT_EQ(flatten_alpha_onto_white(px).pixels, (PixelBytes{227, 177, 127, 255, 255, 255, 1, 2, 3}));
   EXPECT_EQ(flatten_alpha_onto(px, Rgb{0, 0, 0}).pixels, (PixelBytes{100, 50, 0, 0, 0, 0, 1, 2, 3}));
   std::vector<std::uint8_t> pre = {64, 64, 200, 128, 5, 6, 7, 0, 9, 8, 7, 255, 1, 2};
-  watermark::unpremultiply_rgba(pre);
+  unpremultiply_rgba(pre);
   EXPECT_EQ(pre, (std::vector<std::uint8_t>{128, 128, 255, 128, 0, 0, 0, 0, 9, 8, 7, 255, 1, 2}));
 }
 

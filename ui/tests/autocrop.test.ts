@@ -1,3 +1,4 @@
+import { readFileSync } from "node:fs";
 import { describe, expect, test } from "vitest";
 import {
   autoCropMode, dragAutoBox, planAutoCrop, planMessage, type AutoSettings, type Detection,
@@ -11,6 +12,31 @@ const BASE: AutoSettings = {
 };
 const found = (x: number, y: number, width: number, height: number, faces: Detection["faces"] = []): Detection =>
   ({ subject: { x, y, width, height }, faces, source: "birefnet" });
+
+// The back end's own framing table (tests/subject/framing_test.cpp reads the same file).
+type Box4 = [number, number, number, number];
+const framing = JSON.parse(readFileSync(new URL("../../tests/fixtures/autocrop/framing.json", import.meta.url), "utf8")) as {
+  cases: {
+    name: string; width: number; height: number; settings: Partial<AutoSettings>; custom?: Box4;
+    detection: { subject: Box4; faces?: Box4[] } | null;
+    plan: { box: Box4; output: [number, number]; scale: number; notEnlarged: boolean; padded: boolean; marginClamped: boolean;
+      subjectNearEdge: boolean; fallbackCenter: boolean };
+  }[];
+};
+const rectOf = ([x, y, width, height]: Box4) => ({ x, y, width, height });
+
+describe("framing matches the back end", () => {
+  test.each(framing.cases)("$name", ({ width, height, settings, custom, detection, plan }) => {
+    const d: Detection | null = detection
+      ? { subject: rectOf(detection.subject), faces: (detection.faces ?? []).map(rectOf), source: "birefnet" } : null;
+    const p = planAutoCrop(width, height, d, { ...BASE, ...settings }, custom ? rectOf(custom) : null)!;
+    expect({
+      box: [p.box.x, p.box.y, p.box.width, p.box.height], output: [p.outputWidth, p.outputHeight], scale: p.scale,
+      notEnlarged: p.notEnlarged, padded: p.padded, marginClamped: p.marginClamped, subjectNearEdge: p.subjectNearEdge,
+      fallbackCenter: p.fallbackCenter,
+    }).toEqual(plan);
+  });
+});
 
 describe("framing planner", () => {
   test("frames the subject as the back end does", () => {
