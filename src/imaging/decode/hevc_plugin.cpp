@@ -62,7 +62,7 @@ heif_error decoder_error(heif_suberror_code code, const char* text) {
 }
 
 // Planes sized as libde265's own allocation sizes them, room for two bytes a sample since the
-// specification handed over does not give the bit depth, and cleared.
+// `de265_image_spec` handed over does not give the bit depth, and cleared.
 int get_zeroed_buffer(de265_decoder_context*, de265_image_spec* spec, de265_image* img, void*) {
   const int w = spec->width, h = spec->height, align = spec->alignment > 0 ? spec->alignment : 16;
   int cw = 0, ch = 0;
