@@ -1,6 +1,7 @@
-// Trellis quantisation on every core writes the bytes of the one-thread encoder: our mozjpeg
-// build compresses each image twice, once with the encoder's job runner and once without one, over
-// sizes that leave partial blocks and MCUs, both sub-samplings, grey, and restart markers; and
+// Trellis quantisation and the candidate scans on every core write the bytes of the one-thread
+// encoder: our mozjpeg build compresses each image twice, once with the encoder's job runner and
+// once without one, over sizes that leave partial blocks and MCUs, both sub-samplings, grey (one
+// component: a shorter scan search), and restart markers (written once, in the first scan); and
 // the shipped encoder writes those same bytes.
 
 #include <gtest/gtest.h>
@@ -128,7 +129,7 @@ TEST(JpegParallel, SameBytesAsOneThread) {
     const Bytes serial = compress(c, px, nullptr);
     Recorder recorder;
     EXPECT_EQ(compress(c, px, &recorder), serial);
-    EXPECT_FALSE(recorder.threads.empty());  // the runner did the trellis passes
+    EXPECT_FALSE(recorder.threads.empty());  // the runner did the trellis passes and the scans
     // The shipped encoder is the 4:2:0 profile without restarts.
     if (c.layout == Layout::Yuv420 && c.restart_rows == 0) {
       EXPECT_EQ(encode_jpeg_bytes(RgbImage{c.width, c.height, px}, 82).value(), serial);
