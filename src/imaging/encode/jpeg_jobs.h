@@ -1,7 +1,8 @@
 #pragma once
 // The job runner our mozjpeg build calls for work it may spread over threads (trellis
-// quantisation of a pass's rows): the shared parallel loop, within the work limiter. The bytes it
-// produces are those of the serial encoder; the tests compare the two.
+// quantisation of a pass's rows, the candidate scans of scan optimisation): the shared parallel
+// loop, within the work limiter. The bytes it produces are those of the serial encoder; the
+// tests compare the two.
 
 #include <cstddef>
 
