@@ -1,7 +1,8 @@
 // JPEG through mozjpeg (static, its symbols renamed so that the system libjpeg used by libtiff
 // and libheif keeps its own): mozjpeg's default profile (progressive, trellis quantisation),
 // optimised Huffman coding and scans, or for cache files its fastest profile (baseline) with
-// optimised Huffman coding; EXIF in APP1, the ICC profile in APP2 chunks, written into memory. A fatal compressor error ends this encode, never the process.
+// optimised Huffman coding; EXIF in APP1, the ICC profile in APP2 chunks, written into memory. A fatal compressor error
+// ends this encode, never the process.
 
 #include <csetjmp>
 #include <cstdio>
@@ -13,9 +14,19 @@
 // clang-format on
 
 #include "core/cancel_point.h"
+#include "core/parallel_loop.h"
 #include "imaging/encode.h"
+#include "imaging/encode/jpeg_jobs.h"
 
 namespace velmora::imaging {
+
+// About 10 ms of trellis quantisation (DCT blocks) earns a thread.
+constexpr double kTrellisBlocksPerThread = 2048;
+
+void run_jpeg_jobs(void*, std::size_t count, double work, void (*job)(void*, std::size_t), void* job_context) {
+  velmora_parallel_for(count, velmora_parallel_threads(count, work, kTrellisBlocksPerThread), job, job_context);
+}
+
 namespace {
 
 constexpr std::size_t kFirstBuffer = 64 * 1024;
@@ -41,6 +52,7 @@ class JpegEncoder {
     if (setjmp(err_.jump)) return false;
     jpeg_create_compress(&cinfo_);
     created_ = true;
+    jpeg_c_set_job_runner(&cinfo_, run_jpeg_jobs, nullptr);
     out_.resize(std::max<std::size_t>(kFirstBuffer, std::size_t{image.width} * image.height / 4));
     dest_.next_output_byte = out_.data();
     dest_.free_in_buffer = out_.size();
@@ -63,9 +75,10 @@ class JpegEncoder {
     const std::size_t chunks = (icc.size() + kJpegIccChunkBytes - 1) / kJpegIccChunkBytes;
     if (chunks >= 1 && chunks <= kJpegMaxIccChunks) {
       for (std::size_t i = 0; i < chunks; ++i) {
-        const ByteView part = icc.subspan(i * kJpegIccChunkBytes, std::min(kJpegIccChunkBytes, icc.size() - i * kJpegIccChunkBytes));
-        marker_.assign({'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0,
-                        static_cast<std::uint8_t>(i + 1), static_cast<std::uint8_t>(chunks)});
+        const ByteView part =
+            icc.subspan(i * kJpegIccChunkBytes, std::min(kJpegIccChunkBytes, icc.size() - i * kJpegIccChunkBytes));
+        marker_.assign({'I', 'C', 'C', '_', 'P', 'R', 'O', 'F', 'I', 'L', 'E', 0, static_cast<std::uint8_t>(i + 1),
+                        static_cast<std::uint8_t>(chunks)});
         marker_.insert(marker_.end(), part.begin(), part.end());
         jpeg_write_marker(&cinfo_, JPEG_APP0 + 2, marker_.data(), static_cast<unsigned>(marker_.size()));
       }
@@ -138,9 +151,11 @@ ByteView view_of(const OptionalBytes& b) { return b ? ByteView(*b) : ByteView();
 Result<Bytes> encode_jpeg_bytes(const RgbImage& image, std::uint8_t quality, const OptionalBytes& icc_profile,
                                 const OptionalBytes& exif, JpegEffort effort) {
   TRY(validate_format_dimensions(OutputFormat::Jpeg, image.width, image.height));
-  if (image.pixels.size() < image.stride() * image.height) return fail("JPEG encode failed: {}", "raster is smaller than its size");
+  if (image.pixels.size() < image.stride() * image.height)
+    return fail("JPEG encode failed: {}", "raster is smaller than its size");
   JpegEncoder encoder;
-  if (!encoder.run(image, quality, view_of(icc_profile), view_of(exif), effort)) return fail("JPEG encode failed: {}", encoder.message());
+  if (!encoder.run(image, quality, view_of(icc_profile), view_of(exif), effort))
+    return fail("JPEG encode failed: {}", encoder.message());
   return encoder.take_output();
 }
 

@@ -1,0 +1,144 @@
+// Trellis quantisation and the candidate scans on every core write the bytes of the one-thread
+// encoder: our mozjpeg build compresses each image twice, once with the encoder's job runner and
+// once without one, over sizes that leave partial blocks and MCUs, both sub-samplings, grey (one
+// component: a shorter scan search), and restart markers (written once, in the first scan); and
+// the shipped encoder writes those same bytes.
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <mutex>
+#include <set>
+#include <thread>
+
+// clang-format off
+#include "mozjpeg/moz_prefix.h"
+#include "mozjpeg/jpeglib.h"
+// clang-format on
+
+#include "imaging/encode.h"
+#include "imaging/encode/jpeg_jobs.h"
+
+namespace velmora::imaging {
+namespace {
+
+enum class Layout { Yuv420, Yuv444, Grey };
+
+struct Case {
+  const char* name;
+  std::uint32_t width, height;
+  Layout layout;
+  int restart_rows;
+};
+
+// Photo-like content: smooth shading, texture and hard edges, deterministic.
+PixelBytes photo(std::uint32_t w, std::uint32_t h, int channels) {
+  PixelBytes px(std::size_t{w} * h * channels);
+  std::uint32_t seed = 12345;
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x) {
+      seed = seed * 1664525u + 1013904223u;
+      const int noise = int(seed >> 28) - 8;
+      const bool edge = ((x / 97) + (y / 61)) % 3 == 0;
+      for (int c = 0; c < channels; ++c) {
+        const int shade = int((x * (3 + c) + y * (5 - c)) / 7 % 256);
+        px[(std::size_t{y} * w + x) * channels + c] = std::uint8_t(std::clamp(shade + noise + (edge ? 60 : 0), 0, 255));
+      }
+    }
+  return px;
+}
+
+// The threads that ran a job, to show the runner really spread the work.
+struct Recorder {
+  void (*job)(void*, std::size_t);
+  void* context;
+  std::mutex mutex;
+  std::set<std::thread::id> threads;
+};
+
+void recording_runner(void* self, std::size_t count, double work, void (*job)(void*, std::size_t), void* context) {
+  auto* rec = static_cast<Recorder*>(self);
+  rec->job = job, rec->context = context;
+  run_jpeg_jobs(
+      nullptr, count, work,
+      [](void* raw, std::size_t i) {
+        auto* r = static_cast<Recorder*>(raw);
+        {
+          const std::lock_guard lock(r->mutex);
+          r->threads.insert(std::this_thread::get_id());
+        }
+        r->job(r->context, i);
+      },
+      rec);
+}
+
+// The shipped encoder's profile (mozjpeg's defaults, optimised Huffman tables and scans), with the
+// case's sampling and restart interval; a runner when `recorder` is given.
+Bytes compress(const Case& c, const PixelBytes& px, Recorder* recorder) {
+  jpeg_compress_struct cinfo{};
+  jpeg_error_mgr err{};
+  cinfo.err = jpeg_std_error(&err);
+  jpeg_create_compress(&cinfo);
+  if (recorder) jpeg_c_set_job_runner(&cinfo, recording_runner, recorder);
+  unsigned char* out = nullptr;
+  unsigned long size = 0;
+  jpeg_mem_dest(&cinfo, &out, &size);
+  const bool grey = c.layout == Layout::Grey;
+  cinfo.in_color_space = grey ? JCS_GRAYSCALE : JCS_RGB;
+  cinfo.input_components = grey ? 1 : 3;
+  jpeg_set_defaults(&cinfo);
+  cinfo.image_width = c.width;
+  cinfo.image_height = c.height;
+  jpeg_set_quality(&cinfo, 82, FALSE);
+  cinfo.optimize_coding = TRUE;
+  jpeg_c_set_bool_param(&cinfo, JBOOLEAN_OPTIMIZE_SCANS, TRUE);
+  if (c.layout == Layout::Yuv444) cinfo.comp_info[0].h_samp_factor = cinfo.comp_info[0].v_samp_factor = 1;
+  cinfo.restart_in_rows = c.restart_rows;
+  jpeg_start_compress(&cinfo, TRUE);
+  const std::size_t stride = std::size_t{c.width} * cinfo.input_components;
+  while (cinfo.next_scanline < cinfo.image_height) {
+    JSAMPROW row = const_cast<JSAMPROW>(px.data() + cinfo.next_scanline * stride);
+    jpeg_write_scanlines(&cinfo, &row, 1);
+  }
+  jpeg_finish_compress(&cinfo);
+  jpeg_destroy_compress(&cinfo);
+  Bytes bytes(out, out + size);
+  std::free(out);
+  return bytes;
+}
+
+TEST(JpegParallel, SameBytesAsOneThread) {
+  const Case cases[] = {
+      {"1x1", 1, 1, Layout::Yuv420, 0},
+      {"1x1 grey", 1, 1, Layout::Grey, 0},
+      {"odd 13x7", 13, 7, Layout::Yuv420, 0},
+      {"partial MCUs 4:2:0", 257, 131, Layout::Yuv420, 0},
+      {"partial MCUs 4:4:4", 257, 131, Layout::Yuv444, 0},
+      {"partial blocks grey", 203, 99, Layout::Grey, 0},
+      {"wide", 4001, 9, Layout::Yuv420, 0},
+      {"tall", 9, 3001, Layout::Yuv420, 0},
+      {"restarts 4:2:0", 641, 479, Layout::Yuv420, 2},
+      {"restarts 4:4:4", 641, 479, Layout::Yuv444, 1},
+      {"restarts grey", 641, 479, Layout::Grey, 3},
+      {"18 MP photo", 5184, 3456, Layout::Yuv420, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const PixelBytes px = photo(c.width, c.height, c.layout == Layout::Grey ? 1 : 3);
+    const Bytes serial = compress(c, px, nullptr);
+    Recorder recorder;
+    EXPECT_EQ(compress(c, px, &recorder), serial);
+    EXPECT_FALSE(recorder.threads.empty());  // the runner did the trellis passes and the scans
+    // The shipped encoder is the 4:2:0 profile without restarts.
+    if (c.layout == Layout::Yuv420 && c.restart_rows == 0) {
+      EXPECT_EQ(encode_jpeg_bytes(RgbImage{c.width, c.height, px}, 82).value(), serial);
+      if (c.width * c.height > 1'000'000 && std::thread::hardware_concurrency() > 1) {
+        EXPECT_GT(recorder.threads.size(), 1u);
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace velmora::imaging
