@@ -7,6 +7,8 @@
 
 #include <csetjmp>
 #include <random>
+#include <string>
+#include <vector>
 
 #include "imaging/encode.h"
 
@@ -73,6 +75,24 @@ Bytes inflated_idat(const Bytes& f, std::size_t expected) {
   return out;
 }
 
+// The chunk types of a PNG file in order, or empty when a chunk's checksum is wrong or the file
+// does not end with IEND (a strict reader refuses such a file).
+std::vector<std::string> checked_chunks(const Bytes& f) {
+  std::vector<std::string> types;
+  std::size_t at = 8;
+  while (at + 12 <= f.size()) {
+    const std::uint32_t n = (std::uint32_t(f[at]) << 24) | (f[at + 1] << 16) | (f[at + 2] << 8) | f[at + 3];
+    if (at + 12 + n > f.size()) return {};
+    const uLong crc = crc32(crc32(0, f.data() + at + 4, 4), f.data() + at + 8, n);
+    const std::size_t c = at + 8 + n;
+    if (((std::uint32_t(f[c]) << 24) | (f[c + 1] << 16) | (f[c + 2] << 8) | f[c + 3]) != crc) return {};
+    types.emplace_back(reinterpret_cast<const char*>(f.data() + at + 4), 4);
+    at += 12 + n;
+  }
+  if (at != f.size() || types.empty() || types.back() != "IEND") return {};
+  return types;
+}
+
 TEST(PngRows, SameFiltersAsLibpngInOneValidStreamAndNoBigger) {
   struct Case {
     std::uint32_t w, h;
@@ -111,6 +131,17 @@ TEST(PngRows, IndexedRowsInOneValidStream) {
   }
   const Bytes theirs = libpng_encoded(rows.data(), row_bytes, w, h, 4, PNG_COLOR_TYPE_PALETTE, PNG_FILTER_NONE);
   EXPECT_LE(ours.size(), theirs.size() * 1.01 + 64);
+}
+
+TEST(PngRows, EveryChunkCarriesItsChecksumAndTheFileEndsWithIend) {
+  const Bytes icc(300, 7), exif = {'M', 'M', 0, 42, 0, 0, 0, 8, 0, 0};
+  const Bytes plain = encode_png_bytes(photo_like(40, 30, false)).value();
+  EXPECT_EQ(checked_chunks(plain), (std::vector<std::string>{"IHDR", "IDAT", "IEND"}));
+  const Bytes tagged = encode_png_bytes(photo_like(40, 30, true), icc, exif).value();
+  EXPECT_EQ(checked_chunks(tagged), (std::vector<std::string>{"IHDR", "iCCP", "eXIf", "IDAT", "IEND"}));
+  Bytes palette(4 * 3, 0), rows(8 * 4, 1);
+  const Bytes indexed = encode_indexed_png_bytes(IndexedPng{8, 4, 8, palette, {}, rows, 8}).value();
+  EXPECT_EQ(checked_chunks(indexed), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
 }
 
 }  // namespace

@@ -104,7 +104,8 @@ class PngEncoder {
                                   std::uint8_t(n),       std::uint8_t(type[0]), std::uint8_t(type[1]),
                                   std::uint8_t(type[2]), std::uint8_t(type[3])};
     uLong crc = crc32(0, head + 4, 4);
-    crc = crc32(crc, body.data(), static_cast<uInt>(body.size()));
+    // zlib answers the initial value for a null buffer: an empty body (IEND) must add nothing.
+    if (!body.empty()) crc = crc32(crc, body.data(), static_cast<uInt>(body.size()));
     out_.insert(out_.end(), head, head + 8);
     out_.insert(out_.end(), body.begin(), body.end());
     const std::uint8_t tail[4] = {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8),
