@@ -48,7 +48,7 @@ try {
     const out = {};
     let t = performance.now();
     document.querySelector(${js(`${WS} [data-action="pick-folder"]`)}).click();
-    while (!document.querySelector(${js(`${WS} [data-testid="list-count"]`)}).textContent.startsWith("${COUNT} images")) await sleep(5);
+    while (!document.querySelector(${js(`${WS} [data-testid="list-count"]`)}).textContent.startsWith("${COUNT.toLocaleString("en-US")} images")) await sleep(5);
     await frame();
     out.add = performance.now() - t;
     await sleep(1500);
@@ -68,7 +68,7 @@ try {
     document.querySelector(${js(`${WS} [data-action="run"]`)}).click();`);
   // Polled: one script waiting for the whole run would outlast the driver's time-out.
   const runMs = await app.until(`return [...document.querySelectorAll("[data-sonner-toast]")]
-    .some((e) => e.textContent === "Compressed ${COUNT} images") && performance.now() - window.__runStart`, "the run", 900000);
+    .some((e) => e.textContent === "Compressed ${COUNT.toLocaleString("en-US")} images") && performance.now() - window.__runStart`, "the run", 900000);
   const during = await run.stop();
 
   // The same batch straight to the back end, into a second folder so both write fresh files.

@@ -46,7 +46,7 @@ test("adding 2,000 images and switching layouts draws only the cards in view, ea
     const shown = {};
     window.__velmoraRenderProbe = (id) => { drawn[id] = (drawn[id] ?? 0) + 1; };
     document.querySelector(${js(`${WS} [data-action="pick-folder"]`)}).click();
-    for (let i = 0; i < 600 && !document.querySelector(${js(`${WS} [data-testid="list-count"]`)}).textContent.startsWith("${COUNT} images"); i++)
+    for (let i = 0; i < 600 && !document.querySelector(${js(`${WS} [data-testid="list-count"]`)}).textContent.startsWith("${COUNT.toLocaleString("en-US")} images"); i++)
       await sleep(50);
     await sleep(1500);
     for (const layout of ["grid", "list", "compare", "grid"]) {
@@ -87,11 +87,11 @@ test("scrolling the grid down and back asks for each thumbnail once", async () =
 test("a progress report redraws only its own card", async () => {
   // A run over the whole folder, then one slow file: the second press runs that file alone.
   await app.eval(`document.querySelector(${js(`${WS} [data-action="run"]`)}).click()`);
-  await app.until(`return [...document.querySelectorAll("[data-sonner-toast]")].some((t) => t.textContent === "Compressed ${COUNT} images")`,
+  await app.until(`return [...document.querySelectorAll("[data-sonner-toast]")].some((t) => t.textContent === "Compressed ${COUNT.toLocaleString("en-US")} images")`,
     "the first run", 600000);
   const slow = join(app.home, "Pictures/slow/slow.png");
   await app.shell("test.drop", { paths: [slow], phase: "drop" });
-  await app.until(`return document.querySelector(${js(`${WS} [data-testid="list-count"]`)}).textContent.startsWith("${COUNT + 1} images")`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="list-count"]`)}).textContent.startsWith("${(COUNT + 1).toLocaleString("en-US")} images")`);
   await chooseLayout("list");
   await app.eval(`const s = document.querySelector(${js(`${WS} [data-testid="list-scroll"]`)}); s.scrollTop = s.scrollHeight;`);
   await frames(3);
