@@ -270,5 +270,23 @@ TEST(Decode, HeicTurnedByItsContainerIsTurnedOnce) {
   EXPECT_GT(at(16, 56)[2], 150);
 }
 
+// A 10-bit HEIC: its samples take two bytes each, so every row must start where the decoder
+// stored it; rows laid over each other would smear the two halves.
+TEST(Decode, DeepHeicKeepsItsHalves) {
+  const auto bytes = test::heic_halves(64, 32, 1, false, 10);
+  if (!bytes) GTEST_SKIP() << "no HEVC encoder in libheif";
+  auto decoded = decode_image_bytes(*bytes, true);
+  ASSERT_TRUE(decoded) << decoded.error();
+  ASSERT_EQ(decoded->props.bit_depth, 10);
+  ASSERT_EQ(decoded->rgba.width, 64u);
+  for (const int y : {0, 15, 31})
+    for (const int x : {4, 28, 36, 60}) {
+      const auto* p = decoded->rgba.pixels.data() + (y * 64 + x) * 4;
+      const bool red = x < 32;
+      EXPECT_NEAR(p[0], red ? 210 : 30, 24) << x << "," << y;
+      EXPECT_NEAR(p[2], red ? 30 : 210, 24) << x << "," << y;
+    }
+}
+
 }  // namespace
 }  // namespace velmora::imaging

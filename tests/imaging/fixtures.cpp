@@ -127,25 +127,38 @@ Bytes exif_block(std::uint16_t orientation, const std::string& artist) {
   return b;
 }
 
-std::optional<Bytes> heic_halves(int w, int h, int orientation, bool grain) {
+std::optional<Bytes> heic_halves(int w, int h, int orientation, bool grain, int bits) {
   if (!heif_have_encoder_for_format(heif_compression_HEVC)) return std::nullopt;
   heif_image* image = nullptr;
-  if (heif_image_create(w, h, heif_colorspace_RGB, heif_chroma_interleaved_RGB, &image).code != heif_error_Ok) return std::nullopt;
-  heif_image_add_plane(image, heif_channel_interleaved, w, h, 8);
+  const bool deep = bits > 8;
+  if (heif_image_create(w, h, heif_colorspace_RGB, deep ? heif_chroma_interleaved_RRGGBB_LE : heif_chroma_interleaved_RGB,
+                        &image)
+          .code != heif_error_Ok)
+    return std::nullopt;
+  heif_image_add_plane(image, heif_channel_interleaved, w, h, bits);
   int stride = 0;
   std::uint8_t* plane = heif_image_get_plane(image, heif_channel_interleaved, &stride);
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
-      std::uint8_t* p = plane + y * stride + x * 3;
       const bool red = x < w / 2;
       const int noise = grain ? static_cast<int>((std::uint32_t(x) * 2654435761u ^ std::uint32_t(y) * 40503u) % 41) - 20 : 0;
-      p[0] = std::uint8_t((red ? 210 : 30) + noise), p[1] = std::uint8_t(30 + noise), p[2] = std::uint8_t((red ? 30 : 210) + noise);
+      const int rgb[3] = {(red ? 210 : 30) + noise, 30 + noise, (red ? 30 : 210) + noise};
+      for (int c = 0; c < 3; ++c) {
+        if (!deep) {
+          plane[y * stride + x * 3 + c] = std::uint8_t(rgb[c]);
+          continue;
+        }
+        const int v = rgb[c] << (bits - 8);
+        plane[y * stride + x * 6 + c * 2] = std::uint8_t(v & 0xFF), plane[y * stride + x * 6 + c * 2 + 1] = std::uint8_t(v >> 8);
+      }
     }
   heif_context* ctx = heif_context_alloc();
   heif_encoder* encoder = nullptr;
   Bytes bytes;
   if (heif_context_get_encoder_for_format(ctx, heif_compression_HEVC, &encoder).code == heif_error_Ok) {
     heif_encoder_set_lossy_quality(encoder, 90);
+    // Without SAO the decoder writes straight into the picture it hands out, through our planes.
+    if (deep) heif_encoder_set_parameter_string(encoder, "x265:sao", "0");
     heif_encoding_options* options = heif_encoding_options_alloc();
     options->image_orientation = static_cast<heif_orientation>(orientation);
     const bool encoded = heif_context_encode_image(ctx, image, encoder, options, nullptr).code == heif_error_Ok;

@@ -40,8 +40,8 @@ Bytes exif_block(std::uint16_t orientation, const std::string& artist = "Velmora
 
 // A HEIC made with libheif's own encoder (none when it has no HEVC encoder): its left half red,
 // its right half blue, turned by the container's `orientation` (a heif_orientation value); with
-// `grain`, noise over it makes the file large.
-std::optional<Bytes> heic_halves(int width, int height, int orientation = 1, bool grain = false);
+// `grain`, noise over it makes the file large; `bits` above 8 makes a deep (10-bit) one.
+std::optional<Bytes> heic_halves(int width, int height, int orientation = 1, bool grain = false, int bits = 8);
 
 // The error text of a result, or a marker that it succeeded.
 template <class R>

@@ -84,7 +84,9 @@ int get_zeroed_buffer(de265_decoder_context*, de265_image_spec* spec, de265_imag
       return 0;
     }
     std::memset(planes[c], 0, bytes);
-    de265().de265_set_image_plane(img, c, planes[c], static_cast<int>(stride), planes[c]);
+    // libde265 takes the stride in bytes; its bit depth is known by now.
+    const int sample_bytes = de265().de265_get_bits_per_pixel(img, c) > 8 ? 2 : 1;
+    de265().de265_set_image_plane(img, c, planes[c], static_cast<int>(stride) * sample_bytes, planes[c]);
   }
   return 1;
 }
