@@ -107,8 +107,9 @@ void WorkLimiter::release(std::uint64_t bytes, bool counted, std::thread::id thr
   }
   freed_.notify_all();
   // What a finished job freed goes back to the system now: the allocator would keep it in
-  // scattered free chunks of its arenas, and the next jobs would not fill the same holes.
-  if (counted) ::malloc_trim(0);
+  // scattered free chunks of its arenas, and the next jobs would not fill the same holes. The
+  // empty slots a parallel loop's helpers borrow hold no pixels and end many times a pass.
+  if (counted && bytes > 0) ::malloc_trim(0);
 }
 
 WorkLimiter::Permit::Permit(Permit&& other) noexcept

@@ -74,19 +74,25 @@ int get_zeroed_buffer(de265_decoder_context*, de265_image_spec* spec, de265_imag
   }
   const int widths[3] = {w, cw, cw}, heights[3] = {h, ch, ch};
   void* planes[3] = {nullptr, nullptr, nullptr};
+  std::size_t strides[3] = {0, 0, 0};
+  // Every plane is had before any is handed over: a plane the picture holds is freed by its
+  // release, so freeing it here too on a later failure would free it twice.
   for (int c = 0; c < 3; ++c) {
     if (widths[c] <= 0 || heights[c] <= 0) continue;
-    const std::size_t stride = (std::size_t(widths[c]) + align - 1) / align * align;
-    const std::size_t bytes = (stride * 2 * std::size_t(heights[c]) + 63) / 64 * 64;
+    strides[c] = (std::size_t(widths[c]) + align - 1) / align * align;
+    const std::size_t bytes = (strides[c] * 2 * std::size_t(heights[c]) + 63) / 64 * 64;
     planes[c] = std::aligned_alloc(64, bytes);
     if (!planes[c]) {
       for (void* p : planes) std::free(p);
       return 0;
     }
     std::memset(planes[c], 0, bytes);
+  }
+  for (int c = 0; c < 3; ++c) {
+    if (!planes[c]) continue;
     // libde265 takes the stride in bytes; its bit depth is known by now.
     const int sample_bytes = de265().de265_get_bits_per_pixel(img, c) > 8 ? 2 : 1;
-    de265().de265_set_image_plane(img, c, planes[c], static_cast<int>(stride) * sample_bytes, planes[c]);
+    de265().de265_set_image_plane(img, c, planes[c], static_cast<int>(strides[c]) * sample_bytes, planes[c]);
   }
   return 1;
 }
