@@ -171,6 +171,17 @@ describe("the language modules", () => {
       }
     },
   );
+
+  // "1 obrazów" and "Ошибок: 1 файлов" are wrong: where English takes forms for a count, a number
+  // standing before its noun takes them too (or the noun goes before it: "Dodano obrazy: 3").
+  test.each(["pl", "ru"])("%s puts no bare count before a noun where English takes forms", async (code) => {
+    const { default: dictionary } = (await import(`../src/i18n/locales/${code}.ts`)) as { default: Record<string, string> };
+    for (const [key, text] of Object.entries(en)) {
+      for (const [, name] of text.matchAll(/\{(\w+), plural,/g)) {
+        expect(dictionary[key], `${code} ${key}`).not.toMatch(new RegExp(`\\{${name}\\} \\p{L}`, "u"));
+      }
+    }
+  });
 });
 
 describe("what Linux users read", () => {

@@ -12,7 +12,7 @@ export const stitch: Translation<typeof english> = {
   "stitch.empty.desktopHint": "Podgląd działa w przeglądarce; eksport wymaga aplikacji na komputer",
   "stitch.dropSupports": "Obsługuje JPG / PNG / WebP / HEIC / TIFF",
   "stitch.toast.skippedInvalid": "Pominięto {count} nieobsługiwanych lub nieczytelnych plików",
-  "stitch.toast.added": "Dodano {count} obrazów",
+  "stitch.toast.added": "Dodano obrazy: {count}",
   "stitch.toast.emptyFolder": "Brak obsługiwanych obrazów w tym folderze",
   "stitch.toast.exported": "Wyeksportowano połączony obraz",
   "stitch.toast.exportFailed": "Eksport nie powiódł się",
