@@ -113,7 +113,7 @@ test("stitch: a broken file among good ones is named, marked beside the strip an
   await app.until(`return document.querySelector(${js(`${ws}:not([hidden]) [data-action="pick-folder"]`)})`, "the empty stitch workspace");
   await dismissToasts();
   await app.shell("test.drop", { paths: ["one.jpg", "broken.jpg", "two.jpg"].map((name) => join(folder, name)), phase: "drop" });
-  assert.equal(await toast("Skipped"), `Skipped 1 unsupported or unreadable filesbroken.jpg — The file is damaged or incomplete: ${probe.error}`);
+  assert.equal(await toast("Skipped"), `Skipped 1 unsupported or unreadable filebroken.jpg — The file is damaged or incomplete: ${probe.error}`);
   assert.equal(await toast("Added"), "Added 2 images");
   const marked = await app.until(`const e = document.querySelector(${js(`${ws} [data-testid="unreadable"]`)});
     return e && [e.dataset.name, e.dataset.reason, e.textContent]`, "the marked file");
