@@ -120,6 +120,14 @@ test("stitch: a broken file among good ones is named, marked beside the strip an
   assert.deepEqual(marked, ["broken.jpg", probe.error, "Can't read this file"]);
   await app.until(`return document.querySelector(${js(`${ws} [data-testid="stitch-summary"]`)})?.textContent.startsWith("2 imgs")`,
     "two pictures laid out");
+  // Repaired and dropped again, it is laid out and no longer marked.
+  await writeImages(app, [{ path: join(folder, "broken.jpg"), width: 90, height: 60 }]);
+  await dismissToasts();
+  await app.shell("test.drop", { paths: [join(folder, "broken.jpg")], phase: "drop" });
+  assert.equal(await toast("Added"), "Added 1 image");
+  await app.until(`return document.querySelector(${js(`${ws} [data-testid="stitch-summary"]`)})?.textContent.startsWith("3 imgs")`,
+    "three pictures laid out");
+  assert.equal(await app.eval(`return document.querySelectorAll(${js(`${ws} [data-testid="unreadable"]`)}).length`), 0);
 });
 
 test("a file under /tmp picked through the dialog shows its picture; what lies beside it stays closed until dropped", async () => {
