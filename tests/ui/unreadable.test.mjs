@@ -113,13 +113,21 @@ test("stitch: a broken file among good ones is named, marked beside the strip an
   await app.until(`return document.querySelector(${js(`${ws}:not([hidden]) [data-action="pick-folder"]`)})`, "the empty stitch workspace");
   await dismissToasts();
   await app.shell("test.drop", { paths: ["one.jpg", "broken.jpg", "two.jpg"].map((name) => join(folder, name)), phase: "drop" });
-  assert.equal(await toast("Skipped"), `Skipped 1 unsupported or unreadable filesbroken.jpg — The file is damaged or incomplete: ${probe.error}`);
+  assert.equal(await toast("Skipped"), `Skipped 1 unsupported or unreadable filebroken.jpg — The file is damaged or incomplete: ${probe.error}`);
   assert.equal(await toast("Added"), "Added 2 images");
   const marked = await app.until(`const e = document.querySelector(${js(`${ws} [data-testid="unreadable"]`)});
     return e && [e.dataset.name, e.dataset.reason, e.textContent]`, "the marked file");
   assert.deepEqual(marked, ["broken.jpg", probe.error, "Can't read this file"]);
   await app.until(`return document.querySelector(${js(`${ws} [data-testid="stitch-summary"]`)})?.textContent.startsWith("2 imgs")`,
     "two pictures laid out");
+  // Repaired and dropped again, it is laid out and no longer marked.
+  await writeImages(app, [{ path: join(folder, "broken.jpg"), width: 90, height: 60 }]);
+  await dismissToasts();
+  await app.shell("test.drop", { paths: [join(folder, "broken.jpg")], phase: "drop" });
+  assert.equal(await toast("Added"), "Added 1 image");
+  await app.until(`return document.querySelector(${js(`${ws} [data-testid="stitch-summary"]`)})?.textContent.startsWith("3 imgs")`,
+    "three pictures laid out");
+  assert.equal(await app.eval(`return document.querySelectorAll(${js(`${ws} [data-testid="unreadable"]`)}).length`), 0);
 });
 
 test("a file under /tmp picked through the dialog shows its picture; what lies beside it stays closed until dropped", async () => {

@@ -56,6 +56,10 @@ describe("plural forms and numbers", () => {
     expect(applyPlurals(text, values, locale)).toBe(expected);
   });
 
+  test("one file stitch could not take is one file", () => {
+    expect(translate("stitch.toast.skippedInvalid", en, en, { count: 1 })).toBe("Skipped 1 unsupported or unreadable file");
+  });
+
   test("translate picks the form after the platform rewrite and before the plain values", () => {
     const dictionary = { k: "{count, plural, one {# Bild in {dir}} other {# Bilder in {dir}}}" };
     expect(translate("k", dictionary, {}, { count: 1, dir: "{count}" }, undefined, "de")).toBe("1 Bild in {count}");
@@ -171,6 +175,17 @@ describe("the language modules", () => {
       }
     },
   );
+
+  // "1 obrazów" and "Ошибок: 1 файлов" are wrong: where English takes forms for a count, a number
+  // standing before its noun takes them too (or the noun goes before it: "Dodano obrazy: 3").
+  test.each(["de", "es", "fr", "it", "pt", "pl", "ru"])("%s puts no bare count before a noun where English takes forms", async (code) => {
+    const { default: dictionary } = (await import(`../src/i18n/locales/${code}.ts`)) as { default: Record<string, string> };
+    for (const [key, text] of Object.entries(en)) {
+      for (const [, name] of text.matchAll(/\{(\w+), plural,/g)) {
+        expect(dictionary[key], `${code} ${key}`).not.toMatch(new RegExp(`\\{${name}\\} \\p{L}`, "u"));
+      }
+    }
+  });
 });
 
 describe("what Linux users read", () => {

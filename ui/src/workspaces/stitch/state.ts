@@ -114,7 +114,9 @@ export function useStitch(t: TranslateFn) {
   // `why` names the first file left out and its reason; `unreadable` are listed as such.
   const append = useCallback((incoming: StitchItem[], skipped: number, why?: string, unreadable: UnreadableFile[] = []) => {
     if (skipped > 0) notify.error(t("stitch.toast.skippedInvalid", { count: skipped }), why ? { description: why } : undefined);
-    if (unreadable.length > 0) setUnreadable((list) => [...list.filter((f) => !unreadable.some((u) => u.path === f.path)), ...unreadable]);
+    // A file read this time is no longer marked, whatever an earlier try found.
+    const fresh = new Set([...unreadable, ...incoming].map((f) => f.path));
+    if (fresh.size > 0) setUnreadable((list) => [...list.filter((f) => !fresh.has(f.path)), ...unreadable]);
     if (incoming.length === 0) return;
     setResult(null);
     setItems((list) => {

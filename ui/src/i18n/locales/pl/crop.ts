@@ -15,7 +15,7 @@ export const crop: Translation<typeof english> = {
   "crop.error.unsupported": "Nieobsługiwany format",
   "crop.toast.added": "Dodano obrazy: {count}",
   "crop.toast.emptyFolder": "Brak plików JPG, PNG, WebP, HEIC ani TIFF w tym folderze",
-  "crop.toast.failed": "Niepowodzenia: {count} plików",
+  "crop.toast.failed": "Nieudane pliki: {count}",
   "crop.toast.done": "Przetworzono obrazy: {count}",
   "crop.running": "Przetwarzanie…",
   "crop.rerun": "Przetwórz ponownie",

@@ -85,7 +85,7 @@ export const exif: Translation<typeof english> = {
   "exif.queue.emptyFilter": "Żaden obraz nie pasuje do tego filtra",
   "exif.error.inspectItem": "Sprawdzanie nie powiodło się",
   "exif.empty.description": "Zobacz, jakie metadane zawiera każdy obraz, a potem zapisz czyste kopie lub wyczyść pliki na miejscu.",
-  "exif.toast.done": "Wyczyszczono {count} obrazów (usunięto {saved} metadanych)",
+  "exif.toast.done": "{count, plural, one {Wyczyszczono # obraz (usunięto {saved} metadanych)} few {Wyczyszczono # obrazy (usunięto {saved} metadanych)} many {Wyczyszczono # obrazów (usunięto {saved} metadanych)} other {Wyczyszczono # obrazu (usunięto {saved} metadanych)}}",
   "exif.toast.allSkipped": "{count, plural, one {Pominięto # obraz (już czysty)} few {Pominięto # obrazy (już czyste)} many {Pominięto # obrazów (już czystych)} other {Pominięto # obrazu (już czyste)}}",
   "exif.error.cleanFailed": "Nie udało się usunąć metadanych EXIF",
   "exif.panel.run": "Usuń EXIF",
