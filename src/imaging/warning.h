@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/json_typescript.h"
 #include "core/json_write.h"
 
 namespace velmora::imaging {
@@ -24,5 +25,14 @@ struct velmora::json::Write<velmora::imaging::ToolWarning<Code>> {
     out["code"] = std::string(name_of(w.code));
     if (w.detail) out["detail"] = *w.detail;
     return out;
+  }
+};
+
+template <class Code>
+struct velmora::json::TypeScript<velmora::imaging::ToolWarning<Code>, velmora::json::Direction::Write> {
+  static constexpr bool is_union = false;
+  static std::string type(int indent) {
+    return ts::object(
+        {{"code", false, TypeScript<Code, Direction::Write>::type(indent + 1)}, {"detail", true, "string"}}, indent);
   }
 };

@@ -6,9 +6,7 @@
 
 namespace velmora::stitch::commands {
 
-Result<OJson> stitch_images(Call&, const StitchImagesArgs& args) {
-  return json::write(TRY(stitch_to_file(args.request)));
-}
+Result<StitchResult> stitch_images(Call&, const StitchImagesArgs& args) { return stitch_to_file(args.request); }
 
 Result<OJson> stitch_copy_clipboard(Call& call, const StitchClipboardArgs& args) {
   auto cache = call.app().dirs().cache_dir();

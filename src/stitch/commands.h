@@ -13,7 +13,7 @@ struct StitchClipboardArgs {
   StitchClipboardRequest request;
 };
 
-Result<OJson> stitch_images(Call& call, const StitchImagesArgs& args);
+Result<StitchResult> stitch_images(Call& call, const StitchImagesArgs& args);
 Result<OJson> stitch_copy_clipboard(Call& call, const StitchClipboardArgs& args);
 
 }  // namespace velmora::stitch::commands

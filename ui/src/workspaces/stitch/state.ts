@@ -211,7 +211,7 @@ export function useStitch(t: TranslateFn) {
       const answer = await stitchImages({
         output, canvasWidth: layout.canvasWidth, canvasHeight: layout.canvasHeight, background, transparentBackground: transparent,
         format: settings.format, quality: settings.quality, overwrite: false, slots: slotsForRequest(items, layout),
-      }) as unknown as ExportResult;
+      });
       setResult(answer);
       notify.success(t("stitch.toast.exported"), {
         description: `${answer.width} × ${answer.height} px · ${formatBytes(answer.bytesOut)}`,
