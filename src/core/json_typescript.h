@@ -7,6 +7,7 @@
 // `present` ones; `flat` members are written in place and `computed` ones by their answer type.
 // A type with its own `Write<T>` specialises `TypeScript<T, Direction::Write>` beside it.
 
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -155,6 +156,14 @@ struct TypeScript<std::vector<T>, D> {
   static std::string type(int indent) { return ts::element<T, D>(indent) + "[]"; }
 };
 
+template <class T>
+struct TypeScript<std::map<std::string, T>, Direction::Write> {
+  static constexpr bool is_union = false;
+  static std::string type(int indent) {
+    return "Record<string, " + TypeScript<T, Direction::Write>::type(indent) + ">";
+  }
+};
+
 template <NamedEnum E, Direction D>
 struct TypeScript<E, D> {
   static constexpr bool is_union = EnumNames<E>::names.size() > 1;
@@ -181,8 +190,11 @@ struct TypeScript<V, D> {
   static constexpr bool is_union = std::variant_size_v<V> > 1;
   template <std::size_t I>
   static std::string alternative(int indent) {
+    using A = std::variant_alternative_t<I, V>;
     std::vector<ts::Member> members{{std::string(Tagged<V>::tag), false, ts::literal(Tagged<V>::names[I])}};
-    ts::members_of<std::variant_alternative_t<I, V>, D>(members, indent);
+    // An alternative without a field table is a bare tag.
+    if constexpr (requires { Record<A>::fields; }) ts::members_of<A, D>(members, indent);
+    else static_assert(std::is_empty_v<A>, "a tagged alternative with members declares a field table");
     return ts::object(members, indent);
   }
   template <std::size_t... I>

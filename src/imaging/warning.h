@@ -28,11 +28,16 @@ struct velmora::json::Write<velmora::imaging::ToolWarning<Code>> {
   }
 };
 
+namespace velmora::json {
+// The type of a {code, detail} warning, for this record and the tools' own warning records.
 template <class Code>
-struct velmora::json::TypeScript<velmora::imaging::ToolWarning<Code>, velmora::json::Direction::Write> {
+struct WarningTypeScript {
   static constexpr bool is_union = false;
   static std::string type(int indent) {
     return ts::object(
         {{"code", false, TypeScript<Code, Direction::Write>::type(indent + 1)}, {"detail", true, "string"}}, indent);
   }
 };
+template <class Code>
+struct TypeScript<imaging::ToolWarning<Code>, Direction::Write> : WarningTypeScript<Code> {};
+}  // namespace velmora::json

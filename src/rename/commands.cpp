@@ -12,11 +12,9 @@ Result<std::vector<RenameFileInfo>> rename_scan_paths(Call&, const ScanPathsArgs
   return scan_paths({args.paths.begin(), args.paths.end()}, args.recursive);
 }
 
-Result<OJson> rename_list_dir_entries(Call&, const ListDirEntriesArgs& args) {
+Result<std::map<std::string, std::vector<std::string>>> rename_list_dir_entries(Call&, const ListDirEntriesArgs& args) {
   recover_staged_files();
-  OJson answer = OJson::object();
-  for (auto& [dir, names] : list_dir_entries({args.dirs.begin(), args.dirs.end()})) answer[dir] = std::move(names);
-  return answer;
+  return list_dir_entries({args.dirs.begin(), args.dirs.end()});
 }
 
 Result<RenameExecuteResult> rename_execute(Call& call, const ExecuteArgs& args) {

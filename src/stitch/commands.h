@@ -14,7 +14,7 @@ struct StitchClipboardArgs {
 };
 
 Result<StitchResult> stitch_images(Call& call, const StitchImagesArgs& args);
-Result<OJson> stitch_copy_clipboard(Call& call, const StitchClipboardArgs& args);
+Result<StitchClipboardResult> stitch_copy_clipboard(Call& call, const StitchClipboardArgs& args);
 
 }  // namespace velmora::stitch::commands
 

@@ -162,6 +162,8 @@ TEST(JsonWrite, TypeScriptFollowsTheFieldTables) {
        "{\n  name: string;\n  shape: {\n    kind: \"circle\";\n    radius: number;\n  } | {\n    kind: \"box\";\n"
        "    width: number;\n    height: number;\n  };\n}[]"},
       {json::typescript<std::vector<std::optional<Tint>>, Direction::Write>(), "(\"warm\" | \"cool\" | null)[]"},
+      {json::typescript<std::map<std::string, std::vector<Tint>>, Direction::Write>(),
+       "Record<string, (\"warm\" | \"cool\")[]>"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.generated, c.expected);
 }

@@ -17,14 +17,14 @@ export const vectorizeClearPreview = quiet<[]>("vectorize_clear_preview", none);
 const RENAME_ONLY = "Batch rename runs in the desktop app only";
 export const renameScanPaths = withFallback<[string[], boolean?], CommandAnswers["rename_scan_paths"]>(
   "rename_scan_paths", () => [], (paths, recursive = false) => ({ paths, recursive }));
-export const renameListDirEntries = withFallback<[string[]], Record<string, JsonObject[]>>(
+export const renameListDirEntries = withFallback<[string[]], CommandAnswers["rename_list_dir_entries"]>(
   "rename_list_dir_entries", () => ({}), (dirs) => ({ dirs }));
 export const renameExecute = request<CommandAnswers["rename_execute"]>("rename_execute", RENAME_ONLY);
 export const renameUndo = refusing<[], CommandAnswers["rename_undo"]>("rename_undo", RENAME_ONLY, none);
 
 const STITCH_ONLY = "Image stitching runs in the desktop app only";
 export const stitchImages = request<CommandAnswers["stitch_images"]>("stitch_images", STITCH_ONLY);
-export const stitchCopyClipboard = request("stitch_copy_clipboard", STITCH_ONLY);
+export const stitchCopyClipboard = request<CommandAnswers["stitch_copy_clipboard"]>("stitch_copy_clipboard", STITCH_ONLY);
 
 export const pipelineRun = request("pipeline_run", "Pipeline runs in the desktop app only");
 export const cancelPipeline = canceller("cancel_pipeline");
@@ -40,8 +40,8 @@ export const cancelGif = canceller("cancel_gif");
 export const gifClearPreview = quiet<[]>("gif_clear_preview", none, false);
 
 const EXIF_ONLY = "EXIF cleaner runs in the desktop app only";
-export const exifInspectImage = refusing<[string], JsonObject>("exif_inspect_image", EXIF_ONLY, (path) => ({ path }));
-export const exifInspectImages = refusing<[string[]], JsonObject[]>("exif_inspect_images", EXIF_ONLY, (paths) => ({ paths }));
+export const exifInspectImage = refusing<[string], CommandAnswers["exif_inspect_image"]>("exif_inspect_image", EXIF_ONLY, (path) => ({ path }));
+export const exifInspectImages = refusing<[string[]], CommandAnswers["exif_inspect_images"]>("exif_inspect_images", EXIF_ONLY, (paths) => ({ paths }));
 export const cancelExifInspect = canceller("cancel_exif_inspect");
 export const exifCleanImages = refusing<[JsonObject[]], BatchItem[]>(
   "exif_clean_images", EXIF_ONLY, (requests) => ({ requests }));

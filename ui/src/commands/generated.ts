@@ -3,6 +3,205 @@
 //   build/bin/velmora-invoke --typescript > ui/src/commands/generated.ts
 
 export interface CommandArgs {
+  resize_image: {
+    request: {
+      input: string;
+      output: string;
+      mode: {
+        kind: "scale";
+        percent: number;
+      } | {
+        kind: "edge";
+        edge: "width" | "height" | "long" | "short";
+        pixels: number;
+      } | {
+        kind: "fixed";
+        width: number;
+        height: number;
+        fit: "cover" | "contain" | "inside" | "stretch";
+        anchor?: "topLeft" | "top" | "topRight" | "left" | "center" | "right" | "bottomLeft" | "bottom" | "bottomRight";
+        transparentPad?: boolean;
+      } | {
+        kind: "manual";
+        left: number;
+        top: number;
+        width: number;
+        height: number;
+        outputWidth?: number | null;
+        outputHeight?: number | null;
+        rotate?: number;
+        flipH?: boolean;
+        flipV?: boolean;
+        transparentPad?: boolean;
+      } | {
+        kind: "autoCrop";
+        strategy?: "fitSubject" | "smartCover";
+        sizeSpec?: {
+          kind: "fixedSize";
+          width: number;
+          height: number;
+        } | {
+          kind: "fixedRatio";
+          ratioW: number;
+          ratioH: number;
+        } | {
+          kind: "fitContent";
+        };
+        marginPercent?: number;
+        marginUnit?: "percent" | "px";
+        marginPx?: number;
+        overflow?: "clampInside" | "padCanvas";
+        transparentPad?: boolean;
+        protectFaces?: boolean;
+        engine?: "auto" | "birefnet";
+        customRect?: {
+          x: number;
+          y: number;
+          width: number;
+          height: number;
+        } | null;
+      };
+      withoutEnlargement?: boolean;
+      filter?: "lanczos3" | "catmullRom" | "mitchell" | "nearest";
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+      background?: string | null;
+      overwrite?: boolean;
+    };
+  };
+  resize_images: {
+    requests: {
+      input: string;
+      output: string;
+      mode: {
+        kind: "scale";
+        percent: number;
+      } | {
+        kind: "edge";
+        edge: "width" | "height" | "long" | "short";
+        pixels: number;
+      } | {
+        kind: "fixed";
+        width: number;
+        height: number;
+        fit: "cover" | "contain" | "inside" | "stretch";
+        anchor?: "topLeft" | "top" | "topRight" | "left" | "center" | "right" | "bottomLeft" | "bottom" | "bottomRight";
+        transparentPad?: boolean;
+      } | {
+        kind: "manual";
+        left: number;
+        top: number;
+        width: number;
+        height: number;
+        outputWidth?: number | null;
+        outputHeight?: number | null;
+        rotate?: number;
+        flipH?: boolean;
+        flipV?: boolean;
+        transparentPad?: boolean;
+      } | {
+        kind: "autoCrop";
+        strategy?: "fitSubject" | "smartCover";
+        sizeSpec?: {
+          kind: "fixedSize";
+          width: number;
+          height: number;
+        } | {
+          kind: "fixedRatio";
+          ratioW: number;
+          ratioH: number;
+        } | {
+          kind: "fitContent";
+        };
+        marginPercent?: number;
+        marginUnit?: "percent" | "px";
+        marginPx?: number;
+        overflow?: "clampInside" | "padCanvas";
+        transparentPad?: boolean;
+        protectFaces?: boolean;
+        engine?: "auto" | "birefnet";
+        customRect?: {
+          x: number;
+          y: number;
+          width: number;
+          height: number;
+        } | null;
+      };
+      withoutEnlargement?: boolean;
+      filter?: "lanczos3" | "catmullRom" | "mitchell" | "nearest";
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+      background?: string | null;
+      overwrite?: boolean;
+    }[];
+  };
+  crop_alpha_snap_targets: {
+    path: string;
+  };
+  watermark_image: {
+    request: {
+      input: string;
+      output: string;
+      watermark: {
+        kind?: "text" | "image";
+        text?: string;
+        fontFamily?: string | null;
+        color?: string | null;
+        imagePath?: string | null;
+        size?: number;
+        sizeMode?: "px" | "percent";
+        rotation?: number;
+        opacity?: number;
+        position?: "fixed" | "tile";
+        anchor?: "topLeft" | "top" | "topRight" | "left" | "center" | "right" | "bottomLeft" | "bottom" | "bottomRight";
+        margin?: number;
+        gapX?: number;
+        gapY?: number;
+      };
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+      background?: string | null;
+      overwrite?: boolean;
+    };
+  };
+  watermark_images: {
+    requests: {
+      input: string;
+      output: string;
+      watermark: {
+        kind?: "text" | "image";
+        text?: string;
+        fontFamily?: string | null;
+        color?: string | null;
+        imagePath?: string | null;
+        size?: number;
+        sizeMode?: "px" | "percent";
+        rotation?: number;
+        opacity?: number;
+        position?: "fixed" | "tile";
+        anchor?: "topLeft" | "top" | "topRight" | "left" | "center" | "right" | "bottomLeft" | "bottom" | "bottomRight";
+        margin?: number;
+        gapX?: number;
+        gapY?: number;
+      };
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+      background?: string | null;
+      overwrite?: boolean;
+    }[];
+  };
+  remove_bg_images: {
+    requests: {
+      input: string;
+      output: string;
+      overwrite?: boolean;
+      modelId?: string | null;
+    }[];
+  };
+  detect_subjects_batch: {
+    paths: string[];
+    engine?: "auto" | "birefnet" | null;
+  };
   vectorize_preview: {
     request: {
       input: string;
@@ -47,6 +246,9 @@ export interface CommandArgs {
     paths: string[];
     recursive: boolean;
   };
+  rename_list_dir_entries: {
+    dirs: string[];
+  };
   rename_execute: {
     request: {
       mode: "inplace" | "copy";
@@ -58,6 +260,34 @@ export interface CommandArgs {
     };
   };
   rename_undo: Record<string, never>;
+  exif_inspect_image: {
+    path: string;
+  };
+  exif_inspect_images: {
+    paths: string[];
+  };
+  exif_clean_image: {
+    request: {
+      input: string;
+      output: string;
+      mode?: "all" | "gpsOnly";
+      keepIcc?: boolean;
+      orientationPolicy?: "keepMinimalTag" | "bakePixels";
+      overwrite?: boolean;
+      heicWindowsPolicy?: "convertToJpeg" | "skip";
+    };
+  };
+  exif_clean_images: {
+    requests: {
+      input: string;
+      output: string;
+      mode?: "all" | "gpsOnly";
+      keepIcc?: boolean;
+      orientationPolicy?: "keepMinimalTag" | "bakePixels";
+      overwrite?: boolean;
+      heicWindowsPolicy?: "convertToJpeg" | "skip";
+    }[];
+  };
   gif_preview: {
     input: string;
     inputs?: string[] | null;
@@ -251,9 +481,185 @@ export interface CommandArgs {
       }[];
     };
   };
+  stitch_copy_clipboard: {
+    request: {
+      canvasWidth: number;
+      canvasHeight: number;
+      background?: string | null;
+      transparentBackground?: boolean;
+      slots: {
+        input: string;
+        x: number;
+        y: number;
+        width: number;
+        height: number;
+        radius?: number;
+        fit?: "cover" | "contain";
+        panX?: number;
+        panY?: number;
+        zoom?: number;
+        rotate?: number;
+        flipH?: boolean;
+        flipV?: boolean;
+      }[];
+    };
+  };
 }
 
 export interface CommandAnswers {
+  resize_image: {
+    input: string;
+    output: string;
+    sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    format: "jpeg" | "png" | "webp";
+    bytesIn: number;
+    bytesOut: number;
+    sourceWidth: number;
+    sourceHeight: number;
+    width: number;
+    height: number;
+    quality: number | null;
+    lossless: boolean;
+    elapsedMs: number;
+    warnings: {
+      code: "alphaFlattened" | "multiPage" | "bitDepth" | "notEnlarged" | "fallbackCenter" | "subjectNearEdge" | "marginClamped" | "canvasPadded";
+      detail?: string;
+    }[];
+  };
+  resize_images: {
+    index: number;
+    input: string;
+    outcome: {
+      input: string;
+      output: string;
+      sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      format: "jpeg" | "png" | "webp";
+      bytesIn: number;
+      bytesOut: number;
+      sourceWidth: number;
+      sourceHeight: number;
+      width: number;
+      height: number;
+      quality: number | null;
+      lossless: boolean;
+      elapsedMs: number;
+      warnings: {
+        code: "alphaFlattened" | "multiPage" | "bitDepth" | "notEnlarged" | "fallbackCenter" | "subjectNearEdge" | "marginClamped" | "canvasPadded";
+        detail?: string;
+      }[];
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
+  crop_alpha_snap_targets: {
+    width: number;
+    height: number;
+    hasTransparency: boolean;
+    contentBounds: {
+      x: number;
+      y: number;
+      width: number;
+      height: number;
+    } | null;
+    regions: {
+      x: number;
+      y: number;
+      width: number;
+      height: number;
+    }[];
+  };
+  watermark_image: {
+    input: string;
+    output: string;
+    sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    format: "jpeg" | "png" | "webp";
+    bytesIn: number;
+    bytesOut: number;
+    width: number;
+    height: number;
+    quality: number | null;
+    lossless: boolean;
+    elapsedMs: number;
+    warnings: {
+      code: "alphaFlattened" | "multiPage" | "bitDepth";
+      detail?: string;
+    }[];
+  };
+  watermark_images: {
+    index: number;
+    input: string;
+    outcome: {
+      input: string;
+      output: string;
+      sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      format: "jpeg" | "png" | "webp";
+      bytesIn: number;
+      bytesOut: number;
+      width: number;
+      height: number;
+      quality: number | null;
+      lossless: boolean;
+      elapsedMs: number;
+      warnings: {
+        code: "alphaFlattened" | "multiPage" | "bitDepth";
+        detail?: string;
+      }[];
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
+  remove_bg_images: {
+    index: number;
+    input: string;
+    outcome: {
+      input: string;
+      output: string;
+      sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      bytesIn: number;
+      bytesOut: number;
+      width: number;
+      height: number;
+      elapsedMs: number;
+      provider: string;
+      warnings: {
+        code: "multiPage" | "bitDepth";
+        detail?: string;
+      }[];
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
+  detect_subjects_batch: {
+    index: number;
+    path: string;
+    detection: {
+      path: string;
+      width: number;
+      height: number;
+      subject: {
+        x: number;
+        y: number;
+        width: number;
+        height: number;
+      };
+      centroid: {
+        x: number;
+        y: number;
+      };
+      faces: {
+        x: number;
+        y: number;
+        width: number;
+        height: number;
+      }[];
+      source: "alpha" | "visionForeground" | "visionSaliency" | "birefnet" | "fallbackCenter";
+      confidence: number;
+      elapsedMs: number;
+      cached: boolean;
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
   vectorize_preview: {
     previewPath: string;
     sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
@@ -295,6 +701,7 @@ export interface CommandAnswers {
     cameraModel: string | null;
     error?: string;
   }[];
+  rename_list_dir_entries: Record<string, string[]>;
   rename_execute: {
     batchId: string;
     mode: "inplace" | "copy";
@@ -328,6 +735,206 @@ export interface CommandAnswers {
     }[];
     remainingUndoCount: number;
   };
+  exif_inspect_image: {
+    path: string;
+    format: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    width: number;
+    height: number;
+    orientation: number;
+    sizeBytes: number;
+    metadataBytes: number;
+    hasIccProfile: boolean;
+    iccProfileName?: string;
+    iccBytes: number;
+    hasEmbeddedThumbnail: boolean;
+    embeddedThumbnailBytes: number;
+    isAnimated: boolean;
+    riskFlags: ("gps" | "device" | "thumbnail" | "datetime" | "software" | "aiParams")[];
+    hasRemovableAll: boolean;
+    hasGps: boolean;
+    gps?: {
+      latitude: number;
+      longitude: number;
+      formatted: string;
+      altitudeMeters?: number;
+      timestampUtc?: string;
+    };
+    cameraSummary?: string;
+    groups: {
+      gps: {
+        key: string;
+        rawName: string;
+        value: string;
+        sensitive?: true;
+        multiline?: true;
+      }[];
+      camera: {
+        key: string;
+        rawName: string;
+        value: string;
+        sensitive?: true;
+        multiline?: true;
+      }[];
+      datetimeSoftware: {
+        key: string;
+        rawName: string;
+        value: string;
+        sensitive?: true;
+        multiline?: true;
+      }[];
+      fileColor: {
+        key: string;
+        rawName: string;
+        value: string;
+        sensitive?: true;
+        multiline?: true;
+      }[];
+      xmpIptc: {
+        key: string;
+        rawName: string;
+        value: string;
+        sensitive?: true;
+        multiline?: true;
+      }[];
+      aiParams: {
+        key: string;
+        rawName: string;
+        value: string;
+        sensitive?: true;
+        multiline?: true;
+      }[];
+    };
+    rawTags: {
+      ifd: string;
+      tagId: string;
+      name: string;
+      value: string;
+    }[];
+  };
+  exif_inspect_images: {
+    index: number;
+    total: number;
+    path: string;
+    report?: {
+      path: string;
+      format: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      width: number;
+      height: number;
+      orientation: number;
+      sizeBytes: number;
+      metadataBytes: number;
+      hasIccProfile: boolean;
+      iccProfileName?: string;
+      iccBytes: number;
+      hasEmbeddedThumbnail: boolean;
+      embeddedThumbnailBytes: number;
+      isAnimated: boolean;
+      riskFlags: ("gps" | "device" | "thumbnail" | "datetime" | "software" | "aiParams")[];
+      hasRemovableAll: boolean;
+      hasGps: boolean;
+      gps?: {
+        latitude: number;
+        longitude: number;
+        formatted: string;
+        altitudeMeters?: number;
+        timestampUtc?: string;
+      };
+      cameraSummary?: string;
+      groups: {
+        gps: {
+          key: string;
+          rawName: string;
+          value: string;
+          sensitive?: true;
+          multiline?: true;
+        }[];
+        camera: {
+          key: string;
+          rawName: string;
+          value: string;
+          sensitive?: true;
+          multiline?: true;
+        }[];
+        datetimeSoftware: {
+          key: string;
+          rawName: string;
+          value: string;
+          sensitive?: true;
+          multiline?: true;
+        }[];
+        fileColor: {
+          key: string;
+          rawName: string;
+          value: string;
+          sensitive?: true;
+          multiline?: true;
+        }[];
+        xmpIptc: {
+          key: string;
+          rawName: string;
+          value: string;
+          sensitive?: true;
+          multiline?: true;
+        }[];
+        aiParams: {
+          key: string;
+          rawName: string;
+          value: string;
+          sensitive?: true;
+          multiline?: true;
+        }[];
+      };
+      rawTags: {
+        ifd: string;
+        tagId: string;
+        name: string;
+        value: string;
+      }[];
+    };
+    error?: string;
+    cancelled: boolean;
+  }[];
+  exif_clean_image: {
+    input: string;
+    output: string;
+    overwritten: boolean;
+    skipped: boolean;
+    skipReason?: "alreadyClean" | "noGpsFound";
+    sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    outputFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    bytesIn: number;
+    bytesOut: number;
+    metadataRemovedBytes: number;
+    lossless: boolean;
+    iccPreserved: boolean;
+    orientationPreserved: boolean;
+    elapsedMs: number;
+    warnings: string[];
+  };
+  exif_clean_images: {
+    index: number;
+    total: number;
+    input: string;
+    outcome?: {
+      input: string;
+      output: string;
+      overwritten: boolean;
+      skipped: boolean;
+      skipReason?: "alreadyClean" | "noGpsFound";
+      sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      outputFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      bytesIn: number;
+      bytesOut: number;
+      metadataRemovedBytes: number;
+      lossless: boolean;
+      iccPreserved: boolean;
+      orientationPreserved: boolean;
+      elapsedMs: number;
+      warnings: string[];
+    };
+    error?: string;
+    cancelled: boolean;
+  }[];
   gif_preview: {
     input: string;
     output: string;
@@ -379,5 +986,11 @@ export interface CommandAnswers {
       code: "alphaFlattened" | "multiPage" | "bitDepth";
       detail?: string;
     }[];
+  };
+  stitch_copy_clipboard: {
+    width: number;
+    height: number;
+    slotCount: number;
+    elapsedMs: number;
   };
 }

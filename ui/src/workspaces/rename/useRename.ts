@@ -35,7 +35,7 @@ function useListing(items: readonly RenameItem[], mode: RenameMode, outputDir: s
     }
     let live = true;
     renameListDirEntries(folders)
-      .then((answer) => live && setListing(answer as unknown as Record<string, string[]>))
+      .then((answer) => live && setListing(answer))
       .catch((error) => console.error("rename_list_dir_entries failed", error));
     return () => {
       live = false;

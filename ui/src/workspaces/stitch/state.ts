@@ -231,7 +231,7 @@ export function useStitch(t: TranslateFn) {
       const answer = await stitchCopyClipboard({
         canvasWidth: layout.canvasWidth, canvasHeight: layout.canvasHeight, background, transparentBackground: transparent,
         slots: slotsForRequest(items, layout),
-      }) as unknown as { width: number; height: number };
+      });
       notify.success(t("stitch.toast.copied"), { description: `${answer.width} × ${answer.height} px` });
     } catch (error) {
       notify.error(t("stitch.toast.copyFailed"), { description: errorText(error) });
