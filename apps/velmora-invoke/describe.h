@@ -14,4 +14,7 @@ int list_commands();
 // The command's mode and argument shape as JSON; an unknown name is a usage error.
 int describe_command(std::string_view name);
 
+// A TypeScript module of the argument and answer types of every command that declares them.
+int print_typescript();
+
 }  // namespace velmora::invoke

@@ -16,7 +16,8 @@ constexpr const char* kUsage =
     "usage: velmora-invoke COMMAND [JSON-ARGS]\n"
     "       velmora-invoke --session   (JSON lines {\"id\":N,\"cmd\":\"...\",\"args\":{...}} on stdin)\n"
     "       velmora-invoke --list      (the commands)\n"
-    "       velmora-invoke --describe COMMAND   (its arguments)\n";
+    "       velmora-invoke --describe COMMAND   (its arguments)\n"
+    "       velmora-invoke --typescript   (the commands' argument and answer types)\n";
 
 [[noreturn]] void finish(int status) {
   std::fflush(stdout);
@@ -33,8 +34,9 @@ int main(int argc, char** argv) {
     std::fputs(kUsage, argc < 2 || argc > 3 ? stderr : stdout);
     finish(argc < 2 || argc > 3 ? invoke::kExitUsage : invoke::kExitOk);
   }
-  // Both read only the command table: nothing starts.
+  // These read only the command table: nothing starts.
   if (argc == 2 && std::strcmp(argv[1], "--list") == 0) finish(invoke::list_commands());
+  if (argc == 2 && std::strcmp(argv[1], "--typescript") == 0) finish(invoke::print_typescript());
   if (std::strcmp(argv[1], "--describe") == 0) {
     if (argc != 3) {
       std::fputs(kUsage, stderr);

@@ -1,10 +1,13 @@
 #pragma once
 
 #include <span>
+#include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "app/call.h"
 #include "core/json_shape.h"
+#include "core/json_typescript.h"
 
 namespace velmora {
 
@@ -13,13 +16,19 @@ enum class CommandMode { Sync, Async };
 using CommandBody = Result<OJson> (*)(Call& call);
 // The shape of a command's arguments (core/json_shape.h), for velmora-invoke --describe.
 using ArgsShape = OJson (*)();
+// A TypeScript type generated from a declared record (core/json_typescript.h), at a nesting depth.
+using TypeText = std::string (*)(int indent);
 
-// A command's body with, when it reads a declared arguments record, that record's shape.
+// A command's body with, when it reads a declared arguments record, that record's shape and type,
+// and when it answers a declared record, the answer's type.
 struct CommandBinding {
   constexpr CommandBinding(CommandBody body) : body(body) {}  // NOLINT: a plain body binds as itself
-  constexpr CommandBinding(CommandBody body, ArgsShape shape) : body(body), shape(shape) {}
+  constexpr CommandBinding(CommandBody body, ArgsShape shape, TypeText args_type, TypeText answer_type)
+      : body(body), shape(shape), args_type(args_type), answer_type(answer_type) {}
   CommandBody body;
   ArgsShape shape = nullptr;
+  TypeText args_type = nullptr;
+  TypeText answer_type = nullptr;
 };
 
 struct CommandSpec {
@@ -37,22 +46,45 @@ Result<OJson> call_with_args(Call& call) {
   return Body(call, *args);
 }
 
+// A typed body's answer, written by the answer record's own field table.
+template <class A, class R, Result<R> (*Body)(Call&, const A&)>
+Result<OJson> call_and_write(Call& call) {
+  auto args = call.args<A>();
+  if (!args) return fail(std::move(args).error());
+  auto answer = Body(call, *args);
+  if (!answer) return fail(std::move(answer).error());
+  return json::write(*answer);
+}
+
 template <class A>
 OJson shape_of() {
   return json::shape<A>();
 }
 
+template <class T, json::Direction D>
+std::string type_of(int indent) {
+  return json::typescript<T, D>(indent);
+}
+
+// Only typed bodies carry types: their argument records are the ones checked to have TypeScript.
 template <auto Body>
 struct Bind;
-template <class A, Result<OJson> (*Body)(Call&, const A&)>
+template <class A, class R, Result<R> (*Body)(Call&, const A&)>
 struct Bind<Body> {
-  static constexpr CommandBinding value{&call_with_args<A, Body>, &shape_of<A>};
+  static constexpr CommandBinding make() {
+    if constexpr (std::is_same_v<R, OJson>) return {&call_with_args<A, Body>, &shape_of<A>, nullptr, nullptr};
+    else
+      return {&call_and_write<A, R, Body>, &shape_of<A>, &type_of<A, json::Direction::Read>,
+              &type_of<R, json::Direction::Write>};
+  }
+  static constexpr CommandBinding value = make();
 };
 
 }  // namespace detail
 
-// Binds a body that takes its declared arguments record: `Result<OJson> f(Call&, const Args&)`.
-// The record reads the arguments and describes them, so the description cannot drift.
+// Binds a body that takes its declared arguments record: `Result<OJson> f(Call&, const Args&)`,
+// or `Result<Answer> f(Call&, const Args&)` whose answer record the binder writes. The records
+// read, write and describe the command, so neither description can drift.
 template <auto Body>
 inline constexpr CommandBinding bind = detail::Bind<Body>::value;
 

@@ -9,10 +9,12 @@
 //   - `present("key", &T::member)` leaves the key out when the member is absent: an empty
 //     std::optional, or a flag that is false (answers that only mention what holds).
 // Values: strings, booleans and numbers as they are; std::optional as the value or null; vectors as
-// arrays; named enumerations by name; records as objects; tagged unions with their tag key first.
+// arrays; maps keyed by text as objects; named enumerations by name; records as objects; tagged
+// unions with their tag key first.
 // A type the kit does not know may specialise `Write<T>` with `static OJson write(const T&)`.
 
 #include <concepts>
+#include <map>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -114,6 +116,15 @@ struct Write<std::vector<T>> {
   static OJson write(const std::vector<T>& values) {
     OJson out = OJson::array();
     for (const auto& value : values) out.push_back(Write<T>::write(value));
+    return out;
+  }
+};
+
+template <class T>
+struct Write<std::map<std::string, T>> {
+  static OJson write(const std::map<std::string, T>& values) {
+    OJson out = OJson::object();
+    for (const auto& [key, value] : values) out[key] = Write<T>::write(value);
     return out;
   }
 };

@@ -12,26 +12,25 @@ namespace velmora::gif::commands {
 
 Result<OJson> gif_probe(Call&, const GifProbeArgs& args) { return json::write(TRY(probe_gif_file(args.path))); }
 
-Result<OJson> gif_preview(Call& call, const GifPreviewArgs& args) {
+Result<GifRenderResult> gif_preview(Call& call, const GifPreviewArgs& args) {
   App& app = call.app();
   const auto dir = TRY(gif_preview_dir(app.dirs()));
   const std::vector<PathString> none;
-  return json::write(
-      TRY(as_result(preview_gif(args.input, args.inputs.value_or(none), args.params, dir, app.manager<GifManager>()))));
+  return as_result(preview_gif(args.input, args.inputs.value_or(none), args.params, dir, app.manager<GifManager>()));
 }
 
-Result<OJson> gif_export(Call& call, const GifExportArgs& args) {
+Result<GifRenderResult> gif_export(Call& call, const GifExportArgs& args) {
   App& app = call.app();
   const auto dir = TRY(gif_work_dir(app.dirs()));
   sweep_stale_work_files(dir);
-  return json::write(TRY(as_result(export_gif(args.request, dir, app.manager<GifManager>()))));
+  return as_result(export_gif(args.request, dir, app.manager<GifManager>()));
 }
 
-Result<OJson> gif_split_frames(Call& call, const GifSplitFramesArgs& args) {
+Result<GifSplitResult> gif_split_frames(Call& call, const GifSplitFramesArgs& args) {
   App& app = call.app();
   const auto dir = TRY(gif_work_dir(app.dirs()));
   sweep_stale_work_files(dir);
-  return json::write(TRY(as_result(split_gif_frames(args.request, dir, app.manager<GifManager>()))));
+  return as_result(split_gif_frames(args.request, dir, app.manager<GifManager>()));
 }
 
 Result<OJson> cancel_gif(Call& call, const NoArgs&) { return OJson(call.app().manager<GifManager>().cancel()); }

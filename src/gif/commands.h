@@ -11,9 +11,9 @@ struct GifProbeArgs {
 };
 
 Result<OJson> gif_probe(Call& call, const GifProbeArgs& args);
-Result<OJson> gif_preview(Call& call, const GifPreviewArgs& args);
-Result<OJson> gif_export(Call& call, const GifExportArgs& args);
-Result<OJson> gif_split_frames(Call& call, const GifSplitFramesArgs& args);
+Result<GifRenderResult> gif_preview(Call& call, const GifPreviewArgs& args);
+Result<GifRenderResult> gif_export(Call& call, const GifExportArgs& args);
+Result<GifSplitResult> gif_split_frames(Call& call, const GifSplitFramesArgs& args);
 Result<OJson> cancel_gif(Call& call, const NoArgs&);
 Result<OJson> gif_clear_preview(Call& call, const NoArgs&);
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/json_shape.h"
+#include "core/json_typescript.h"
 #include "core/json_write.h"
 
 namespace velmora::gif {
@@ -152,6 +153,8 @@ template <>
 struct Shape<gif::GifPlaybackOrder> {
   static OJson describe() { return Shape<GifPlaybackOrderName>::describe(); }
 };
+template <>
+struct TypeScript<gif::GifPlaybackOrder, Direction::Read> : TypeScript<GifPlaybackOrderName, Direction::Read> {};
 template <>
 struct EnumNames<gif::GifSplitFormat> {
   static constexpr std::array<std::string_view, 4> names = {"png", "jpg", "gif", "webp"};

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 
+#include "core/json_typescript.h"
 #include "core/json_write.h"
 
 namespace velmora::imaging {
@@ -26,3 +27,17 @@ struct velmora::json::Write<velmora::imaging::ToolWarning<Code>> {
     return out;
   }
 };
+
+namespace velmora::json {
+// The type of a {code, detail} warning, for this record and the tools' own warning records.
+template <class Code>
+struct WarningTypeScript {
+  static constexpr bool is_union = false;
+  static std::string type(int indent) {
+    return ts::object(
+        {{"code", false, TypeScript<Code, Direction::Write>::type(indent + 1)}, {"detail", true, "string"}}, indent);
+  }
+};
+template <class Code>
+struct TypeScript<imaging::ToolWarning<Code>, Direction::Write> : WarningTypeScript<Code> {};
+}  // namespace velmora::json

@@ -13,8 +13,9 @@ namespace {
 constexpr std::size_t kMaxWorkers = 4;
 
 template <class Request, class Item>
-OJson run_batch(App& app, std::string_view key, std::string_view event, const std::vector<Request>& requests,
-                std::function<void(const Request&, Item&)> work, std::function<void(const Request&, Item&)> name) {
+std::vector<Item> run_batch(App& app, std::string_view key, std::string_view event,
+                            const std::vector<Request>& requests, std::function<void(const Request&, Item&)> work,
+                            std::function<void(const Request&, Item&)> name) {
   // Registered before any work starts, so a cancel at any moment reaches this batch.
   auto run = app.manager<BatchCancelManager>().begin(key);
   const std::size_t total = requests.size();
@@ -36,20 +37,14 @@ OJson run_batch(App& app, std::string_view key, std::string_view event, const st
         return item;
       },
       [&](const Item& item) { app.emit(event, to_json(item)); }};
-  const auto items = run_bounded_batch_cancellable<Request, Item>(
-      requests, half_cpus_capped(kMaxWorkers), run.flag, fns);
-  OJson answer = OJson::array();
-  for (const auto& item : items) answer.push_back(to_json(item));
-  return answer;
+  return run_bounded_batch_cancellable<Request, Item>(requests, half_cpus_capped(kMaxWorkers), run.flag, fns);
 }
 
 }  // namespace
 
-Result<OJson> exif_inspect_image(Call&, const InspectImageArgs& args) {
-  return to_json(TRY(inspect_file(args.path)));
-}
+Result<ExifInspectReport> exif_inspect_image(Call&, const InspectImageArgs& args) { return inspect_file(args.path); }
 
-Result<OJson> exif_inspect_images(Call& call, const InspectImagesArgs& args) {
+Result<std::vector<ExifInspectBatchItem>> exif_inspect_images(Call& call, const InspectImagesArgs& args) {
   return run_batch<PathString, ExifInspectBatchItem>(
       call.app(), cancel_keys::exif_inspect, kInspectProgressEvent, args.paths,
       [](const PathString& path, ExifInspectBatchItem& item) {
@@ -64,11 +59,9 @@ Result<OJson> cancel_exif_inspect(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::exif_inspect));
 }
 
-Result<OJson> exif_clean_image(Call&, const CleanImageArgs& args) {
-  return to_json(TRY(clean_file(args.request)));
-}
+Result<ExifCleanOutcome> exif_clean_image(Call&, const CleanImageArgs& args) { return clean_file(args.request); }
 
-Result<OJson> exif_clean_images(Call& call, const CleanImagesArgs& args) {
+Result<std::vector<ExifCleanBatchItem>> exif_clean_images(Call& call, const CleanImagesArgs& args) {
   return run_batch<ExifCleanRequest, ExifCleanBatchItem>(
       call.app(), cancel_keys::exif_clean, kCleanProgressEvent, args.requests,
       [](const ExifCleanRequest& request, ExifCleanBatchItem& item) {

@@ -21,11 +21,11 @@ struct CleanImagesArgs {
   std::vector<ExifCleanRequest> requests;
 };
 
-Result<OJson> exif_inspect_image(Call& call, const InspectImageArgs& args);
-Result<OJson> exif_inspect_images(Call& call, const InspectImagesArgs& args);
+Result<ExifInspectReport> exif_inspect_image(Call& call, const InspectImageArgs& args);
+Result<std::vector<ExifInspectBatchItem>> exif_inspect_images(Call& call, const InspectImagesArgs& args);
 Result<OJson> cancel_exif_inspect(Call& call, const NoArgs& args);
-Result<OJson> exif_clean_image(Call& call, const CleanImageArgs& args);
-Result<OJson> exif_clean_images(Call& call, const CleanImagesArgs& args);
+Result<ExifCleanOutcome> exif_clean_image(Call& call, const CleanImageArgs& args);
+Result<std::vector<ExifCleanBatchItem>> exif_clean_images(Call& call, const CleanImagesArgs& args);
 Result<OJson> cancel_exif_clean(Call& call, const NoArgs& args);
 
 }  // namespace velmora::metadata::commands

@@ -7,8 +7,8 @@
 
 namespace velmora::removebg::commands {
 
-Result<OJson> remove_bg_images(Call& call, const RemoveBgImagesArgs& args) {
-  if (args.requests.empty()) return OJson::array();
+Result<std::vector<RemoveBgBatchItem>> remove_bg_images(Call& call, const RemoveBgImagesArgs& args) {
+  if (args.requests.empty()) return std::vector<RemoveBgBatchItem>{};
   App& app = call.app();
   // Every model is resolved before a file is touched or the run slot taken.
   std::vector<ResolvedRequest> resolved;
@@ -20,9 +20,8 @@ Result<OJson> remove_bg_images(Call& call, const RemoveBgImagesArgs& args) {
   }
   auto& manager = app.manager<RemoveBgManager>();
   const auto guard = TRY(manager.begin_run());
-  const auto items = remove_bg_batch(manager, resolved, guard.flag(),
-                                     [&app](const RemoveBgProgress& p) { app.emit(kProgressEvent, json::write(p)); });
-  return json::write(items);
+  return remove_bg_batch(manager, resolved, guard.flag(),
+                         [&app](const RemoveBgProgress& p) { app.emit(kProgressEvent, json::write(p)); });
 }
 
 Result<OJson> cancel_remove_bg(Call& call, const NoArgs&) { return OJson(call.app().manager<RemoveBgManager>().cancel()); }

@@ -12,7 +12,7 @@ struct RemoveBgImagesArgs {
   std::vector<RemoveBgRequest> requests;
 };
 
-Result<OJson> remove_bg_images(Call& call, const RemoveBgImagesArgs& args);
+Result<std::vector<RemoveBgBatchItem>> remove_bg_images(Call& call, const RemoveBgImagesArgs& args);
 Result<OJson> cancel_remove_bg(Call& call, const NoArgs& args);
 
 }  // namespace velmora::removebg::commands

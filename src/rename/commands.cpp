@@ -7,26 +7,24 @@
 namespace velmora::rename::commands {
 
 // Each command first puts back what a batch of a process that died left under staging names.
-Result<OJson> rename_scan_paths(Call&, const ScanPathsArgs& args) {
+Result<std::vector<RenameFileInfo>> rename_scan_paths(Call&, const ScanPathsArgs& args) {
   recover_staged_files();
-  return json::write(scan_paths({args.paths.begin(), args.paths.end()}, args.recursive));
+  return scan_paths({args.paths.begin(), args.paths.end()}, args.recursive);
 }
 
-Result<OJson> rename_list_dir_entries(Call&, const ListDirEntriesArgs& args) {
+Result<std::map<std::string, std::vector<std::string>>> rename_list_dir_entries(Call&, const ListDirEntriesArgs& args) {
   recover_staged_files();
-  OJson answer = OJson::object();
-  for (auto& [dir, names] : list_dir_entries({args.dirs.begin(), args.dirs.end()})) answer[dir] = std::move(names);
-  return answer;
+  return list_dir_entries({args.dirs.begin(), args.dirs.end()});
 }
 
-Result<OJson> rename_execute(Call& call, const ExecuteArgs& args) {
+Result<RenameExecuteResult> rename_execute(Call& call, const ExecuteArgs& args) {
   recover_staged_files();
-  return json::write(execute_batch(call.app().manager<RenameManager>(), args.request));
+  return execute_batch(call.app().manager<RenameManager>(), args.request);
 }
 
-Result<OJson> rename_undo(Call& call, const NoArgs&) {
+Result<RenameUndoResult> rename_undo(Call& call, const NoArgs&) {
   recover_staged_files();
-  return json::write(TRY(call.app().manager<RenameManager>().undo_last()));
+  return call.app().manager<RenameManager>().undo_last();
 }
 
 }  // namespace velmora::rename::commands

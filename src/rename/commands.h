@@ -1,6 +1,8 @@
 #pragma once
 // Command bodies of this module, bound into the dispatcher's table.
 
+#include <map>
+#include <string>
 #include <vector>
 
 #include "app/call.h"
@@ -20,10 +22,11 @@ struct ExecuteArgs {
   RenameExecuteRequest request;
 };
 
-Result<OJson> rename_scan_paths(Call& call, const ScanPathsArgs& args);
-Result<OJson> rename_list_dir_entries(Call& call, const ListDirEntriesArgs& args);
-Result<OJson> rename_execute(Call& call, const ExecuteArgs& args);
-Result<OJson> rename_undo(Call& call, const NoArgs& args);
+Result<std::vector<RenameFileInfo>> rename_scan_paths(Call& call, const ScanPathsArgs& args);
+Result<std::map<std::string, std::vector<std::string>>> rename_list_dir_entries(Call& call,
+                                                                                const ListDirEntriesArgs& args);
+Result<RenameExecuteResult> rename_execute(Call& call, const ExecuteArgs& args);
+Result<RenameUndoResult> rename_undo(Call& call, const NoArgs& args);
 
 }  // namespace velmora::rename::commands
 

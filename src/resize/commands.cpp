@@ -17,28 +17,26 @@ ResizeContext context_of(App& app) {
 
 }  // namespace
 
-Result<OJson> resize_image(Call& call, const ResizeImageArgs& args) {
-  return to_json(TRY(resize_file_with_context(args.request, context_of(call.app()))));
+Result<ResizeOutcome> resize_image(Call& call, const ResizeImageArgs& args) {
+  return resize_file_with_context(args.request, context_of(call.app()));
 }
 
-Result<OJson> resize_images(Call& call, const ResizeImagesArgs& args) {
+Result<std::vector<ResizeBatchItem>> resize_images(Call& call, const ResizeImagesArgs& args) {
   App& app = call.app();
   const auto& requests = args.requests;
   // Registered before any work starts, so a cancel at any moment reaches this batch.
   auto run = app.manager<BatchCancelManager>().begin(cancel_keys::resize);
-  auto items = resize_batch_cancellable_with_context(requests, run.flag, context_of(app),
-                                                     [&app](const ResizeBatchItem& item) { app.emit(kProgressEvent, to_json(item)); });
-  OJson answer = OJson::array();
-  for (const auto& item : items) answer.push_back(to_json(item));
-  return answer;
+  return resize_batch_cancellable_with_context(
+      requests, run.flag, context_of(app),
+      [&app](const ResizeBatchItem& item) { app.emit(kProgressEvent, to_json(item)); });
 }
 
 Result<OJson> cancel_resize(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::resize));
 }
 
-Result<OJson> crop_alpha_snap_targets(Call&, const SnapTargetsArgs& args) {
-  return to_json(TRY(analyze_crop_alpha_snap_targets(args.path)));
+Result<CropSnapTargets> crop_alpha_snap_targets(Call&, const SnapTargetsArgs& args) {
+  return analyze_crop_alpha_snap_targets(args.path);
 }
 
 }  // namespace velmora::resize::commands

@@ -5,6 +5,7 @@
 
 #include "app/call.h"
 #include "resize/request.h"
+#include "resize/resize.h"
 
 namespace velmora::resize::commands {
 
@@ -18,10 +19,10 @@ struct SnapTargetsArgs {
   PathString path;
 };
 
-Result<OJson> resize_image(Call& call, const ResizeImageArgs& args);
-Result<OJson> resize_images(Call& call, const ResizeImagesArgs& args);
+Result<ResizeOutcome> resize_image(Call& call, const ResizeImageArgs& args);
+Result<std::vector<ResizeBatchItem>> resize_images(Call& call, const ResizeImagesArgs& args);
 Result<OJson> cancel_resize(Call& call, const NoArgs& args);
-Result<OJson> crop_alpha_snap_targets(Call& call, const SnapTargetsArgs& args);
+Result<CropSnapTargets> crop_alpha_snap_targets(Call& call, const SnapTargetsArgs& args);
 
 }  // namespace velmora::resize::commands
 

@@ -8,12 +8,14 @@
 #include <variant>
 #include <vector>
 
+#include "core/batch_item.h"
 #include "core/json_read.h"
 #include "core/json_shape.h"
-#include "core/batch_item.h"
+#include "core/json_typescript.h"
 #include "core/json_write.h"
 #include "imaging/output_format.h"
 #include "imaging/source_format.h"
+#include "imaging/warning.h"
 #include "subject/autocrop.h"
 
 namespace velmora::resize {
@@ -183,6 +185,8 @@ struct Write<resize::ResizeWarning, void> {
   }
 };
 template <>
+struct TypeScript<resize::ResizeWarning, Direction::Write> : WarningTypeScript<resize::ResizeWarningCode> {};
+template <>
 struct Record<resize::ResizeOutcome> {
   using O = resize::ResizeOutcome;
   static constexpr auto fields = std::tuple{
@@ -203,6 +207,9 @@ struct Record<resize::AlphaRect> {
 template <>
 struct Shape<resize::ResizeMode> {
   static OJson describe() { return Shape<decltype(resize::ResizeMode::v)>::describe(); }
+};
+template <>
+struct TypeScript<resize::ResizeMode, Direction::Read> : TypeScript<decltype(resize::ResizeMode::v), Direction::Read> {
 };
 template <>
 struct Record<resize::ResizeRequest> {

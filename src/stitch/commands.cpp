@@ -6,17 +6,15 @@
 
 namespace velmora::stitch::commands {
 
-Result<OJson> stitch_images(Call&, const StitchImagesArgs& args) {
-  return json::write(TRY(stitch_to_file(args.request)));
-}
+Result<StitchResult> stitch_images(Call&, const StitchImagesArgs& args) { return stitch_to_file(args.request); }
 
-Result<OJson> stitch_copy_clipboard(Call& call, const StitchClipboardArgs& args) {
+Result<StitchClipboardResult> stitch_copy_clipboard(Call& call, const StitchClipboardArgs& args) {
   auto cache = call.app().dirs().cache_dir();
   if (!cache) return fail("cannot resolve app cache dir: {}", cache.error());
   const auto render = TRY(render_for_clipboard(args.request));
   TRY(shell::copy_picture(call.app(), *cache / kClipboardDirName, "cannot create stitch clipboard cache directory",
                           clipboard_file_name, render.png));
-  return json::write(render.result);
+  return render.result;
 }
 
 }  // namespace velmora::stitch::commands

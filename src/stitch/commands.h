@@ -13,8 +13,8 @@ struct StitchClipboardArgs {
   StitchClipboardRequest request;
 };
 
-Result<OJson> stitch_images(Call& call, const StitchImagesArgs& args);
-Result<OJson> stitch_copy_clipboard(Call& call, const StitchClipboardArgs& args);
+Result<StitchResult> stitch_images(Call& call, const StitchImagesArgs& args);
+Result<StitchClipboardResult> stitch_copy_clipboard(Call& call, const StitchClipboardArgs& args);
 
 }  // namespace velmora::stitch::commands
 

@@ -20,16 +20,15 @@ Result<OJson> detect_subject_bounds(Call& call, const DetectBoundsArgs& args) {
                                              app.manager<removebg::RemoveBgManager>(), {paths.model})));
 }
 
-Result<OJson> detect_subjects_batch(Call& call, const DetectBatchArgs& args) {
+Result<std::vector<SubjectDetectBatchItem>> detect_subjects_batch(Call& call, const DetectBatchArgs& args) {
   App& app = call.app();
   const auto paths = removebg::resolve_optional_birefnet_paths(app.dirs());
   auto& manager = app.manager<SubjectDetectManager>();
   const auto guard = manager.begin_batch();
   const std::vector<std::string> list(args.paths.begin(), args.paths.end());
-  const auto items =
-      detect_subjects(list, args.engine, manager, app.manager<removebg::RemoveBgManager>(), {paths.model}, guard.flag(),
-                      [&app](const SubjectDetectBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
-  return json::write(items);
+  return detect_subjects(list, args.engine, manager, app.manager<removebg::RemoveBgManager>(), {paths.model},
+                         guard.flag(),
+                         [&app](const SubjectDetectBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
 }
 
 Result<OJson> cancel_detect_subjects(Call& call, const NoArgs&) {

@@ -6,6 +6,7 @@
 
 #include "app/call.h"
 #include "subject/autocrop.h"
+#include "subject/batch.h"
 
 namespace velmora::subject::commands {
 
@@ -21,7 +22,7 @@ struct DetectBatchArgs {
   std::optional<AutoCropEngine> engine;
 };
 
-Result<OJson> detect_subjects_batch(Call& call, const DetectBatchArgs& args);
+Result<std::vector<SubjectDetectBatchItem>> detect_subjects_batch(Call& call, const DetectBatchArgs& args);
 Result<OJson> cancel_detect_subjects(Call& call, const NoArgs& args);
 
 }  // namespace velmora::subject::commands

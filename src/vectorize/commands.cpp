@@ -6,14 +6,14 @@
 
 namespace velmora::vectorize::commands {
 
-Result<OJson> vectorize_preview(Call& call, const PreviewArgs& args) {
+Result<VectorizePreviewResult> vectorize_preview(Call& call, const PreviewArgs& args) {
   auto cache = call.app().dirs().cache_dir();
   if (!cache) return fail("cannot resolve app cache dir: {}", cache.error());
   auto& manager = call.app().manager<VectorizeManager>();
-  return json::write(TRY(preview_file(manager, *cache / "vectorize-preview", args.request)));
+  return preview_file(manager, *cache / "vectorize-preview", args.request);
 }
 
-Result<OJson> vectorize_export(Call&, const ExportArgs& args) { return json::write(TRY(export_file(args.request))); }
+Result<VectorizeExportResult> vectorize_export(Call&, const ExportArgs& args) { return export_file(args.request); }
 
 Result<OJson> vectorize_copy_svg(Call& call, const CopyArgs& args) {
   App& app = call.app();

@@ -18,8 +18,8 @@ struct CopyArgs {
   std::optional<VectorizePreviewRequest> request;
 };
 
-Result<OJson> vectorize_preview(Call& call, const PreviewArgs& args);
-Result<OJson> vectorize_export(Call& call, const ExportArgs& args);
+Result<VectorizePreviewResult> vectorize_preview(Call& call, const PreviewArgs& args);
+Result<VectorizeExportResult> vectorize_export(Call& call, const ExportArgs& args);
 Result<OJson> vectorize_copy_svg(Call& call, const CopyArgs& args);
 Result<OJson> vectorize_clear_preview(Call& call, const NoArgs& args);
 

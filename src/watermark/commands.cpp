@@ -6,18 +6,17 @@
 
 namespace velmora::watermark::commands {
 
-Result<OJson> watermark_image(Call&, const WatermarkImageArgs& args) {
-  return json::write(TRY(watermark_file_with_prepared(args.request, nullptr)));
+Result<WatermarkOutcome> watermark_image(Call&, const WatermarkImageArgs& args) {
+  return watermark_file_with_prepared(args.request, nullptr);
 }
 
-Result<OJson> watermark_images(Call& call, const WatermarkImagesArgs& args) {
+Result<std::vector<WatermarkBatchItem>> watermark_images(Call& call, const WatermarkImagesArgs& args) {
   App& app = call.app();
   const auto& requests = args.requests;
   // Registered before any work starts, so a cancel at any moment reaches this batch.
   auto run = app.manager<BatchCancelManager>().begin(cancel_keys::watermark);
-  auto items = watermark_batch_cancellable(
+  return watermark_batch_cancellable(
       requests, run.flag, [&app](const WatermarkBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
-  return json::write(items);
 }
 
 Result<OJson> cancel_watermark(Call& call, const NoArgs&) {

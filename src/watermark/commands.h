@@ -15,8 +15,8 @@ struct WatermarkImagesArgs {
   std::vector<WatermarkRequest> requests;
 };
 
-Result<OJson> watermark_image(Call& call, const WatermarkImageArgs& args);
-Result<OJson> watermark_images(Call& call, const WatermarkImagesArgs& args);
+Result<WatermarkOutcome> watermark_image(Call& call, const WatermarkImageArgs& args);
+Result<std::vector<WatermarkBatchItem>> watermark_images(Call& call, const WatermarkImagesArgs& args);
 Result<OJson> cancel_watermark(Call& call, const NoArgs& args);
 Result<OJson> list_system_fonts(Call& call, const NoArgs& args);
 

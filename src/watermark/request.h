@@ -8,12 +8,13 @@
 #include <string>
 #include <vector>
 
-#include "core/json_read.h"
 #include "core/batch_item.h"
+#include "core/json_read.h"
 #include "core/json_write.h"
 #include "core/result.h"
 #include "imaging/output_format.h"
 #include "imaging/source_format.h"
+#include "imaging/warning.h"
 
 namespace velmora::watermark {
 
@@ -177,6 +178,9 @@ struct Write<watermark::WatermarkWarning> {
     if (w.detail) j["detail"] = *w.detail;
     return j;
   }
+};
+template <>
+struct TypeScript<watermark::WatermarkWarning, Direction::Write> : WarningTypeScript<watermark::WatermarkWarningCode> {
 };
 
 template <>

@@ -1,7 +1,8 @@
 // The writer kit: one field table read and written, records extended in place, computed keys,
-// nulls, enumerations and tagged unions.
+// nulls, enumerations and tagged unions; and the TypeScript the same tables generate.
 #include <gtest/gtest.h>
 
+#include "core/json_typescript.h"
 #include "core/json_write.h"
 
 namespace velmora::test {
@@ -138,6 +139,33 @@ TEST(JsonWrite, PresentKeysAreLeftOutWhenAbsent) {
        R"({"name":"all","altitude":12.5,"tint":"cool","box":{"width":3,"height":4},"sensitive":true})"},
   };
   for (const auto& c : cases) EXPECT_EQ(json::write(c.value).dump(), c.written) << c.value.name;
+}
+
+// Written records have every key but the present ones; read records may leave out optional ones.
+TEST(JsonWrite, TypeScriptFollowsTheFieldTables) {
+  using json::Direction;
+  struct Case {
+    std::string generated;
+    const char* expected;
+  };
+  const Case cases[] = {
+      {json::typescript<Installed, Direction::Write>(),
+       "{\n  id: string;\n  label: string | null;\n  sizeBytes: number;\n  tint: \"warm\" | \"cool\";\n"
+       "  tags: string[];\n  installed: boolean;\n  installedBytes: number | null;\n  megabytes: number;\n}"},
+      {json::typescript<Spec, Direction::Read>(),
+       "{\n  id: string;\n  label?: string | null;\n  sizeBytes: number;\n  tint?: \"warm\" | \"cool\";\n"
+       "  tags?: string[];\n}"},
+      {json::typescript<Sighting, Direction::Write>(),
+       "{\n  name: string;\n  altitude?: number;\n  tint?: \"warm\" | \"cool\";\n"
+       "  box?: {\n    width: number;\n    height: number;\n  };\n  sensitive?: true;\n}"},
+      {json::typescript<std::vector<Drawing>, Direction::Write>(),
+       "{\n  name: string;\n  shape: {\n    kind: \"circle\";\n    radius: number;\n  } | {\n    kind: \"box\";\n"
+       "    width: number;\n    height: number;\n  };\n}[]"},
+      {json::typescript<std::vector<std::optional<Tint>>, Direction::Write>(), "(\"warm\" | \"cool\" | null)[]"},
+      {json::typescript<std::map<std::string, std::vector<Tint>>, Direction::Write>(),
+       "Record<string, (\"warm\" | \"cool\")[]>"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.generated, c.expected);
 }
 
 }  // namespace velmora::test

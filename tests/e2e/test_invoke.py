@@ -3,6 +3,7 @@ import json
 import subprocess
 import threading
 import time
+from pathlib import Path
 
 
 def test_single_shot_answers_and_exit_statuses(invoke):
@@ -154,3 +155,12 @@ def test_list_and_describe_come_from_the_command_table(invoke):
     status, _, err = text("--describe", "no_such_command")
     assert status == 2 and "no command named no_such_command" in err
     assert text("--describe")[0] == 2
+
+
+def test_committed_command_types_are_what_the_build_generates(invoke):
+    p = subprocess.run([invoke.binary, "--typescript"], capture_output=True, text=True, env=invoke.env, timeout=60)
+    assert p.returncode == 0, p.stderr
+    committed = Path(__file__).resolve().parents[2] / "ui" / "src" / "commands" / "generated.ts"
+    assert committed.read_text() == p.stdout, (
+        "ui/src/commands/generated.ts is stale: build/bin/velmora-invoke --typescript > ui/src/commands/generated.ts")
+    assert "  rename_execute: {\n    batchId: string;\n" in p.stdout

@@ -2,6 +2,7 @@
 // outline and face mosaic.
 import { none, quiet, refusing, withFallback } from "./core";
 import { canceller } from "./conversion";
+import type { CommandAnswers } from "./generated";
 import type { BatchItem, ContourPaths, DetectionItem, JsonObject, MaskPreview } from "./types";
 
 const requests = (name: string, desktopOnly: string) =>
@@ -15,7 +16,8 @@ const noMask = (): MaskPreview => ({ maskDataUrl: null, hasSelection: false, ela
 export const upscaleImages = requests("upscale_images", "Upscaling runs in the desktop app only");
 export const cancelUpscale = canceller("cancel_upscale");
 
-export const removeBgImages = requests("remove_bg_images", "Background removal runs in the desktop app only");
+export const removeBgImages = refusing<[JsonObject[]], CommandAnswers["remove_bg_images"]>(
+  "remove_bg_images", "Background removal runs in the desktop app only", (list) => ({ requests: list }));
 export const cancelRemoveBg = canceller("cancel_remove_bg");
 
 const CUTOUT_ONLY = "Freeform cutout runs in the desktop app only";

@@ -3,8 +3,9 @@
 import { desktop, errorText, none, refusing, sendCommand, withFallback } from "./core";
 import { builtInFonts } from "./fonts";
 import type {
-  BatchItem, CompressOutcome, CompressRequest, ConvertOutcome, ConvertRequest, DetectionItem, RotateOutcome, RotateRequest, SplitOutcome, SplitRequest, JsonObject, SubjectDetectCapabilities, SystemFont,
+  BatchItem, CompressOutcome, CompressRequest, ConvertOutcome, ConvertRequest, RotateOutcome, RotateRequest, SplitOutcome, SplitRequest, JsonObject, SubjectDetectCapabilities, SystemFont,
 } from "./types";
+import type { CommandAnswers } from "./generated";
 
 // A tool's cancel command: whether a run was found; never waits for the batch.
 export const canceller = (name: string) => withFallback<[], boolean>(name, () => false, none);
@@ -18,14 +19,15 @@ export const convertImages = batch<ConvertRequest, ConvertOutcome>("convert_imag
 export const cancelConvert = canceller("cancel_convert");
 
 const RESIZE_ONLY = "Resize runs in the desktop app only";
-export const resizeImage = refusing<[JsonObject], JsonObject>("resize_image", RESIZE_ONLY, (request) => ({ request }));
-export const resizeImages = batch<JsonObject>("resize_images", RESIZE_ONLY);
+export const resizeImage = refusing<[JsonObject], CommandAnswers["resize_image"]>("resize_image", RESIZE_ONLY, (request) => ({ request }));
+export const resizeImages = refusing<[JsonObject[]], CommandAnswers["resize_images"]>(
+  "resize_images", RESIZE_ONLY, (requests) => ({ requests }));
 export const cancelResize = canceller("cancel_resize");
 
 // Answers nothing for an empty path, without asking.
-export function cropAlphaSnapTargets(path: string): Promise<JsonObject | null> {
+export function cropAlphaSnapTargets(path: string): Promise<CommandAnswers["crop_alpha_snap_targets"] | null> {
   if (!desktop || path === "") return Promise.resolve(null);
-  return sendCommand<JsonObject | null>("crop_alpha_snap_targets", { path });
+  return sendCommand<CommandAnswers["crop_alpha_snap_targets"]>("crop_alpha_snap_targets", { path });
 }
 
 export type SubjectEngine = "auto" | string;
@@ -34,7 +36,7 @@ export const subjectDetectCapabilities = withFallback<[], SubjectDetectCapabilit
   "subject_detect_capabilities", () => ({ visionAvailable: false, visionForegroundAvailable: false, platform: "web" }), none);
 export const detectSubjectBounds = refusing<[string, SubjectEngine?], JsonObject>(
   "detect_subject_bounds", DETECT_ONLY, (path, engine = "auto") => ({ path, engine }));
-export const detectSubjectsBatch = refusing<[string[], SubjectEngine?], DetectionItem[]>(
+export const detectSubjectsBatch = refusing<[string[], SubjectEngine?], CommandAnswers["detect_subjects_batch"]>(
   "detect_subjects_batch", DETECT_ONLY, (paths, engine = "auto") => ({ paths, engine }));
 export const cancelDetectSubjects = canceller("cancel_detect_subjects");
 
@@ -52,7 +54,8 @@ export const cancelRotate = canceller("cancel_rotate");
 export const splitImages = batch<SplitRequest, SplitOutcome>("split_images", "Image Split runs in the desktop app only");
 export const cancelSplit = canceller("cancel_split");
 
-export const watermarkImages = batch<JsonObject>("watermark_images", "Watermarking runs in the desktop app only");
+export const watermarkImages = refusing<[JsonObject[]], CommandAnswers["watermark_images"]>(
+  "watermark_images", "Watermarking runs in the desktop app only", (requests) => ({ requests }));
 export const cancelWatermark = canceller("cancel_watermark");
 
 // The installed font families, asked once: every caller shares the first request. An empty

@@ -70,7 +70,7 @@ export function useInspections(model: ExifModel, t: TranslateFn) {
     });
   }, [t, update]);
 
-  useEffect(() => onExifInspectProgress((entry) => land([entry as unknown as InspectEntry])), [land]);
+  useEffect(() => onExifInspectProgress((entry) => land([entry])), [land]);
 
   useEffect(() => {
     const fresh = items.filter((item) => item.status === "inspecting" && !sent.current.has(item.id));
@@ -80,7 +80,7 @@ export function useInspections(model: ExifModel, t: TranslateFn) {
     batches.current = [...batches.current, batch];
     setPending((count) => count + 1);
     exifInspectImages(fresh.map((item) => item.path))
-      .then((answer) => land(answer as unknown as InspectEntry[], batch))
+      .then((answer) => land(answer, batch))
       .catch((error: unknown) => {
         notify.error(t("exif.error.inspectFailed"), { description: errorText(error) });
         update((list) => list.map((item) => (batch.get(item.path) === item.id && item.status === "inspecting"
@@ -117,7 +117,7 @@ export function useCleanedReports(update: ExifModel["update"]) {
       update((list) => list.map((other) => (same(other) ? { ...other, cleanedReport: report, cleanedReportLoading: false } : other)));
     };
     update((list) => list.map((other) => (same(other) ? { ...other, cleanedReportLoading: true } : other)));
-    exifInspectImage(path).then((report) => settle(report as unknown as ExifReport), () => settle(null));
+    exifInspectImage(path).then((report) => settle(report), () => settle(null));
   }, [update]);
   const hasFailed = useCallback((item: ExifItem) => failed.current.has(keyOf(item)), []);
   return { load, hasFailed };

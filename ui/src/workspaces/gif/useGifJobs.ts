@@ -98,7 +98,7 @@ export function useGifJobs(editor: GifEditor, t: TranslateFn) {
     requested.current = JSON.stringify(present);
     setPreview((p) => ({ ...p, status: "running", error: null }));
     try {
-      const result = (await gifPreview({ ...inputs(), params })) as unknown as RenderResult;
+      const result = await gifPreview({ ...inputs(), params });
       if (!latest.isLatest(gen)) return;
       setPreview({ status: "done", done: { url: `${assetUrl(result.output)}?v=${gen}`, result }, error: null, stale: false });
     } catch (error) {
@@ -145,7 +145,7 @@ export function useGifJobs(editor: GifEditor, t: TranslateFn) {
     setExporting(true);
     setBusy(true);
     try {
-      const answer = (await gifExport({ ...inputs(), ...target, params } as JsonObject)) as unknown as RenderResult;
+      const answer = await gifExport({ ...inputs(), ...target, params } as JsonObject);
       setExportedPath(answer.output);
       notify.success(t("gif.toast.exported"), { description: `${baseName(answer.output)} · ${formatBytes(answer.bytesOut)}` });
     } catch (error) {
@@ -167,7 +167,7 @@ export function useGifJobs(editor: GifEditor, t: TranslateFn) {
     try {
       const answer = (await gifSplitFrames({
         ...inputs(), outputDir: splitFolder, prefix: splitPrefix(doc.name), format: split.format, quality: split.quality, params,
-      } as JsonObject)) as unknown as SplitResult;
+      } as JsonObject));
       setSplitResult(answer);
       notify.success(t("gif.split.toastDone"), {
         description: t("gif.split.doneSummary", { count: answer.frameCount, size: formatBytes(answer.totalBytes) }),

@@ -1,7 +1,7 @@
 // The background-removal tool as the shared batch machinery sees it: its commands, texts,
 // requests and results, and how its items are drawn on cards and in the list.
 import { assetUrl, cancelRemoveBg, listConvertibleImages, onRemoveBgProgress, probeImages, removeBgImages } from "../../commands";
-import type { BatchItem, JsonObject } from "../../commands/types";
+import type { JsonObject } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions, formatElapsed } from "../../lib/format";
 import { Tip } from "../../components/Tip";
@@ -36,7 +36,7 @@ export const REMOVE_BG_TOOL: BatchTool<RemoveBgItem, RemoveBgOutcome, JsonObject
   listFolder: (dir) => listConvertibleImages(dir),
   request: (item, params, output) => requestFor(item, output, params.modelId),
   applyResult: (item, result, t) => applyResult(item, result, t("removeBg.error.failed")),
-  send: (requests) => removeBgImages(requests) as unknown as Promise<BatchItem<RemoveBgOutcome>[]>,
+  send: (requests) => removeBgImages(requests),
   subscribe: phaseReports<RemoveBgOutcome>(onRemoveBgProgress),
   phased: true,
   cancel: cancelRemoveBg,

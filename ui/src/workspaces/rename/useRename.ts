@@ -12,7 +12,7 @@ import { mergeItems } from "../shared/items";
 import { computeRenamePreview, type ConflictPolicy, type RenameMode } from "./preview";
 import {
   RENAME_EXTENSIONS, itemOf, moveItem, readPresets, readRecursive, readThumbs, sortItems, writePresets, writeRecursive,
-  writeThumbs, type RenameFileInfo, type RenameItem, type SortKey,
+  writeThumbs, type RenameItem, type SortKey,
 } from "./items";
 import { BUILT_IN_PRESETS, fromStored, newRule, toStored, type RenamePreset, type RenameRule, type RuleType } from "./rules";
 import { useRenameRun } from "./useRenameRun";
@@ -35,7 +35,7 @@ function useListing(items: readonly RenameItem[], mode: RenameMode, outputDir: s
     }
     let live = true;
     renameListDirEntries(folders)
-      .then((answer) => live && setListing(answer as unknown as Record<string, string[]>))
+      .then((answer) => live && setListing(answer))
       .catch((error) => console.error("rename_list_dir_entries failed", error));
     return () => {
       live = false;
@@ -91,7 +91,7 @@ export function useRename(t: TranslateFn) {
     if (live.current.running || paths.length === 0) return;
     setLoading(true);
     try {
-      const infos = (await renameScanPaths(paths, live.current.recursive)) as unknown as RenameFileInfo[];
+      const infos = await renameScanPaths(paths, live.current.recursive);
       append(infos.map((info) => itemOf(info)));
     } catch (error) {
       openFailed(error);

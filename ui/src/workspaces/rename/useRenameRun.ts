@@ -7,20 +7,6 @@ import { notify } from "../../shell/toast";
 import { movedTo, type RenameItem } from "./items";
 import type { ConflictPolicy, PreviewSummary, RenameMode, RenamePreview } from "./preview";
 
-interface Pair { source: string; target: string }
-interface ExecuteAnswer {
-  applied: Pair[];
-  skipped: (Pair & { reason: string })[];
-  failed: (Pair & { error: string })[];
-  undoCount: number;
-}
-interface UndoAnswer {
-  mode: RenameMode;
-  restored: Pair[];
-  failed: (Pair & { error: string })[];
-  remainingUndoCount: number;
-}
-
 export interface RunInputs {
   t: TranslateFn;
   items: readonly RenameItem[];
@@ -63,7 +49,7 @@ export function useRenameRun({ t, items, previews, summary, mode, outputDir, pol
     live.current.running = true;
     setRunning(true);
     try {
-      const answer = (await renameExecute({ mode, entries, conflictPolicy: policy })) as unknown as ExecuteAnswer;
+      const answer = await renameExecute({ mode, entries, conflictPolicy: policy });
       setUndoCount(answer.undoCount);
       const applied = new Map(answer.applied.map((p) => [p.source, p.target]));
       const failed = new Map(answer.failed.map((f) => [f.source, f.error]));
@@ -96,7 +82,7 @@ export function useRenameRun({ t, items, previews, summary, mode, outputDir, pol
     if (undoCount <= 0 || live.current.running || undoing) return;
     setUndoing(true);
     try {
-      const answer = (await renameUndo()) as unknown as UndoAnswer;
+      const answer = await renameUndo();
       setUndoCount(answer.remainingUndoCount);
       if (answer.mode === "inplace") {
         const back = new Map(answer.restored.map((p) => [p.source, p.target]));

@@ -213,7 +213,7 @@ export function useStitch(t: TranslateFn) {
       const answer = await stitchImages({
         output, canvasWidth: layout.canvasWidth, canvasHeight: layout.canvasHeight, background, transparentBackground: transparent,
         format: settings.format, quality: settings.quality, overwrite: false, slots: slotsForRequest(items, layout),
-      }) as unknown as ExportResult;
+      });
       setResult(answer);
       notify.success(t("stitch.toast.exported"), {
         description: `${answer.width} × ${answer.height} px · ${formatBytes(answer.bytesOut)}`,
@@ -233,7 +233,7 @@ export function useStitch(t: TranslateFn) {
       const answer = await stitchCopyClipboard({
         canvasWidth: layout.canvasWidth, canvasHeight: layout.canvasHeight, background, transparentBackground: transparent,
         slots: slotsForRequest(items, layout),
-      }) as unknown as { width: number; height: number };
+      });
       notify.success(t("stitch.toast.copied"), { description: `${answer.width} × ${answer.height} px` });
     } catch (error) {
       notify.error(t("stitch.toast.copyFailed"), { description: errorText(error) });

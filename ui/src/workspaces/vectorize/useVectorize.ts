@@ -55,10 +55,6 @@ const IDLE: Preview = {
 const OPEN_EXTENSIONS = ["jpg", "jpeg", "png", "webp", "heic", "heif", "tif", "tiff"];
 const BROWSER_ACCEPT = "image/jpeg,image/png,image/webp,image/heic,image/tiff";
 
-interface PreviewAnswer extends PreviewStats {
-  previewPath: string;
-}
-
 export function useVectorize(t: TranslateFn) {
   const [doc, setDoc] = useState<VectorDoc | null>(null);
   const [options, setOptionsState] = useState<VectorizeOptions>(DEFAULT_OPTIONS);
@@ -80,11 +76,10 @@ export function useVectorize(t: TranslateFn) {
       vectorizePreview({ input: path, options }).then(
         (answer) => {
           if (!latest.isLatest(number)) return;
-          const a = answer as unknown as PreviewAnswer;
           setPreview({
-            status: "done", previewPath: a.previewPath, svgSrc: `${assetUrl(a.previewPath)}?v=${number}`,
-            tracedWidth: a.tracedWidth, tracedHeight: a.tracedHeight, bytesOut: a.bytesOut, pathCount: a.pathCount,
-            colorCount: a.colorCount, elapsedMs: a.elapsedMs, error: null,
+            status: "done", previewPath: answer.previewPath, svgSrc: `${assetUrl(answer.previewPath)}?v=${number}`,
+            tracedWidth: answer.tracedWidth, tracedHeight: answer.tracedHeight, bytesOut: answer.bytesOut,
+            pathCount: answer.pathCount, colorCount: answer.colorCount, elapsedMs: answer.elapsedMs, error: null,
           });
         },
         (error) => {
@@ -189,7 +184,7 @@ export function useVectorize(t: TranslateFn) {
       : { output: outputPathFor(doc.name, doc.directory, save), overwrite: false };
     setExporting(true);
     try {
-      const answer = await vectorizeExport({ input: doc.path, ...target, options }) as unknown as { output: string; bytesOut: number };
+      const answer = await vectorizeExport({ input: doc.path, ...target, options });
       setLastExport(answer.output);
       notify.success(t("vectorize.toast.exported"), { description: `${baseName(answer.output)} · ${formatBytes(answer.bytesOut)}` });
     } catch (error) {

@@ -1,6 +1,5 @@
 // The watermark tool as the shared batch machinery sees it: its commands, texts, request and
 // result, and how its items are drawn on cards and in the list.
-import type { BatchItem } from "../../commands/types";
 import { cancelWatermark, onWatermarkProgress, probeImages, watermarkImages } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions } from "../../lib/format";
@@ -43,9 +42,8 @@ export const WATERMARK_TOOL: BatchTool<WatermarkItem, WatermarkOutcome, Watermar
   listFolder: listConvertibleImages,
   request: requestFor,
   applyResult: (item, result, t) => applyResult(item, result, t("watermark.error.failed")),
-  // The command layer types these loosely; the back end answers the outcome above.
-  send: (requests) => watermarkImages(requests) as unknown as Promise<BatchItem<WatermarkOutcome>[]>,
-  subscribe: (handler) => onWatermarkProgress(handler as unknown as (report: BatchItem) => void),
+  send: (requests) => watermarkImages(requests),
+  subscribe: (handler) => onWatermarkProgress(handler),
   cancel: cancelWatermark,
   cancelCommand: "cancel_watermark",
   matchBy: "index",

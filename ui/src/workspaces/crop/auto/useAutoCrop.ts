@@ -62,11 +62,11 @@ export function useAutoCrop(t: TranslateFn, options: AutoOptions) {
     // Events name no batch: a "cancelled" one may be an older batch's, stopped by this one, about a path
     // this run took over. This run's own cancellations come in its answer.
     const unlisten = onSubjectDetectProgress((report) => {
-      if (!report.cancelled) handle(report as unknown as DetectionItem<Detection>);
+      if (!report.cancelled) handle(report);
     });
     try {
       const answer = await detectSubjectsBatch(paths, "auto");
-      for (const report of answer) handle(report as unknown as DetectionItem<Detection>);
+      for (const report of answer) handle(report);
     } catch (failure) {
       const text = errorText(failure);
       for (const path of paths) handle({ path, detection: null, error: text, cancelled: false });

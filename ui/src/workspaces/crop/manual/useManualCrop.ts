@@ -116,7 +116,7 @@ export function useManualCrop(t: TranslateFn) {
     cropAlphaSnapTargets(path).then((answer) => {
       if (openPath.current !== path || !answer || !answer.hasTransparency || !answer.contentBounds) return;
       const regions = (answer.regions as Box[] | undefined) ?? [];
-      setSnapBoxes([{ box: answer.contentBounds as unknown as Box, priority: 0 }, ...regions.map((r) => ({ box: r, priority: 1 }))]);
+      setSnapBoxes([{ box: answer.contentBounds, priority: 0 }, ...regions.map((r) => ({ box: r, priority: 1 }))]);
     }).catch((error) => console.warn("crop snap targets failed", error));
   }, [doc]);
 
@@ -186,9 +186,8 @@ export function useManualCrop(t: TranslateFn) {
         withoutEnlargement: settings.withoutEnlargement, filter: "lanczos3", format, quality: settings.quality,
         background: settings.background, overwrite: false,
       });
-      const result = answer as unknown as ExportResult;
-      setLastResult(result);
-      notify.success(t("crop.manual.toast.exported", { width: result.width, height: result.height }));
+      setLastResult(answer);
+      notify.success(t("crop.manual.toast.exported", { width: answer.width, height: answer.height }));
     } catch (error) {
       notify.error(t("crop.error.failed"), { description: errorText(error) });
     } finally {
