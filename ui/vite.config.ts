@@ -7,7 +7,12 @@ import { defineConfig } from "vitest/config";
 function chunkOf(id: string): string | undefined {
   if (/node_modules\/(react|react-dom|scheduler)\//.test(id)) return "react";
   if (/node_modules\/(motion|framer-motion|motion-dom|motion-utils)\//.test(id)) return "motion";
-  if (/node_modules\/(@radix-ui|@floating-ui|sonner|aria-hidden|react-remove-scroll|react-remove-scroll-bar|react-style-singleton|use-callback-ref|use-sidecar|get-nonce|tslib|clsx)\//.test(id)) return "kit";
+  if (
+    /node_modules\/(@radix-ui|@floating-ui|sonner|aria-hidden|react-remove-scroll|react-remove-scroll-bar|react-style-singleton|use-callback-ref|use-sidecar|get-nonce|tslib|clsx)\//.test(
+      id,
+    )
+  )
+    return "kit";
   if (/node_modules\/lucide-react\//.test(id)) return "icons";
   if (/\/src\/commands\//.test(id)) return "commands";
   return undefined;

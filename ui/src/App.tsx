@@ -27,8 +27,7 @@ function Root() {
       </ModelProvider>
       {/* Top centre, just under the view headers: the corners hold the header actions and run
           buttons, and the bottom the footer totals, run bars and the GIF timeline. */}
-      <Toaster position="top-center" offset={TOAST_OFFSET} theme={theme}
-        icons={{ loading: <Spinner /> }} />
+      <Toaster position="top-center" offset={TOAST_OFFSET} theme={theme} icons={{ loading: <Spinner /> }} />
     </Tooltip.Provider>
   );
 }

@@ -1,26 +1,57 @@
 import { readFileSync } from "node:fs";
 import { describe, expect, test } from "vitest";
 import {
-  autoCropMode, dragAutoBox, planAutoCrop, planMessage, type AutoSettings, type Detection,
+  autoCropMode,
+  dragAutoBox,
+  planAutoCrop,
+  planMessage,
+  type AutoSettings,
+  type Detection,
 } from "../src/workspaces/crop/auto/planner";
 import { cardFrame, footerFigures } from "../src/workspaces/crop/auto/AutoCard";
 import { AUTO_DEFAULTS, type AutoItem } from "../src/workspaces/crop/auto/tool";
 
 const BASE: AutoSettings = {
-  strategy: "fitSubject", sizeKind: "fixedRatio", width: 1200, height: 1200, ratioW: 1, ratioH: 1, marginPercent: 10,
-  marginUnit: "percent", marginPx: 40, overflow: "clampInside", transparentPad: false, protectFaces: true, withoutEnlargement: false,
+  strategy: "fitSubject",
+  sizeKind: "fixedRatio",
+  width: 1200,
+  height: 1200,
+  ratioW: 1,
+  ratioH: 1,
+  marginPercent: 10,
+  marginUnit: "percent",
+  marginPx: 40,
+  overflow: "clampInside",
+  transparentPad: false,
+  protectFaces: true,
+  withoutEnlargement: false,
 };
-const found = (x: number, y: number, width: number, height: number, faces: Detection["faces"] = []): Detection =>
-  ({ subject: { x, y, width, height }, faces, source: "birefnet" });
+const found = (x: number, y: number, width: number, height: number, faces: Detection["faces"] = []): Detection => ({
+  subject: { x, y, width, height },
+  faces,
+  source: "birefnet",
+});
 
 // The back end's own framing table (tests/subject/framing_test.cpp reads the same file).
 type Box4 = [number, number, number, number];
 const framing = JSON.parse(readFileSync(new URL("../../tests/fixtures/autocrop/framing.json", import.meta.url), "utf8")) as {
   cases: {
-    name: string; width: number; height: number; settings: Partial<AutoSettings>; custom?: Box4;
+    name: string;
+    width: number;
+    height: number;
+    settings: Partial<AutoSettings>;
+    custom?: Box4;
     detection: { subject: Box4; faces?: Box4[] } | null;
-    plan: { box: Box4; output: [number, number]; scale: number; notEnlarged: boolean; padded: boolean; marginClamped: boolean;
-      subjectNearEdge: boolean; fallbackCenter: boolean };
+    plan: {
+      box: Box4;
+      output: [number, number];
+      scale: number;
+      notEnlarged: boolean;
+      padded: boolean;
+      marginClamped: boolean;
+      subjectNearEdge: boolean;
+      fallbackCenter: boolean;
+    };
   }[];
 };
 const rectOf = ([x, y, width, height]: Box4) => ({ x, y, width, height });
@@ -28,11 +59,17 @@ const rectOf = ([x, y, width, height]: Box4) => ({ x, y, width, height });
 describe("framing matches the back end", () => {
   test.each(framing.cases)("$name", ({ width, height, settings, custom, detection, plan }) => {
     const d: Detection | null = detection
-      ? { subject: rectOf(detection.subject), faces: (detection.faces ?? []).map(rectOf), source: "birefnet" } : null;
+      ? { subject: rectOf(detection.subject), faces: (detection.faces ?? []).map(rectOf), source: "birefnet" }
+      : null;
     const p = planAutoCrop(width, height, d, { ...BASE, ...settings }, custom ? rectOf(custom) : null)!;
     expect({
-      box: [p.box.x, p.box.y, p.box.width, p.box.height], output: [p.outputWidth, p.outputHeight], scale: p.scale,
-      notEnlarged: p.notEnlarged, padded: p.padded, marginClamped: p.marginClamped, subjectNearEdge: p.subjectNearEdge,
+      box: [p.box.x, p.box.y, p.box.width, p.box.height],
+      output: [p.outputWidth, p.outputHeight],
+      scale: p.scale,
+      notEnlarged: p.notEnlarged,
+      padded: p.padded,
+      marginClamped: p.marginClamped,
+      subjectNearEdge: p.subjectNearEdge,
       fallbackCenter: p.fallbackCenter,
     }).toEqual(plan);
   });
@@ -53,14 +90,20 @@ describe("framing planner", () => {
     expect(fixed.box).toEqual({ x: 250, y: 250, width: 2500, height: 2500 });
     expect([fixed.outputWidth, fixed.outputHeight, fixed.scale]).toEqual([1200, 1200, 0.48]);
     // Without enlargement a small crop keeps its own size.
-    const small = planAutoCrop(4000, 3000, found(1000, 1000, 480, 480), { ...BASE, sizeKind: "fixedSize", withoutEnlargement: true }, null)!;
+    const small = planAutoCrop(
+      4000,
+      3000,
+      found(1000, 1000, 480, 480),
+      { ...BASE, sizeKind: "fixedSize", withoutEnlargement: true },
+      null,
+    )!;
     expect([small.outputWidth, small.outputHeight, small.notEnlarged]).toEqual([600, 600, true]);
   });
 
   test("marks the centre fallback, padded canvases, tightened margins and custom boxes", () => {
     const none = planAutoCrop(1000, 800, null, BASE, null)!;
     expect(planMessage(none, false)).toBe("crop.auto.warn.fallbackCenter");
-    expect(planMessage(none, true)).toBe("crop.auto.warn.marginClamped");  // 875 × 875 does not fit in 800 px
+    expect(planMessage(none, true)).toBe("crop.auto.warn.marginClamped"); // 875 × 875 does not fit in 800 px
     const edge = found(0, 300, 200, 200);
     const padded = planAutoCrop(1000, 800, edge, { ...BASE, overflow: "padCanvas" }, null)!;
     expect(padded.box.x).toBeLessThan(0);
@@ -81,32 +124,63 @@ describe("framing planner", () => {
     expect(out.y + out.height).toBeLessThanOrEqual(800);
     expect(out.width).toBeCloseTo(out.height);
     const tiny = dragAutoBox({ start, handle: "nw", dx: 1000, dy: 1000 }, 1000, 800, null, false);
-    expect([tiny.width, tiny.height]).toEqual([40, 40]);  // max(16, 5 % of 800)
-    expect([tiny.x + tiny.width, tiny.y + tiny.height]).toEqual([500, 500]);  // the opposite corner stays
-    expect(dragAutoBox({ start, handle: "move", dx: -500, dy: 0 }, 1000, 800, null, true).x).toBe(-340);  // 15 % stays over
+    expect([tiny.width, tiny.height]).toEqual([40, 40]); // max(16, 5 % of 800)
+    expect([tiny.x + tiny.width, tiny.y + tiny.height]).toEqual([500, 500]); // the opposite corner stays
+    expect(dragAutoBox({ start, handle: "move", dx: -500, dy: 0 }, 1000, 800, null, true).x).toBe(-340); // 15 % stays over
   });
 
   test("the mode object a request sends", () => {
     expect(autoCropMode({ ...BASE, marginPercent: 60, marginPx: 12.6 }, { x: 1, y: 2, width: 3, height: 4 })).toEqual({
-      kind: "autoCrop", strategy: "fitSubject", sizeSpec: { kind: "fixedRatio", ratioW: 1, ratioH: 1 }, marginPercent: 45,
-      marginUnit: "percent", marginPx: 13, overflow: "clampInside", transparentPad: false, protectFaces: true, engine: "auto",
+      kind: "autoCrop",
+      strategy: "fitSubject",
+      sizeSpec: { kind: "fixedRatio", ratioW: 1, ratioH: 1 },
+      marginPercent: 45,
+      marginUnit: "percent",
+      marginPx: 13,
+      overflow: "clampInside",
+      transparentPad: false,
+      protectFaces: true,
+      engine: "auto",
       customRect: { x: 1, y: 2, width: 3, height: 4 },
     });
   });
 });
 
 const autoItem = (over: Partial<AutoItem>): AutoItem => ({
-  id: "a", path: "/p/a.png", name: "a.png", directory: "/p", sizeBytes: 1000, width: 1000, height: 800, src: "", format: "png",
-  status: "pending", error: null, bytesOut: null, outputPath: null, outputSrc: null, elapsedMs: null, pages: 1, bitDepth: 8,
-  hasAlpha: false, warnings: [], outputFormat: null, outputWidth: null, outputHeight: null, detectStatus: "ready",
-  detection: null, detectError: null, customRect: null, ...over,
+  id: "a",
+  path: "/p/a.png",
+  name: "a.png",
+  directory: "/p",
+  sizeBytes: 1000,
+  width: 1000,
+  height: 800,
+  src: "",
+  format: "png",
+  status: "pending",
+  error: null,
+  bytesOut: null,
+  outputPath: null,
+  outputSrc: null,
+  elapsedMs: null,
+  pages: 1,
+  bitDepth: 8,
+  hasAlpha: false,
+  warnings: [],
+  outputFormat: null,
+  outputWidth: null,
+  outputHeight: null,
+  detectStatus: "ready",
+  detection: null,
+  detectError: null,
+  customRect: null,
+  ...over,
 });
 
 describe("auto-crop cards and footer", () => {
   test("a card frames the image and a box reaching past it together", () => {
     // A padded box from x -200 to 800 over a 1000 × 800 image: the union is 1200 wide.
     const frame = cardFrame(autoItem({ customRect: { x: -200, y: 0, width: 1000, height: 800 } }), AUTO_DEFAULTS)!;
-    expect(frame.tile).toEqual({ aspectRatio: "1200 / 800", height: "100%" });  // 1.5 < 136 / 80: as tall as the card
+    expect(frame.tile).toEqual({ aspectRatio: "1200 / 800", height: "100%" }); // 1.5 < 136 / 80: as tall as the card
     expect([frame.image.left, frame.image.width]).toEqual([`${(200 / 1200) * 100}%`, `${(1000 / 1200) * 100}%`]);
     expect([frame.box.left, frame.box.width]).toEqual(["0%", `${(1000 / 1200) * 100}%`]);
     expect(frame.subject).toBeNull();
@@ -120,7 +194,7 @@ describe("auto-crop cards and footer", () => {
       autoItem({ status: "done", bytesOut: 400, elapsedMs: 1250 }),
       autoItem({ status: "error" }),
       autoItem({}),
-      autoItem({ format: null, status: "error" }),  // unsupported: not runnable, not counted
+      autoItem({ format: null, status: "error" }), // unsupported: not runnable, not counted
     ];
     expect(footerFigures(items)).toEqual({ done: 1, runnable: 3, percent: 67, bytesIn: 1000, bytesOut: 400, elapsedMs: 1250 });
     expect(footerFigures([]).percent).toBe(0);

@@ -44,7 +44,10 @@ describe("thumbnail addresses", () => {
     expect(await thumbnails.thumbnailUrl("/p/bad.png")).toBe(`asset://localhost/${encodeURIComponent("/p/bad.png")}`);
     await thumbnails.thumbnailUrl("/p/bad.png");
     expect(sent.map((s) => [s.args.path, s.args.maxEdge])).toEqual([
-      ["/p/a.png", 360], ["/p/a.png", 360], ["/p/a.png", 96], ["/p/bad.png", 360],
+      ["/p/a.png", 360],
+      ["/p/a.png", 360],
+      ["/p/a.png", 96],
+      ["/p/bad.png", 360],
     ]);
   });
 
@@ -73,8 +76,14 @@ describe("thumbnail addresses", () => {
 });
 
 type Report = BatchItem<{ output: string; bytesOut: number; elapsedMs: number }>;
-const report = (input: string, fields: Partial<Report> = {}): Report =>
-  ({ index: 0, input, outcome: null, error: null, cancelled: false, ...fields });
+const report = (input: string, fields: Partial<Report> = {}): Report => ({
+  index: 0,
+  input,
+  outcome: null,
+  error: null,
+  cancelled: false,
+  ...fields,
+});
 const done = (input: string) => report(input, { outcome: { output: `${input}.out`, bytesOut: 10, elapsedMs: 3 } });
 
 describe("the batch run", () => {
@@ -84,7 +93,9 @@ describe("the batch run", () => {
     let handler: ((r: Report) => void) | null = null;
     let ended = false;
     const counts = await batch.runBatch({
-      requests: keys, keys, keyOfReport: (r: Report) => r.input,
+      requests: keys,
+      keys,
+      keyOfReport: (r: Report) => r.input,
       subscribe: (h) => {
         handler = h;
         return () => void (ended = true);
@@ -101,7 +112,11 @@ describe("the batch run", () => {
       emit(report("a", { error: "late" }));
       return [report("a", { error: "ignored" }), report("b", { cancelled: true }), report("c", { error: "bad" })];
     });
-    expect(results).toEqual([["a", "done"], ["b", "cancelled"], ["c", "error"]]);
+    expect(results).toEqual([
+      ["a", "done"],
+      ["b", "cancelled"],
+      ["c", "error"],
+    ]);
     expect(counts).toEqual({ done: 1, failed: 1, cancelled: 1 });
     expect(ended).toBe(true);
   });
@@ -111,7 +126,9 @@ describe("the batch run", () => {
     const errors: (string | null)[] = [];
     let ended = false;
     const counts = await batch.runBatch({
-      requests: [1, 2], keys: ["a", "b"], keyOfReport: (r: Report) => r.input,
+      requests: [1, 2],
+      keys: ["a", "b"],
+      keyOfReport: (r: Report) => r.input,
       subscribe: () => () => void (ended = true),
       send: () => Promise.reject("Another compression batch is already running"),
       onResult: (_key, result) => errors.push(result.kind === "error" ? result.error : result.kind),
@@ -139,14 +156,21 @@ describe("compress naming and list rules", () => {
     const { state, naming } = await load();
     const item = state.compressItemOf(source, "Unsupported format");
     const original = { saveMode: "original" as const, outputDir: null, suffixEnabled: false, suffix: " -c:x" };
-    expect(state.requestFor(item, original, 70)).toEqual(
-      { input: "/p/photo.jpg", output: "/p/photo-cx.jpg", overwrite: false, format: "jpeg", quality: 70 });
+    expect(state.requestFor(item, original, 70)).toEqual({
+      input: "/p/photo.jpg",
+      output: "/p/photo-cx.jpg",
+      overwrite: false,
+      format: "jpeg",
+      quality: 70,
+    });
     const custom = { ...original, saveMode: "custom" as const, outputDir: "/out/" };
     expect(state.requestFor(item, custom, 70).output).toBe("/out/photo.jpg");
     expect(state.requestFor(item, { ...custom, suffixEnabled: true }, 70).output).toBe("/out/photo-cx.jpg");
     // An item writes over its own earlier output only.
-    expect(state.requestFor({ ...item, outputPath: "/p/photo-compressed.jpg" }, original, 70))
-      .toMatchObject({ output: "/p/photo-compressed.jpg", overwrite: true });
+    expect(state.requestFor({ ...item, outputPath: "/p/photo-compressed.jpg" }, original, 70)).toMatchObject({
+      output: "/p/photo-compressed.jpg",
+      overwrite: true,
+    });
     expect(naming.outputProblem({ ...original, suffix: "  " })).toBe("suffixRequired");
     expect(naming.outputProblem({ ...custom, outputDir: null })).toBe("noFolder");
     expect(naming.outputProblem(custom)).toBeNull();
@@ -164,12 +188,19 @@ describe("compress naming and list rules", () => {
 
   test("a quality change keeps remembered outputs, a naming change forgets them; pending items keep their identity", async () => {
     const { state, items } = await load();
-    const make = (status: "pending" | "done" | "error", outputPath: string | null) =>
-      ({ ...state.compressItemOf(source, ""), status, outputPath, bytesOut: status === "done" ? 900 : null, error: status === "error" ? "x" : null });
+    const make = (status: "pending" | "done" | "error", outputPath: string | null) => ({
+      ...state.compressItemOf(source, ""),
+      status,
+      outputPath,
+      bytesOut: status === "done" ? 900 : null,
+      error: status === "error" ? "x" : null,
+    });
     const list = [make("done", "/p/o.jpg"), make("error", "/p/e.jpg"), make("pending", null)];
     const quality = items.throwAwayResults(list, true);
     expect(quality.map((i) => [i.status, i.outputPath, i.bytesOut, i.error])).toEqual([
-      ["pending", "/p/o.jpg", null, null], ["pending", "/p/e.jpg", null, null], ["pending", null, null, null],
+      ["pending", "/p/o.jpg", null, null],
+      ["pending", "/p/e.jpg", null, null],
+      ["pending", null, null, null],
     ]);
     expect(quality[2]).toBe(list[2]);
     const naming = items.throwAwayResults(quality, false);
@@ -180,11 +211,22 @@ describe("compress naming and list rules", () => {
   test("a report lands on its item: done with its output, cancelled back to pending, failed with its text", async () => {
     const { state, items } = await load();
     const item = { ...state.compressItemOf(source, ""), status: "running" as const };
-    const done = items.applyFileResult(item, { kind: "done", outcome: { output: "/p/photo-c.jpg", bytesOut: 400, elapsedMs: 12 } }, "Failed");
+    const done = items.applyFileResult(
+      item,
+      { kind: "done", outcome: { output: "/p/photo-c.jpg", bytesOut: 400, elapsedMs: 12 } },
+      "Failed",
+    );
     expect(done).toMatchObject({ status: "done", bytesOut: 400, outputPath: "/p/photo-c.jpg", elapsedMs: 12, error: null });
     expect(done.outputSrc).toMatch(/^asset:\/\/localhost\/.*\?v=\d+$/);
-    expect(items.applyFileResult(done, { kind: "cancelled" }, "Failed")).toMatchObject({ status: "pending", bytesOut: null, outputSrc: null });
-    expect(items.applyFileResult(item, { kind: "error", error: null }, "Compression failed")).toMatchObject({ status: "error", error: "Compression failed" });
+    expect(items.applyFileResult(done, { kind: "cancelled" }, "Failed")).toMatchObject({
+      status: "pending",
+      bytesOut: null,
+      outputSrc: null,
+    });
+    expect(items.applyFileResult(item, { kind: "error", error: null }, "Compression failed")).toMatchObject({
+      status: "error",
+      error: "Compression failed",
+    });
     expect(items.applyFileResult(item, { kind: "error", error: "disk full" }, "Compression failed").error).toBe("disk full");
   });
 
@@ -196,16 +238,26 @@ describe("compress naming and list rules", () => {
     expect(tif).toMatchObject({ format: null, error: "Unsupported format", status: "pending" });
     const doneA = { ...a, status: "done" as const };
     expect(items.defaultCandidates([doneA, b, tif]).map((i) => i.path)).toEqual(["/p/b.png"]);
-    expect(items.defaultCandidates([doneA, { ...b, status: "done" as const }, tif]).map((i) => i.path)).toEqual(["/p/photo.jpg", "/p/b.png"]);
+    expect(items.defaultCandidates([doneA, { ...b, status: "done" as const }, tif]).map((i) => i.path)).toEqual([
+      "/p/photo.jpg",
+      "/p/b.png",
+    ]);
     expect(state.actionLabelKey([doneA, b])).toBe("tool.compress.action");
     expect(state.actionLabelKey([doneA, tif])).toBe("compress.rerun");
     expect(state.actionLabelKey([tif])).toBe("tool.compress.action");
   });
 
   test("the summary counts failed items (and a tool's own finished ones) as finished and compares the done ones", async () => {
-    const { state, summary: { summarize } } = await load();
+    const {
+      state,
+      summary: { summarize },
+    } = await load();
     const item = state.compressItemOf(source, "");
-    const list = [{ ...item, status: "done", bytesOut: 600 }, { ...item, status: "error" }, { ...item, status: "pending" }] as const;
+    const list = [
+      { ...item, status: "done", bytesOut: 600 },
+      { ...item, status: "error" },
+      { ...item, status: "pending" },
+    ] as const;
     const summary = summarize(list);
     expect(summary).toMatchObject({ count: 3, finished: 2, done: 1, totalBytes: 3000, doneBytesIn: 1000, doneBytesOut: 600 });
     expect(summary.change).toMatchObject({ kind: "smaller", percent: 40 });
@@ -218,14 +270,41 @@ describe("shared batch texts", () => {
   test("a tool's own keys win, the shared ones fill the rest and all exist", async () => {
     const { screenTexts, toolTexts, viewTexts } = await import("../src/workspaces/shared/batch/texts");
     const { en } = await import("../src/i18n/locales/en");
-    const screen = screenTexts({ title: "tool.split.label", hint: "h", count: "split.count", formats: "f", desktopOnly: "d",
-      layouts: { stage: "split.layout.stage" } });
+    const screen = screenTexts({
+      title: "tool.split.label",
+      hint: "h",
+      count: "split.count",
+      formats: "f",
+      desktopOnly: "d",
+      layouts: { stage: "split.layout.stage" },
+    });
     expect(screen.count).toBe("split.count");
-    expect(screen.layouts).toEqual({ compare: "compress.layout.compare", grid: "compress.layout.grid", list: "compress.layout.list",
-      stage: "split.layout.stage" });
-    const run = toolTexts({ label: "l", added: "a", emptyFolder: "e", desktopOnly: "d", itemFailed: "i", toastFailed: "f", toastDone: "t" });
-    const shared = [screen.add, screen.addFolder!, screen.clearList, screen.pickFiles, screen.pickFolder!, ...Object.values(screen.layouts),
-      run.noFolder, run.suffixRequired, ...Object.values(viewTexts())].filter((key) => key !== "split.layout.stage");
+    expect(screen.layouts).toEqual({
+      compare: "compress.layout.compare",
+      grid: "compress.layout.grid",
+      list: "compress.layout.list",
+      stage: "split.layout.stage",
+    });
+    const run = toolTexts({
+      label: "l",
+      added: "a",
+      emptyFolder: "e",
+      desktopOnly: "d",
+      itemFailed: "i",
+      toastFailed: "f",
+      toastDone: "t",
+    });
+    const shared = [
+      screen.add,
+      screen.addFolder!,
+      screen.clearList,
+      screen.pickFiles,
+      screen.pickFolder!,
+      ...Object.values(screen.layouts),
+      run.noFolder,
+      run.suffixRequired,
+      ...Object.values(viewTexts()),
+    ].filter((key) => key !== "split.layout.stage");
     expect(shared.filter((key) => !(key in en))).toEqual([]);
   });
 });

@@ -37,12 +37,33 @@ afterEach(() => {
 
 // Everything the layer exports that is not a command wrapper.
 const NOT_WRAPPERS = new Set([
-  "desktop", "errorText", "listenEvent", "sendCommand", "canceller", "requiredModelOf", "MODEL_REQUIRED_PREFIX",
-  "onImageDrop", "onRawDrop", "openDialog", "assetUrl", "checkUpdate", "downloadUpdate", "installUpdate", "restartApp", "startWindowDragging",
+  "desktop",
+  "errorText",
+  "listenEvent",
+  "sendCommand",
+  "canceller",
+  "requiredModelOf",
+  "MODEL_REQUIRED_PREFIX",
+  "onImageDrop",
+  "onRawDrop",
+  "openDialog",
+  "assetUrl",
+  "checkUpdate",
+  "downloadUpdate",
+  "installUpdate",
+  "restartApp",
+  "startWindowDragging",
 ]);
 // The back end's single-file commands that the interface never sends.
-const UNWRAPPED = ["compress_image", "convert_image", "rotate_image", "watermark_image", "split_image",
-  "face_detect_image", "exif_clean_image"];
+const UNWRAPPED = [
+  "compress_image",
+  "convert_image",
+  "rotate_image",
+  "watermark_image",
+  "split_image",
+  "face_detect_image",
+  "exif_clean_image",
+];
 
 describe("desktop mode", () => {
   let fake: ReturnType<typeof fakeBridge>;
@@ -68,12 +89,31 @@ describe("desktop mode", () => {
   test.each<[string, (l: Layer) => Promise<unknown>, string, Record<string, unknown>]>([
     ["batches send their list as requests", (l) => l.compressImages([]), "compress_images", { requests: [] }],
     ["cancels send nothing but their name", (l) => l.cancelCompress(), "cancel_compress", {}],
-    ["subject detection defaults its engine", (l) => l.detectSubjectBounds("/a.png"), "detect_subject_bounds", { path: "/a.png", engine: "auto" }],
-    ["and in batches", (l) => l.detectSubjectsBatch(["/a.png"], "vision"), "detect_subjects_batch", { paths: ["/a.png"], engine: "vision" }],
-    ["the GIF preview is its own argument object", (l) => l.gifPreview({ input: "/a.gif", inputs: ["/b.gif"], params: { speed: 2 } }),
-      "gif_preview", { input: "/a.gif", inputs: ["/b.gif"], params: { speed: 2 } }],
+    [
+      "subject detection defaults its engine",
+      (l) => l.detectSubjectBounds("/a.png"),
+      "detect_subject_bounds",
+      { path: "/a.png", engine: "auto" },
+    ],
+    [
+      "and in batches",
+      (l) => l.detectSubjectsBatch(["/a.png"], "vision"),
+      "detect_subjects_batch",
+      { paths: ["/a.png"], engine: "vision" },
+    ],
+    [
+      "the GIF preview is its own argument object",
+      (l) => l.gifPreview({ input: "/a.gif", inputs: ["/b.gif"], params: { speed: 2 } }),
+      "gif_preview",
+      { input: "/a.gif", inputs: ["/b.gif"], params: { speed: 2 } },
+    ],
     ["a scan is not recursive unless asked", (l) => l.renameScanPaths(["/d"]), "rename_scan_paths", { paths: ["/d"], recursive: false }],
-    ["face detection is not high-recall unless asked", (l) => l.faceDetectBatch(["/a.png"]), "face_detect_batch", { paths: ["/a.png"], highRecall: false }],
+    [
+      "face detection is not high-recall unless asked",
+      (l) => l.faceDetectBatch(["/a.png"]),
+      "face_detect_batch",
+      { paths: ["/a.png"], highRecall: false },
+    ],
     ["closing without a session sends null", (l) => l.cutoutCloseSession(null), "cutout_close_session", { sessionId: null }],
     ["the device-frame sync", (l) => l.mockupSyncCatalog(true), "mockup_sync_catalog", { force: true }],
     ["clearing the cache clears all by default", (l) => l.mockupClearCache(), "mockup_clear_cache", { unusedOnly: false }],
@@ -164,7 +204,11 @@ describe("events", () => {
       listen: (name: string, handler: (p: unknown) => void) => (handlers.set(name, handler), Promise.resolve(() => {})),
     });
     const seen: unknown[] = [];
-    layer.onImageDrop({ onEnter: (p) => seen.push(["enter", p]), onDrop: (p) => seen.push(["drop", p]), onLeave: () => seen.push("leave") });
+    layer.onImageDrop({
+      onEnter: (p) => seen.push(["enter", p]),
+      onDrop: (p) => seen.push(["drop", p]),
+      onLeave: () => seen.push("leave"),
+    });
     handlers.get("velmora://drag-enter")!({ paths: ["/a.pdf"], position: { x: 0, y: 0 } });
     handlers.get("velmora://drag-drop")!({ paths: ["/a.pdf", "/b.PNG"], position: { x: 0, y: 0 } });
     handlers.get("velmora://drag-drop")!({ paths: ["/a.pdf"], position: { x: 0, y: 0 } });

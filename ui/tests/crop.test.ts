@@ -4,34 +4,88 @@ import { describe, expect, it } from "vitest";
 import { BATCH_DEFAULTS, cropOutputPath, predictSize, committedValue, type BatchParams } from "../src/workspaces/crop/state";
 import { thumbShape } from "../src/workspaces/crop/thumbShape";
 import {
-  aspectLabel, clampBox, dragBox, fitBox, mapRect, minSide, snapCandidates, snapDrag, turnBox,
+  aspectLabel,
+  clampBox,
+  dragBox,
+  fitBox,
+  mapRect,
+  minSide,
+  snapCandidates,
+  snapDrag,
+  turnBox,
 } from "../src/workspaces/crop/manual/box";
 
 const params = (p: Partial<BatchParams>): BatchParams => ({ ...BATCH_DEFAULTS, ...p });
 
 describe("card pictures in the shape of the output", () => {
-  const item = (width: number, height: number, format = "jpeg", done?: [number, number]) => ({
-    width, height, format, status: done ? "done" : "pending", outputWidth: done?.[0] ?? null, outputHeight: done?.[1] ?? null,
-  }) as never;
+  const item = (width: number, height: number, format = "jpeg", done?: [number, number]) =>
+    ({
+      width,
+      height,
+      format,
+      status: done ? "done" : "pending",
+      outputWidth: done?.[0] ?? null,
+      outputHeight: done?.[1] ?? null,
+    }) as never;
   const fixed = (p: Partial<BatchParams>) => params({ modeKind: "fixed", fixedWidth: 1000, fixedHeight: 1000, ...p });
   it.each([
-    ["a crop covers a square box by its anchor", item(4000, 3000), fixed({ fit: "cover", anchor: "topLeft" }), 4 / 3,
-      { box: { width: 75, height: 100 }, fit: "cover", position: "0% 0%" }],
-    ["a pad places the scaled source on the colour", item(4000, 2000), fixed({ fit: "contain", background: "#FFFFFF" }), 4 / 3,
-      { fit: "pad", background: "#FFFFFF", picture: { width: 100, height: 50, left: 0, top: 25 } }],
-    ["a pad by the bottom anchor", item(4000, 2000), fixed({ fit: "contain", anchor: "bottom" }), 4 / 3,
-      { picture: { width: 100, height: 50, left: 0, top: 50 } }],
-    ["a transparent pad of a PNG shows no colour", item(4000, 2000, "png"), fixed({ fit: "contain", transparentPad: true }), 4 / 3,
-      { fit: "pad", background: null }],
-    ["a transparent pad written as JPEG keeps the colour", item(4000, 2000, "png"), fixed({ fit: "contain", transparentPad: true,
-      outputFormat: "jpeg", background: "#000000" }), 4 / 3, { background: "#000000" }],
-    ["a pad that may not upscale keeps a small source small", item(200, 100), fixed({ fit: "contain", withoutEnlargement: true }), 4 / 3,
-      { picture: { width: 20, height: 10, left: 40, top: 45 } }],
-    ["a stretch fills the box", item(4000, 3000), fixed({ fit: "stretch", fixedWidth: 2000, fixedHeight: 500 }), 4 / 3,
-      { box: { width: 100, height: (4 / 3 / 4) * 100 }, fit: "fill" }],
+    [
+      "a crop covers a square box by its anchor",
+      item(4000, 3000),
+      fixed({ fit: "cover", anchor: "topLeft" }),
+      4 / 3,
+      { box: { width: 75, height: 100 }, fit: "cover", position: "0% 0%" },
+    ],
+    [
+      "a pad places the scaled source on the colour",
+      item(4000, 2000),
+      fixed({ fit: "contain", background: "#FFFFFF" }),
+      4 / 3,
+      { fit: "pad", background: "#FFFFFF", picture: { width: 100, height: 50, left: 0, top: 25 } },
+    ],
+    [
+      "a pad by the bottom anchor",
+      item(4000, 2000),
+      fixed({ fit: "contain", anchor: "bottom" }),
+      4 / 3,
+      { picture: { width: 100, height: 50, left: 0, top: 50 } },
+    ],
+    [
+      "a transparent pad of a PNG shows no colour",
+      item(4000, 2000, "png"),
+      fixed({ fit: "contain", transparentPad: true }),
+      4 / 3,
+      { fit: "pad", background: null },
+    ],
+    [
+      "a transparent pad written as JPEG keeps the colour",
+      item(4000, 2000, "png"),
+      fixed({ fit: "contain", transparentPad: true, outputFormat: "jpeg", background: "#000000" }),
+      4 / 3,
+      { background: "#000000" },
+    ],
+    [
+      "a pad that may not upscale keeps a small source small",
+      item(200, 100),
+      fixed({ fit: "contain", withoutEnlargement: true }),
+      4 / 3,
+      { picture: { width: 20, height: 10, left: 40, top: 45 } },
+    ],
+    [
+      "a stretch fills the box",
+      item(4000, 3000),
+      fixed({ fit: "stretch", fixedWidth: 2000, fixedHeight: 500 }),
+      4 / 3,
+      { box: { width: 100, height: (4 / 3 / 4) * 100 }, fit: "fill" },
+    ],
     ["a square output fills a row's square stage", item(4000, 3000), fixed({ fit: "cover" }), 1, { box: { width: 100, height: 100 } }],
-    ["a written file shows its own shape", item(4000, 3000, "jpeg", [500, 1000]), fixed({ fit: "cover" }), 4 / 3,
-      { box: { width: 37.5, height: 100 }, fit: "contain" }],
+    [
+      "a written file shows its own shape",
+      item(4000, 3000, "jpeg", [500, 1000]),
+      fixed({ fit: "cover" }),
+      4 / 3,
+      { box: { width: 37.5, height: 100 }, fit: "contain" },
+    ],
   ])("%s", (_what, it, p, stage, expected) => {
     expect(thumbShape(it, p, stage)).toMatchObject(expected);
   });
@@ -71,8 +125,9 @@ describe("output names", () => {
   it("adds the mode's own suffix where the output would be the source", () => {
     const same = { ...custom, outputDir: "/in" };
     expect(cropOutputPath({ name: "a.png", directory: "/in" }, "png", "png", same, "-cropped")).toBe("/in/a-cropped.png");
-    expect(cropOutputPath({ name: "a.png", directory: "/in" }, "png", "png", { ...same, suffixEnabled: true, suffix: "" }, "-cropped"))
-      .toBe("/in/a-cropped.png");
+    expect(
+      cropOutputPath({ name: "a.png", directory: "/in" }, "png", "png", { ...same, suffixEnabled: true, suffix: "" }, "-cropped"),
+    ).toBe("/in/a-cropped.png");
   });
 });
 
@@ -99,8 +154,10 @@ describe("crop box", () => {
     expect(clampBox({ x: -5, y: 2990, width: 5, height: 50.4 }, f)).toEqual({ x: 0, y: 2950, width: 16, height: 50 });
   });
   it("snaps to content edges within the threshold, edges over centres and bounds over regions", () => {
-    const c = snapCandidates([{ box: { x: 100, y: 100, width: 200, height: 200 }, priority: 0 },
-      { box: { x: 104, y: 500, width: 50, height: 50 }, priority: 1 }]);
+    const c = snapCandidates([
+      { box: { x: 100, y: 100, width: 200, height: 200 }, priority: 0 },
+      { box: { x: 104, y: 500, width: 50, height: 50 }, priority: 1 },
+    ]);
     const start = { x: 0, y: 0, width: 100, height: 100 };
     const snapped = snapDrag({ start, handle: "move", dx: 96, dy: 400, aspect: null }, f, c, 7);
     expect(snapped.box.x).toBe(100);
@@ -115,16 +172,56 @@ describe("crop box", () => {
   // one of the box's sides on the snapped axis is drawn.
   const content = snapCandidates([{ box: { x: 1000, y: 500, width: 1200, height: 1500 }, priority: 0 }]);
   it.each([
-    ["a corner lands its side on the nearer edge, the other side from the ratio", "se", 1, { x: 1000, y: 500, width: 1000, height: 1000 },
-      197, 190, { x: 1000, y: 500, width: 1200, height: 1200 }, ["x1000", "x2200"]],
-    ["a corner nearer a horizontal edge snaps on that axis", "se", 1, { x: 1000, y: 500, width: 1000, height: 1000 },
-      497, 497, { x: 1000, y: 500, width: 1500, height: 1500 }, ["y500", "y2000"]],
-    ["an east edge stays centred on its old middle", "e", 1, { x: 1000, y: 1000, width: 1000, height: 1000 },
-      195, 0, { x: 1000, y: 900, width: 1200, height: 1200 }, ["x1000", "x2200"]],
-    ["a south edge with 4:5", "s", 4 / 5, { x: 1000, y: 500, width: 800, height: 1000 },
-      0, 496, { x: 800, y: 500, width: 1200, height: 1500 }, ["y500", "y2000"]],
-    ["out of reach the unsnapped box stays", "se", 1, { x: 1000, y: 500, width: 1000, height: 1000 },
-      150, 150, { x: 1000, y: 500, width: 1150, height: 1150 }, []],
+    [
+      "a corner lands its side on the nearer edge, the other side from the ratio",
+      "se",
+      1,
+      { x: 1000, y: 500, width: 1000, height: 1000 },
+      197,
+      190,
+      { x: 1000, y: 500, width: 1200, height: 1200 },
+      ["x1000", "x2200"],
+    ],
+    [
+      "a corner nearer a horizontal edge snaps on that axis",
+      "se",
+      1,
+      { x: 1000, y: 500, width: 1000, height: 1000 },
+      497,
+      497,
+      { x: 1000, y: 500, width: 1500, height: 1500 },
+      ["y500", "y2000"],
+    ],
+    [
+      "an east edge stays centred on its old middle",
+      "e",
+      1,
+      { x: 1000, y: 1000, width: 1000, height: 1000 },
+      195,
+      0,
+      { x: 1000, y: 900, width: 1200, height: 1200 },
+      ["x1000", "x2200"],
+    ],
+    [
+      "a south edge with 4:5",
+      "s",
+      4 / 5,
+      { x: 1000, y: 500, width: 800, height: 1000 },
+      0,
+      496,
+      { x: 800, y: 500, width: 1200, height: 1500 },
+      ["y500", "y2000"],
+    ],
+    [
+      "out of reach the unsnapped box stays",
+      "se",
+      1,
+      { x: 1000, y: 500, width: 1000, height: 1000 },
+      150,
+      150,
+      { x: 1000, y: 500, width: 1150, height: 1150 },
+      [],
+    ],
   ] as const)("with a fixed ratio, %s", (_what, handle, aspect, start, dx, dy, expected, guides) => {
     const snapped = snapDrag({ start, handle, dx, dy, aspect }, f, content, 7);
     expect(snapped.box).toEqual(expected);
@@ -135,8 +232,12 @@ describe("crop box", () => {
     expect(mapRect({ x: 10, y: 20, width: 30, height: 40 }, src, 90, false, false)).toEqual({ x: 240, y: 10, width: 40, height: 30 });
     expect(mapRect({ x: 10, y: 20, width: 30, height: 40 }, src, 0, true, false)).toEqual({ x: 360, y: 20, width: 30, height: 40 });
     expect(turnBox({ x: 10, y: 20, width: 30, height: 40 }, src, 90)).toEqual({ x: 240, y: 10, width: 40, height: 30 });
-    expect(turnBox(turnBox({ x: 10, y: 20, width: 30, height: 40 }, src, 90), { width: 300, height: 400 }, -90))
-      .toEqual({ x: 10, y: 20, width: 30, height: 40 });
+    expect(turnBox(turnBox({ x: 10, y: 20, width: 30, height: 40 }, src, 90), { width: 300, height: 400 }, -90)).toEqual({
+      x: 10,
+      y: 20,
+      width: 30,
+      height: 40,
+    });
   });
   it("labels aspects", () => {
     expect(aspectLabel(1920, 1080)).toBe("16:9");

@@ -9,17 +9,30 @@ import { writeGif, lzwLiterals } from "./gifWriter.mjs";
 // Pictures are plain copies of the composition, so tests read pixels; `made` counts composites.
 function plainSurfaces() {
   const s = {
-    made: 0, released: 0, opened: null as null | [number, number],
-    open(w: number, h: number) { s.opened = [w, h]; },
-    picture(c: Uint8ClampedArray) { s.made += 1; return c.slice(); },
-    release() { s.released += 1; },
+    made: 0,
+    released: 0,
+    opened: null as null | [number, number],
+    open(w: number, h: number) {
+      s.opened = [w, h];
+    },
+    picture(c: Uint8ClampedArray) {
+      s.made += 1;
+      return c.slice();
+    },
+    release() {
+      s.released += 1;
+    },
     close() {},
   };
   return s satisfies Surfaces<Uint8ClampedArray>;
 }
 const pixel = (p: Uint8ClampedArray | null, width: number, x: number, y: number) =>
   p ? Array.from(p.subarray((y * width + x) * 4, (y * width + x) * 4 + 4)) : null;
-const RED = [255, 0, 0, 255], GREEN = [0, 255, 0, 255], BLUE = [0, 0, 255, 255], BLACK = [0, 0, 0, 255], NONE = [0, 0, 0, 0];
+const RED = [255, 0, 0, 255],
+  GREEN = [0, 255, 0, 255],
+  BLUE = [0, 0, 255, 255],
+  BLACK = [0, 0, 0, 255],
+  NONE = [0, 0, 0, 0];
 
 describe("parsing", () => {
   const header = (w: number, h: number, flags = 0) => Uint8Array.from([...Buffer.from("GIF89a"), w, 0, h, 0, flags, 0, 0, 0x3b]);
@@ -34,16 +47,39 @@ describe("parsing", () => {
   });
 
   it("reads timing, disposal, transparency, tables and the loop count", () => {
-    const meta = parseGif(writeGif({
-      width: 8, height: 6, loop: 0, frames: [
-        { width: 8, height: 6, delay: 0 },
-        { width: 2, height: 2, left: 3, top: 1, delay: 7, disposal: 2, transparent: 0, interlaced: true,
-          local: new Array(16).fill([9, 9, 9]) },
-      ],
-    }));
+    const meta = parseGif(
+      writeGif({
+        width: 8,
+        height: 6,
+        loop: 0,
+        frames: [
+          { width: 8, height: 6, delay: 0 },
+          {
+            width: 2,
+            height: 2,
+            left: 3,
+            top: 1,
+            delay: 7,
+            disposal: 2,
+            transparent: 0,
+            interlaced: true,
+            local: new Array(16).fill([9, 9, 9]),
+          },
+        ],
+      }),
+    );
     expect(meta).toMatchObject({
-      width: 8, height: 6, frameCount: 2, frameDelaysCs: [10, 7], totalDurationMs: 170, avgFps: 11.8, loopCount: 0,
-      hasTransparency: true, colorCount: 16, gctOffset: 13, gctSize: 4,
+      width: 8,
+      height: 6,
+      frameCount: 2,
+      frameDelaysCs: [10, 7],
+      totalDurationMs: 170,
+      avgFps: 11.8,
+      loopCount: 0,
+      hasTransparency: true,
+      colorCount: 16,
+      gctOffset: 13,
+      gctSize: 4,
     });
     expect(meta.frames[0]).toMatchObject({ disposal: 0, transparentIndex: -1, colorTableOffset: 13, colorTableSize: 4, lzwMinCodeSize: 2 });
     expect(meta.frames[1]).toMatchObject({ left: 3, top: 1, disposal: 2, transparentIndex: 0, interlaced: true, colorTableSize: 16 });
@@ -60,7 +96,15 @@ describe("parsing", () => {
   });
 
   it("keeps the frames before a truncated one, and 256 colours without any table", () => {
-    const whole = writeGif({ width: 2, height: 2, palette: null, frames: [{ width: 2, height: 2 }, { width: 2, height: 2 }] });
+    const whole = writeGif({
+      width: 2,
+      height: 2,
+      palette: null,
+      frames: [
+        { width: 2, height: 2 },
+        { width: 2, height: 2 },
+      ],
+    });
     const meta = parseGif(whole.subarray(0, whole.length - 6));
     expect(meta.frameCount).toBe(1);
     expect(meta).toMatchObject({ colorCount: 256, gctOffset: -1, gctSize: 0 });
@@ -88,7 +132,9 @@ describe("LZW", () => {
 describe("frame player", () => {
   it("composites: clipping, transparency, disposal to background and to previous, interlacing", () => {
     const bytes = writeGif({
-      width: 4, height: 4, frames: [
+      width: 4,
+      height: 4,
+      frames: [
         { width: 4, height: 4, indices: new Array(16).fill(1) },
         // 3×3 at (2,2): clipped to 2×2; index 0 transparent; restored afterwards
         { left: 2, top: 2, width: 3, height: 3, transparent: 0, disposal: 3, indices: [2, 0, 2, 2, 2, 2, 2, 2, 2] },
@@ -141,14 +187,22 @@ describe("frame player", () => {
   });
 
   it("prewarms short animations only, and draws nothing after disposal", () => {
-    const player = new FramePlayer(writeGif({ width: 2, height: 2, frames: Array.from({ length: 5 }, () => ({ width: 2, height: 2 })) }), plainSurfaces());
+    const player = new FramePlayer(
+      writeGif({ width: 2, height: 2, frames: Array.from({ length: 5 }, () => ({ width: 2, height: 2 })) }),
+      plainSurfaces(),
+    );
     let clock = 0;
     expect(player.prewarmChunk(6, () => (clock += 4))).toBe(true);
-    while (player.prewarmChunk()) { /* the rest */ }
+    while (player.prewarmChunk()) {
+      /* the rest */
+    }
     expect(player.fullyCached).toBe(true);
     player.dispose();
     expect(player.getFrame(0)).toBeNull();
-    const long = new FramePlayer(writeGif({ width: 2, height: 2, frames: Array.from({ length: 121 }, () => ({ width: 2, height: 2 })) }), plainSurfaces());
+    const long = new FramePlayer(
+      writeGif({ width: 2, height: 2, frames: Array.from({ length: 121 }, () => ({ width: 2, height: 2 })) }),
+      plainSurfaces(),
+    );
     expect(long.prewarmChunk()).toBe(false);
     expect(long.fullyCached).toBe(false);
   });
@@ -162,7 +216,10 @@ describe("frame player", () => {
   });
 
   it.each([
-    [2000, 1000, 100, [960, 480]], [2000, 1000, 300, [720, 360]], [1000, 2000, 301, [270, 540]], [300, 200, 500, [300, 200]],
+    [2000, 1000, 100, [960, 480]],
+    [2000, 1000, 300, [720, 360]],
+    [1000, 2000, 301, [270, 540]],
+    [300, 200, 500, [300, 200]],
   ])("preview of %i×%i with %i frames", (w, h, n, [pw, ph]) => {
     expect(previewSize(w, h, n)).toEqual({ width: pw, height: ph });
   });

@@ -2,22 +2,49 @@
 // timing plan and playback clock, time formats, clip-list changes and the history.
 import { describe, expect, it } from "vitest";
 import {
-  defaultParams, documentOf, hasEdits, paramsForClips, record, redo, startHistory, undo, updateLive, commitDrag,
-  type GifClip, type GifEditParams,
+  defaultParams,
+  documentOf,
+  hasEdits,
+  paramsForClips,
+  record,
+  redo,
+  startHistory,
+  undo,
+  updateLive,
+  commitDrag,
+  type GifClip,
+  type GifEditParams,
 } from "../src/workspaces/gif/model";
 import {
-  dragCrop, largestBox, orient, outputSize, storedCrop, toOriented, toSource, type OrientationOp,
+  dragCrop,
+  largestBox,
+  orient,
+  outputSize,
+  storedCrop,
+  toOriented,
+  toSource,
+  type OrientationOp,
 } from "../src/workspaces/gif/geometry";
 import { advancePlayback, formatDuration, formatTimeline, timingPlan } from "../src/workspaces/gif/timing";
-import {
-  exportPathOf, presetOf, speedLabel, splitNames, splitPrefix, splitSubfolder, targetFromEntry,
-} from "../src/workspaces/gif/naming";
+import { exportPathOf, presetOf, speedLabel, splitNames, splitPrefix, splitSubfolder, targetFromEntry } from "../src/workspaces/gif/naming";
 
 const params = (p: Partial<GifEditParams> = {}, n = 10): GifEditParams => ({ ...defaultParams(n), ...p });
 const clip = (id: string, width = 100, height = 50, frames = 4): GifClip => ({
-  id, path: `/p/${id}.gif`, name: `${id}.gif`, directory: "/p", src: "", sizeBytes: 1000, width, height,
-  frameCount: frames, frameDelaysCs: new Array(frames).fill(10), totalDurationMs: frames * 100, avgFps: 10, loopCount: 0,
-  hasTransparency: false, colorCount: 64,
+  id,
+  path: `/p/${id}.gif`,
+  name: `${id}.gif`,
+  directory: "/p",
+  src: "",
+  sizeBytes: 1000,
+  width,
+  height,
+  frameCount: frames,
+  frameDelaysCs: new Array(frames).fill(10),
+  totalDurationMs: frames * 100,
+  avgFps: 10,
+  loopCount: 0,
+  hasTransparency: false,
+  colorCount: 64,
 });
 
 describe("orientation", () => {
@@ -74,7 +101,11 @@ describe("crop geometry", () => {
     ["an east edge keeps the smallest side", { handle: "e", dx: -300, dy: 0 }, { x: 50, y: 25, width: 16, height: 50 }],
     ["a north-west corner to the edge", { handle: "nw", dx: -80, dy: -80 }, { x: 0, y: 0, width: 150, height: 75 }],
     ["a south edge with 2:1 grows both, centred", { handle: "s", dx: 0, dy: 10, aspect: 2 }, { x: 40, y: 25, width: 120, height: 60 }],
-    ["a south-east corner with 2:1 stops at the bottom", { handle: "se", dx: 100, dy: 0, aspect: 2 }, { x: 50, y: 25, width: 150, height: 75 }],
+    [
+      "a south-east corner with 2:1 stops at the bottom",
+      { handle: "se", dx: 100, dy: 0, aspect: 2 },
+      { x: 50, y: 25, width: 150, height: 75 },
+    ],
     ["a west edge with 1:1 overflowing the height", { handle: "w", dx: -50, dy: 0, aspect: 1 }, { x: 50, y: 0, width: 100, height: 100 }],
   ] as const)("%s", (_what, d, box) => {
     expect(dragCrop({ start, aspect: null, ...d }, frame)).toEqual(box);
@@ -98,14 +129,102 @@ describe("timing plan", () => {
     timingPlan(delays, params(p, delays.length), trim);
   const twos = new Array(10).fill(2);
   it.each([
-    ["speed 0.5 doubles every delay", twos, { speed: 0.5 }, [[0, 4], [1, 4], [2, 4], [3, 4], [4, 4], [5, 4], [6, 4], [7, 4], [8, 4], [9, 4]], 0],
-    ["speed 2 on 2 pairs frames up", twos, { speed: 2 }, [[1, 2], [3, 2], [5, 2], [7, 2], [9, 2]], 5],
-    ["max 20 fps merges to at least 5", twos.slice(0, 6), { maxFps: 20 }, [[2, 6], [5, 6]], 0],
-    ["keep 1 of 3", [10, 10, 10, 10], { frameSkip: 3 }, [[0, 30], [3, 10]], 0],
-    ["ping-pong", [10, 10, 10, 10], { playbackOrder: "pingPong" }, [[0, 10], [1, 10], [2, 10], [3, 10], [2, 10], [1, 10]], 0],
-    ["reverse through the old flag", [10, 20, 30], { reverse: true }, [[2, 30], [1, 20], [0, 10]], 0],
-    ["a trim given in either order", [10, 20, 30, 40], { trimStart: 2, trimEnd: 1 }, [[1, 20], [2, 30]], 0],
-    ["a last remainder joins the last frame", [3, 3, 1], { speed: 1.5 }, [[0, 2], [1, 3]], 1],
+    [
+      "speed 0.5 doubles every delay",
+      twos,
+      { speed: 0.5 },
+      [
+        [0, 4],
+        [1, 4],
+        [2, 4],
+        [3, 4],
+        [4, 4],
+        [5, 4],
+        [6, 4],
+        [7, 4],
+        [8, 4],
+        [9, 4],
+      ],
+      0,
+    ],
+    [
+      "speed 2 on 2 pairs frames up",
+      twos,
+      { speed: 2 },
+      [
+        [1, 2],
+        [3, 2],
+        [5, 2],
+        [7, 2],
+        [9, 2],
+      ],
+      5,
+    ],
+    [
+      "max 20 fps merges to at least 5",
+      twos.slice(0, 6),
+      { maxFps: 20 },
+      [
+        [2, 6],
+        [5, 6],
+      ],
+      0,
+    ],
+    [
+      "keep 1 of 3",
+      [10, 10, 10, 10],
+      { frameSkip: 3 },
+      [
+        [0, 30],
+        [3, 10],
+      ],
+      0,
+    ],
+    [
+      "ping-pong",
+      [10, 10, 10, 10],
+      { playbackOrder: "pingPong" },
+      [
+        [0, 10],
+        [1, 10],
+        [2, 10],
+        [3, 10],
+        [2, 10],
+        [1, 10],
+      ],
+      0,
+    ],
+    [
+      "reverse through the old flag",
+      [10, 20, 30],
+      { reverse: true },
+      [
+        [2, 30],
+        [1, 20],
+        [0, 10],
+      ],
+      0,
+    ],
+    [
+      "a trim given in either order",
+      [10, 20, 30, 40],
+      { trimStart: 2, trimEnd: 1 },
+      [
+        [1, 20],
+        [2, 30],
+      ],
+      0,
+    ],
+    [
+      "a last remainder joins the last frame",
+      [3, 3, 1],
+      { speed: 1.5 },
+      [
+        [0, 2],
+        [1, 3],
+      ],
+      1,
+    ],
     ["one short frame alone is shown at the floor", [1], { maxFps: 10 }, [[0, 10]], 0],
     ["a missing delay counts 10, a zero 1", [Number.NaN, 0], {}, [[0, 11]], 1],
   ] as const)("%s", (_what, delays, p, frames, dropped) => {
@@ -143,16 +262,29 @@ describe("playback clock", () => {
 });
 
 describe("time formats", () => {
-  it.each([[0, "00:00.0", "0.0s"], [4240, "00:04.2", "4.2s"], [42_000, "00:42.0", "42s"], [65_000, "01:05.0", "1m05s"], [59_700, "00:59.7", "1m00s"]])(
-    "%i ms", (ms, timeline, duration) => {
-      expect([formatTimeline(ms), formatDuration(ms)]).toEqual([timeline, duration]);
-    });
+  it.each([
+    [0, "00:00.0", "0.0s"],
+    [4240, "00:04.2", "4.2s"],
+    [42_000, "00:42.0", "42s"],
+    [65_000, "01:05.0", "1m05s"],
+    [59_700, "00:59.7", "1m00s"],
+  ])("%i ms", (ms, timeline, duration) => {
+    expect([formatTimeline(ms), formatDuration(ms)]).toEqual([timeline, duration]);
+  });
 });
 
 describe("document, edits and clip changes", () => {
   it("joins clips: delays in order, sizes summed, transparency for a size mismatch", () => {
     const doc = documentOf([clip("a", 100, 50, 2), clip("b", 80, 50, 3)])!;
-    expect(doc).toMatchObject({ width: 100, height: 50, frameCount: 5, sizeBytes: 2000, totalDurationMs: 500, avgFps: 10, hasTransparency: true });
+    expect(doc).toMatchObject({
+      width: 100,
+      height: 50,
+      frameCount: 5,
+      sizeBytes: 2000,
+      totalDurationMs: 500,
+      avgFps: 10,
+      hasTransparency: true,
+    });
   });
 
   it.each([
@@ -217,12 +349,20 @@ describe("names and entries", () => {
   it("falls back to frame and gif for names without a stem, and puts the frames beside the document", () => {
     expect([splitPrefix(".gif"), splitPrefix("cat.gif")]).toEqual(["frame", "cat"]);
     expect(splitSubfolder({ name: "cat.gif", directory: "/p" })).toBe("/p/cat_frames");
-    expect(exportPathOf({ name: "cat.gif", directory: "/p" }, { saveMode: "original", outputDir: null, suffixEnabled: false, suffix: "-edited" }))
-      .toBe("/p/cat-edited.gif");
+    expect(
+      exportPathOf(
+        { name: "cat.gif", directory: "/p" },
+        { saveMode: "original", outputDir: null, suffixEnabled: false, suffix: "-edited" },
+      ),
+    ).toBe("/p/cat-edited.gif");
   });
 
   it.each([
-    ["2.5", "MB", 2_621_440], ["300", "KB", 307_200], ["1", "KB", 4096], ["0", "MB", null], ["x", "MB", null],
+    ["2.5", "MB", 2_621_440],
+    ["300", "KB", 307_200],
+    ["1", "KB", 4096],
+    ["0", "MB", null],
+    ["x", "MB", null],
   ] as const)("a target of %s %s", (entry, unit, bytes) => {
     expect(targetFromEntry(entry, unit)).toBe(bytes);
   });

@@ -56,7 +56,15 @@ const subBlocks = (data) => {
 
 /** @param {GifSpec} spec @returns {Uint8Array} */
 export function writeGif(spec) {
-  const palette = spec.palette === undefined ? [[0, 0, 0], [255, 0, 0], [0, 255, 0], [0, 0, 255]] : spec.palette;
+  const palette =
+    spec.palette === undefined
+      ? [
+          [0, 0, 0],
+          [255, 0, 0],
+          [0, 255, 0],
+          [0, 0, 255],
+        ]
+      : spec.palette;
   const out = [...Buffer.from("GIF89a"), ...u16(spec.width), ...u16(spec.height)];
   out.push(palette ? 0x80 | tableBits(palette.length) : 0, 0, 0);
   if (palette) out.push(...table(palette));
@@ -65,8 +73,7 @@ export function writeGif(spec) {
   }
   for (const f of spec.frames) {
     const transparent = f.transparent !== undefined;
-    out.push(0x21, 0xf9, 4, ((f.disposal ?? 0) << 2) | (transparent ? 1 : 0), ...u16(f.delay ?? 10),
-      transparent ? f.transparent : 0, 0);
+    out.push(0x21, 0xf9, 4, ((f.disposal ?? 0) << 2) | (transparent ? 1 : 0), ...u16(f.delay ?? 10), transparent ? f.transparent : 0, 0);
     const packed = (f.local ? 0x80 | tableBits(f.local.length) : 0) | (f.interlaced ? 0x40 : 0);
     out.push(0x2c, ...u16(f.left ?? 0), ...u16(f.top ?? 0), ...u16(f.width), ...u16(f.height), packed);
     if (f.local) out.push(...table(f.local));

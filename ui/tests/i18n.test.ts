@@ -29,8 +29,7 @@ describe("t", () => {
 
   test("the platform rewrite runs before the values, so a file name is never rewritten", () => {
     const rewrite = (s: string) => s.replace("Finder", "File Manager");
-    expect(translate("k", { k: "Reveal {name} in Finder" }, {}, { name: "Finder.png" }, rewrite))
-      .toBe("Reveal Finder.png in File Manager");
+    expect(translate("k", { k: "Reveal {name} in Finder" }, {}, { name: "Finder.png" }, rewrite)).toBe("Reveal Finder.png in File Manager");
   });
 });
 
@@ -42,14 +41,26 @@ describe("plural forms and numbers", () => {
     ["English other, grouped the English way", "en", added, { count: 1234 }, "Added 1,234 images"],
     ["English zero is other", "en", added, { count: 0 }, "Added 0 images"],
     ["German groups with a dot", "de", "{count, plural, one {# Bild} other {# Bilder}}", { count: 1234 }, "1.234 Bilder"],
-    ["German one", "de", "{count, plural, one {# Datei fehlgeschlagen} other {# Dateien fehlgeschlagen}}", { count: 1 }, "1 Datei fehlgeschlagen"],
+    [
+      "German one",
+      "de",
+      "{count, plural, one {# Datei fehlgeschlagen} other {# Dateien fehlgeschlagen}}",
+      { count: 1 },
+      "1 Datei fehlgeschlagen",
+    ],
     ["French zero takes the singular", "fr", "{count, plural, one {# image} other {# images}}", { count: 0 }, "0 image"],
     ["Polish few", "pl", polish, { count: 3 }, "3 pliki"],
     ["Polish many", "pl", polish, { count: 5 }, "5 plików"],
     ["Polish 22 is few again", "pl", polish, { count: 22 }, "22 pliki"],
     ["an exact value wins over the category", "en", "{n, plural, =0 {none} one {# rule} other {# rules}}", { n: 0 }, "none"],
     ["a missing category falls back to other", "ru", added, { count: 3 }, "Added 3 images"],
-    ["other text and several blocks stay in place", "en", "{a, plural, one {# cat} other {# cats}} and {b, plural, one {# dog} other {# dogs}}!", { a: 1, b: 2 }, "1 cat and 2 dogs!"],
+    [
+      "other text and several blocks stay in place",
+      "en",
+      "{a, plural, one {# cat} other {# cats}} and {b, plural, one {# dog} other {# dogs}}!",
+      { a: 1, b: 2 },
+      "1 cat and 2 dogs!",
+    ],
     ["a block whose value is not a number stays", "en", added, { count: "x" }, added],
     ["an unclosed block stays", "en", "{count, plural, one {a", { count: 1 }, "{count, plural, one {a"],
   ])("%s", (_what, locale, text, values, expected) => {
@@ -113,7 +124,12 @@ describe("loading and switching languages", () => {
     const loader = new DictionaryLoader(en, { de: () => de.promise, fr: () => fr.promise, ja: () => ja.promise });
     const stored: string[] = [];
     const applied: [Locale, string][] = [];
-    const switcher = new LocaleSwitcher(loader, en, (c) => stored.push(c), (c, d) => applied.push([c, d["app.name"]]));
+    const switcher = new LocaleSwitcher(
+      loader,
+      en,
+      (c) => stored.push(c),
+      (c, d) => applied.push([c, d["app.name"]]),
+    );
 
     switcher.setLocale("de");
     switcher.setLocale("fr");
@@ -161,7 +177,10 @@ describe("the language modules", () => {
   const placeholders = (text: string) => [...new Set([...text.matchAll(/\{(\w+)(?:\}|, plural,)/g)].map((m) => m[1]))].sort();
 
   test("there is one module per language besides English", () => {
-    const files = readdirSync(dir).filter((f) => f.endsWith(".ts")).map((f) => f.slice(0, -3)).sort();
+    const files = readdirSync(dir)
+      .filter((f) => f.endsWith(".ts"))
+      .map((f) => f.slice(0, -3))
+      .sort();
     expect(files).toEqual(LANGUAGES.map((l) => l.code).sort());
   });
 
@@ -192,8 +211,8 @@ describe("what Linux users read", () => {
   // about.arch is the macOS platform line; on Linux the about view writes its own.
   test.each(LANGUAGES.map((l) => l.code))("no %s text names the Mac, its file manager or its keys", async (code) => {
     const { platformText } = await import("../src/shell/platform");
-    const dictionary = code === "en" ? en
-      : ((await import(`../src/i18n/locales/${code}.ts`)) as { default: Record<string, string> }).default;
+    const dictionary =
+      code === "en" ? en : ((await import(`../src/i18n/locales/${code}.ts`)) as { default: Record<string, string> }).default;
     for (const [key, text] of Object.entries(dictionary)) {
       if (key !== "about.arch") expect(platformText(text, "linux", code), key).not.toMatch(/Mac|Finder|访达|⌘|⌥/);
     }

@@ -2,8 +2,15 @@ import { describe, expect, it } from "vitest";
 import { readFileSync } from "node:fs";
 import { ART_BACKGROUND_PRESETS } from "../src/mockup/artPresets";
 import {
-  buildMockupOutputPath, canvasDimensionsForPreset, effectiveVariantForSelection, matchPositionPreset,
-  pickInitialDeviceForImage, placeDevice, shellBarHeight, type DeviceEntry, type VariantEntry,
+  buildMockupOutputPath,
+  canvasDimensionsForPreset,
+  effectiveVariantForSelection,
+  matchPositionPreset,
+  pickInitialDeviceForImage,
+  placeDevice,
+  shellBarHeight,
+  type DeviceEntry,
+  type VariantEntry,
 } from "../src/mockup/layout";
 import { BUNDLED_SNAPSHOT_MANIFEST } from "../src/mockup/snapshot";
 import { SPIN, flipSpinStart, springStep } from "../src/workspaces/mockup/motion";
@@ -13,8 +20,14 @@ const devices = BUNDLED_SNAPSHOT_MANIFEST.devices as unknown as DeviceEntry[];
 
 // The table the renderer's placement is tested against too (tests/mockup/render_test.cpp).
 const table = JSON.parse(readFileSync(new URL("../../tests/fixtures/mockup/placement.json", import.meta.url), "utf8")) as {
-  place: { natural: [number, number]; canvas: [number, number]; deviceScale: number; offsetX: number; offsetY: number;
-    placement: [number, number, number, number] }[];
+  place: {
+    natural: [number, number];
+    canvas: [number, number];
+    deviceScale: number;
+    offsetX: number;
+    offsetY: number;
+    placement: [number, number, number, number];
+  }[];
   shellBar: { shell: Parameters<typeof shellBarHeight>[0]; screenshotWidth: number; height: number }[];
   canvas: { preset: string; scale: number; size: [number, number] }[];
 };
@@ -22,8 +35,18 @@ const table = JSON.parse(readFileSync(new URL("../../tests/fixtures/mockup/place
 describe("mockup layout maths", () => {
   it("places devices as the renderer does", () => {
     // Same cases as the back end's placement test.
-    expect(placeDevice(60, 100, 1920, 1440, { deviceScale: 1, offsetX: 0, offsetY: 0 })).toEqual({ x: 528, y: 0, width: 864, height: 1440 });
-    expect(placeDevice(60, 100, 1920, 1440, { deviceScale: 2, offsetX: 0, offsetY: 0 })).toEqual({ x: 399, y: -216, width: 1123, height: 1872 });
+    expect(placeDevice(60, 100, 1920, 1440, { deviceScale: 1, offsetX: 0, offsetY: 0 })).toEqual({
+      x: 528,
+      y: 0,
+      width: 864,
+      height: 1440,
+    });
+    expect(placeDevice(60, 100, 1920, 1440, { deviceScale: 2, offsetX: 0, offsetY: 0 })).toEqual({
+      x: 399,
+      y: -216,
+      width: 1123,
+      height: 1872,
+    });
     expect(placeDevice(60, 100, 1920, 1440, { deviceScale: 1, offsetX: -1, offsetY: 0 }).x).toBe(-624);
     expect(placeDevice(1, 100000, 1920, 1440, { deviceScale: 0.8, offsetX: 0, offsetY: 0 }).width).toBe(16);
   });
@@ -53,7 +76,12 @@ describe("mockup layout maths", () => {
     const v = devices[0].variants[0] as VariantEntry;
     const r = effectiveVariantForSelection(v, true);
     expect(r.frameSize).toEqual({ width: v.frameSize.height, height: v.frameSize.width });
-    expect(r.screen).toEqual({ x: v.screen.y, y: v.frameSize.width - v.screen.x - v.screen.width, width: v.screen.height, height: v.screen.width });
+    expect(r.screen).toEqual({
+      x: v.screen.y,
+      y: v.frameSize.width - v.screen.x - v.screen.width,
+      width: v.screen.height,
+      height: v.screen.width,
+    });
   });
 
   it("picks a portrait phone for a phone screenshot and a laptop for a wide one", () => {
@@ -99,7 +127,7 @@ describe("multi-device templates", () => {
     expect(slots[0].settings).toMatchObject({ deviceScale: 0.82, offsetX: -0.06, offsetY: -0.02 });
     expect(slots[1]).toMatchObject({ item: null, zIndex: 1 });
     const overlap = buildSlotsFromMultiTemplate(MULTI_DEVICE_TEMPLATES[1], current, devices);
-    expect(overlap[0].device).toBe(phone);  // the category stays: so does the device
+    expect(overlap[0].device).toBe(phone); // the category stays: so does the device
   });
 });
 
@@ -115,8 +143,9 @@ describe("device bar", () => {
     expect(pick("wide")).toEqual(["wide"]);
     // A portrait-only device turned on its side has no landscape colours: all of them show.
     const portrait = { ...device, variants: [base, { ...base, id: "gold" }] } as DeviceEntry;
-    expect(swatchVariants(portrait, { kind: "raster", deviceId: device.id, variantId: base.id, rotated: true }, [portrait])
-      .map((v) => v.id)).toEqual([base.id, "gold"]);
+    expect(
+      swatchVariants(portrait, { kind: "raster", deviceId: device.id, variantId: base.id, rotated: true }, [portrait]).map((v) => v.id),
+    ).toEqual([base.id, "gold"]);
   });
 });
 
@@ -200,7 +229,13 @@ describe("mockup scene reducer", () => {
 
   it("places screenshots, styles their windows by transparency and keeps them across modes", async () => {
     const { INITIAL_SCENE, sceneReducer } = await import("../src/workspaces/mockup/slots");
-    let scene = sceneReducer(INITIAL_SCENE, { type: "place", item: item(1179, 2556), shot, look: { corners: true, margin: false }, devices });
+    let scene = sceneReducer(INITIAL_SCENE, {
+      type: "place",
+      item: item(1179, 2556),
+      shot,
+      look: { corners: true, margin: false },
+      devices,
+    });
     expect(scene.slots).toHaveLength(1);
     const [first] = scene.slots;
     const device = first.device;
@@ -212,7 +247,14 @@ describe("mockup scene reducer", () => {
     // The next screenshot goes to the first empty slot; a named slot is selected.
     scene = sceneReducer(scene, { type: "place", item: item(100, 100), shot, look: { corners: false, margin: false }, devices });
     expect(scene.slots[1].item?.width).toBe(100);
-    scene = sceneReducer(scene, { type: "place", item: item(200, 200), shot: null, look: { corners: true, margin: true }, target: 1, devices });
+    scene = sceneReducer(scene, {
+      type: "place",
+      item: item(200, 200),
+      shot: null,
+      look: { corners: true, margin: true },
+      target: 1,
+      devices,
+    });
     expect([scene.selected, scene.slots[1].item?.width, scene.slots[1].settings.screenWindowRadius]).toEqual([1, 200, 12]);
     scene = sceneReducer(scene, { type: "mode", next: "single", template: scene.templateId, devices });
     expect([scene.slots.length, scene.slots[0].item, scene.slots[0].settings.deviceScale, scene.selected]).toEqual([1, first.item, 0.8, 0]);
@@ -220,14 +262,25 @@ describe("mockup scene reducer", () => {
 
   it("marks the user's own choices, tells custom framing and resets", async () => {
     const { INITIAL_SCENE, hasCustomFraming, sceneReducer } = await import("../src/workspaces/mockup/slots");
-    let scene = sceneReducer(INITIAL_SCENE, { type: "place", item: item(1920, 1080), shot, look: { corners: false, margin: false }, devices });
+    let scene = sceneReducer(INITIAL_SCENE, {
+      type: "place",
+      item: item(1920, 1080),
+      shot,
+      look: { corners: false, margin: false },
+      devices,
+    });
     scene = sceneReducer(scene, { type: "settings", change: { screenFit: "contain", offsetX: 0.2 } });
     scene = sceneReducer(scene, { type: "canvas", change: { canvasPreset: "1:1", exportScale: 2 } });
     expect([scene.slots[0].fitChosen, scene.slots[0].windowStyleChosen, hasCustomFraming(scene)]).toEqual([true, false, true]);
     expect(hasCustomFraming(sceneReducer(scene, { type: "resetFraming" }))).toBe(false);
     const reset = sceneReducer(scene, { type: "reset", devices });
-    expect([reset.canvasPreset, reset.exportScale, reset.slots[0].fitChosen, reset.slots[0].settings.offsetX, reset.mode])
-      .toEqual(["4:3", 1, false, 0, "single"]);
+    expect([reset.canvasPreset, reset.exportScale, reset.slots[0].fitChosen, reset.slots[0].settings.offsetX, reset.mode]).toEqual([
+      "4:3",
+      1,
+      false,
+      0,
+      "single",
+    ]);
     expect(sceneReducer(scene, { type: "clear" }).slots).toEqual([]);
   });
 });

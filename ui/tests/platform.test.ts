@@ -12,8 +12,12 @@ test.each<[string, string, Platform]>([
   expect(guessPlatform(ua, platform)).toBe(expected);
 });
 
-test.each([["linux", "linux"], ["windows", "windows"], ["macos", "macos"], ["haiku", "macos"]])(
-  "the back end's os %s means %s", (os, expected) => expect(platformOfOs(os)).toBe(expected));
+test.each([
+  ["linux", "linux"],
+  ["windows", "windows"],
+  ["macos", "macos"],
+  ["haiku", "macos"],
+])("the back end's os %s means %s", (os, expected) => expect(platformOfOs(os)).toBe(expected));
 
 describe("texts as each platform shows them", () => {
   test.each<[Platform, Locale, string, string]>([

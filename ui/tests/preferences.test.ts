@@ -13,15 +13,32 @@ const memory = (entries: Record<string, string> = {}) => {
 };
 
 test("stored values outside their set, and storage that throws, give the defaults; failed writes are skipped", () => {
-  useStorage(memory({ "velmora-compress-layout": "cards", "velmora-rail-collapsed": "yes", "velmora-rename-presets": '{"a":1}',
-    "velmora-white-bg-layout": "compare", "velmora-split-layout": "grid" }));
-  expect([PREFERENCES.compressLayout.read(), PREFERENCES.railCollapsed.read(), PREFERENCES.renamePresets.read(),
-    PREFERENCES.whiteBgLayout.read(), PREFERENCES.splitLayout.read()]).toEqual(["compare", false, [], "canvas", "grid"]);
+  useStorage(
+    memory({
+      "velmora-compress-layout": "cards",
+      "velmora-rail-collapsed": "yes",
+      "velmora-rename-presets": '{"a":1}',
+      "velmora-white-bg-layout": "compare",
+      "velmora-split-layout": "grid",
+    }),
+  );
+  expect([
+    PREFERENCES.compressLayout.read(),
+    PREFERENCES.railCollapsed.read(),
+    PREFERENCES.renamePresets.read(),
+    PREFERENCES.whiteBgLayout.read(),
+    PREFERENCES.splitLayout.read(),
+  ]).toEqual(["compare", false, [], "canvas", "grid"]);
 
-  const broken = () => { throw new Error("SecurityError"); };
+  const broken = () => {
+    throw new Error("SecurityError");
+  };
   useStorage({ getItem: broken, setItem: broken });
   expect([PREFERENCES.renameThumbs.read(), PREFERENCES.stitchMode.read(), readPinnedTools().length]).toEqual([true, "free", 8]);
-  expect(() => { PREFERENCES.watermarkLayout.write("grid"); writePinnedTools([]); }).not.toThrow();
+  expect(() => {
+    PREFERENCES.watermarkLayout.write("grid");
+    writePinnedTools([]);
+  }).not.toThrow();
 });
 
 test("the keys are the nineteen of the interface, each once", () => {

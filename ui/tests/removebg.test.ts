@@ -76,14 +76,17 @@ describe("model-driven batch runs", () => {
         handler!({ index: 0, input: "a", phase: "done", outcome: { output: "/a.png" }, error: null });
         handler!({ index: 1, input: "b", phase: "running", outcome: null, error: null });
         handler!({ index: 1, input: "b", phase: "cancelled", outcome: null, error: null });
-        handler!({ index: 1, input: "b", phase: "running", outcome: null, error: null });  // settled: ignored
+        handler!({ index: 1, input: "b", phase: "running", outcome: null, error: null }); // settled: ignored
         return [];
       },
       onResult: (key, result) => results.push([key, result.kind]),
       onStarted: (key) => started.push(key),
     });
     expect(started).toEqual(["0", "1"]);
-    expect(results).toEqual([["0", "done"], ["1", "cancelled"]]);
+    expect(results).toEqual([
+      ["0", "done"],
+      ["1", "cancelled"],
+    ]);
     expect(counts).toEqual({ done: 1, failed: 0, cancelled: 1 });
   });
 
@@ -101,8 +104,10 @@ describe("model-driven batch runs", () => {
     event({ phase: "running", tileCurrent: 1, tileTotal: 2, percent: null }); // a percent that was not finite
     event({ phase: "done", tileCurrent: 1, tileTotal: 1, percent: 100, outcome: { output: "/a.png" } });
     expect(reports.map((r) => (r as { progress?: unknown }).progress)).toEqual([
-      { percent: 0, tileCurrent: 0, tileTotal: 4 }, { percent: 75, tileCurrent: 3, tileTotal: 4 },
-      { percent: null, tileCurrent: 1, tileTotal: 2 }, undefined,
+      { percent: 0, tileCurrent: 0, tileTotal: 4 },
+      { percent: 75, tileCurrent: 3, tileTotal: 4 },
+      { percent: null, tileCurrent: 1, tileTotal: 2 },
+      undefined,
     ]);
   });
 });

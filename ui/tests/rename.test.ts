@@ -4,16 +4,28 @@ import { BUILT_IN_PRESETS, fromStored, newRule, type RenameRule } from "../src/w
 import { applyRule, convertCase, formatCounter, type ItemFacts } from "../src/workspaces/rename/transforms";
 
 const FACTS: ItemFacts = {
-  parentFolder: "shoot:1", width: 4000, height: 3000, createdMs: null, modifiedMs: Date.UTC(2024, 2, 9, 12),
-  takenDate: "2021-05-06 07:08:09", cameraModel: " Cam/X ",
+  parentFolder: "shoot:1",
+  width: 4000,
+  height: 3000,
+  createdMs: null,
+  modifiedMs: Date.UTC(2024, 2, 9, 12),
+  takenDate: "2021-05-06 07:08:09",
+  cameraModel: " Cam/X ",
 };
 
 function item(path: string, extra: Partial<PreviewItem> = {}): PreviewItem {
   const at = path.lastIndexOf("/");
   const directory = path.slice(0, at);
   return {
-    ...FACTS, id: path, path, name: path.slice(at + 1), directory, parentFolder: directory.slice(directory.lastIndexOf("/") + 1),
-    checked: true, manualName: null, ...extra,
+    ...FACTS,
+    id: path,
+    path,
+    name: path.slice(at + 1),
+    directory,
+    parentFolder: directory.slice(directory.lastIndexOf("/") + 1),
+    checked: true,
+    manualName: null,
+    ...extra,
   };
 }
 
@@ -43,7 +55,13 @@ describe("rules on one stem", () => {
     ["range from the end", rule("remove", { mode: "range", rangeFrom: "end", rangeStart: 1, rangeCount: 2 }), noCounter, "abcdef", "abcf"],
     ["numbering prefix", rule("numbering", { position: "prefix", padding: 3 }), noCounter, "a", "001_a"],
     ["numbering step", rule("numbering", { start: 10, step: 5 }), ctxWith(/x/), "a", "a_30"],
-    ["template tokens", rule("template", { pattern: "{folder}-{dims}-{taken}-{camera}-{width}" }), noCounter, "a", "shoot1-4000x3000-20210506-CamX-4000"],
+    [
+      "template tokens",
+      rule("template", { pattern: "{folder}-{dims}-{taken}-{camera}-{width}" }),
+      noCounter,
+      "a",
+      "shoot1-4000x3000-20210506-CamX-4000",
+    ],
     ["template date format", rule("template", { pattern: "{date}", dateFormat: "YYYY_MM_DD" }), noCounter, "a", "2024_03_09"],
   ])("%s", (_label, r, ctx, stem, expected) => {
     expect(applyRule(r, stem, "jpg", FACTS, ctx).stem).toBe(expected);
@@ -77,8 +95,11 @@ describe("rules on one stem", () => {
 describe("the preview", () => {
   test("counters per folder skip unchecked and manual rows", () => {
     const items = [
-      item("/p/A/x.jpg"), item("/p/A/y.jpg", { checked: false }), item("/p/A/z.jpg"),
-      item("/p/B/u.jpg", { manualName: "keep.jpg" }), item("/p/B/v.jpg"),
+      item("/p/A/x.jpg"),
+      item("/p/A/y.jpg", { checked: false }),
+      item("/p/A/z.jpg"),
+      item("/p/B/u.jpg", { manualName: "keep.jpg" }),
+      item("/p/B/v.jpg"),
     ];
     const perFolder = rule("template", { pattern: "{folder}_{index}", resetPerFolder: true });
     expect(names(preview(items, [perFolder]))).toEqual(["A_01.jpg", "y.jpg", "A_02.jpg", "keep.jpg", "B_01.jpg"]);
@@ -94,7 +115,10 @@ describe("the preview", () => {
     const swap = [item("/d/a.jpg", manual("b.jpg")), item("/d/b.jpg", manual("a.jpg"))];
     expect(statuses(preview(swap, [], { policy: "abort" }))).toEqual(["ready", "ready"]);
     const copy = preview([item("/d/a.jpg", manual("b.jpg"))], [], {
-      mode: "copy", outputDir: "/out", policy: "abort", listing: { "/d": ["a.jpg", "b.jpg"], "/out": ["B.JPG"] },
+      mode: "copy",
+      outputDir: "/out",
+      policy: "abort",
+      listing: { "/d": ["a.jpg", "b.jpg"], "/out": ["B.JPG"] },
     });
     expect(copy.previews[0]).toMatchObject({ status: "conflict", issues: ["exists-on-disk"], targetPath: "/out/b.jpg" });
     expect(items.length).toBe(2);
@@ -121,8 +145,12 @@ describe("the preview", () => {
 
   test("issues, warnings and errors", () => {
     const items = [
-      item("/d/IMG_1.JPEG"), item("/d/p.jpg", { manualName: "a:b.jpg" }), item("/d/q.jpg", { manualName: "é".repeat(86) + ".jpg" }),
-      item("/d/r.jpg", { manualName: ".r.jpg" }), item("/d/s.jpg", { manualName: "s.png" }), item("/d/t.jpg", { manualName: "U.jpg" }),
+      item("/d/IMG_1.JPEG"),
+      item("/d/p.jpg", { manualName: "a:b.jpg" }),
+      item("/d/q.jpg", { manualName: "é".repeat(86) + ".jpg" }),
+      item("/d/r.jpg", { manualName: ".r.jpg" }),
+      item("/d/s.jpg", { manualName: "s.png" }),
+      item("/d/t.jpg", { manualName: "U.jpg" }),
     ];
     const r = preview(items, [rule("extension", { mode: "normalize-jpg" })], { listing: { "/d": ["IMG_1.JPEG", "t.jpg", "u.JPG"] } });
     expect(r.previews.map((p) => [p.newName, p.status, p.issues.join(",")])).toEqual([
@@ -145,7 +173,11 @@ describe("the preview", () => {
 
   test("the diff marks what was added", () => {
     const r = preview([item("/d/photo.jpg")], [rule("add", { text: "_big", position: "suffix" })]);
-    expect(r.previews[0].diffNew).toEqual([{ text: "photo", kind: "same" }, { text: "_big", kind: "added" }, { text: ".jpg", kind: "same" }]);
+    expect(r.previews[0].diffNew).toEqual([
+      { text: "photo", kind: "same" },
+      { text: "_big", kind: "added" },
+      { text: ".jpg", kind: "same" },
+    ]);
   });
 
   test("built-in presets", () => {
@@ -164,10 +196,15 @@ describe("stored presets", () => {
     };
     try {
       const { readPresets } = await import("../src/workspaces/rename/items");
-      store.set("velmora-rename-presets", JSON.stringify([
-        { id: "p1", name: "Mine", rules: [{ type: "case", enabled: true, mode: "upper" }, { type: "bogus" }] },
-        { id: 2, name: "x", rules: [] }, { id: "p3", rules: [] }, { id: "p4", name: "y", rules: {} },
-      ]));
+      store.set(
+        "velmora-rename-presets",
+        JSON.stringify([
+          { id: "p1", name: "Mine", rules: [{ type: "case", enabled: true, mode: "upper" }, { type: "bogus" }] },
+          { id: 2, name: "x", rules: [] },
+          { id: "p3", rules: [] },
+          { id: "p4", name: "y", rules: {} },
+        ]),
+      );
       const presets = readPresets();
       expect(presets.map((p) => p.id)).toEqual(["p1"]);
       const rules = presets[0].rules.map(fromStored);

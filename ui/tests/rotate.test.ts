@@ -19,7 +19,12 @@ afterEach(() => {
 // 2 × 2 matrices acting on screen coordinates (x right, y down).
 type M = [number, number, number, number];
 // Entries are 0 or ±1; `+ 0` keeps -0 out of the comparisons.
-const mul = (a: M, b: M): M => [a[0] * b[0] + a[1] * b[2] + 0, a[0] * b[1] + a[1] * b[3] + 0, a[2] * b[0] + a[3] * b[2] + 0, a[2] * b[1] + a[3] * b[3] + 0];
+const mul = (a: M, b: M): M => [
+  a[0] * b[0] + a[1] * b[2] + 0,
+  a[0] * b[1] + a[1] * b[3] + 0,
+  a[2] * b[0] + a[3] * b[2] + 0,
+  a[2] * b[1] + a[3] * b[3] + 0,
+];
 const rot = (deg: number): M => {
   const r = (deg * Math.PI) / 180;
   return [Math.round(Math.cos(r)) + 0, -Math.round(Math.sin(r)) + 0, Math.round(Math.sin(r)) + 0, Math.round(Math.cos(r)) + 0];
@@ -88,14 +93,30 @@ describe("output plans", () => {
     ["s.heic", "overwrite", original, { output: "/p/s.jpg", format: "jpeg", overwrite: false }],
     ["s.tif", "overwrite", original, { output: "/p/s.png", format: "png", overwrite: false }],
     ["a.JPG", "new", original, { output: "/p/a-rotated.jpg", format: "jpeg", overwrite: false }],
-    ["a.png", "new", { ...original, saveMode: "custom" as const, outputDir: "/P" }, { output: "/P/a-rotated.png", format: "png", overwrite: false }],
-    ["a.png", "new", { ...original, saveMode: "custom" as const, outputDir: "/q" }, { output: "/q/a.png", format: "png", overwrite: false }],
-    ["s.heic", "new", { ...original, saveMode: "custom" as const, outputDir: "/p/" }, { output: "/p/s.jpg", format: "jpeg", overwrite: false }],
+    [
+      "a.png",
+      "new",
+      { ...original, saveMode: "custom" as const, outputDir: "/P" },
+      { output: "/P/a-rotated.png", format: "png", overwrite: false },
+    ],
+    [
+      "a.png",
+      "new",
+      { ...original, saveMode: "custom" as const, outputDir: "/q" },
+      { output: "/q/a.png", format: "png", overwrite: false },
+    ],
+    [
+      "s.heic",
+      "new",
+      { ...original, saveMode: "custom" as const, outputDir: "/p/" },
+      { output: "/p/s.jpg", format: "jpeg", overwrite: false },
+    ],
   ] as const)("%s, %s", async (name, target, settings, expected) => {
     const state = await load();
     const item = state.rotateItemOf({ path: `/p/${name}`, name, sizeBytes: 1, width: 4, height: 3 }, "x");
-    expect(state.plan(item, { target, quality: 92 }, { ...settings, suffix: settings.saveMode === "custom" ? "" : settings.suffix }))
-      .toEqual(expected);
+    expect(
+      state.plan(item, { target, quality: 92 }, { ...settings, suffix: settings.saveMode === "custom" ? "" : settings.suffix }),
+    ).toEqual(expected);
   });
 
   test("only changed cards are sent; unchanged ones are skipped; an overwritten card is the new file", async () => {
@@ -108,9 +129,28 @@ describe("output plans", () => {
     expect(run.map((i) => i.name)).toEqual(["a.png"]);
     expect(aside.map((i) => [i.name, i.status])).toEqual([["b.png", "skipped"]]);
     expect(state.requestFor(turnedA, { target: "overwrite", quality: 92 }, original)).toEqual({
-      input: "/p/a.png", output: "/p/a.png", rotate: 90, flipH: false, flipV: false, format: "png", quality: 92, overwrite: true });
-    const outcome = { output: "/p/a.png", overwritten: true, format: "png" as const, sourceFormat: "png" as const, width: 3, height: 4,
-      sourceWidth: 4, sourceHeight: 3, bytesOut: 12, elapsedMs: 5, warnings: [] };
+      input: "/p/a.png",
+      output: "/p/a.png",
+      rotate: 90,
+      flipH: false,
+      flipV: false,
+      format: "png",
+      quality: 92,
+      overwrite: true,
+    });
+    const outcome = {
+      output: "/p/a.png",
+      overwritten: true,
+      format: "png" as const,
+      sourceFormat: "png" as const,
+      width: 3,
+      height: 4,
+      sourceWidth: 4,
+      sourceHeight: 3,
+      bytesOut: 12,
+      elapsedMs: 5,
+      warnings: [],
+    };
     const after = state.applyResult(turnedA, { kind: "done", outcome }, "failed");
     expect(after).toMatchObject({ status: "done", overwritten: true, width: 3, height: 4, sizeBytes: 12, transform: state.UNCHANGED });
     expect(state.prepare([after])).toEqual({ run: [], aside: [] });

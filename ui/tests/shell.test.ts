@@ -35,7 +35,12 @@ describe("home", () => {
   test("every tool shows once, in its group's order", () => {
     const sections = homeSections();
     expect(sections.map((s) => [s.group.id, s.tools.map((t) => t.id)])).toEqual(HOME_GROUPS.map((g) => [g.id, [...g.tools]]));
-    expect(sections.flatMap((s) => s.tools).map((t) => t.id).sort()).toEqual(TOOLS.map((t) => t.id).sort());
+    expect(
+      sections
+        .flatMap((s) => s.tools)
+        .map((t) => t.id)
+        .sort(),
+    ).toEqual(TOOLS.map((t) => t.id).sort());
   });
 
   test("a tool named twice stays in its first group; tools no group names join the last", () => {
@@ -58,8 +63,17 @@ test.each([
 });
 
 test("theme words", () => {
-  expect([null, "dark", "light", "system", "Dark", ""].map((v) => parseThemeChoice(v, "system")))
-    .toEqual(["system", "dark", "light", "system", "system", "system"]);
-  expect([effectiveTheme("system", true), effectiveTheme("system", false), effectiveTheme("light", true)])
-    .toEqual(["dark", "light", "light"]);
+  expect([null, "dark", "light", "system", "Dark", ""].map((v) => parseThemeChoice(v, "system"))).toEqual([
+    "system",
+    "dark",
+    "light",
+    "system",
+    "system",
+    "system",
+  ]);
+  expect([effectiveTheme("system", true), effectiveTheme("system", false), effectiveTheme("light", true)]).toEqual([
+    "dark",
+    "light",
+    "light",
+  ]);
 });

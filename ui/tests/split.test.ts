@@ -8,10 +8,22 @@ const table = JSON.parse(readFileSync(new URL("../../tests/fixtures/split/cuts.j
   fixed: { length: number; tile: number | null; cuts: number[] }[];
 };
 
-const grid = (rows: number, cols: number): CutSettings =>
-  ({ modeKind: "grid", rows, cols, fixedAxis: "height", tileWidth: 1000, tileHeight: 1500 });
-const fixed = (fixedAxis: CutSettings["fixedAxis"], tileWidth: number, tileHeight: number): CutSettings =>
-  ({ modeKind: "fixedSize", rows: 3, cols: 3, fixedAxis, tileWidth, tileHeight });
+const grid = (rows: number, cols: number): CutSettings => ({
+  modeKind: "grid",
+  rows,
+  cols,
+  fixedAxis: "height",
+  tileWidth: 1000,
+  tileHeight: 1500,
+});
+const fixed = (fixedAxis: CutSettings["fixedAxis"], tileWidth: number, tileHeight: number): CutSettings => ({
+  modeKind: "fixedSize",
+  rows: 3,
+  cols: 3,
+  fixedAxis,
+  tileWidth,
+  tileHeight,
+});
 
 describe("cut positions match the back end", () => {
   test.each(table.grid)("grid: $length in $count", ({ length, count, cuts }) => expect(gridCuts(length, count)).toEqual(cuts));
@@ -69,15 +81,43 @@ describe("the split list", () => {
   async function load() {
     vi.resetModules();
     (globalThis as { window?: unknown }).window = {
-      __VELMORA__: { invoke: async () => null, listen: () => Promise.resolve(() => {}), convertFileSrc: (p: string) => `asset://localhost/${p}` },
+      __VELMORA__: {
+        invoke: async () => null,
+        listen: () => Promise.resolve(() => {}),
+        convertFileSrc: (p: string) => `asset://localhost/${p}`,
+      },
     };
     return import("../src/workspaces/split/state");
   }
-  const item = (id: string, width: number, status: string, format: string | null = "png") => ({
-    id, path: `/p/${id}.png`, name: `${id}.png`, directory: "/p", sizeBytes: 10, width, height: 300, src: "", format, status,
-    error: null, bytesOut: null, outputPath: null, outputSrc: null, elapsedMs: null, pages: 1, bitDepth: 8, hasAlpha: false,
-    outputFormat: null, warnings: [], outputDir: null, firstOutput: null, outputs: [], rows: null, cols: null, tileCount: null,
-  }) as never;
+  const item = (id: string, width: number, status: string, format: string | null = "png") =>
+    ({
+      id,
+      path: `/p/${id}.png`,
+      name: `${id}.png`,
+      directory: "/p",
+      sizeBytes: 10,
+      width,
+      height: 300,
+      src: "",
+      format,
+      status,
+      error: null,
+      bytesOut: null,
+      outputPath: null,
+      outputSrc: null,
+      elapsedMs: null,
+      pages: 1,
+      bitDepth: 8,
+      hasAlpha: false,
+      outputFormat: null,
+      warnings: [],
+      outputDir: null,
+      firstOutput: null,
+      outputs: [],
+      rows: null,
+      cols: null,
+      tileCount: null,
+    }) as never;
 
   test("a run takes the eligible images not done, or all eligible again; a fixed height sends no width", async () => {
     const { DEFAULT_PARAMS, candidates, requestFor, actionLabelKey } = await load();
@@ -90,8 +130,13 @@ describe("the split list", () => {
     const output = { saveMode: "custom", outputDir: "/out", suffixEnabled: false, suffix: "" } as const;
     const params = { ...DEFAULT_PARAMS, modeKind: "fixedSize", fixedAxis: "height" } as const;
     expect(requestFor(list[0], params, output)).toEqual({
-      input: "/p/a.png", mode: { kind: "fixedSize", tileWidth: null, tileHeight: 1500 }, format: "original", quality: 92,
-      background: "#FFFFFF", saveMode: "subfolder", outputDir: null,
+      input: "/p/a.png",
+      mode: { kind: "fixedSize", tileWidth: null, tileHeight: 1500 },
+      format: "original",
+      quality: 92,
+      background: "#FFFFFF",
+      saveMode: "subfolder",
+      outputDir: null,
     });
     expect(requestFor(list[0], { ...DEFAULT_PARAMS, saveMode: "custom" }, output).outputDir).toBe("/out");
   });
@@ -99,10 +144,18 @@ describe("the split list", () => {
   test("the closing toast sums the tiles of the done images; a cancel outweighs failures", async () => {
     const { closing } = await load();
     const outcome = (tileCount: number) => ({ tileCount }) as never;
-    expect(closing({ done: 2, failed: 0, cancelled: 0 }, [outcome(9), outcome(4)]))
-      .toEqual({ kind: "success", key: "split.toast.done", count: 2, values: { tiles: 13 } });
-    expect(closing({ done: 1, failed: 1, cancelled: 0 }, [outcome(9)]))
-      .toEqual({ kind: "warning", key: "problem.split.partial", count: 2, values: { done: 1, failed: 1, tiles: 9 } });
+    expect(closing({ done: 2, failed: 0, cancelled: 0 }, [outcome(9), outcome(4)])).toEqual({
+      kind: "success",
+      key: "split.toast.done",
+      count: 2,
+      values: { tiles: 13 },
+    });
+    expect(closing({ done: 1, failed: 1, cancelled: 0 }, [outcome(9)])).toEqual({
+      kind: "warning",
+      key: "problem.split.partial",
+      count: 2,
+      values: { done: 1, failed: 1, tiles: 9 },
+    });
     expect(closing({ done: 0, failed: 2, cancelled: 0 }, []).key).toBe("split.toast.failed");
     expect(closing({ done: 0, failed: 1, cancelled: 1 }, []).key).toBe("batch.toast.cancelled");
   });

@@ -4,14 +4,25 @@ import { outputPath, placeInSlot } from "../src/workspaces/stitch/placement";
 import { dragShares, templatesFor } from "../src/workspaces/stitch/templates";
 
 const SETTINGS: LayoutSettings = {
-  freeDirection: "vertical", freeAlignBasis: "matchMin", freeCustomSize: 1200, freeGridColumns: 2,
-  freeGridFit: "contain", freeGridCellRatio: "1:1", freeLastRowAlign: "left", ratioPreset: "1:1",
-  ratioCustomW: 4, ratioCustomH: 5, ratioResolutionMode: "auto", ratioCustomLongEdge: 2048,
-  padding: 0, gap: 0, radius: 0, format: "png",
+  freeDirection: "vertical",
+  freeAlignBasis: "matchMin",
+  freeCustomSize: 1200,
+  freeGridColumns: 2,
+  freeGridFit: "contain",
+  freeGridCellRatio: "1:1",
+  freeLastRowAlign: "left",
+  ratioPreset: "1:1",
+  ratioCustomW: 4,
+  ratioCustomH: 5,
+  ratioResolutionMode: "auto",
+  ratioCustomLongEdge: 2048,
+  padding: 0,
+  gap: 0,
+  radius: 0,
+  format: "png",
 };
 
-const item = (id: string, width: number, height: number, rotate = 0): LayoutItem =>
-  ({ id, width, height, rotate, fitOverride: "default" });
+const item = (id: string, width: number, height: number, rotate = 0): LayoutItem => ({ id, width, height, rotate, fitOverride: "default" });
 
 const rects = (slots: { x: number; y: number; width: number; height: number }[]) =>
   slots.map(({ x, y, width, height }) => [x, y, width, height]);
@@ -20,7 +31,10 @@ describe("free layouts", () => {
   test("a vertical strip takes the smallest oriented width, rotation included", () => {
     const plain = stitchLayout("free", [item("a", 1000, 500), item("b", 500, 1000)], SETTINGS, null);
     expect([plain.canvasWidth, plain.canvasHeight]).toEqual([500, 1250]);
-    expect(rects(plain.slots)).toEqual([[0, 0, 500, 250], [0, 250, 500, 1000]]);
+    expect(rects(plain.slots)).toEqual([
+      [0, 0, 500, 250],
+      [0, 250, 500, 1000],
+    ]);
     expect(plain.slots.every((s) => s.fit === "contain")).toBe(true);
     const turned = stitchLayout("free", [item("a", 1000, 500), item("b", 500, 1000, 90)], SETTINGS, null);
     expect([turned.canvasWidth, turned.canvasHeight]).toEqual([1000, 1000]);
@@ -31,21 +45,41 @@ describe("free layouts", () => {
     const s = { ...SETTINGS, freeDirection: "horizontal" as const, padding: 10, gap: 4, radius: 500 };
     const strip = stitchLayout("free", [item("a", 200, 100), item("b", 100, 100)], s, null);
     expect([strip.canvasWidth, strip.canvasHeight]).toEqual([10 + 200 + 4 + 100 + 10, 120]);
-    expect(rects(strip.slots)).toEqual([[10, 10, 200, 100], [214, 10, 100, 100]]);
+    expect(rects(strip.slots)).toEqual([
+      [10, 10, 200, 100],
+      [214, 10, 100, 100],
+    ]);
     expect(strip.slots.map((slot) => slot.radius)).toEqual([50, 50]);
 
-    const grid = { ...SETTINGS, freeDirection: "grid" as const, freeGridColumns: 2, gap: 10, freeGridFit: "cover" as const,
-      freeGridCellRatio: "4:3" as const, freeLastRowAlign: "center" as const, freeAlignBasis: "custom" as const, freeCustomSize: 400 };
+    const grid = {
+      ...SETTINGS,
+      freeDirection: "grid" as const,
+      freeGridColumns: 2,
+      gap: 10,
+      freeGridFit: "cover" as const,
+      freeGridCellRatio: "4:3" as const,
+      freeLastRowAlign: "center" as const,
+      freeAlignBasis: "custom" as const,
+      freeCustomSize: 400,
+    };
     const three = stitchLayout("free", [item("a", 10, 10), item("b", 10, 10), item("c", 10, 10)], grid, null);
     expect([three.canvasWidth, three.canvasHeight]).toEqual([810, 610]);
-    expect(rects(three.slots)).toEqual([[0, 0, 400, 300], [410, 0, 400, 300], [205, 310, 400, 300]]);
+    expect(rects(three.slots)).toEqual([
+      [0, 0, 400, 300],
+      [410, 0, 400, 300],
+      [205, 310, 400, 300],
+    ]);
     expect(three.slots.every((slot) => slot.fit === "cover")).toBe(true);
 
     // Contain rows are as high as their tallest image at the cell width; an override wins.
     const contain = { ...SETTINGS, freeDirection: "grid" as const, freeAlignBasis: "matchMax" as const };
     const items = [item("a", 400, 200), item("b", 200, 400), { ...item("c", 100, 100), fitOverride: "cover" as const }];
     const rows = stitchLayout("free", items, contain, null);
-    expect(rects(rows.slots)).toEqual([[0, 0, 400, 800], [400, 0, 400, 800], [0, 800, 400, 400]]);
+    expect(rects(rows.slots)).toEqual([
+      [0, 0, 400, 800],
+      [400, 0, 400, 800],
+      [0, 800, 400, 400],
+    ]);
     expect(rows.slots.map((slot) => slot.fit)).toEqual(["contain", "contain", "cover"]);
     const first = stitchLayout("free", items, { ...contain, freeGridFit: "cover", freeGridCellRatio: "first" }, null);
     expect(first.slots.map((slot) => slot.height)).toEqual([200, 200, 200]);
@@ -73,8 +107,16 @@ describe("ratio collages", () => {
   });
 
   test("a gap too large for its node is reduced; extra tree slots are dropped", () => {
-    const tree: LayoutNode = { kind: "split", direction: "row", weights: [1, 1, 1],
-      children: [{ kind: "leaf", slot: 0 }, { kind: "leaf", slot: 1 }, { kind: "leaf", slot: 2 }] };
+    const tree: LayoutNode = {
+      kind: "split",
+      direction: "row",
+      weights: [1, 1, 1],
+      children: [
+        { kind: "leaf", slot: 0 },
+        { kind: "leaf", slot: 1 },
+        { kind: "leaf", slot: 2 },
+      ],
+    };
     const cells = layoutTree(tree, { x: 0, y: 0, width: 200, height: 50 }, 120).cells;
     expect(cells[1].x - (cells[0].x + cells[0].width)).toBe(98);
     expect(cells[2].x + cells[2].width).toBe(200);
@@ -110,8 +152,7 @@ describe("warnings and the output path", () => {
     ["jpeg", 17000, 100, []],
     ["jpeg", 70000, 10, ["jpegLimit"]],
   ] as const)("%s %i × %i", (format, width, height, warnings) => {
-    const layout = stitchLayout("free", [item("a", width, height)],
-      { ...SETTINGS, format, freeAlignBasis: "matchMax" }, null);
+    const layout = stitchLayout("free", [item("a", width, height)], { ...SETTINGS, format, freeAlignBasis: "matchMax" }, null);
     expect(layout.warnings).toEqual(warnings);
   });
 

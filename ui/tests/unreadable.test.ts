@@ -25,7 +25,11 @@ const source = (path: string) => ({ path, name: path.slice(1), sizeBytes: 10, wi
 
 describe("a file that cannot be read among good ones", () => {
   test.each([
-    ["a known format that does not decode", { error: "cannot decode image: invalid or corrupt image data", format: "jpeg" }, "cannot decode image: invalid or corrupt image data"],
+    [
+      "a known format that does not decode",
+      { error: "cannot decode image: invalid or corrupt image data", format: "jpeg" },
+      "cannot decode image: invalid or corrupt image data",
+    ],
     ["a format the probe does not read, left to the tool", { error: "unsupported image format: com.compuserve.gif", format: null }, null],
     ["a good file", { error: null, format: "png" }, null],
   ] as const)("%s", async (_what, probe, reason) => {
@@ -45,17 +49,24 @@ describe("a file that cannot be read among good ones", () => {
     const bad = unreadable.markUnreadable(items.makeItem(source("/bad.jpg"), "jpeg"), reasons.get("/bad.jpg")!.error);
     expect(bad).toMatchObject({ format: null, status: "error", error: "corrupt data", unreadable: "corrupt data" });
     const c = items.makeItem(source("/c.jpg"), "jpeg");
-    expect(unreadable.inPathOrder(["/a.jpg", "/bad.jpg", "/c.jpg"], [good, c], [bad]).map((item) => item.path))
-      .toEqual(["/a.jpg", "/bad.jpg", "/c.jpg"]);
+    expect(unreadable.inPathOrder(["/a.jpg", "/bad.jpg", "/c.jpg"], [good, c], [bad]).map((item) => item.path)).toEqual([
+      "/a.jpg",
+      "/bad.jpg",
+      "/c.jpg",
+    ]);
     expect(items.defaultCandidates([good, bad]).map((item) => item.path)).toEqual(["/a.jpg"]);
     expect(items.defaultCandidates([{ ...good, status: "done" }, bad]).map((item) => item.path)).toEqual(["/a.jpg"]);
   });
 
   test("a folder listing is probed again only where it found no size", async () => {
     const { unreadable } = await load();
-    expect(unreadable.unsizedPaths([
-      { path: "/a.png", width: 2, height: 2 }, { path: "/b.jpg", width: 0, height: 0 }, { path: "", width: 0, height: 0 },
-    ])).toEqual(["/b.jpg"]);
+    expect(
+      unreadable.unsizedPaths([
+        { path: "/a.png", width: 2, height: 2 },
+        { path: "/b.jpg", width: 0, height: 0 },
+        { path: "", width: 0, height: 0 },
+      ]),
+    ).toEqual(["/b.jpg"]);
   });
 
   test("no probe to ask (the browser preview): every file is read as before", async () => {
@@ -70,10 +81,20 @@ describe("a run that ends with failures", () => {
   test.each([
     ["none", [], undefined],
     ["one", [{ name: "a.jpg", reason: "disk full" }], "a.jpg — disk full"],
-    ["three", [{ name: "a.jpg", reason: "disk full" }, { name: "b.jpg", reason: "x" }, { name: "c.jpg", reason: "y" }],
-      'a.jpg — disk full (problem.andMore{"count":2})'],
-    ["a damaged one", [{ name: "a.jpg", reason: "cannot decode image: unexpected end of file (truncated image)" }],
-      "a.jpg — problem.damaged: cannot decode image: unexpected end of file (truncated image)"],
+    [
+      "three",
+      [
+        { name: "a.jpg", reason: "disk full" },
+        { name: "b.jpg", reason: "x" },
+        { name: "c.jpg", reason: "y" },
+      ],
+      'a.jpg — disk full (problem.andMore{"count":2})',
+    ],
+    [
+      "a damaged one",
+      [{ name: "a.jpg", reason: "cannot decode image: unexpected end of file (truncated image)" }],
+      "a.jpg — problem.damaged: cannot decode image: unexpected end of file (truncated image)",
+    ],
   ] as const)("names the first failed file and its reason: %s", async (_what, failures, text) => {
     const { runner } = await load();
     expect(runner.failureSummary(failures, t as never)).toBe(text);

@@ -4,7 +4,8 @@ import { DEFAULT_OPTIONS, DEFAULT_SAVE, PRESETS, outputPathFor, presetOf } from 
 describe("vectorize options", () => {
   test("the preset control follows the ten preset values and ignores background and resolution", () => {
     expect(presetOf(DEFAULT_OPTIONS)).toBe("logo");
-    for (const { id, values } of PRESETS) expect(presetOf({ ...DEFAULT_OPTIONS, ...values, removeBackground: true, maxDimension: 0 })).toBe(id);
+    for (const { id, values } of PRESETS)
+      expect(presetOf({ ...DEFAULT_OPTIONS, ...values, removeBackground: true, maxDimension: 0 })).toBe(id);
     expect(presetOf({ ...DEFAULT_OPTIONS, layerDifference: 26 })).toBeNull();
     expect(presetOf({ ...DEFAULT_OPTIONS, curveMode: "pixel" })).toBeNull();
     expect(presetOf({ ...DEFAULT_OPTIONS, invert: true })).toBeNull();

@@ -1,8 +1,17 @@
 import { describe, expect, test } from "vitest";
 import { fontSections } from "../src/workspaces/watermark/FontPicker";
 import {
-  DEFAULT_PARAMS, convertSize, effectiveSize, fixedCentre, outputExtensionOf, outputFormatOf, requestFor,
-  sizeForNewPicture, tileGrid, watermarkConfigOf, type WatermarkItem,
+  DEFAULT_PARAMS,
+  convertSize,
+  effectiveSize,
+  fixedCentre,
+  outputExtensionOf,
+  outputFormatOf,
+  requestFor,
+  sizeForNewPicture,
+  tileGrid,
+  watermarkConfigOf,
+  type WatermarkItem,
 } from "../src/workspaces/watermark/state";
 
 describe("the preview's arithmetic, which the back end repeats", () => {
@@ -50,28 +59,58 @@ describe("sizes", () => {
 
 describe("what is sent", () => {
   const item = {
-    id: "1", path: "/p/Shot.HEIC", name: "Shot.HEIC", directory: "/p", sizeBytes: 1, width: 40, height: 30, src: "",
-    format: "heic", status: "pending", error: null, bytesOut: null, outputPath: null, outputSrc: null, elapsedMs: null,
+    id: "1",
+    path: "/p/Shot.HEIC",
+    name: "Shot.HEIC",
+    directory: "/p",
+    sizeBytes: 1,
+    width: 40,
+    height: 30,
+    src: "",
+    format: "heic",
+    status: "pending",
+    error: null,
+    bytesOut: null,
+    outputPath: null,
+    outputSrc: null,
+    elapsedMs: null,
     outputFormat: null,
   } as WatermarkItem;
   const output = { saveMode: "original", outputDir: null, suffixEnabled: false, suffix: "-watermarked" } as const;
 
   test("a text mark carries its trimmed family and colour, an image mark its path", () => {
-    expect(watermarkConfigOf({ ...DEFAULT_PARAMS, fontFamily: "  DejaVu Sans " })).toMatchObject({ fontFamily: "DejaVu Sans", color: "#FFFFFF" });
+    expect(watermarkConfigOf({ ...DEFAULT_PARAMS, fontFamily: "  DejaVu Sans " })).toMatchObject({
+      fontFamily: "DejaVu Sans",
+      color: "#FFFFFF",
+    });
     expect(watermarkConfigOf({ ...DEFAULT_PARAMS, fontFamily: "  " })).not.toHaveProperty("fontFamily");
-    const image = watermarkConfigOf({ ...DEFAULT_PARAMS, kind: "image", image: { path: "/l.png", name: "l.png", src: "", width: 1, height: 1 } });
+    const image = watermarkConfigOf({
+      ...DEFAULT_PARAMS,
+      kind: "image",
+      image: { path: "/l.png", name: "l.png", src: "", width: 1, height: 1 },
+    });
     expect(image).toMatchObject({ kind: "image", imagePath: "/l.png" });
     expect(image).not.toHaveProperty("color");
   });
 
   test("the output format and name follow the source, with the background for JPEG only", () => {
-    expect([outputFormatOf("heic", "original"), outputFormatOf("tiff", "original"), outputFormatOf("webp", "original"),
-      outputFormatOf("png", "jpeg")]).toEqual(["jpeg", "png", "webp", "jpeg"]);
+    expect([
+      outputFormatOf("heic", "original"),
+      outputFormatOf("tiff", "original"),
+      outputFormatOf("webp", "original"),
+      outputFormatOf("png", "jpeg"),
+    ]).toEqual(["jpeg", "png", "webp", "jpeg"]);
     expect(outputExtensionOf("a.JPG", "jpeg", "jpeg")).toBe(".jpg");
     expect(requestFor(item, DEFAULT_PARAMS, output)).toMatchObject({
-      input: "/p/Shot.HEIC", output: "/p/Shot-watermarked.jpg", format: "jpeg", background: "#FFFFFF", overwrite: false,
+      input: "/p/Shot.HEIC",
+      output: "/p/Shot-watermarked.jpg",
+      format: "jpeg",
+      background: "#FFFFFF",
+      overwrite: false,
     });
-    expect(requestFor({ ...item, format: "png", name: "a.png", path: "/p/a.png" }, DEFAULT_PARAMS, output)).not.toHaveProperty("background");
+    expect(requestFor({ ...item, format: "png", name: "a.png", path: "/p/a.png" }, DEFAULT_PARAMS, output)).not.toHaveProperty(
+      "background",
+    );
   });
 });
 
@@ -85,7 +124,8 @@ describe("the font picker's list", () => {
     const all = fontSections(fonts, "", "System default");
     expect(all.showDefault).toBe(true);
     expect(all.sections.map((s) => [s.title, s.fonts.map((f) => f.family)])).toEqual([
-      ["watermark.panel.fontUser", ["Mine"]], ["watermark.panel.fontCommon", ["Arial"]],
+      ["watermark.panel.fontUser", ["Mine"]],
+      ["watermark.panel.fontCommon", ["Arial"]],
       ["watermark.panel.fontSystem", ["Arial", "Mine", "DejaVu Sans"]],
     ]);
     expect(fontSections(fonts, " MINE ", "System default").sections[0].fonts.map((f) => f.family)).toEqual(["Mine"]);

@@ -17,7 +17,10 @@ export const upscaleImages = requests("upscale_images", "Upscaling runs in the d
 export const cancelUpscale = canceller("cancel_upscale");
 
 export const removeBgImages = refusing<[JsonObject[]], CommandAnswers["remove_bg_images"]>(
-  "remove_bg_images", "Background removal runs in the desktop app only", (list) => ({ requests: list }));
+  "remove_bg_images",
+  "Background removal runs in the desktop app only",
+  (list) => ({ requests: list }),
+);
 export const cancelRemoveBg = canceller("cancel_remove_bg");
 
 const CUTOUT_ONLY = "Freeform cutout runs in the desktop app only";
@@ -49,7 +52,10 @@ export const whiteBgClearPreview = withFallback<[], null>("white_bg_clear_previe
 const OUTLINE_ONLY = "Subject outline runs in the desktop app only";
 export const outlinePrepare = request("outline_prepare", OUTLINE_ONLY);
 export const outlineContourPaths = withFallback<[JsonObject], ContourPaths>(
-  "outline_contour_paths", () => ({ loops: [] }), (value) => ({ request: value }));
+  "outline_contour_paths",
+  () => ({ loops: [] }),
+  (value) => ({ request: value }),
+);
 export const outlineImages = requests("outline_images", OUTLINE_ONLY);
 export const cancelOutline = canceller("cancel_outline");
 export const outlineCopy = request<null>("outline_copy", OUTLINE_ONLY);
@@ -57,7 +63,10 @@ export const outlineClearPreview = quiet("outline_clear_preview", (paths: string
 
 const MOSAIC_ONLY = "Face mosaic runs in the desktop app only";
 export const faceDetectBatch = withFallback<[string[], boolean?], DetectionItem[]>(
-  "face_detect_batch", () => [], (paths, highRecall = false) => ({ paths, highRecall }));
+  "face_detect_batch",
+  () => [],
+  (paths, highRecall = false) => ({ paths, highRecall }),
+);
 export const cancelFaceDetect = canceller("cancel_face_detect");
 export const faceMosaicImages = requests("face_mosaic_images", MOSAIC_ONLY);
 export const cancelFaceMosaic = canceller("cancel_face_mosaic");

@@ -31,9 +31,7 @@ export interface UpdateInfo {
 }
 
 export type DownloadEvent =
-  | { event: "started"; contentLength: number | null }
-  | { event: "progress"; chunkLength: number }
-  | { event: "finished" };
+  { event: "started"; contentLength: number | null } | { event: "progress"; chunkLength: number } | { event: "finished" };
 
 export interface VelmoraBridge {
   invoke<T = unknown>(command: string, args?: Record<string, unknown>): Promise<T>;

@@ -3,7 +3,18 @@
 import { desktop, errorText, none, refusing, sendCommand, withFallback } from "./core";
 import { builtInFonts } from "./fonts";
 import type {
-  BatchItem, CompressOutcome, CompressRequest, ConvertOutcome, ConvertRequest, RotateOutcome, RotateRequest, SplitOutcome, SplitRequest, JsonObject, SubjectDetectCapabilities, SystemFont,
+  BatchItem,
+  CompressOutcome,
+  CompressRequest,
+  ConvertOutcome,
+  ConvertRequest,
+  RotateOutcome,
+  RotateRequest,
+  SplitOutcome,
+  SplitRequest,
+  JsonObject,
+  SubjectDetectCapabilities,
+  SystemFont,
 } from "./types";
 import type { CommandAnswers } from "./generated";
 
@@ -20,8 +31,9 @@ export const cancelConvert = canceller("cancel_convert");
 
 const RESIZE_ONLY = "Resize runs in the desktop app only";
 export const resizeImage = refusing<[JsonObject], CommandAnswers["resize_image"]>("resize_image", RESIZE_ONLY, (request) => ({ request }));
-export const resizeImages = refusing<[JsonObject[]], CommandAnswers["resize_images"]>(
-  "resize_images", RESIZE_ONLY, (requests) => ({ requests }));
+export const resizeImages = refusing<[JsonObject[]], CommandAnswers["resize_images"]>("resize_images", RESIZE_ONLY, (requests) => ({
+  requests,
+}));
 export const cancelResize = canceller("cancel_resize");
 
 // Answers nothing for an empty path, without asking.
@@ -33,11 +45,20 @@ export function cropAlphaSnapTargets(path: string): Promise<CommandAnswers["crop
 export type SubjectEngine = "auto" | string;
 const DETECT_ONLY = "Subject detection runs in the desktop app only";
 export const subjectDetectCapabilities = withFallback<[], SubjectDetectCapabilities>(
-  "subject_detect_capabilities", () => ({ visionAvailable: false, visionForegroundAvailable: false, platform: "web" }), none);
+  "subject_detect_capabilities",
+  () => ({ visionAvailable: false, visionForegroundAvailable: false, platform: "web" }),
+  none,
+);
 export const detectSubjectBounds = refusing<[string, SubjectEngine?], JsonObject>(
-  "detect_subject_bounds", DETECT_ONLY, (path, engine = "auto") => ({ path, engine }));
+  "detect_subject_bounds",
+  DETECT_ONLY,
+  (path, engine = "auto") => ({ path, engine }),
+);
 export const detectSubjectsBatch = refusing<[string[], SubjectEngine?], CommandAnswers["detect_subjects_batch"]>(
-  "detect_subjects_batch", DETECT_ONLY, (paths, engine = "auto") => ({ paths, engine }));
+  "detect_subjects_batch",
+  DETECT_ONLY,
+  (paths, engine = "auto") => ({ paths, engine }),
+);
 export const cancelDetectSubjects = canceller("cancel_detect_subjects");
 
 // Subject detection that needs the background model names it after this prefix; callers offer
@@ -55,7 +76,10 @@ export const splitImages = batch<SplitRequest, SplitOutcome>("split_images", "Im
 export const cancelSplit = canceller("cancel_split");
 
 export const watermarkImages = refusing<[JsonObject[]], CommandAnswers["watermark_images"]>(
-  "watermark_images", "Watermarking runs in the desktop app only", (requests) => ({ requests }));
+  "watermark_images",
+  "Watermarking runs in the desktop app only",
+  (requests) => ({ requests }),
+);
 export const cancelWatermark = canceller("cancel_watermark");
 
 // The installed font families, asked once: every caller shares the first request. An empty

@@ -48,13 +48,15 @@ export function listenEvent<T>(name: string, handler: (payload: T) => void, fail
 
 // Kind 1: outside desktop mode fails at once with its desktop-only text and sends nothing.
 export function refusing<P extends unknown[], T>(name: string, desktopOnly: string, args: (...params: P) => Args) {
-  return (...params: P): Promise<T> =>
-    desktop ? sendCommand<T>(name, args(...params)) : Promise.reject(new Error(desktopOnly));
+  return (...params: P): Promise<T> => (desktop ? sendCommand<T>(name, args(...params)) : Promise.reject(new Error(desktopOnly)));
 }
 
 // Kind 2: outside desktop mode answers a harmless value and sends nothing.
-export function withFallback<P extends unknown[], T>(name: string, fallback: (...params: P) => T | Promise<T>,
-                                                     args: (...params: P) => Args) {
+export function withFallback<P extends unknown[], T>(
+  name: string,
+  fallback: (...params: P) => T | Promise<T>,
+  args: (...params: P) => Args,
+) {
   return (...params: P): Promise<T> =>
     desktop ? sendCommand<T>(name, args(...params)) : Promise.resolve().then(() => fallback(...params));
 }

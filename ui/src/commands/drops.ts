@@ -12,14 +12,22 @@ export interface DropHandlers {
 
 function subscribe(handlers: DropHandlers, keep: (path: string) => boolean, failureText: string): Unlisten {
   const ends = [
-    listenEvent<DropPayload>("velmora://drag-enter", (p) => {
-      if (p.paths.length > 0) handlers.onEnter?.(p.paths);
-    }, failureText),
-    listenEvent<DropPayload>("velmora://drag-drop", (p) => {
-      const paths = p.paths.filter(keep);
-      if (paths.length > 0) handlers.onDrop(paths);
-      else handlers.onLeave?.();
-    }, failureText),
+    listenEvent<DropPayload>(
+      "velmora://drag-enter",
+      (p) => {
+        if (p.paths.length > 0) handlers.onEnter?.(p.paths);
+      },
+      failureText,
+    ),
+    listenEvent<DropPayload>(
+      "velmora://drag-drop",
+      (p) => {
+        const paths = p.paths.filter(keep);
+        if (paths.length > 0) handlers.onDrop(paths);
+        else handlers.onLeave?.();
+      },
+      failureText,
+    ),
     listenEvent<null>("velmora://drag-leave", () => handlers.onLeave?.(), failureText),
   ];
   return () => ends.forEach((end) => end());

@@ -3,35 +3,56 @@
 import { listenEvent } from "./core";
 import type { CommandAnswers } from "./generated";
 import type {
-  BatchItem, CompressOutcome, ConvertOutcome, DetectionItem, RotateOutcome, SplitOutcome, JsonObject, MockupCatalogUpdated, ModelDownloadProgress, PhaseProgress,
+  BatchItem,
+  CompressOutcome,
+  ConvertOutcome,
+  DetectionItem,
+  RotateOutcome,
+  SplitOutcome,
+  JsonObject,
+  MockupCatalogUpdated,
+  ModelDownloadProgress,
+  PhaseProgress,
 } from "./types";
 
-const on = <T>(name: string, failureText: string) => (handler: (payload: T) => void) =>
-  listenEvent<T>(name, handler, failureText);
+const on =
+  <T>(name: string, failureText: string) =>
+  (handler: (payload: T) => void) =>
+    listenEvent<T>(name, handler, failureText);
 
 export const onCompressProgress = on<BatchItem<CompressOutcome>>("velmora://compress-progress", "compress progress listener failed");
 export const onConvertProgress = on<BatchItem<ConvertOutcome>>("velmora://convert-progress", "convert progress listener failed");
 export const onResizeProgress = on<CommandAnswers["resize_images"][number]>("velmora://resize-progress", "resize progress listener failed");
 export const onSubjectDetectProgress = on<CommandAnswers["detect_subjects_batch"][number]>(
-  "velmora://subject-detect-progress", "subject detect progress listener failed");
+  "velmora://subject-detect-progress",
+  "subject detect progress listener failed",
+);
 export const onRotateProgress = on<BatchItem<RotateOutcome>>("velmora://rotate-progress", "rotate progress listener failed");
 export const onSplitProgress = on<BatchItem<SplitOutcome>>("velmora://split-progress", "split progress listener failed");
 export const onUpscaleProgress = on<PhaseProgress>("velmora://upscale-progress", "upscale progress listener failed");
 export const onRemoveBgProgress = on<PhaseProgress>("velmora://remove-bg-progress", "remove-bg progress listener failed");
 export const onWatermarkProgress = on<CommandAnswers["watermark_images"][number]>(
-  "velmora://watermark-progress", "watermark progress listener failed");
+  "velmora://watermark-progress",
+  "watermark progress listener failed",
+);
 export const onWhiteBgProgress = on<PhaseProgress>("velmora://white-bg-progress", "white-bg progress listener failed");
 export const onPipelineProgress = on<JsonObject>("velmora://pipeline-progress", "pipeline progress listener failed");
 export const onFaceDetectProgress = on<DetectionItem>("velmora://face-detect-progress", "face-detect progress listener failed");
 export const onFaceMosaicProgress = on<PhaseProgress>("velmora://face-mosaic-progress", "face-mosaic progress listener failed");
 export const onOutlineProgress = on<PhaseProgress>("velmora://outline-progress", "outline progress listener failed");
 export const onExifInspectProgress = on<CommandAnswers["exif_inspect_images"][number]>(
-  "velmora://exif-inspect-progress", "exif inspect progress listener failed");
+  "velmora://exif-inspect-progress",
+  "exif inspect progress listener failed",
+);
 export const onExifCleanProgress = on<BatchItem>("velmora://exif-clean-progress", "exif clean progress listener failed");
 export const onModelDownloadProgress = on<ModelDownloadProgress>(
-  "velmora://model-download-progress", "model download progress listener failed");
+  "velmora://model-download-progress",
+  "model download progress listener failed",
+);
 export const onMockupCatalogUpdated = on<MockupCatalogUpdated>(
-  "velmora://mockup-catalog-updated", "mockup catalog-updated listener failed");
+  "velmora://mockup-catalog-updated",
+  "mockup catalog-updated listener failed",
+);
 export const onShowAbout = on<null>("velmora://show-about", "about menu listener failed");
 export const onShowSettings = on<null>("velmora://show-settings", "settings menu listener failed");
 export const onOpenDocs = on<null>("velmora://open-docs", "open-docs menu listener failed");

@@ -1,8 +1,6 @@
 // The device-frame catalog, its cache, and mockup export.
 import { none, refusing, withFallback } from "./core";
-import type {
-  JsonObject, MockupAssetPaths, MockupCacheClearResult, MockupCatalog, MockupSyncResponse,
-} from "./types";
+import type { JsonObject, MockupAssetPaths, MockupCacheClearResult, MockupCatalog, MockupSyncResponse } from "./types";
 
 // What a plain browser gets: the interface's own snapshot, nothing cached.
 async function snapshotCatalog(): Promise<MockupCatalog> {
@@ -26,16 +24,24 @@ export const mockupSyncCatalog = withFallback<[boolean?], MockupSyncResponse>(
     const catalog = await snapshotCatalog();
     return { status: "offlineFallback", manifestVersion: catalog.manifest.manifestVersion, error: null, catalog };
   },
-  (force = false) => ({ force }));
+  (force = false) => ({ force }),
+);
 export const mockupEnsureDeviceAssets = withFallback<[string, string, boolean?], MockupAssetPaths>(
   "mockup_ensure_device_assets",
   (deviceId, variantId) => ({ deviceId, variantId, framePath: null, maskPath: null, thumbPath: null, cached: false }),
-  (deviceId, variantId, includeThumbOnly = false) => ({ deviceId, variantId, includeThumbOnly }));
+  (deviceId, variantId, includeThumbOnly = false) => ({ deviceId, variantId, includeThumbOnly }),
+);
 export const mockupClearCache = withFallback<[boolean?], MockupCacheClearResult>(
-  "mockup_clear_cache", () => ({ freedBytes: 0, removedFiles: 0, remainingBytes: 0 }),
-  (unusedOnly = false) => ({ unusedOnly }));
+  "mockup_clear_cache",
+  () => ({ freedBytes: 0, removedFiles: 0, remainingBytes: 0 }),
+  (unusedOnly = false) => ({ unusedOnly }),
+);
 export const mockupOpenCacheDir = withFallback<[], string>("mockup_open_cache_dir", () => "", none);
 export const mockupExport = refusing<[JsonObject], JsonObject>(
-  "mockup_export", "Screen Mockup export runs in the desktop app only", (request) => ({ request }));
-export const mockupCopy = refusing<[JsonObject], null>(
-  "mockup_copy", "Screen Mockup copy runs in the desktop app only", (request) => ({ request }));
+  "mockup_export",
+  "Screen Mockup export runs in the desktop app only",
+  (request) => ({ request }),
+);
+export const mockupCopy = refusing<[JsonObject], null>("mockup_copy", "Screen Mockup copy runs in the desktop app only", (request) => ({
+  request,
+}));

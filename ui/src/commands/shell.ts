@@ -25,4 +25,3 @@ export function openExternalUrl(url: string): Promise<void> {
 export const revealInFinder = plain<[string], null>("reveal_in_finder", (path) => ({ path }));
 export const copyImage = plain<[string], null>("copy_image", (path) => ({ path }));
 export const fileMeta = plain<[string], FileMeta>("file_meta", (path) => ({ path }));
-

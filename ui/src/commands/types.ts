@@ -167,8 +167,7 @@ export interface RotateOutcome extends ConvertOutcome {
 
 // One image of a split batch: its cut rule, the tiles' format and where they go.
 export type SplitMode =
-  | { kind: "grid"; rows: number; cols: number }
-  | { kind: "fixedSize"; tileWidth: number | null; tileHeight: number | null };
+  { kind: "grid"; rows: number; cols: number } | { kind: "fixedSize"; tileWidth: number | null; tileHeight: number | null };
 
 export interface SplitRequest {
   input: string;

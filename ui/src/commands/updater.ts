@@ -4,8 +4,7 @@ import { bridge, type DownloadEvent, type UpdateInfo } from "./bridge";
 
 const missing = () => Promise.reject(new Error("the desktop application is not attached"));
 
-export const checkUpdate = (timeoutMs: number): Promise<UpdateInfo | null> =>
-  bridge ? bridge.updater.check({ timeoutMs }) : missing();
+export const checkUpdate = (timeoutMs: number): Promise<UpdateInfo | null> => (bridge ? bridge.updater.check({ timeoutMs }) : missing());
 export const downloadUpdate = (onEvent: (event: DownloadEvent) => void): Promise<null> =>
   bridge ? bridge.updater.download(onEvent) : missing();
 export const installUpdate = (): Promise<null> => (bridge ? bridge.updater.install() : missing());

@@ -28,8 +28,18 @@ export function ModalClose() {
   );
 }
 
-export function Modal({ open, onOpenChange, title, description, hideTitle, closeButton = true, locked, className, id,
-  children }: ModalProps) {
+export function Modal({
+  open,
+  onOpenChange,
+  title,
+  description,
+  hideTitle,
+  closeButton = true,
+  locked,
+  className,
+  id,
+  children,
+}: ModalProps) {
   const keep = (event: Event) => {
     if (locked) event.preventDefault();
   };
@@ -37,11 +47,19 @@ export function Modal({ open, onOpenChange, title, description, hideTitle, close
     <Dialog.Root open={open} onOpenChange={(next) => !locked && onOpenChange(next)}>
       <Dialog.Portal>
         <Dialog.Overlay className="modal-overlay" />
-        <Dialog.Content id={id} className={clsx("modal", className)} onEscapeKeyDown={keep} onPointerDownOutside={keep}
-          onInteractOutside={keep}>
+        <Dialog.Content
+          id={id}
+          className={clsx("modal", className)}
+          onEscapeKeyDown={keep}
+          onPointerDownOutside={keep}
+          onInteractOutside={keep}
+        >
           <Dialog.Title className={clsx("modal-title", hideTitle && "visually-hidden")}>{title}</Dialog.Title>
-          {description ? <Dialog.Description className="modal-description">{description}</Dialog.Description>
-            : <Dialog.Description className="visually-hidden">{title}</Dialog.Description>}
+          {description ? (
+            <Dialog.Description className="modal-description">{description}</Dialog.Description>
+          ) : (
+            <Dialog.Description className="visually-hidden">{title}</Dialog.Description>
+          )}
           {children}
           {closeButton && !locked && <ModalClose />}
         </Dialog.Content>

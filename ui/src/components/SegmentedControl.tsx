@@ -14,7 +14,15 @@ export interface Segment<T extends string> {
   disabled?: boolean; // this option alone cannot be chosen
 }
 
-export function SegmentedControl<T extends string>({ options, value, onChange, disabled, size = "medium", id, ariaLabel }: {
+export function SegmentedControl<T extends string>({
+  options,
+  value,
+  onChange,
+  disabled,
+  size = "medium",
+  id,
+  ariaLabel,
+}: {
   options: readonly Segment<T>[];
   value: T | null;
   onChange: (value: T) => void;
@@ -26,26 +34,49 @@ export function SegmentedControl<T extends string>({ options, value, onChange, d
   const reduced = useReducedMotion();
   const index = options.findIndex((option) => option.value === value);
   return (
-    <div id={id} role="radiogroup" aria-label={ariaLabel} className={clsx("segmented", `segmented-${size}`, disabled && "is-disabled")}
-      style={{ gridTemplateColumns: `repeat(${options.length}, 1fr)` }}>
+    <div
+      id={id}
+      role="radiogroup"
+      aria-label={ariaLabel}
+      className={clsx("segmented", `segmented-${size}`, disabled && "is-disabled")}
+      style={{ gridTemplateColumns: `repeat(${options.length}, 1fr)` }}
+    >
       {index >= 0 && (
         // Positioned in units of its own width, so no layout needs measuring.
-        <motion.span className="segment-highlight" aria-hidden="true" style={{ width: `calc((100% - 4px) / ${options.length})` }}
-          initial={false} animate={{ x: `${index * 100}%` }}
-          transition={reduced ? { duration: 0 } : { type: "spring", stiffness: 520, damping: 40 }} />
+        <motion.span
+          className="segment-highlight"
+          aria-hidden="true"
+          style={{ width: `calc((100% - 4px) / ${options.length})` }}
+          initial={false}
+          animate={{ x: `${index * 100}%` }}
+          transition={reduced ? { duration: 0 } : { type: "spring", stiffness: 520, damping: 40 }}
+        />
       )}
       {options.map((option) => {
         const selected = option.value === value;
         const button = (
-          <button key={option.value} type="button" role="radio" aria-checked={selected}
-            aria-label={option.label ? undefined : option.ariaLabel} data-value={option.value}
-            className={clsx("segment", selected && "is-selected")} disabled={disabled || option.disabled}
-            onClick={() => !(disabled || option.disabled) && onChange(option.value)}>
+          <button
+            key={option.value}
+            type="button"
+            role="radio"
+            aria-checked={selected}
+            aria-label={option.label ? undefined : option.ariaLabel}
+            data-value={option.value}
+            className={clsx("segment", selected && "is-selected")}
+            disabled={disabled || option.disabled}
+            onClick={() => !(disabled || option.disabled) && onChange(option.value)}
+          >
             {option.icon}
             {option.label && <span>{option.label}</span>}
           </button>
         );
-        return option.label ? button : <Tip key={option.value} label={option.ariaLabel}>{button}</Tip>;
+        return option.label ? (
+          button
+        ) : (
+          <Tip key={option.value} label={option.ariaLabel}>
+            {button}
+          </Tip>
+        );
       })}
     </div>
   );

@@ -6,8 +6,19 @@ import { cloneElement, isValidElement, useState, type ReactElement, type ReactNo
 
 type Handlers = { onPointerEnter?: (event: SyntheticEvent) => void; onFocus?: (event: SyntheticEvent) => void };
 
-export function Tip({ label, side = "top", disabled, lazy = false, children }:
-  { label: ReactNode; side?: "top" | "right" | "bottom" | "left"; disabled?: boolean; lazy?: boolean; children: ReactNode }) {
+export function Tip({
+  label,
+  side = "top",
+  disabled,
+  lazy = false,
+  children,
+}: {
+  label: ReactNode;
+  side?: "top" | "right" | "bottom" | "left";
+  disabled?: boolean;
+  lazy?: boolean;
+  children: ReactNode;
+}) {
   const [armed, setArmed] = useState(!lazy);
   if (disabled) return <>{children}</>;
   if (!armed && isValidElement(children)) {

@@ -42,10 +42,15 @@ export function I18nProvider({ initialLocale, children }: { initialLocale: Local
 
   const switcher = useRef<LocaleSwitcher>();
   if (!switcher.current) {
-    switcher.current = new LocaleSwitcher(dictionaries, en, (code) => writeStored(LOCALE_KEY, code), (locale, dictionary) => {
-      markDocument(locale);
-      setState({ locale, dictionary });
-    });
+    switcher.current = new LocaleSwitcher(
+      dictionaries,
+      en,
+      (code) => writeStored(LOCALE_KEY, code),
+      (locale, dictionary) => {
+        markDocument(locale);
+        setState({ locale, dictionary });
+      },
+    );
   }
 
   useEffect(() => {

@@ -19,7 +19,6 @@ export const LANGUAGES = [
 
 export type Locale = (typeof LANGUAGES)[number]["code"];
 
-
 export const isLocale = (value: unknown): value is Locale => LANGUAGES.some((l) => l.code === value);
 
 export const documentTag = (code: Locale): string => LANGUAGES.find((l) => l.code === code)!.tag;

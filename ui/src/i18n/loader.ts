@@ -9,7 +9,10 @@ export class DictionaryLoader {
   private readonly loaded = new Map<Locale, Dictionary>();
   private readonly pending = new Map<Locale, Promise<Dictionary>>();
 
-  constructor(english: Dictionary, private readonly importers: Partial<Record<Locale, Importer>>) {
+  constructor(
+    english: Dictionary,
+    private readonly importers: Partial<Record<Locale, Importer>>,
+  ) {
     this.loaded.set("en", english);
   }
 

@@ -48,10 +48,13 @@ export function sizeChangeLabel(before: number, after: number): SizeChange {
 export function normalizeHexColor(text: string): string | null {
   const digits = text.trim().replace(/^#/, "");
   if (/^[0-9a-fA-F]{6}$/.test(digits)) return `#${digits.toUpperCase()}`;
-  if (/^[0-9a-fA-F]{3}$/.test(digits)) return `#${[...digits].map((d) => d + d).join("").toUpperCase()}`;
+  if (/^[0-9a-fA-F]{3}$/.test(digits))
+    return `#${[...digits]
+      .map((d) => d + d)
+      .join("")
+      .toUpperCase()}`;
   return null;
 }
 
 // Milliseconds below a second, seconds with one decimal from there on.
-export const formatElapsed = (ms: number): string =>
-  Math.round(ms) < 1000 ? `${Math.round(ms)} ms` : `${fixed(ms / 1000, 1)} s`;
+export const formatElapsed = (ms: number): string => (Math.round(ms) < 1000 ? `${Math.round(ms)} ms` : `${fixed(ms / 1000, 1)} s`);

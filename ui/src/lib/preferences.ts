@@ -75,6 +75,4 @@ export const PREFERENCES = {
   pipelinePresets: jsonArray("velmora-pipeline-presets"),
 } as const;
 
-export const STORAGE_KEYS: readonly string[] = [
-  THEME_KEY, LOCALE_KEY, RAIL_PINNED_KEY, ...Object.values(PREFERENCES).map((p) => p.key),
-];
+export const STORAGE_KEYS: readonly string[] = [THEME_KEY, LOCALE_KEY, RAIL_PINNED_KEY, ...Object.values(PREFERENCES).map((p) => p.key)];

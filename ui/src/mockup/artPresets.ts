@@ -1,9 +1,22 @@
 // The art backgrounds: the same document the back end paints from, grouped for the picker.
 import presets from "../../../config/mockup-art-presets.json";
 
-export interface ArtLinearStop { pos: number; color: string }
-export interface ArtRadialStop { pos: number; color: string; alpha: number }
-export interface ArtRadialLayer { cx: number; cy: number; rx: number; ry: number; stops: ArtRadialStop[] }
+export interface ArtLinearStop {
+  pos: number;
+  color: string;
+}
+export interface ArtRadialStop {
+  pos: number;
+  color: string;
+  alpha: number;
+}
+export interface ArtRadialLayer {
+  cx: number;
+  cy: number;
+  rx: number;
+  ry: number;
+  stops: ArtRadialStop[];
+}
 export interface ArtBackgroundPreset {
   id: string;
   group: ArtBackgroundGroup;

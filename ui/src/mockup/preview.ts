@@ -4,8 +4,15 @@
 import { findArtBackgroundPreset } from "./artPresets";
 import { BASE, DARK, drawBar, roundedRect } from "./previewShell";
 import {
-  placeDevice, roundHalfAway, shellBarHeight, type BackgroundConfig, type DeviceSelection, type DeviceSettings,
-  type Placement, type ShadowConfig, type VariantEntry,
+  placeDevice,
+  roundHalfAway,
+  shellBarHeight,
+  type BackgroundConfig,
+  type DeviceSelection,
+  type DeviceSettings,
+  type Placement,
+  type ShadowConfig,
+  type VariantEntry,
 } from "./layout";
 
 type Ctx = CanvasRenderingContext2D;
@@ -37,7 +44,13 @@ const size = (s: Source) => ({ w: "naturalWidth" in s ? s.naturalWidth : s.width
 
 function hexAlpha(hex: string, alpha: number): string {
   const h = hex.replace("#", "");
-  const full = h.length === 3 ? h.split("").map((c) => c + c).join("") : h;
+  const full =
+    h.length === 3
+      ? h
+          .split("")
+          .map((c) => c + c)
+          .join("")
+      : h;
   const n = parseInt(full, 16);
   return `rgba(${(n >> 16) & 255}, ${(n >> 8) & 255}, ${n & 255}, ${alpha})`;
 }
@@ -62,10 +75,17 @@ export function paintBackground(ctx: Ctx, W: number, H: number, bg: BackgroundCo
     const art = findArtBackgroundPreset(bg.presetId);
     const angle = art ? art.angleDeg : bg.gradientAngleDeg;
     const th = (angle - 90) * 0.017453292;
-    const c = Math.cos(th), s = Math.sin(th), n = Math.max(Math.abs(c) + Math.abs(s), 0.00001);
+    const c = Math.cos(th),
+      s = Math.sin(th),
+      n = Math.max(Math.abs(c) + Math.abs(s), 0.00001);
     ctx.scale(W, H);
     const g = ctx.createLinearGradient(0.5 - (c * n) / 2, 0.5 - (s * n) / 2, 0.5 + (c * n) / 2, 0.5 + (s * n) / 2);
-    const stops = art ? art.linearStops : [{ pos: 0, color: bg.gradientFrom }, { pos: 1, color: bg.gradientTo }];
+    const stops = art
+      ? art.linearStops
+      : [
+          { pos: 0, color: bg.gradientFrom },
+          { pos: 1, color: bg.gradientTo },
+        ];
     for (const stop of stops) g.addColorStop(clamp(stop.pos, 0, 1), stop.color);
     ctx.fillStyle = g;
     ctx.fillRect(0, 0, 1, 1);
@@ -84,7 +104,7 @@ export function paintBackground(ctx: Ctx, W: number, H: number, bg: BackgroundCo
   } else if (bg.mode === "image" && image) {
     const blur = clamp(bg.imageBlur, 0, 24);
     const grow = blur > 0.2 ? Math.ceil(1.4 * blur * 2.2) : 0;
-    if (blur > 0.1) ctx.filter = `blur(${(blur * Math.max(W, H)) / 1920 * 1.4}px)`;
+    if (blur > 0.1) ctx.filter = `blur(${((blur * Math.max(W, H)) / 1920) * 1.4}px)`;
     drawFit(ctx, image, -grow, -grow, W + 2 * grow, H + 2 * grow, "cover", 0, 0, "#000000");
   }
   ctx.restore();
@@ -108,7 +128,7 @@ export function borderAverage(shot: Source): string {
     for (let x = 0; x < 24; x++) {
       const i = (y * 24 + x) * 4;
       if ((x > 0 && x < 23 && y > 0 && y < 23) || d[i + 3] <= 16) continue;
-      sum[0] += d[i], sum[1] += d[i + 1], sum[2] += d[i + 2];
+      ((sum[0] += d[i]), (sum[1] += d[i + 1]), (sum[2] += d[i + 2]));
       count++;
     }
   }
@@ -117,21 +137,34 @@ export function borderAverage(shot: Source): string {
   return colour;
 }
 
-function drawFit(ctx: Ctx, shot: Source, x: number, y: number, a: number, b: number, fit: string, panX: number, panY: number,
-  fill: string) {
+function drawFit(
+  ctx: Ctx,
+  shot: Source,
+  x: number,
+  y: number,
+  a: number,
+  b: number,
+  fit: string,
+  panX: number,
+  panY: number,
+  fill: string,
+) {
   const { w: sw, h: sh } = size(shot);
   if (fit === "stretch") return ctx.drawImage(shot, x, y, a, b);
   if (fit === "contain") {
     ctx.fillStyle = fill.trim().toLowerCase() === "auto" ? borderAverage(shot) : fill;
     ctx.fillRect(x, y, a, b);
     const k = Math.min(a / sw, b / sh);
-    const w2 = Math.min(a, Math.max(roundHalfAway(k * sw), 1)), h2 = Math.min(b, Math.max(roundHalfAway(k * sh), 1));
+    const w2 = Math.min(a, Math.max(roundHalfAway(k * sw), 1)),
+      h2 = Math.min(b, Math.max(roundHalfAway(k * sh), 1));
     return ctx.drawImage(shot, x + Math.floor((a - w2) / 2), y + Math.floor((b - h2) / 2), w2, h2);
   }
   const target = a / b;
   const [cw, ch] = sw / sh > target ? [target * sh, sh] : [sw, sw / target];
-  const slackX = Math.max(sw - cw, 0), slackY = Math.max(sh - ch, 0);
-  const ox = clamp(((clamp(panX, -1, 1) + 1) * slackX) / 2, 0, slackX), oy = clamp(((clamp(panY, -1, 1) + 1) * slackY) / 2, 0, slackY);
+  const slackX = Math.max(sw - cw, 0),
+    slackY = Math.max(sh - ch, 0);
+  const ox = clamp(((clamp(panX, -1, 1) + 1) * slackX) / 2, 0, slackX),
+    oy = clamp(((clamp(panY, -1, 1) + 1) * slackY) / 2, 0, slackY);
   ctx.drawImage(shot, ox, oy, cw, ch, x, y, a, b);
 }
 
@@ -143,21 +176,34 @@ function drawScreen(ctx: Ctx, scene: PreviewScene, slot: PreviewSlot, x: number,
     ctx.fillRect(x, y, w, h);
     return;
   }
-  if (s.screenFit !== "window") return drawFit(ctx, slot.screenshot, x, y, w, h, s.screenFit, s.screenPanX, s.screenPanY, s.containFillColor);
-  const backdrop = s.screenBgSource === "matchCanvas" && scene.background.mode !== "transparent" ? scene.background
-    : s.screenBackground.mode !== "transparent" ? s.screenBackground : null;
+  if (s.screenFit !== "window")
+    return drawFit(ctx, slot.screenshot, x, y, w, h, s.screenFit, s.screenPanX, s.screenPanY, s.containFillColor);
+  const backdrop =
+    s.screenBgSource === "matchCanvas" && scene.background.mode !== "transparent"
+      ? scene.background
+      : s.screenBackground.mode !== "transparent"
+        ? s.screenBackground
+        : null;
   ctx.save();
   ctx.translate(x, y);
   ctx.beginPath();
   ctx.rect(0, 0, w, h);
   ctx.clip();
-  paintBackground(ctx, w, h, backdrop ?? { ...s.screenBackground, mode: "gradient", presetId: "cosmic-aurora" },
-    backdrop === scene.background ? scene.backgroundImage : slot.wallpaper ?? null);
+  paintBackground(
+    ctx,
+    w,
+    h,
+    backdrop ?? { ...s.screenBackground, mode: "gradient", presetId: "cosmic-aurora" },
+    backdrop === scene.background ? scene.backgroundImage : (slot.wallpaper ?? null),
+  );
   const { w: sw, h: sh } = size(slot.screenshot);
   const n = s.screenAvoidNotch ? Math.min(inset, Math.floor(h / 4)) : 0;
-  const AW = Math.max(w, 1), AH = Math.max(h - n, 1);
-  const k = Math.min(AW / sw, AH / sh), ws = clamp(s.screenWindowScale, 0.4, 1);
-  const ww = Math.min(AW, Math.max(roundHalfAway(sw * k * ws), 1)), wh = Math.min(AH, Math.max(roundHalfAway(sh * k * ws), 1));
+  const AW = Math.max(w, 1),
+    AH = Math.max(h - n, 1);
+  const k = Math.min(AW / sw, AH / sh),
+    ws = clamp(s.screenWindowScale, 0.4, 1);
+  const ww = Math.min(AW, Math.max(roundHalfAway(sw * k * ws), 1)),
+    wh = Math.min(AH, Math.max(roundHalfAway(sh * k * ws), 1));
   const wx = roundHalfAway(Math.max(AW - ww, 0) * 0.5 * (clamp(s.screenPanX, -1, 1) + 1));
   const wy = roundHalfAway(n + Math.max(AH - wh, 0) * 0.5 * (clamp(s.screenPanY, -1, 1) + 1));
   const r = Math.min((clamp(s.screenWindowRadius, 0, 24) * Math.max(w, h)) / 1920, Math.min(ww, wh) / 2);
@@ -197,7 +243,8 @@ function deviceImage(scene: PreviewScene, slot: PreviewSlot, p: Placement, k: nu
   c.height = Math.max(1, Math.round(p.height * k));
   const ctx = c.getContext("2d")!;
   ctx.scale(k, k);
-  const dw = p.width, dh = p.height;
+  const dw = p.width,
+    dh = p.height;
   const sel = slot.device;
   if (sel.kind === "raster") {
     const v = slot.variant;
@@ -207,12 +254,23 @@ function deviceImage(scene: PreviewScene, slot: PreviewSlot, p: Placement, k: nu
       ctx.fill();
       // A frame that could not be had leaves the screenshot in its screen's place.
       if (v) {
-        const sx = dw / v.frameSize.width, sy = dh / v.frameSize.height;
-        drawScreen(ctx, scene, slot, v.screen.x * sx, v.screen.y * sy, v.screen.width * sx, v.screen.height * sy, (v.safeInsets?.top ?? 0) * sy);
+        const sx = dw / v.frameSize.width,
+          sy = dh / v.frameSize.height;
+        drawScreen(
+          ctx,
+          scene,
+          slot,
+          v.screen.x * sx,
+          v.screen.y * sy,
+          v.screen.width * sx,
+          v.screen.height * sy,
+          (v.safeInsets?.top ?? 0) * sy,
+        );
       }
       return c;
     }
-    const sx = dw / v.frameSize.width, sy = dh / v.frameSize.height;
+    const sx = dw / v.frameSize.width,
+      sy = dh / v.frameSize.height;
     const scr = v.screen;
     drawScreen(ctx, scene, slot, scr.x * sx, scr.y * sy, scr.width * sx, scr.height * sy, (v.safeInsets?.top ?? 0) * sy);
     if (slot.maskAlpha) {
@@ -227,9 +285,10 @@ function deviceImage(scene: PreviewScene, slot: PreviewSlot, p: Placement, k: nu
   const v = dw / shot.w;
   const bh = roundHalfAway(v * shellBarHeight(sel.shell, shot.w));
   const contentH = Math.max(dh - bh, 1);
-  const radius = sel.shell === "card-plain"
-    ? Math.min((clamp(sel.cornerRadius, 0, 48) * Math.max(scene.width, scene.height)) / 1920, Math.min(dw, contentH) / 2)
-    : clamp(v * sel.cornerRadius, 0, 64);
+  const radius =
+    sel.shell === "card-plain"
+      ? Math.min((clamp(sel.cornerRadius, 0, 48) * Math.max(scene.width, scene.height)) / 1920, Math.min(dw, contentH) / 2)
+      : clamp(v * sel.cornerRadius, 0, 64);
   roundedRect(ctx, 0, 0, dw, dh, sel.shell === "card-plain" ? radius : Math.min(radius, dw / 2, 64));
   ctx.clip();
   if (sel.shell === "card-plain") {
@@ -272,10 +331,12 @@ export function drawScene(canvas: HTMLCanvasElement, scene: PreviewScene) {
       ctx.scale(slot.spin.scale, slot.spin.scale);
     }
     const L = Math.max(p.width, p.height);
-    const passes = shadow ? [
-      { alpha: shadow.opacity * 0.78, blur: Math.max(2, L * shadow.blur * 1.4), offset: L * shadow.offset },
-      { alpha: shadow.opacity * 0.45, blur: Math.max(1, L * shadow.blur * 0.4), offset: 0.22 * L * shadow.offset },
-    ] : [];
+    const passes = shadow
+      ? [
+          { alpha: shadow.opacity * 0.78, blur: Math.max(2, L * shadow.blur * 1.4), offset: L * shadow.offset },
+          { alpha: shadow.opacity * 0.45, blur: Math.max(1, L * shadow.blur * 0.4), offset: 0.22 * L * shadow.offset },
+        ]
+      : [];
     for (const pass of passes) {
       ctx.save();
       ctx.shadowColor = `rgba(0,0,0,${pass.alpha})`;

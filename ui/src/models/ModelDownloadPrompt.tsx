@@ -17,7 +17,8 @@ export interface PromptTarget {
 export function ModelDownloadPrompt({ target, onClose }: { target: PromptTarget | null; onClose: () => void }) {
   const { t } = useI18n();
   const models = useModels();
-  const shown = !target ? []
+  const shown = !target
+    ? []
     : target.modelIds && target.modelIds.length > 0
       ? models.models.filter((m) => target.modelIds!.includes(m.id))
       : requiredModelsFor(models.models, target.tool ?? "");
@@ -38,12 +39,25 @@ export function ModelDownloadPrompt({ target, onClose }: { target: PromptTarget 
   const download = async () => {
     const started = target;
     const label = entries.length === 1 ? entries[0].name : undefined;
-    if (await models.downloadModels(missing.map((m) => m.id), label) && targetRef.current === started) onClose();
+    if (
+      (await models.downloadModels(
+        missing.map((m) => m.id),
+        label,
+      )) &&
+      targetRef.current === started
+    )
+      onClose();
   };
 
   return (
-    <Modal id="model-prompt" open={open} onOpenChange={(next) => !next && onClose()} title={t("models.prompt.title")}
-      description={t("models.prompt.description")} className="model-prompt">
+    <Modal
+      id="model-prompt"
+      open={open}
+      onOpenChange={(next) => !next && onClose()}
+      title={t("models.prompt.title")}
+      description={t("models.prompt.description")}
+      className="model-prompt"
+    >
       <div className="model-prompt-rows">
         {entries.map((entry) => (
           <ModelRow key={entry.key} entry={entry} badge={entryBadge(entry, t, models)} />
@@ -63,7 +77,9 @@ export function ModelDownloadPrompt({ target, onClose }: { target: PromptTarget 
           </>
         ) : (
           <>
-            <button type="button" className="button" onClick={onClose}>{t("models.prompt.later")}</button>
+            <button type="button" className="button" onClick={onClose}>
+              {t("models.prompt.later")}
+            </button>
             <button type="button" className="button is-primary" disabled={!desktop || missing.length === 0} onClick={download}>
               {t("models.prompt.download", { size: formatBytes(missing.reduce((sum, m) => sum + m.sizeBytes, 0)) })}
             </button>
@@ -74,12 +90,17 @@ export function ModelDownloadPrompt({ target, onClose }: { target: PromptTarget 
   );
 }
 
-function entryBadge(entry: ReturnType<typeof groupModelEntries>[number], t: ReturnType<typeof useI18n>["t"],
-  models: ReturnType<typeof useModels>) {
+function entryBadge(
+  entry: ReturnType<typeof groupModelEntries>[number],
+  t: ReturnType<typeof useI18n>["t"],
+  models: ReturnType<typeof useModels>,
+) {
   if (entry.allInstalled) return <span className="badge is-done">{t("settings.models.status.installed")}</span>;
   const downloading = entryProgress(entry, models.progressById, models.downloadingIds).downloading;
   if (entry.partiallyInstalled && !downloading) {
-    return <span className="badge">{t("settings.models.status.partial", { installed: entry.installedCount, total: entry.models.length })}</span>;
+    return (
+      <span className="badge">{t("settings.models.status.partial", { installed: entry.installedCount, total: entry.models.length })}</span>
+    );
   }
   return null;
 }

@@ -1,8 +1,15 @@
 // The model state every workspace shares: the list, downloads with their progress, deletions.
 import { createContext, useCallback, useContext, useEffect, useMemo, useRef, useState, type ReactNode } from "react";
 import {
-  cancelModelDownload, deleteModel as deleteModelCommand, desktop, downloadModel as downloadModelCommand, errorText,
-  listModels, modelsDir as modelsDirCommand, onModelDownloadProgress, openModelsDir,
+  cancelModelDownload,
+  deleteModel as deleteModelCommand,
+  desktop,
+  downloadModel as downloadModelCommand,
+  errorText,
+  listModels,
+  modelsDir as modelsDirCommand,
+  onModelDownloadProgress,
+  openModelsDir,
 } from "../commands";
 import type { ModelDownloadProgress, ModelStatus } from "../commands/types";
 import { useI18n } from "../i18n/I18nProvider";
@@ -83,87 +90,99 @@ export function ModelProvider({ children }: { children: ReactNode }) {
     void refresh();
   }, [refresh]);
 
-  useEffect(() => onModelDownloadProgress((event) => {
-    if (event.phase === "downloading" || event.phase === "verifying") {
-      setProgress((p) => ({ ...p, [event.modelId]: event }));
-      setErrors((e) => without(e, [event.modelId]));
-      return;
-    }
-    setProgress((p) => without(p, [event.modelId]));
-    if (event.phase === "error" && event.error) setErrors((e) => ({ ...e, [event.modelId]: event.error! }));
-  }), []);
+  useEffect(
+    () =>
+      onModelDownloadProgress((event) => {
+        if (event.phase === "downloading" || event.phase === "verifying") {
+          setProgress((p) => ({ ...p, [event.modelId]: event }));
+          setErrors((e) => without(e, [event.modelId]));
+          return;
+        }
+        setProgress((p) => without(p, [event.modelId]));
+        if (event.phase === "error" && event.error) setErrors((e) => ({ ...e, [event.modelId]: event.error! }));
+      }),
+    [],
+  );
 
   // The start of a download or deletion: each id once, earlier errors forgotten, and the name
   // the toasts give them. Outside the application: the desktop-only toast and nothing.
-  const begin = useCallback((requested: readonly string[], label?: string) => {
-    if (!desktop) {
-      notify.error(t("models.toast.desktopOnly"));
-      return null;
-    }
-    const ids = unique(requested);
-    const first = modelsRef.current.find((m) => m.id === ids[0]);
-    setErrors((e) => without(e, ids));
-    return { ids, shownLabel: label ?? first?.bundleName ?? first?.name ?? ids[0] };
-  }, [t]);
-
-  const downloadModels = useCallback(async (requested: readonly string[], label?: string) => {
-    if (requested.length === 0) return true;
-    const batch = begin(requested, label);
-    if (!batch) return false;
-    const { ids, shownLabel } = batch;
-    for (const id of ids) cancelled.current.delete(id);
-    const marks = ids.filter((id) => !modelsRef.current.find((m) => m.id === id)?.installed);
-    setDownloadingIds((s) => new Set([...s, ...marks]));
-
-    let outcome: "done" | "cancelled" | { error: string } = "done";
-    try {
-      for (const id of ids) {
-        if (cancelled.current.has(id)) {
-          outcome = "cancelled";
-          break;
-        }
-        const model = modelsRef.current.find((m) => m.id === id);
-        if (model?.installed) continue;
-        setProgress((p) => ({ ...p, [id]: { modelId: id, downloadedBytes: 0, totalBytes: model?.sizeBytes ?? 0,
-          percent: 0, phase: "downloading", error: null } }));
-        try {
-          const status = await downloadModelCommand(id);
-          replace(status);
-          modelsRef.current = modelsRef.current.map((m) => (m.id === id ? status : m));
-          setProgress((p) => without(p, [id]));
-        } catch (error) {
-          setProgress((p) => without(p, [id]));
-          const text = errorText(error);
-          if (cancelled.current.has(id) || text.toLowerCase().includes("cancel")) {
-            outcome = "cancelled";
-          } else {
-            setErrors((e) => ({ ...e, [id]: text }));
-            outcome = { error: text };
-          }
-          break;
-        }
+  const begin = useCallback(
+    (requested: readonly string[], label?: string) => {
+      if (!desktop) {
+        notify.error(t("models.toast.desktopOnly"));
+        return null;
       }
-    } finally {
+      const ids = unique(requested);
+      const first = modelsRef.current.find((m) => m.id === ids[0]);
+      setErrors((e) => without(e, ids));
+      return { ids, shownLabel: label ?? first?.bundleName ?? first?.name ?? ids[0] };
+    },
+    [t],
+  );
+
+  const downloadModels = useCallback(
+    async (requested: readonly string[], label?: string) => {
+      if (requested.length === 0) return true;
+      const batch = begin(requested, label);
+      if (!batch) return false;
+      const { ids, shownLabel } = batch;
       for (const id of ids) cancelled.current.delete(id);
-      setProgress((p) => without(p, ids));
-      setDownloadingIds((s) => new Set([...s].filter((id) => !ids.includes(id))));
-    }
-    if (outcome === "cancelled") {
-      notify.info(t("models.toast.cancelled"), { description: shownLabel, duration: 1800 });
-      return false;
-    }
-    if (outcome !== "done") {
-      // Offline: plain words and a retry above the library's own text.
-      const offline = isNetworkFailure(outcome.error);
-      notify.error(t("models.toast.failed"), {
-        description: offline ? `${t("problem.offline")}\n${outcome.error}` : outcome.error,
-        action: offline ? { label: t("problem.retry"), onClick: () => void retry.current(requested, label) } : undefined,
-      });
-      return false;
-    }
-    notify.success(t("models.toast.downloaded"), { description: shownLabel, duration: 2400 });
-    return true;
-  }, [t, begin, replace]);
+      const marks = ids.filter((id) => !modelsRef.current.find((m) => m.id === id)?.installed);
+      setDownloadingIds((s) => new Set([...s, ...marks]));
+
+      let outcome: "done" | "cancelled" | { error: string } = "done";
+      try {
+        for (const id of ids) {
+          if (cancelled.current.has(id)) {
+            outcome = "cancelled";
+            break;
+          }
+          const model = modelsRef.current.find((m) => m.id === id);
+          if (model?.installed) continue;
+          setProgress((p) => ({
+            ...p,
+            [id]: { modelId: id, downloadedBytes: 0, totalBytes: model?.sizeBytes ?? 0, percent: 0, phase: "downloading", error: null },
+          }));
+          try {
+            const status = await downloadModelCommand(id);
+            replace(status);
+            modelsRef.current = modelsRef.current.map((m) => (m.id === id ? status : m));
+            setProgress((p) => without(p, [id]));
+          } catch (error) {
+            setProgress((p) => without(p, [id]));
+            const text = errorText(error);
+            if (cancelled.current.has(id) || text.toLowerCase().includes("cancel")) {
+              outcome = "cancelled";
+            } else {
+              setErrors((e) => ({ ...e, [id]: text }));
+              outcome = { error: text };
+            }
+            break;
+          }
+        }
+      } finally {
+        for (const id of ids) cancelled.current.delete(id);
+        setProgress((p) => without(p, ids));
+        setDownloadingIds((s) => new Set([...s].filter((id) => !ids.includes(id))));
+      }
+      if (outcome === "cancelled") {
+        notify.info(t("models.toast.cancelled"), { description: shownLabel, duration: 1800 });
+        return false;
+      }
+      if (outcome !== "done") {
+        // Offline: plain words and a retry above the library's own text.
+        const offline = isNetworkFailure(outcome.error);
+        notify.error(t("models.toast.failed"), {
+          description: offline ? `${t("problem.offline")}\n${outcome.error}` : outcome.error,
+          action: offline ? { label: t("problem.retry"), onClick: () => void retry.current(requested, label) } : undefined,
+        });
+        return false;
+      }
+      notify.success(t("models.toast.downloaded"), { description: shownLabel, duration: 2400 });
+      return true;
+    },
+    [t, begin, replace],
+  );
 
   retry.current = downloadModels;
 
@@ -175,23 +194,26 @@ export function ModelProvider({ children }: { children: ReactNode }) {
     }
   }, []);
 
-  const deleteModels = useCallback(async (requested: readonly string[], label?: string) => {
-    if (requested.length === 0) return true;
-    const batch = begin(requested, label);
-    if (!batch) return false;
-    const { ids, shownLabel } = batch;
-    setDeleting((d) => ({ ...d, ...Object.fromEntries(ids.map((id) => [id, true])) }));
-    try {
-      for (const id of ids) replace(await deleteModelCommand(id));
-    } catch (error) {
-      notify.error(t("models.toast.deleteFailed"), { description: errorText(error) });
-      return false;
-    } finally {
-      setDeleting((d) => without(d, ids));
-    }
-    notify.success(t("models.toast.deleted"), { description: shownLabel, duration: 2000 });
-    return true;
-  }, [t, begin, replace]);
+  const deleteModels = useCallback(
+    async (requested: readonly string[], label?: string) => {
+      if (requested.length === 0) return true;
+      const batch = begin(requested, label);
+      if (!batch) return false;
+      const { ids, shownLabel } = batch;
+      setDeleting((d) => ({ ...d, ...Object.fromEntries(ids.map((id) => [id, true])) }));
+      try {
+        for (const id of ids) replace(await deleteModelCommand(id));
+      } catch (error) {
+        notify.error(t("models.toast.deleteFailed"), { description: errorText(error) });
+        return false;
+      } finally {
+        setDeleting((d) => without(d, ids));
+      }
+      notify.success(t("models.toast.deleted"), { description: shownLabel, duration: 2000 });
+      return true;
+    },
+    [t, begin, replace],
+  );
 
   const openModelsFolder = useCallback(async () => {
     if (!desktop) {
@@ -205,17 +227,40 @@ export function ModelProvider({ children }: { children: ReactNode }) {
     }
   }, [t]);
 
-  const value = useMemo<Models>(() => ({
-    models, loading, modelsDir, progressById, errorById, deletingById, downloadingIds, refresh, downloadModels,
-    downloadModel: (id) => downloadModels([id]),
-    cancelDownload: (id) => cancelDownloads([id]),
-    cancelDownloads,
-    deleteModel: (id) => deleteModels([id]),
-    deleteModels,
-    openModelsFolder,
-    getMissingRequiredModels: (tool) => requiredModelsFor(models, tool).filter((m) => !m.installed),
-  }), [models, loading, modelsDir, progressById, errorById, deletingById, downloadingIds, refresh, downloadModels,
-    cancelDownloads, deleteModels, openModelsFolder]);
+  const value = useMemo<Models>(
+    () => ({
+      models,
+      loading,
+      modelsDir,
+      progressById,
+      errorById,
+      deletingById,
+      downloadingIds,
+      refresh,
+      downloadModels,
+      downloadModel: (id) => downloadModels([id]),
+      cancelDownload: (id) => cancelDownloads([id]),
+      cancelDownloads,
+      deleteModel: (id) => deleteModels([id]),
+      deleteModels,
+      openModelsFolder,
+      getMissingRequiredModels: (tool) => requiredModelsFor(models, tool).filter((m) => !m.installed),
+    }),
+    [
+      models,
+      loading,
+      modelsDir,
+      progressById,
+      errorById,
+      deletingById,
+      downloadingIds,
+      refresh,
+      downloadModels,
+      cancelDownloads,
+      deleteModels,
+      openModelsFolder,
+    ],
+  );
 
   return <ModelContext.Provider value={value}>{children}</ModelContext.Provider>;
 }

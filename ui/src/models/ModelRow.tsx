@@ -12,7 +12,7 @@ import { useModels } from "./ModelProvider";
 export function useEntryState(entry: ModelEntry) {
   const { progressById, downloadingIds, errorById } = useModels();
   const progress = entryProgress(entry, progressById, downloadingIds);
-  const error = progress.downloading ? null : entry.models.map((m) => errorById[m.id]).find((e) => e) ?? null;
+  const error = progress.downloading ? null : (entry.models.map((m) => errorById[m.id]).find((e) => e) ?? null);
   return { progress, error };
 }
 
@@ -32,15 +32,27 @@ export function ModelRow({ entry, badge, actions }: { entry: ModelEntry; badge: 
           {formatBytes(entry.totalSizeBytes)}
           {entry.models.length > 1 && ` · ${t("settings.models.filesCount", { count: entry.models.length })}`}
         </div>
-        {error && (isNetworkFailure(error) ? (
-          <div className="model-row-error" data-testid="model-offline">
-            <span>{t("problem.offline")}</span>{" "}
-            <button type="button" className="link-button" onClick={() => void models.downloadModels(entry.models.map((m) => m.id), entry.name)}>
-              {t("problem.retry")}
-            </button>
-            <div className="model-row-error-detail">{error}</div>
-          </div>
-        ) : <div className="model-row-error">{error}</div>)}
+        {error &&
+          (isNetworkFailure(error) ? (
+            <div className="model-row-error" data-testid="model-offline">
+              <span>{t("problem.offline")}</span>{" "}
+              <button
+                type="button"
+                className="link-button"
+                onClick={() =>
+                  void models.downloadModels(
+                    entry.models.map((m) => m.id),
+                    entry.name,
+                  )
+                }
+              >
+                {t("problem.retry")}
+              </button>
+              <div className="model-row-error-detail">{error}</div>
+            </div>
+          ) : (
+            <div className="model-row-error">{error}</div>
+          ))}
       </div>
       {actions && <div className="model-row-actions">{actions}</div>}
     </div>
@@ -62,7 +74,9 @@ export function StatusBadge({ entry }: { entry: ModelEntry }) {
   }
   if (entry.allInstalled) return <span className="badge is-done">{t("settings.models.status.installed")}</span>;
   if (entry.partiallyInstalled) {
-    return <span className="badge">{t("settings.models.status.partial", { installed: entry.installedCount, total: entry.models.length })}</span>;
+    return (
+      <span className="badge">{t("settings.models.status.partial", { installed: entry.installedCount, total: entry.models.length })}</span>
+    );
   }
   return <span className="badge is-muted">{t("settings.models.status.notInstalled")}</span>;
 }

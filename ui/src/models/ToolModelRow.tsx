@@ -5,12 +5,25 @@ import { Tip } from "../components/Tip";
 import type { TranslateFn } from "../i18n/I18nProvider";
 import { InspectorSection } from "../workspaces/shared/controls";
 
-export function DownloadModelButton({ label, onClick, wide = false, disabled = false }: {
-  label: string; onClick: () => void; wide?: boolean; disabled?: boolean;
+export function DownloadModelButton({
+  label,
+  onClick,
+  wide = false,
+  disabled = false,
+}: {
+  label: string;
+  onClick: () => void;
+  wide?: boolean;
+  disabled?: boolean;
 }) {
   return (
-    <button type="button" className={wide ? "button is-primary is-wide" : "button is-small"} disabled={disabled}
-      onClick={onClick} data-action="download-model">
+    <button
+      type="button"
+      className={wide ? "button is-primary is-wide" : "button is-small"}
+      disabled={disabled}
+      onClick={onClick}
+      data-action="download-model"
+    >
       {label}
     </button>
   );
@@ -25,14 +38,26 @@ export function DownloadModelFooter(props: { label: string; onClick: () => void;
   );
 }
 
-export function ToolModelRow({ entry, t, disabled, onDownload }: {
-  entry: ModelStatus; t: TranslateFn; disabled: boolean; onDownload: () => void;
+export function ToolModelRow({
+  entry,
+  t,
+  disabled,
+  onDownload,
+}: {
+  entry: ModelStatus;
+  t: TranslateFn;
+  disabled: boolean;
+  onDownload: () => void;
 }) {
   return (
     <InspectorSection title={t("upscale.panel.model")}>
       <div className="field-row-inline" data-testid="model-row">
-        <Tip label={entry.name}><span className="model-name">{entry.name}</span></Tip>
-        {entry.installed ? <span className="badge is-success">{t("upscale.panel.modelReady")}</span> : (
+        <Tip label={entry.name}>
+          <span className="model-name">{entry.name}</span>
+        </Tip>
+        {entry.installed ? (
+          <span className="badge is-success">{t("upscale.panel.modelReady")}</span>
+        ) : (
           <button type="button" className="button is-small" disabled={disabled} onClick={onDownload} data-action="download-model">
             {t("settings.models.download")}
           </button>

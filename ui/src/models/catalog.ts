@@ -21,7 +21,10 @@ interface CatalogEntry {
 }
 
 const digestOf = new Map(
-  digests.split("\n").filter((line) => /^[0-9a-f]{64} {2}/.test(line)).map((line) => [line.slice(66).trim(), line.slice(0, 64)]),
+  digests
+    .split("\n")
+    .filter((line) => /^[0-9a-f]{64} {2}/.test(line))
+    .map((line) => [line.slice(66).trim(), line.slice(0, 64)]),
 );
 
 export const BUILT_IN_MODELS: readonly ModelStatus[] = (catalog.models as CatalogEntry[]).map((m) => ({

@@ -113,13 +113,17 @@ export function entryProgress(
 // The models a tool runs on: the ids it names (another tool's model), each missing until listed
 // and installed, else its own required ones as listed.
 export function missingToolModels(models: readonly ModelStatus[], tool: string, modelIds?: readonly string[]): string[] {
-  if (!modelIds) return requiredModelsFor(models, tool).filter((m) => !m.installed).map((m) => m.id);
+  if (!modelIds)
+    return requiredModelsFor(models, tool)
+      .filter((m) => !m.installed)
+      .map((m) => m.id);
   return modelIds.filter((id) => !models.some((m) => m.id === id && m.installed));
 }
 
 // The model record a tool's screen shows: the first id it names, else its first required model.
 export function toolModelEntry(models: readonly ModelStatus[], tool: string, modelIds?: readonly string[]): ModelStatus | null {
   const named = modelIds?.[0];
-  return (named !== undefined ? models.find((m) => m.id === named) : undefined)
-    ?? models.find((m) => m.toolId === tool && m.required) ?? null;
+  return (
+    (named !== undefined ? models.find((m) => m.id === named) : undefined) ?? models.find((m) => m.toolId === tool && m.required) ?? null
+  );
 }

@@ -32,8 +32,7 @@ export function useToolModel(toolId: string, { active, onRequestDownload, modelI
   const ids = modelIds?.join("\n");
   const named = useMemo(() => ids?.split("\n"), [ids]);
   const download = useCallback(() => onRequestDownload?.(named), [onRequestDownload, named]);
-  const ensureReady = useCallback(async () => missingToolModels(await refresh(), toolId, named).length === 0,
-    [refresh, toolId, named]);
+  const ensureReady = useCallback(async () => missingToolModels(await refresh(), toolId, named).length === 0, [refresh, toolId, named]);
   const entry = toolModelEntry(models, toolId, named);
   const ready = missingToolModels(models, toolId, named).length === 0;
   return useMemo(() => ({ entry, ready, download, ensureReady }), [entry, ready, download, ensureReady]);

@@ -23,14 +23,22 @@ export function AboutContent({ info, onCheckUpdates }: { info: AppInfo | null; o
         <Logo size={56} />
         <div>
           <div className="about-name">Velmora</div>
-          <div className="about-version" id="about-version">{t("about.version", { version: info?.version ?? FALLBACK_VERSION })}</div>
+          <div className="about-version" id="about-version">
+            {t("about.version", { version: info?.version ?? FALLBACK_VERSION })}
+          </div>
         </div>
-        <button type="button" className="button about-check" onClick={onCheckUpdates}>{t("about.checkUpdates")}</button>
+        <button type="button" className="button about-check" onClick={onCheckUpdates}>
+          {t("about.checkUpdates")}
+        </button>
       </div>
       <p className="about-tagline">{t("about.tagline")}</p>
       <dl className="about-list">
         <dt>{t("about.website")}</dt>
-        <dd><button type="button" className="link-button" onClick={() => void openSite()}>{siteDomain()}</button></dd>
+        <dd>
+          <button type="button" className="link-button" onClick={() => void openSite()}>
+            {siteDomain()}
+          </button>
+        </dd>
         <dt>{t("about.platform")}</dt>
         <dd id="about-platform">{platformLine(info, t)}</dd>
       </dl>

@@ -8,12 +8,22 @@ export function AboutDialog({ open, onOpenChange, info }: { open: boolean; onOpe
   const { t } = useI18n();
   const updates = useUpdates();
   return (
-    <Modal id="about-dialog" open={open} onOpenChange={onOpenChange} title={t("settings.about")} hideTitle closeButton={false}
-      className="about-dialog">
-      <AboutContent info={info} onCheckUpdates={() => {
-        onOpenChange(false);
-        updates.openUpdateDialog({ checkIfIdle: true });
-      }} />
+    <Modal
+      id="about-dialog"
+      open={open}
+      onOpenChange={onOpenChange}
+      title={t("settings.about")}
+      hideTitle
+      closeButton={false}
+      className="about-dialog"
+    >
+      <AboutContent
+        info={info}
+        onCheckUpdates={() => {
+          onOpenChange(false);
+          updates.openUpdateDialog({ checkIfIdle: true });
+        }}
+      />
     </Modal>
   );
 }

@@ -28,16 +28,20 @@ export function AppearanceSection() {
           <div className="settings-row-text">
             <label htmlFor="settings-language">{t("settings.language")}</label>
           </div>
-          <Select id="settings-language" value={locale} options={LANGUAGE_OPTIONS} onChange={setLocale}
-            ariaLabel={t("settings.language")} />
+          <Select
+            id="settings-language"
+            value={locale}
+            options={LANGUAGE_OPTIONS}
+            onChange={setLocale}
+            ariaLabel={t("settings.language")}
+          />
         </div>
         <div className="settings-row">
           <div className="settings-row-text">
             <span>{t("settings.theme")}</span>
             <span className="settings-hint">{t("settings.theme.hint")}</span>
           </div>
-          <SegmentedControl id="settings-theme" ariaLabel={t("settings.theme")} options={themes} value={theme}
-            onChange={setTheme} />
+          <SegmentedControl id="settings-theme" ariaLabel={t("settings.theme")} options={themes} value={theme} onChange={setTheme} />
         </div>
       </div>
       {desktop && <MockupCacheBlock />}

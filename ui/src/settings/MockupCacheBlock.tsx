@@ -47,10 +47,10 @@ export function MockupCacheBlock() {
       <p id="mockup-cache-summary" className="settings-hint">
         {catalog
           ? t("settings.mockupCache.summary", {
-            version: catalog.manifest.manifestVersion,
-            count: catalog.cachedVariantKeys.length,
-            size: formatBytes(catalog.cacheBytes),
-          })
+              version: catalog.manifest.manifestVersion,
+              count: catalog.cachedVariantKeys.length,
+              size: formatBytes(catalog.cacheBytes),
+            })
           : t("settings.mockupCache.empty")}
       </p>
       <div className="button-row">
@@ -62,8 +62,13 @@ export function MockupCacheBlock() {
           <FolderOpen size={14} />
           {t("settings.models.openFolder")}
         </button>
-        <button type="button" id="mockup-cache-clear" className="button"
-          disabled={clearing || !catalog || catalog.cacheBytes === 0} onClick={clear}>
+        <button
+          type="button"
+          id="mockup-cache-clear"
+          className="button"
+          disabled={clearing || !catalog || catalog.cacheBytes === 0}
+          onClick={clear}
+        >
           <Trash2 size={14} />
           {t("settings.mockupCache.clear")}
         </button>

@@ -16,9 +16,17 @@ function EntryActions({ entry }: { entry: ModelEntry }) {
   const ids = entry.models.map((m) => m.id);
   const deleting = ids.some((id) => models.deletingById[id]);
   const blocked = !desktop || deleting;
-  const remove = () => void models.deleteModels(entry.installedModels.map((m) => m.id), entry.name);
+  const remove = () =>
+    void models.deleteModels(
+      entry.installedModels.map((m) => m.id),
+      entry.name,
+    );
   if (progress.downloading) {
-    return <button type="button" className="button" onClick={() => models.cancelDownloads(ids)}>{t("settings.models.cancel")}</button>;
+    return (
+      <button type="button" className="button" onClick={() => models.cancelDownloads(ids)}>
+        {t("settings.models.cancel")}
+      </button>
+    );
   }
   if (entry.allInstalled) {
     return (
@@ -35,8 +43,17 @@ function EntryActions({ entry }: { entry: ModelEntry }) {
           <Trash2 size={14} />
         </button>
       )}
-      <button type="button" className="button is-primary" disabled={blocked}
-        onClick={() => void models.downloadModels(entry.missingModels.map((m) => m.id), entry.name)}>
+      <button
+        type="button"
+        className="button is-primary"
+        disabled={blocked}
+        onClick={() =>
+          void models.downloadModels(
+            entry.missingModels.map((m) => m.id),
+            entry.name,
+          )
+        }
+      >
         <Download size={14} />
         {error ? t("settings.models.retry") : t("settings.models.download")}
       </button>
@@ -57,9 +74,7 @@ export function ModelsSection() {
       {models.models.length === 0 && !models.loading && <p className="settings-hint">{t("settings.models.empty")}</p>}
       {groups.map((group) => (
         <section key={group.toolId} className="model-group" data-tool={group.toolId}>
-          <h3 className="settings-block-title">
-            {isToolId(group.toolId) ? t(toolById(group.toolId)!.labelKey) : group.toolId}
-          </h3>
+          <h3 className="settings-block-title">{isToolId(group.toolId) ? t(toolById(group.toolId)!.labelKey) : group.toolId}</h3>
           {group.entries.map((entry) => (
             <ModelRow key={entry.key} entry={entry} badge={<StatusBadge entry={entry} />} actions={<EntryActions entry={entry} />} />
           ))}

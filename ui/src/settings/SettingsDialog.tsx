@@ -20,7 +20,13 @@ const SECTIONS = [
   { id: "about", key: "settings.about", icon: Info },
 ] as const;
 
-export function SettingsDialog({ open, section, onSectionChange, onOpenChange, info }: {
+export function SettingsDialog({
+  open,
+  section,
+  onSectionChange,
+  onOpenChange,
+  info,
+}: {
   open: boolean;
   section: SettingsSection;
   onSectionChange: (section: SettingsSection) => void;
@@ -39,19 +45,29 @@ export function SettingsDialog({ open, section, onSectionChange, onOpenChange, i
     <Dialog.Root open={open} onOpenChange={onOpenChange}>
       <Dialog.Portal>
         <Dialog.Overlay className="modal-overlay" />
-        <Dialog.Content id="settings-dialog" className="modal settings-dialog" data-section={section}
+        <Dialog.Content
+          id="settings-dialog"
+          className="modal settings-dialog"
+          data-section={section}
           onOpenAutoFocus={(event) => {
             // The dialog itself takes the focus: no ring on a section the user did not pick.
             event.preventDefault();
             (event.currentTarget as HTMLElement | null)?.focus();
-          }}>
+          }}
+        >
           <Dialog.Description className="visually-hidden">{t("settings.title")}</Dialog.Description>
           <aside className="settings-aside">
             <Dialog.Title className="settings-title">{t("settings.title")}</Dialog.Title>
             <nav aria-label={t("settings.sections")} className="settings-nav">
               {SECTIONS.map(({ id, key, icon: Icon }) => (
-                <button key={id} type="button" data-section={id} className={clsx("settings-nav-item", section === id && "is-active")}
-                  aria-current={section === id ? "page" : undefined} onClick={() => onSectionChange(id)}>
+                <button
+                  key={id}
+                  type="button"
+                  data-section={id}
+                  className={clsx("settings-nav-item", section === id && "is-active")}
+                  aria-current={section === id ? "page" : undefined}
+                  onClick={() => onSectionChange(id)}
+                >
                   <Icon size={15} />
                   {t(key)}
                 </button>
@@ -64,10 +80,13 @@ export function SettingsDialog({ open, section, onSectionChange, onOpenChange, i
             {section === "about" && (
               <div className="settings-section" data-section="about">
                 <h2 className="settings-heading">{t("settings.about")}</h2>
-                <AboutContent info={info} onCheckUpdates={() => {
-                  onOpenChange(false);
-                  updates.openUpdateDialog({ checkIfIdle: true });
-                }} />
+                <AboutContent
+                  info={info}
+                  onCheckUpdates={() => {
+                    onOpenChange(false);
+                    updates.openUpdateDialog({ checkIfIdle: true });
+                  }}
+                />
               </div>
             )}
           </div>

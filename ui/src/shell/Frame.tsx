@@ -51,25 +51,28 @@ export function Frame() {
     setSettings((s) => (s.open ? s : { open: true, section }));
   }, []);
 
-  const select = useCallback((next: View) => {
-    viewRef.current = next;
-    setView(next);
-    setPrompt(null);
-    if (next === "home") return;
-    setOpened((list) => (list.includes(next) ? list : [...list, next]));
-    // A tool this build lacks asks for no model: there is nothing to run it with.
-    void probeTools().then(() => {
-      if (viewRef.current !== next || isToolUnavailable(next)) return;
-      if (!models.loading && models.getMissingRequiredModels(next).length > 0) {
-        setPrompt({ tool: next });
-        return;
-      }
-      void models.refresh().then((list) => {
-        if (viewRef.current !== next) return;
-        if (requiredModelsFor(list, next).some((m) => !m.installed)) setPrompt({ tool: next });
+  const select = useCallback(
+    (next: View) => {
+      viewRef.current = next;
+      setView(next);
+      setPrompt(null);
+      if (next === "home") return;
+      setOpened((list) => (list.includes(next) ? list : [...list, next]));
+      // A tool this build lacks asks for no model: there is nothing to run it with.
+      void probeTools().then(() => {
+        if (viewRef.current !== next || isToolUnavailable(next)) return;
+        if (!models.loading && models.getMissingRequiredModels(next).length > 0) {
+          setPrompt({ tool: next });
+          return;
+        }
+        void models.refresh().then((list) => {
+          if (viewRef.current !== next) return;
+          if (requiredModelsFor(list, next).some((m) => !m.installed)) setPrompt({ tool: next });
+        });
       });
-    });
-  }, [models]);
+    },
+    [models],
+  );
 
   useEffect(() => {
     let live = true;
@@ -105,8 +108,15 @@ export function Frame() {
 
   return (
     <div className="frame">
-      <Rail view={view} pins={pins} onPinsChange={setPins} collapsed={collapsed} onCollapsedChange={setCollapsed}
-        onSelect={select} onOpenSettings={() => openSettings("appearance")} />
+      <Rail
+        view={view}
+        pins={pins}
+        onPinsChange={setPins}
+        collapsed={collapsed}
+        onCollapsedChange={setCollapsed}
+        onSelect={select}
+        onOpenSettings={() => openSettings("appearance")}
+      />
       <main className="view">
         {view === "home" && <Home pins={pins} onOpenTool={select} onTogglePin={(id) => setPins(togglePinnedTool(pins, id))} />}
         {opened.map((id) => {
@@ -114,14 +124,21 @@ export function Frame() {
           const request = (ids?: readonly string[]) => setPrompt(ids && ids.length > 0 ? { modelIds: ids } : { tool: id });
           return (
             <Suspense key={id} fallback={view === id ? <div className="workspace-loading" /> : null}>
-              <Workspace active={view === id} onRequestModelDownload={MODEL_TOOLS.includes(id) && !unavailable.has(id) ? request : undefined} />
+              <Workspace
+                active={view === id}
+                onRequestModelDownload={MODEL_TOOLS.includes(id) && !unavailable.has(id) ? request : undefined}
+              />
             </Suspense>
           );
         })}
       </main>
-      <SettingsDialog open={settings.open} section={settings.section} info={info}
+      <SettingsDialog
+        open={settings.open}
+        section={settings.section}
+        info={info}
         onSectionChange={(section) => setSettings({ open: true, section })}
-        onOpenChange={(open) => setSettings((s) => ({ ...s, open }))} />
+        onOpenChange={(open) => setSettings((s) => ({ ...s, open }))}
+      />
       <AboutDialog open={aboutOpen} onOpenChange={setAboutOpen} info={info} />
       <ModelDownloadPrompt target={prompt} onClose={closePrompt} />
       <UpdateDialog info={info} />

@@ -13,23 +13,48 @@ const SECTIONS = homeSections();
 const HOME_MARK = "velmora:home";
 const TOOL_COUNT = SECTIONS.reduce((n, s) => n + s.tools.length, 0);
 
-function ToolCard({ tool, pinned, unavailable, onOpen, onTogglePin }:
-  { tool: ToolDefinition; pinned: boolean; unavailable: boolean; onOpen: () => void; onTogglePin: () => void }) {
+function ToolCard({
+  tool,
+  pinned,
+  unavailable,
+  onOpen,
+  onTogglePin,
+}: {
+  tool: ToolDefinition;
+  pinned: boolean;
+  unavailable: boolean;
+  onOpen: () => void;
+  onTogglePin: () => void;
+}) {
   const { t } = useI18n();
   const label = t(tool.labelKey);
   const Icon = tool.icon;
   return (
     <div className={clsx("tool-card", unavailable && "is-unavailable")} data-tool={tool.id} data-unavailable={unavailable || undefined}>
       <button type="button" className="tool-card-open" onClick={onOpen}>
-        <span className="tool-card-icon tool-icon"><Icon size={20} /></span>
-        <span className="tool-card-label" title={label}>{label}</span>
-        <span className="tool-card-description" title={t(tool.descriptionKey)}>{t(tool.descriptionKey)}</span>
-        {unavailable && <span className="tool-card-unavailable" data-testid="tool-unavailable">{t("problem.unavailable")}</span>}
+        <span className="tool-card-icon tool-icon">
+          <Icon size={20} />
+        </span>
+        <span className="tool-card-label" title={label}>
+          {label}
+        </span>
+        <span className="tool-card-description" title={t(tool.descriptionKey)}>
+          {t(tool.descriptionKey)}
+        </span>
+        {unavailable && (
+          <span className="tool-card-unavailable" data-testid="tool-unavailable">
+            {t("problem.unavailable")}
+          </span>
+        )}
       </button>
       <Tip label={pinned ? t("home.unpinTooltip") : t("home.pinTooltip")}>
-        <button type="button" className={clsx("tool-card-pin", pinned && "is-pinned")} aria-pressed={pinned}
+        <button
+          type="button"
+          className={clsx("tool-card-pin", pinned && "is-pinned")}
+          aria-pressed={pinned}
           aria-label={pinned ? t("home.unpinFromRail", { name: label }) : t("home.pinToRail", { name: label })}
-          onClick={onTogglePin}>
+          onClick={onTogglePin}
+        >
           <Star size={15} fill={pinned ? "currentColor" : "none"} />
         </button>
       </Tip>
@@ -37,8 +62,15 @@ function ToolCard({ tool, pinned, unavailable, onOpen, onTogglePin }:
   );
 }
 
-export function Home({ pins, onOpenTool, onTogglePin }:
-  { pins: readonly ToolId[]; onOpenTool: (id: ToolId) => void; onTogglePin: (id: ToolId) => void }) {
+export function Home({
+  pins,
+  onOpenTool,
+  onTogglePin,
+}: {
+  pins: readonly ToolId[];
+  onOpenTool: (id: ToolId) => void;
+  onTogglePin: (id: ToolId) => void;
+}) {
   const { t } = useI18n();
   const unavailable = useUnavailableTools();
   // For the start-up benchmark: when the home view first stood (bench/ui_startup_bench.mjs).
@@ -49,7 +81,9 @@ export function Home({ pins, onOpenTool, onTogglePin }:
     <section id="home" className="home" aria-labelledby="home-title">
       <header className="view-header" onPointerDown={startWindowDrag}>
         <House size={16} className="view-header-icon" />
-        <h1 id="home-title" className="view-header-title">{t("home.title")}</h1>
+        <h1 id="home-title" className="view-header-title">
+          {t("home.title")}
+        </h1>
         <span className="view-header-meta">{t("home.toolsCount", { count: TOOL_COUNT })}</span>
         <span className="home-badge">{t("home.localBadge")}</span>
       </header>
@@ -69,8 +103,14 @@ export function Home({ pins, onOpenTool, onTogglePin }:
             </h3>
             <div className="tool-grid">
               {tools.map((tool) => (
-                <ToolCard key={tool.id} tool={tool} pinned={pins.includes(tool.id)} unavailable={unavailable.has(tool.id)} onOpen={() => onOpenTool(tool.id)}
-                  onTogglePin={() => onTogglePin(tool.id)} />
+                <ToolCard
+                  key={tool.id}
+                  tool={tool}
+                  pinned={pins.includes(tool.id)}
+                  unavailable={unavailable.has(tool.id)}
+                  onOpen={() => onOpenTool(tool.id)}
+                  onTogglePin={() => onTogglePin(tool.id)}
+                />
               ))}
             </div>
           </section>

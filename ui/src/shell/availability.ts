@@ -22,11 +22,10 @@ let asked: Promise<void> | null = null;
 const listeners = new Set<() => void>();
 
 export function probeTools(ask: (name: string) => Promise<boolean> = commandAvailable): Promise<void> {
-  asked ??= Promise.all(Object.entries(TOOL_PROBES).map(async ([id, command]) => [id, await ask(command!)] as const))
-    .then((answers) => {
-      unavailable = new Set(answers.filter(([, available]) => !available).map(([id]) => id as ToolId));
-      listeners.forEach((listener) => listener());
-    });
+  asked ??= Promise.all(Object.entries(TOOL_PROBES).map(async ([id, command]) => [id, await ask(command!)] as const)).then((answers) => {
+    unavailable = new Set(answers.filter(([, available]) => !available).map(([id]) => id as ToolId));
+    listeners.forEach((listener) => listener());
+  });
   return asked;
 }
 

@@ -39,8 +39,15 @@ export function useTheme(): ThemeState {
   return value;
 }
 
-export function ThemeProvider({ storageKey, defaultTheme, children }:
-  { storageKey: string; defaultTheme: ThemeChoice; children: ReactNode }) {
+export function ThemeProvider({
+  storageKey,
+  defaultTheme,
+  children,
+}: {
+  storageKey: string;
+  defaultTheme: ThemeChoice;
+  children: ReactNode;
+}) {
   const [theme, setThemeState] = useState<ThemeChoice>(() => parseThemeChoice(readStored(storageKey), defaultTheme));
 
   useEffect(() => applyTheme(theme), [theme]);
@@ -63,10 +70,13 @@ export function ThemeProvider({ storageKey, defaultTheme, children }:
     return () => window.removeEventListener("storage", changed);
   }, [storageKey, defaultTheme]);
 
-  const setTheme = useCallback((choice: ThemeChoice) => {
-    writeStored(storageKey, choice);
-    setThemeState(choice);
-  }, [storageKey]);
+  const setTheme = useCallback(
+    (choice: ThemeChoice) => {
+      writeStored(storageKey, choice);
+      setThemeState(choice);
+    },
+    [storageKey],
+  );
 
   const value = useMemo(() => ({ theme, setTheme }), [theme, setTheme]);
   return <ThemeContext.Provider value={value}>{children}</ThemeContext.Provider>;

@@ -1,13 +1,49 @@
 // The twenty tools, the four groups of the home screen and the default pins of the rail.
 import type { LucideIcon } from "lucide-react";
 import {
-  ArrowRightLeft, Columns3, Crop, Eraser, Film, Grid2x2, ImageUpscale, Lasso, PenTool, RotateCw, ScanFace,
-  ShieldCheck, ShoppingBag, Shrink, Smartphone, Stamp, Sticker, TextCursorInput, WandSparkles, Workflow,
+  ArrowRightLeft,
+  Columns3,
+  Crop,
+  Eraser,
+  Film,
+  Grid2x2,
+  ImageUpscale,
+  Lasso,
+  PenTool,
+  RotateCw,
+  ScanFace,
+  ShieldCheck,
+  ShoppingBag,
+  Shrink,
+  Smartphone,
+  Stamp,
+  Sticker,
+  TextCursorInput,
+  WandSparkles,
+  Workflow,
 } from "lucide-react";
 
 export const TOOL_IDS = [
-  "cutout", "remove-bg", "upscale", "eraser", "face-mosaic", "crop", "rotate", "split", "stitch", "mockup",
-  "compress", "gif-editor", "convert", "vectorize", "watermark", "rename", "exif", "ecommerce", "outline", "pipeline",
+  "cutout",
+  "remove-bg",
+  "upscale",
+  "eraser",
+  "face-mosaic",
+  "crop",
+  "rotate",
+  "split",
+  "stitch",
+  "mockup",
+  "compress",
+  "gif-editor",
+  "convert",
+  "vectorize",
+  "watermark",
+  "rename",
+  "exif",
+  "ecommerce",
+  "outline",
+  "pipeline",
 ] as const;
 
 export type ToolId = (typeof TOOL_IDS)[number];
@@ -71,7 +107,14 @@ export const HOME_GROUPS: readonly HomeGroup[] = [
 ];
 
 export const DEFAULT_PINNED_TOOLS: readonly ToolId[] = [
-  "compress", "convert", "crop", "upscale", "remove-bg", "eraser", "cutout", "pipeline",
+  "compress",
+  "convert",
+  "crop",
+  "upscale",
+  "remove-bg",
+  "eraser",
+  "cutout",
+  "pipeline",
 ];
 
 // The groups as the home screen shows them: each tool once, in the first group naming it, and

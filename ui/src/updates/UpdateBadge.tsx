@@ -16,13 +16,22 @@ export function UpdateBadge({ collapsed }: { collapsed: boolean }) {
   const label = downloading ? t("update.rail.downloading") : ready ? t("update.rail.ready") : t("update.rail.available");
   const tooltip = downloading
     ? t("update.rail.tooltipDownloading", { version, percent })
-    : ready ? t("update.rail.tooltipReady", { version }) : t("update.rail.tooltipAvailable", { version });
+    : ready
+      ? t("update.rail.tooltipReady", { version })
+      : t("update.rail.tooltipAvailable", { version });
   const Icon = downloading ? ArrowDownToLine : ready ? RefreshCw : Sparkles;
   return (
     <Tip label={tooltip} side="right" disabled={!collapsed}>
-      <button type="button" id="update-badge" className={clsx("rail-item", "update-badge", ready && "is-ready")}
-        aria-label={tooltip} onClick={() => updates.openUpdateDialog()}>
-        <span className="rail-icon"><Icon size={18} /></span>
+      <button
+        type="button"
+        id="update-badge"
+        className={clsx("rail-item", "update-badge", ready && "is-ready")}
+        aria-label={tooltip}
+        onClick={() => updates.openUpdateDialog()}
+      >
+        <span className="rail-icon">
+          <Icon size={18} />
+        </span>
         <span className="rail-label">{label}</span>
         <span className="update-badge-end">{downloading ? `${percent}%` : ready ? <span className="dot" /> : `v${version}`}</span>
       </button>

@@ -24,9 +24,17 @@ function Notes({ lines }: { lines: ReturnType<typeof releaseNotesFor> }) {
   }
   return (
     <>
-      {blocks.map((block, i) => (Array.isArray(block)
-        ? <ul key={i}>{block.map((text, j) => <li key={j}>{text}</li>)}</ul>
-        : <p key={i}>{block}</p>))}
+      {blocks.map((block, i) =>
+        Array.isArray(block) ? (
+          <ul key={i}>
+            {block.map((text, j) => (
+              <li key={j}>{text}</li>
+            ))}
+          </ul>
+        ) : (
+          <p key={i}>{block}</p>
+        ),
+      )}
     </>
   );
 }
@@ -46,13 +54,22 @@ export function UpdateDialog({ info }: { info: AppInfo | null }) {
 
   const subtitle = showsNew ? (
     <span className="update-versions">
-      v{current} <ArrowRight size={12} /> <strong>v{u.updateInfo!.version}</strong>{date && ` · ${date}`}
+      v{current} <ArrowRight size={12} /> <strong>v{u.updateInfo!.version}</strong>
+      {date && ` · ${date}`}
     </span>
-  ) : t("about.version", { version: current });
+  ) : (
+    t("about.version", { version: current })
+  );
 
   let body: JSX.Element;
   if (!desktop) body = <p>{t("update.desktopOnly")}</p>;
-  else if (u.status === "checking") body = <p className="update-status"><Spinner />{t("update.status.checking")}</p>;
+  else if (u.status === "checking")
+    body = (
+      <p className="update-status">
+        <Spinner />
+        {t("update.status.checking")}
+      </p>
+    );
   else if (u.status === "upToDate") {
     body = (
       <div className="update-status">
@@ -66,21 +83,24 @@ export function UpdateDialog({ info }: { info: AppInfo | null }) {
   } else {
     const progressText = u.totalBytes
       ? `${formatBytes(u.downloadedBytes)} / ${formatBytes(u.totalBytes)} (${percent}%)`
-      : u.downloadedBytes > 0 ? formatBytes(u.downloadedBytes) : `${percent}%`;
+      : u.downloadedBytes > 0
+        ? formatBytes(u.downloadedBytes)
+        : `${percent}%`;
     body = (
       <>
         {showsNew && (
           <>
             <h3 className="settings-block-title">{t("update.notes.heading")}</h3>
-            <div className="update-notes">
-              {notes.length === 0 ? <p>{t("update.notes.empty")}</p>
-                : <Notes lines={notes} />}
-            </div>
+            <div className="update-notes">{notes.length === 0 ? <p>{t("update.notes.empty")}</p> : <Notes lines={notes} />}</div>
           </>
         )}
         {u.status === "downloading" && (
           <div className="update-progress">
-            <div className="update-status"><Spinner />{t("update.status.downloading")}<span className="update-bytes">{progressText}</span></div>
+            <div className="update-status">
+              <Spinner />
+              {t("update.status.downloading")}
+              <span className="update-bytes">{progressText}</span>
+            </div>
             <div className={u.totalBytes === null && u.downloadedBytes > 0 ? "progress is-pulsing" : "progress"}>
               <div className="progress-bar" style={{ width: `${percent}%` }} />
             </div>
@@ -88,9 +108,14 @@ export function UpdateDialog({ info }: { info: AppInfo | null }) {
         )}
         {ready && (
           <div className="update-ready">
-            {u.status === "installing"
-              ? <p className="update-status"><Spinner />{t("update.status.installing")}</p>
-              : <p>{t("update.status.ready", { version: u.updateInfo?.version ?? "" })}</p>}
+            {u.status === "installing" ? (
+              <p className="update-status">
+                <Spinner />
+                {t("update.status.installing")}
+              </p>
+            ) : (
+              <p>{t("update.status.ready", { version: u.updateInfo?.version ?? "" })}</p>
+            )}
             <p className="settings-hint">{t("update.readyHint")}</p>
           </div>
         )}
@@ -110,35 +135,69 @@ export function UpdateDialog({ info }: { info: AppInfo | null }) {
   const close = () => u.setDialogOpen(false);
   let actions: JSX.Element;
   if (!desktop || u.status === "checking" || u.status === "upToDate") {
-    actions = <button type="button" className="button" onClick={close}>{t("common.close")}</button>;
+    actions = (
+      <button type="button" className="button" onClick={close}>
+        {t("common.close")}
+      </button>
+    );
   } else if (u.status === "available") {
-    actions = (<>
-      <button type="button" className="button" onClick={close}>{t("update.action.later")}</button>
-      <button type="button" className="button is-primary" onClick={() => void u.downloadUpdate()}>{t("update.action.download")}</button>
-    </>);
+    actions = (
+      <>
+        <button type="button" className="button" onClick={close}>
+          {t("update.action.later")}
+        </button>
+        <button type="button" className="button is-primary" onClick={() => void u.downloadUpdate()}>
+          {t("update.action.download")}
+        </button>
+      </>
+    );
   } else if (u.status === "downloading") {
-    actions = (<>
-      <button type="button" className="button" onClick={close}>{t("update.action.background")}</button>
-      <button type="button" className="button is-primary" disabled><Spinner />{t("update.action.downloading", { percent })}</button>
-    </>);
+    actions = (
+      <>
+        <button type="button" className="button" onClick={close}>
+          {t("update.action.background")}
+        </button>
+        <button type="button" className="button is-primary" disabled>
+          <Spinner />
+          {t("update.action.downloading", { percent })}
+        </button>
+      </>
+    );
   } else if (ready) {
     const installing = u.status === "installing";
-    actions = (<>
-      <button type="button" className="button" disabled={installing} onClick={close}>{t("update.action.laterRestart")}</button>
-      <button type="button" className="button is-primary" disabled={installing} onClick={() => void u.installAndRestart()}>
-        {installing ? t("update.action.restarting") : t("update.action.restart")}
-      </button>
-    </>);
+    actions = (
+      <>
+        <button type="button" className="button" disabled={installing} onClick={close}>
+          {t("update.action.laterRestart")}
+        </button>
+        <button type="button" className="button is-primary" disabled={installing} onClick={() => void u.installAndRestart()}>
+          {installing ? t("update.action.restarting") : t("update.action.restart")}
+        </button>
+      </>
+    );
   } else {
-    actions = (<>
-      <button type="button" className="button" onClick={close}>{t("common.close")}</button>
-      <button type="button" className="button is-primary" onClick={u.retry}>{t("update.action.retry")}</button>
-    </>);
+    actions = (
+      <>
+        <button type="button" className="button" onClick={close}>
+          {t("common.close")}
+        </button>
+        <button type="button" className="button is-primary" onClick={u.retry}>
+          {t("update.action.retry")}
+        </button>
+      </>
+    );
   }
 
   return (
-    <Modal id="update-dialog" open={u.dialogOpen} onOpenChange={u.setDialogOpen} title={title} description={subtitle}
-      locked={u.status === "installing"} className="update-dialog">
+    <Modal
+      id="update-dialog"
+      open={u.dialogOpen}
+      onOpenChange={u.setDialogOpen}
+      title={title}
+      description={subtitle}
+      locked={u.status === "installing"}
+      className="update-dialog"
+    >
       <div className="update-body">{body}</div>
       <div className="modal-actions">{actions}</div>
     </Modal>

@@ -48,7 +48,13 @@ export function useUpdates(): Updates {
 }
 
 const INITIAL: State = {
-  status: "idle", updateInfo: null, downloadedBytes: 0, totalBytes: null, percent: 0, error: null, errorPhase: null,
+  status: "idle",
+  updateInfo: null,
+  downloadedBytes: 0,
+  totalBytes: null,
+  percent: 0,
+  error: null,
+  errorPhase: null,
 };
 
 export const hasAvailableUpdate = (s: Pick<State, "status" | "updateInfo" | "errorPhase">): boolean =>
@@ -74,31 +80,40 @@ export function UpdateProvider({ children }: { children: ReactNode }) {
     setState(stateRef.current);
   }, []);
 
-  const checkForUpdates = useCallback(async ({ silent = false } = {}) => {
-    if (!desktop) return;
-    if (["checking", "downloading", "ready", "installing"].includes(stateRef.current.status)) return;
-    update({ status: "checking", error: null, errorPhase: null });
-    try {
-      const found = await checkUpdate(UPDATE_CHECK_TIMEOUT_MS);
-      if (found) {
-        update({
-          status: "available",
-          updateInfo: { currentVersion: found.currentVersion, version: found.version, date: found.date ?? null,
-            rawBody: found.body ?? null },
-          downloadedBytes: 0, totalBytes: null, percent: 0,
-        });
-      } else {
-        update({ status: silent ? "idle" : "upToDate", updateInfo: null });
+  const checkForUpdates = useCallback(
+    async ({ silent = false } = {}) => {
+      if (!desktop) return;
+      if (["checking", "downloading", "ready", "installing"].includes(stateRef.current.status)) return;
+      update({ status: "checking", error: null, errorPhase: null });
+      try {
+        const found = await checkUpdate(UPDATE_CHECK_TIMEOUT_MS);
+        if (found) {
+          update({
+            status: "available",
+            updateInfo: {
+              currentVersion: found.currentVersion,
+              version: found.version,
+              date: found.date ?? null,
+              rawBody: found.body ?? null,
+            },
+            downloadedBytes: 0,
+            totalBytes: null,
+            percent: 0,
+          });
+        } else {
+          update({ status: silent ? "idle" : "upToDate", updateInfo: null });
+        }
+      } catch (error) {
+        if (silent) {
+          console.error("silent update check failed", error);
+          update({ status: "idle" });
+        } else {
+          update({ status: "error", error: updateErrorText(error), errorPhase: "check" });
+        }
       }
-    } catch (error) {
-      if (silent) {
-        console.error("silent update check failed", error);
-        update({ status: "idle" });
-      } else {
-        update({ status: "error", error: updateErrorText(error), errorPhase: "check" });
-      }
-    }
-  }, [update]);
+    },
+    [update],
+  );
 
   const download = useCallback(async () => {
     const { updateInfo, status } = stateRef.current;
@@ -150,13 +165,16 @@ export function UpdateProvider({ children }: { children: ReactNode }) {
     else void checkForUpdates();
   }, [download, installAndRestart, checkForUpdates]);
 
-  const openUpdateDialog = useCallback(({ checkIfIdle = false } = {}) => {
-    setDialogOpen(true);
-    const { status, errorPhase } = stateRef.current;
-    if (checkIfIdle && (status === "idle" || status === "upToDate" || (status === "error" && errorPhase === "check"))) {
-      void checkForUpdates();
-    }
-  }, [checkForUpdates]);
+  const openUpdateDialog = useCallback(
+    ({ checkIfIdle = false } = {}) => {
+      setDialogOpen(true);
+      const { status, errorPhase } = stateRef.current;
+      if (checkIfIdle && (status === "idle" || status === "upToDate" || (status === "error" && errorPhase === "check"))) {
+        void checkForUpdates();
+      }
+    },
+    [checkForUpdates],
+  );
 
   // The menu's "Check for Updates…".
   useEffect(() => onCheckUpdates(() => openUpdateDialog({ checkIfIdle: true })), [openUpdateDialog]);
@@ -167,14 +185,23 @@ export function UpdateProvider({ children }: { children: ReactNode }) {
     return () => clearTimeout(timer);
   }, [checkForUpdates]);
 
-  const value = useMemo<Updates>(() => ({
-    ...state, dialogOpen, hasAvailableUpdate: hasAvailableUpdate(state),
-    setDialogOpen: (open) => {
-      if (!open && stateRef.current.status === "installing") return;
-      setDialogOpen(open);
-    },
-    openUpdateDialog, checkForUpdates, downloadUpdate: download, installAndRestart, retry,
-  }), [state, dialogOpen, openUpdateDialog, checkForUpdates, download, installAndRestart, retry]);
+  const value = useMemo<Updates>(
+    () => ({
+      ...state,
+      dialogOpen,
+      hasAvailableUpdate: hasAvailableUpdate(state),
+      setDialogOpen: (open) => {
+        if (!open && stateRef.current.status === "installing") return;
+        setDialogOpen(open);
+      },
+      openUpdateDialog,
+      checkForUpdates,
+      downloadUpdate: download,
+      installAndRestart,
+      retry,
+    }),
+    [state, dialogOpen, openUpdateDialog, checkForUpdates, download, installAndRestart, retry],
+  );
 
   return <UpdateContext.Provider value={value}>{children}</UpdateContext.Provider>;
 }

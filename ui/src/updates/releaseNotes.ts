@@ -11,7 +11,13 @@ export function releaseNotesFor(raw: string | null | undefined, locale: string):
       if (parsed && typeof parsed === "object" && !Array.isArray(parsed)) {
         const byLanguage = parsed as Record<string, unknown>;
         const pick = (value: unknown) => (typeof value === "string" && value.trim() !== "" ? value.trim() : null);
-        text = pick(byLanguage[locale]) ?? pick(byLanguage.en) ?? Object.values(byLanguage).map(pick).find((v) => v) ?? "";
+        text =
+          pick(byLanguage[locale]) ??
+          pick(byLanguage.en) ??
+          Object.values(byLanguage)
+            .map(pick)
+            .find((v) => v) ??
+          "";
       }
     } catch {
       // Not JSON after all: the text itself.

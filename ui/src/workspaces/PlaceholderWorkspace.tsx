@@ -17,7 +17,9 @@ export default function PlaceholderWorkspace({ toolId, active }: WorkspaceProps 
         <h1 className="view-header-title">{t(tool.labelKey)}</h1>
       </header>
       <div className="workspace-placeholder-body">
-        <span className="workspace-placeholder-icon tool-icon"><Icon size={28} /></span>
+        <span className="workspace-placeholder-icon tool-icon">
+          <Icon size={28} />
+        </span>
         <p>{t(tool.descriptionKey)}</p>
         {unavailable && (
           <div className="workspace-unavailable" data-testid="tool-unavailable" role="status">

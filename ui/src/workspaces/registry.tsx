@@ -6,10 +6,12 @@ import type { WorkspaceProps } from "./contract";
 type Loader = () => Promise<{ default: ComponentType<WorkspaceProps> }>;
 
 // A tool without a workspace of its own yet shows the placeholder.
-const placeholder = (toolId: ToolId): Loader => () =>
-  import("./PlaceholderWorkspace").then(({ default: Placeholder }) => ({
-    default: (props: WorkspaceProps) => <Placeholder toolId={toolId} {...props} />,
-  }));
+const placeholder =
+  (toolId: ToolId): Loader =>
+  () =>
+    import("./PlaceholderWorkspace").then(({ default: Placeholder }) => ({
+      default: (props: WorkspaceProps) => <Placeholder toolId={toolId} {...props} />,
+    }));
 
 const LOADERS: Partial<Record<ToolId, Loader>> = {
   compress: () => import("./compress/CompressWorkspace"),
@@ -27,9 +29,10 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   stitch: () => import("./stitch/StitchWorkspace"),
 };
 
-export const WORKSPACES = Object.fromEntries(
-  TOOL_IDS.map((id) => [id, lazy(LOADERS[id] ?? placeholder(id))]),
-) as Record<ToolId, LazyExoticComponent<ComponentType<WorkspaceProps>>>;
+export const WORKSPACES = Object.fromEntries(TOOL_IDS.map((id) => [id, lazy(LOADERS[id] ?? placeholder(id))])) as Record<
+  ToolId,
+  LazyExoticComponent<ComponentType<WorkspaceProps>>
+>;
 
 // The tools whose workspace asks for its models itself.
 export const MODEL_TOOLS: readonly ToolId[] = ["cutout", "remove-bg", "upscale", "eraser", "ecommerce", "outline", "pipeline"];

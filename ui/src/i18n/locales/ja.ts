@@ -16,7 +16,25 @@ import { split } from "./ja/split";
 import { vectorize } from "./ja/vectorize";
 import { watermark } from "./ja/watermark";
 
-const ja: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif, ...problems };
+const ja: Messages = {
+  ...shell,
+  ...common,
+  ...compress,
+  ...exif,
+  ...mockup,
+  ...rename,
+  ...crop,
+  ...convert,
+  ...rotate,
+  ...watermark,
+  ...split,
+  ...stitch,
+  ...vectorize,
+  ...autocrop,
+  ...removebg,
+  ...gif,
+  ...problems,
+};
 import { rotate } from "./ja/rotate";
 import { stitch } from "./ja/stitch";
 export default ja;

@@ -16,7 +16,25 @@ import { split } from "./th/split";
 import { vectorize } from "./th/vectorize";
 import { watermark } from "./th/watermark";
 
-const th: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif, ...problems };
+const th: Messages = {
+  ...shell,
+  ...common,
+  ...compress,
+  ...exif,
+  ...mockup,
+  ...rename,
+  ...crop,
+  ...convert,
+  ...rotate,
+  ...watermark,
+  ...split,
+  ...stitch,
+  ...vectorize,
+  ...autocrop,
+  ...removebg,
+  ...gif,
+  ...problems,
+};
 import { rotate } from "./th/rotate";
 import { stitch } from "./th/stitch";
 export default th;

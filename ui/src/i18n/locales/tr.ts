@@ -16,7 +16,25 @@ import { split } from "./tr/split";
 import { vectorize } from "./tr/vectorize";
 import { watermark } from "./tr/watermark";
 
-const tr: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif, ...problems };
+const tr: Messages = {
+  ...shell,
+  ...common,
+  ...compress,
+  ...exif,
+  ...mockup,
+  ...rename,
+  ...crop,
+  ...convert,
+  ...rotate,
+  ...watermark,
+  ...split,
+  ...stitch,
+  ...vectorize,
+  ...autocrop,
+  ...removebg,
+  ...gif,
+  ...problems,
+};
 import { rotate } from "./tr/rotate";
 import { stitch } from "./tr/stitch";
 export default tr;

@@ -16,7 +16,25 @@ import { split } from "./vi/split";
 import { vectorize } from "./vi/vectorize";
 import { watermark } from "./vi/watermark";
 
-const vi: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif, ...problems };
+const vi: Messages = {
+  ...shell,
+  ...common,
+  ...compress,
+  ...exif,
+  ...mockup,
+  ...rename,
+  ...crop,
+  ...convert,
+  ...rotate,
+  ...watermark,
+  ...split,
+  ...stitch,
+  ...vectorize,
+  ...autocrop,
+  ...removebg,
+  ...gif,
+  ...problems,
+};
 import { rotate } from "./vi/rotate";
 import { stitch } from "./vi/stitch";
 export default vi;

@@ -16,7 +16,25 @@ import { split } from "./zh/split";
 import { vectorize } from "./zh/vectorize";
 import { watermark } from "./zh/watermark";
 
-const zh: Messages = { ...shell, ...common, ...compress, ...exif, ...mockup, ...rename, ...crop, ...convert, ...rotate, ...watermark, ...split, ...stitch, ...vectorize, ...autocrop, ...removebg, ...gif, ...problems };
+const zh: Messages = {
+  ...shell,
+  ...common,
+  ...compress,
+  ...exif,
+  ...mockup,
+  ...rename,
+  ...crop,
+  ...convert,
+  ...rotate,
+  ...watermark,
+  ...split,
+  ...stitch,
+  ...vectorize,
+  ...autocrop,
+  ...removebg,
+  ...gif,
+  ...problems,
+};
 import { rotate } from "./zh/rotate";
 import { stitch } from "./zh/stitch";
 export default zh;

@@ -26,39 +26,69 @@ export function BeforeAfterViewer({ item, t }: { item: CompressItem; t: Translat
   return (
     <BatchItemMenu item={item} view={COMPRESS_VIEW} t={t}>
       <div className="compare-viewer" data-testid="compare-viewer">
-        <div ref={stage} className="compare-stage checkerboard"
-          onPointerDown={output ? (event) => {
-            if (event.button !== 0) return;
-            event.currentTarget.setPointerCapture(event.pointerId);
-            follow(event);
-          } : undefined}
+        <div
+          ref={stage}
+          className="compare-stage checkerboard"
+          onPointerDown={
+            output
+              ? (event) => {
+                  if (event.button !== 0) return;
+                  event.currentTarget.setPointerCapture(event.pointerId);
+                  follow(event);
+                }
+              : undefined
+          }
           onPointerMove={output ? (event) => event.currentTarget.hasPointerCapture(event.pointerId) && follow(event) : undefined}
-          onDoubleClick={output ? () => setPosition(50) : undefined}>
+          onDoubleClick={output ? () => setPosition(50) : undefined}
+        >
           <AnimatePresence initial={false}>
-            <motion.div key={item.id} className="compare-layer"
-              initial={{ opacity: 0, scale: reduced ? 1 : 0.985 }} animate={{ opacity: 1, scale: 1 }} exit={{ opacity: 0 }}
-              transition={{ duration: reduced ? 0.12 : 0.2 }}>
+            <motion.div
+              key={item.id}
+              className="compare-layer"
+              initial={{ opacity: 0, scale: reduced ? 1 : 0.985 }}
+              animate={{ opacity: 1, scale: 1 }}
+              exit={{ opacity: 0 }}
+              transition={{ duration: reduced ? 0.12 : 0.2 }}
+            >
               <img className="compare-image" src={item.src} alt="" draggable={false} decoding="async" />
               {output && (
-                <img className="compare-image is-output" src={output} alt="" draggable={false} decoding="async"
-                  style={{ clipPath: `inset(0 0 0 ${position}%)` }} />
+                <img
+                  className="compare-image is-output"
+                  src={output}
+                  alt=""
+                  draggable={false}
+                  decoding="async"
+                  style={{ clipPath: `inset(0 0 0 ${position}%)` }}
+                />
               )}
             </motion.div>
           </AnimatePresence>
-          {output && (
-            <CompareDivider position={position} label={t("compress.compare.handle")} onMove={setPosition} />
-          )}
-          <span className="compare-label is-left">{t("compress.compare.original")} · {formatBytes(item.sizeBytes)}</span>
+          {output && <CompareDivider position={position} label={t("compress.compare.handle")} onMove={setPosition} />}
+          <span className="compare-label is-left">
+            {t("compress.compare.original")} · {formatBytes(item.sizeBytes)}
+          </span>
           <span className="compare-label is-right">
             {t("compress.compare.compressed")} · {output && item.bytesOut !== null ? formatBytes(item.bytesOut) : "—"}
-            {output && item.bytesOut !== null && <> <SizeDelta before={item.sizeBytes} after={item.bytesOut} t={t} /></>}
+            {output && item.bytesOut !== null && (
+              <>
+                {" "}
+                <SizeDelta before={item.sizeBytes} after={item.bytesOut} t={t} />
+              </>
+            )}
           </span>
         </div>
         <div className="compare-foot" data-testid="compare-foot">
-          {output ? t("compress.compare.hint")
-            : item.status === "running" ? t("compress.status.running")
-            : item.status === "error" ? <Tip label={item.error ?? ""}><span className="is-error">{t("compress.status.error")}</span></Tip>
-            : t("compress.compare.pendingHint")}
+          {output ? (
+            t("compress.compare.hint")
+          ) : item.status === "running" ? (
+            t("compress.status.running")
+          ) : item.status === "error" ? (
+            <Tip label={item.error ?? ""}>
+              <span className="is-error">{t("compress.status.error")}</span>
+            </Tip>
+          ) : (
+            t("compress.compare.pendingHint")
+          )}
         </div>
       </div>
     </BatchItemMenu>

@@ -16,21 +16,55 @@ export function CompressInspector({ model, t }: { model: CompressModel; t: Trans
   const canRun = desktop && !running && model.items.some(isRunnable) && outputProblem(output) === null;
 
   return (
-    <ParamsInspector t={t} onReset={model.reset} disabled={running}
-      footer={<RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} actionText={t(actionLabelKey(model.items))}
-        runningText={t("compress.running")} onRun={() => void model.run()} onCancel={model.cancel} />}>
+    <ParamsInspector
+      t={t}
+      onReset={model.reset}
+      disabled={running}
+      footer={
+        <RunFooter
+          t={t}
+          running={running}
+          cancelling={model.cancelling}
+          canRun={canRun}
+          actionText={t(actionLabelKey(model.items))}
+          runningText={t("compress.running")}
+          onRun={() => void model.run()}
+          onCancel={model.cancel}
+        />
+      }
+    >
       <InspectorSection title={t("compress.group.quality")}>
-        <SegmentedControl size="small" value={presetOfQuality(model.params.quality)} disabled={running} id="compress-presets"
-          ariaLabel={t("compress.group.quality")} onChange={(id) => model.setParams({ quality: COMPRESS_PRESETS.find((p) => p.id === id)!.quality })}
-          options={COMPRESS_PRESETS.map((preset) => ({ value: preset.id, label: t(`compress.quality.${preset.id}`) }))} />
+        <SegmentedControl
+          size="small"
+          value={presetOfQuality(model.params.quality)}
+          disabled={running}
+          id="compress-presets"
+          ariaLabel={t("compress.group.quality")}
+          onChange={(id) => model.setParams({ quality: COMPRESS_PRESETS.find((p) => p.id === id)!.quality })}
+          options={COMPRESS_PRESETS.map((preset) => ({ value: preset.id, label: t(`compress.quality.${preset.id}`) }))}
+        />
         <FieldRow label={t("compress.panel.quality")} value={`${model.params.quality}%`} htmlFor="compress-quality">
-          <Slider id="compress-quality" label={t("compress.panel.quality")} value={model.params.quality} min={QUALITY_RANGE.min}
-            max={QUALITY_RANGE.max} step={1} disabled={running} onChange={(quality) => model.setParams({ quality })} />
+          <Slider
+            id="compress-quality"
+            label={t("compress.panel.quality")}
+            value={model.params.quality}
+            min={QUALITY_RANGE.min}
+            max={QUALITY_RANGE.max}
+            step={1}
+            disabled={running}
+            onChange={(quality) => model.setParams({ quality })}
+          />
         </FieldRow>
         <p className="field-hint">{t("compress.panel.qualityHint")}</p>
       </InspectorSection>
-      <SaveSection model={model} t={t} id="compress" title={t("compress.group.save")}
-        placeholder={t("compress.panel.suffixPlaceholder")} suffixRequired />
+      <SaveSection
+        model={model}
+        t={t}
+        id="compress"
+        title={t("compress.group.save")}
+        placeholder={t("compress.panel.suffixPlaceholder")}
+        suffixRequired
+      />
     </ParamsInspector>
   );
 }

@@ -16,7 +16,11 @@ const TEXTS = screenTexts({
   desktopOnly: "compress.error.desktop",
 });
 
-const SUMMARY: SummaryTexts = { saved: "compress.summary.saved", larger: "compress.summary.larger", unchanged: "compress.summary.unchanged" };
+const SUMMARY: SummaryTexts = {
+  saved: "compress.summary.saved",
+  larger: "compress.summary.larger",
+  unchanged: "compress.summary.unchanged",
+};
 
 export default function CompressWorkspace({ active }: WorkspaceProps) {
   const { t } = useI18n();
@@ -24,8 +28,20 @@ export default function CompressWorkspace({ active }: WorkspaceProps) {
   // One pass over the list per change, shared by the header and the summary bar.
   const summary = useMemo(() => summarize(model.items), [model.items]);
   return (
-    <BatchScreen toolId="compress" icon={Shrink} active={active} t={t} model={model} view={COMPRESS_VIEW} texts={TEXTS}
-      layouts={LAYOUTS} layoutKey={LAYOUT_KEY} Viewer={BeforeAfterViewer} totalBytes={summary.totalBytes}
-      summary={<SummaryBar summary={summary} t={t} texts={SUMMARY} />} inspector={<CompressInspector model={model} t={t} />} />
+    <BatchScreen
+      toolId="compress"
+      icon={Shrink}
+      active={active}
+      t={t}
+      model={model}
+      view={COMPRESS_VIEW}
+      texts={TEXTS}
+      layouts={LAYOUTS}
+      layoutKey={LAYOUT_KEY}
+      Viewer={BeforeAfterViewer}
+      totalBytes={summary.totalBytes}
+      summary={<SummaryBar summary={summary} t={t} texts={SUMMARY} />}
+      inspector={<CompressInspector model={model} t={t} />}
+    />
   );
 }

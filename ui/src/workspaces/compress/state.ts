@@ -13,7 +13,9 @@ export const QUALITY_RANGE = { min: 10, max: 100 } as const;
 export const DEFAULT_SUFFIX = "-compressed";
 
 export const DEFAULT_OUTPUT: Omit<OutputSettings, "outputDir"> = {
-  saveMode: "original", suffixEnabled: false, suffix: DEFAULT_SUFFIX,
+  saveMode: "original",
+  suffixEnabled: false,
+  suffix: DEFAULT_SUFFIX,
 };
 
 export const LAYOUTS = ["compare", "grid", "list"] as const;
@@ -33,7 +35,6 @@ export function compressItemOf(source: ItemSource, unsupportedText: string): Com
 export function requestFor(item: CompressItem, settings: OutputSettings, quality: number): CompressRequest {
   return { input: item.path, ...outputTarget(item, outputPathOf(item, settings)), format: item.format!, quality };
 }
-
 
 // The primary button's words: a first run while anything runnable is open, else a re-run.
 export const actionLabelKey = (items: readonly CompressItem[]) =>

@@ -7,8 +7,13 @@ import { columns, SizeLine, toolTexts, useBatchWorkspace, viewTexts, type BatchT
 import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
 import { applyFileResult } from "../shared/items";
 import {
-  COMPRESS_EXTENSIONS, DEFAULT_OUTPUT, DEFAULT_QUALITY, compressItemOf, requestFor,
-  type CompressItem, type CompressParams,
+  COMPRESS_EXTENSIONS,
+  DEFAULT_OUTPUT,
+  DEFAULT_QUALITY,
+  compressItemOf,
+  requestFor,
+  type CompressItem,
+  type CompressParams,
 } from "./state";
 
 export const COMPRESS_TOOL: BatchTool<CompressItem, CompressOutcome, CompressRequest, CompressParams> = {

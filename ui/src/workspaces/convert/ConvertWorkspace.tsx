@@ -25,13 +25,29 @@ export default function ConvertWorkspace({ active }: WorkspaceProps) {
   const summary = useMemo(() => summarizeConvert(model.items), [model.items]);
   return (
     <ConvertTarget.Provider value={model.params.format}>
-      <BatchScreen toolId="convert" icon={ArrowRightLeft} active={active} t={t} model={model} view={CONVERT_VIEW} texts={TEXTS}
-        layouts={LAYOUTS} layoutKey={LAYOUT_KEY} layoutIcons={ICONS} totalBytes={summary.totalBytes}
-        summary={(
+      <BatchScreen
+        toolId="convert"
+        icon={ArrowRightLeft}
+        active={active}
+        t={t}
+        model={model}
+        view={CONVERT_VIEW}
+        texts={TEXTS}
+        layouts={LAYOUTS}
+        layoutKey={LAYOUT_KEY}
+        layoutIcons={ICONS}
+        totalBytes={summary.totalBytes}
+        summary={
           <SummaryBar summary={summary} t={t}>
-            {summary.skipped > 0 && <span className="badge" data-testid="summary-skipped">{t("convert.summary.skipped", { count: summary.skipped })}</span>}
+            {summary.skipped > 0 && (
+              <span className="badge" data-testid="summary-skipped">
+                {t("convert.summary.skipped", { count: summary.skipped })}
+              </span>
+            )}
           </SummaryBar>
-        )} inspector={<ConvertInspector model={model} t={t} />} />
+        }
+        inspector={<ConvertInspector model={model} t={t} />}
+      />
     </ConvertTarget.Provider>
   );
 }

@@ -40,8 +40,13 @@ export function convertItemOf(source: ItemSource & Partial<ImageProbe>, unsuppor
   const format = (source.format as SourceFormat | null | undefined) ?? sourceFormatOf(source.path || source.name);
   const base = makeItem<SourceFormat>(source, format ?? null, format ? null : (source.error ?? unsupportedText));
   return {
-    ...base, status: format ? "pending" : "error",
-    pages: source.pages ?? 1, bitDepth: source.bitDepth ?? 8, hasAlpha: source.hasAlpha ?? false, outputFormat: null, warnings: [],
+    ...base,
+    status: format ? "pending" : "error",
+    pages: source.pages ?? 1,
+    bitDepth: source.bitDepth ?? 8,
+    hasAlpha: source.hasAlpha ?? false,
+    outputFormat: null,
+    warnings: [],
   };
 }
 
@@ -71,7 +76,13 @@ export function candidates(items: readonly ConvertItem[]): ConvertItem[] {
 }
 
 const withoutResults = (item: ConvertItem): ConvertItem => ({
-  ...item, error: null, bytesOut: null, outputSrc: null, elapsedMs: null, outputFormat: null, warnings: [],
+  ...item,
+  error: null,
+  bytesOut: null,
+  outputSrc: null,
+  elapsedMs: null,
+  outputFormat: null,
+  warnings: [],
 });
 
 // With the skip switch on, images already in the target format are set aside as skipped.
@@ -88,8 +99,17 @@ export function applyResult(item: ConvertItem, result: ItemResult<ConvertOutcome
     case "done": {
       const o = result.outcome;
       return {
-        ...item, status: "done", error: null, width: o.width, height: o.height, format: o.sourceFormat, bytesOut: o.bytesOut,
-        outputPath: o.output, outputSrc: outputSrcOf(o.output), outputFormat: o.format, elapsedMs: o.elapsedMs,
+        ...item,
+        status: "done",
+        error: null,
+        width: o.width,
+        height: o.height,
+        format: o.sourceFormat,
+        bytesOut: o.bytesOut,
+        outputPath: o.output,
+        outputSrc: outputSrcOf(o.output),
+        outputFormat: o.format,
+        elapsedMs: o.elapsedMs,
         warnings: o.warnings ?? [],
       };
     }
@@ -113,20 +133,22 @@ export function closing(counts: BatchCounts, skipped: number): ClosingToast {
 
 // One line per warning, joined: the card's warning mark shows it as its tooltip.
 export function warningsText(warnings: readonly Warning[], t: TranslateFn): string {
-  return warnings.map((w) => {
-    if (w.code === "alphaFlattened") {
-      const color = w.detail?.toUpperCase();
-      return color && color !== "#FFFFFF"
-        ? t("convert.warning.alphaFlattenedColor", { color }) : t("convert.warning.alphaFlattened");
-    }
-    if (w.code === "multiPage") return t("convert.warning.multiPage", { count: w.detail ?? "2" });
-    return t("convert.warning.bitDepth", { bits: w.detail ?? "16" });
-  }).join(" · ");
+  return warnings
+    .map((w) => {
+      if (w.code === "alphaFlattened") {
+        const color = w.detail?.toUpperCase();
+        return color && color !== "#FFFFFF" ? t("convert.warning.alphaFlattenedColor", { color }) : t("convert.warning.alphaFlattened");
+      }
+      if (w.code === "multiPage") return t("convert.warning.multiPage", { count: w.detail ?? "2" });
+      return t("convert.warning.bitDepth", { bits: w.detail ?? "16" });
+    })
+    .join(" · ");
 }
 
 // Skipped items count as finished.
 export const summarizeConvert = (items: readonly ConvertItem[]) => ({
-  ...summarize(items, ["skipped"]), skipped: items.filter((item) => item.status === "skipped").length,
+  ...summarize(items, ["skipped"]),
+  skipped: items.filter((item) => item.status === "skipped").length,
 });
 
 export const actionLabelKey = (items: readonly ConvertItem[]) =>
@@ -135,7 +157,8 @@ export const actionLabelKey = (items: readonly ConvertItem[]) =>
 // The run button counts when some runnable item would not be skipped, or some is still open.
 export function canRun(items: readonly ConvertItem[], params: ConvertParams): boolean {
   const runnable = items.filter(isRunnable);
-  return runnable.some((item) => !(params.skipSame && item.format === params.format))
-    || runnable.some((item) => item.status === "pending" || item.status === "error");
+  return (
+    runnable.some((item) => !(params.skipSame && item.format === params.format)) ||
+    runnable.some((item) => item.status === "pending" || item.status === "error")
+  );
 }
-

@@ -3,9 +3,7 @@
 import { ArrowRight } from "lucide-react";
 import { createContext, useContext } from "react";
 import { Tip } from "../../components/Tip";
-import {
-  cancelConvert, convertImages, errorText, listConvertibleImages, onConvertProgress, probeImages,
-} from "../../commands";
+import { cancelConvert, convertImages, errorText, listConvertibleImages, onConvertProgress, probeImages } from "../../commands";
 import type { ConvertOutcome, ConvertRequest } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions, formatElapsed, sizeChangeLabel } from "../../lib/format";
@@ -17,14 +15,31 @@ import type { ItemSource } from "../shared/items";
 import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
 import { WarningMark } from "../shared/WarningMark";
 import {
-  BROWSER_ACCEPT, CLEARED, CONVERT_EXTENSIONS, DEFAULT_OUTPUT, DEFAULT_PARAMS, applyResult, candidates, closing,
-  convertItemOf, prepare, requestFor, started, warningsText, type ConvertItem, type ConvertParams,
+  BROWSER_ACCEPT,
+  CLEARED,
+  CONVERT_EXTENSIONS,
+  DEFAULT_OUTPUT,
+  DEFAULT_PARAMS,
+  applyResult,
+  candidates,
+  closing,
+  convertItemOf,
+  prepare,
+  requestFor,
+  started,
+  warningsText,
+  type ConvertItem,
+  type ConvertParams,
 } from "./state";
 
 const unsupported = (t: TranslateFn) => t("convert.error.unsupported");
 
 // Every picked or dropped path goes to the probe in one call.
-export async function probePaths(paths: readonly string[], t: TranslateFn, unsupportedKey = "convert.error.unsupported"): Promise<ConvertItem[]> {
+export async function probePaths(
+  paths: readonly string[],
+  t: TranslateFn,
+  unsupportedKey = "convert.error.unsupported",
+): Promise<ConvertItem[]> {
   try {
     const probes = await probeImages([...paths]);
     return probes.map((probe) => convertItemOf(probe, t(unsupportedKey)));
@@ -79,7 +94,9 @@ function FormatChange({ item }: { item: ConvertItem }) {
   const target = useContext(ConvertTarget);
   return (
     <span className="format-change" data-testid="format-change">
-      <FormatBadge format={item.format} /><ArrowRight size={11} /><FormatBadge format={item.outputFormat ?? target} />
+      <FormatBadge format={item.format} />
+      <ArrowRight size={11} />
+      <FormatBadge format={item.outputFormat ?? target} />
     </span>
   );
 }
@@ -88,28 +105,57 @@ function SizeLine({ item, t }: { item: ConvertItem; t: TranslateFn }) {
   if (item.status === "done" && item.bytesOut !== null) {
     return (
       <span className="size-line is-done" data-testid="size-line">
-        <span className="size-line-sizes">{formatBytes(item.sizeBytes)} → {formatBytes(item.bytesOut)}</span>
-        {" "}<span className="size-delta">{sizeChangeLabel(item.sizeBytes, item.bytesOut).label}</span>
+        <span className="size-line-sizes">
+          {formatBytes(item.sizeBytes)} → {formatBytes(item.bytesOut)}
+        </span>{" "}
+        <span className="size-delta">{sizeChangeLabel(item.sizeBytes, item.bytesOut).label}</span>
       </span>
     );
   }
   if (item.status === "skipped") {
     return (
       <Tip lazy label={t("convert.skippedHint")}>
-        <span className="size-line is-skipped" data-testid="size-line">{formatBytes(item.sizeBytes)} · {t("convert.status.skipped")}</span>
+        <span className="size-line is-skipped" data-testid="size-line">
+          {formatBytes(item.sizeBytes)} · {t("convert.status.skipped")}
+        </span>
       </Tip>
     );
   }
-  if (item.status === "running") return <span className="size-line is-running" data-testid="size-line">{t("convert.status.running")}</span>;
+  if (item.status === "running")
+    return (
+      <span className="size-line is-running" data-testid="size-line">
+        {t("convert.status.running")}
+      </span>
+    );
   if (item.status === "error") {
-    return <Tip lazy label={item.error ?? ""}><span className="size-line is-error" data-testid="size-line">{t("convert.status.error")}</span></Tip>;
+    return (
+      <Tip lazy label={item.error ?? ""}>
+        <span className="size-line is-error" data-testid="size-line">
+          {t("convert.status.error")}
+        </span>
+      </Tip>
+    );
   }
-  return <span className="size-line" data-testid="size-line">{formatBytes(item.sizeBytes)}</span>;
+  return (
+    <span className="size-line" data-testid="size-line">
+      {formatBytes(item.sizeBytes)}
+    </span>
+  );
 }
 
 function outputCell(item: ConvertItem, t: TranslateFn) {
-  if (item.status === "skipped") return <Tip lazy label={t("convert.skippedHint")}><span>{t("convert.status.skipped")}</span></Tip>;
-  if (item.status === "error") return <Tip lazy label={item.error ?? ""}><span className="is-error">{t("convert.status.error")}</span></Tip>;
+  if (item.status === "skipped")
+    return (
+      <Tip lazy label={t("convert.skippedHint")}>
+        <span>{t("convert.status.skipped")}</span>
+      </Tip>
+    );
+  if (item.status === "error")
+    return (
+      <Tip lazy label={item.error ?? ""}>
+        <span className="is-error">{t("convert.status.error")}</span>
+      </Tip>
+    );
   return item.status === "done" && item.bytesOut !== null ? formatBytes(item.bytesOut) : "—";
 }
 
@@ -125,7 +171,10 @@ export const CONVERT_VIEW: BatchView<ConvertItem> = {
   }),
   SizeLine,
   CardMeta: ({ item }) => (
-    <><span>{item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : "—"}</span><FormatChange item={item} /></>
+    <>
+      <span>{item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : "—"}</span>
+      <FormatChange item={item} />
+    </>
   ),
   nameMark: (item, t) => <WarningMark text={warningsText(item.warnings, t)} />,
   columns: [
@@ -133,10 +182,20 @@ export const CONVERT_VIEW: BatchView<ConvertItem> = {
     { id: "format", header: "compress.col.format", width: "1.2fr", cell: (item) => <FormatChange item={item} /> },
     columns.original("compress.col.original"),
     { id: "converted", header: "convert.col.output", width: "1.1fr", mono: true, cell: outputCell },
-    { id: "change", header: "convert.col.change", width: "0.9fr", mono: true,
-      cell: (item) => (done(item) ? sizeChangeLabel(item.sizeBytes, item.bytesOut!).label : "—") },
-    { id: "time", header: "compress.col.elapsed", width: "0.8fr", mono: true,
-      cell: (item) => (done(item) && item.elapsedMs !== null ? formatElapsed(item.elapsedMs) : item.status === "running" ? "…" : "—") },
+    {
+      id: "change",
+      header: "convert.col.change",
+      width: "0.9fr",
+      mono: true,
+      cell: (item) => (done(item) ? sizeChangeLabel(item.sizeBytes, item.bytesOut!).label : "—"),
+    },
+    {
+      id: "time",
+      header: "compress.col.elapsed",
+      width: "0.8fr",
+      mono: true,
+      cell: (item) => (done(item) && item.elapsedMs !== null ? formatElapsed(item.elapsedMs) : item.status === "running" ? "…" : "—"),
+    },
   ],
   thumbFallback: (item) => <span className="thumb-fallback">{formatLabel(item.format)}</span>,
   menuFiles: convertMenuFiles,

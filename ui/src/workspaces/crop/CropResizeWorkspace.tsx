@@ -49,8 +49,11 @@ export default function CropResizeWorkspace({ active, onRequestModelDownload }: 
   const manual = useManualCrop(t);
   const [mode, setMode] = useState<Mode>(storedMode);
   // No system detector exists here: the background-removal model is the detector.
-  const detector = useToolModel("crop", { active: active && mode === "auto", onRequestDownload: onRequestModelDownload,
-    modelIds: DETECTOR_MODELS });
+  const detector = useToolModel("crop", {
+    active: active && mode === "auto",
+    onRequestDownload: onRequestModelDownload,
+    modelIds: DETECTOR_MODELS,
+  });
   const { ready: detectorReady, download: requestModel } = detector;
   const auto = useAutoCrop(t, { modelAvailable: detector.ensureReady, requestModel });
   const summary = useMemo(() => summarize(batch.items), [batch.items]);
@@ -77,11 +80,20 @@ export default function CropResizeWorkspace({ active, onRequestModelDownload }: 
     wasReady.current = detectorReady;
   }, [detectorReady, mode, redetect]);
   const switcher = (
-    <SegmentedControl size="small" id="crop-mode" value={mode} disabled={busy} ariaLabel={t("tool.crop.label")}
-      onChange={setMode} options={MODES.map((value) => ({ value, label: t(`crop.mode.${value}`) }))} />
+    <SegmentedControl
+      size="small"
+      id="crop-mode"
+      value={mode}
+      disabled={busy}
+      ariaLabel={t("tool.crop.label")}
+      onChange={setMode}
+      options={MODES.map((value) => ({ value, label: t(`crop.mode.${value}`) }))}
+    />
   );
-  const batchPaths = useMemo(() => batch.items.filter((item) => isRunnable(item) && item.width > 0).map((item) => item.path),
-    [batch.items]);
+  const batchPaths = useMemo(
+    () => batch.items.filter((item) => isRunnable(item) && item.width > 0).map((item) => item.path),
+    [batch.items],
+  );
   const loadFromBatch = () => {
     const first = batch.items.find((item) => isRunnable(item) && item.width > 0 && item.height > 0);
     if (first) void manual.load(first.path);
@@ -90,13 +102,32 @@ export default function CropResizeWorkspace({ active, onRequestModelDownload }: 
   return (
     <>
       <CropParamsContext.Provider value={batch.params}>
-        <BatchScreen toolId="crop" icon={Crop} active={active && mode === "batch"} t={t} model={batch} view={CROP_VIEW}
-          texts={TEXTS} layouts={LAYOUTS} layoutKey={LAYOUT_KEY} headerExtra={switcher} totalBytes={summary.totalBytes}
+        <BatchScreen
+          toolId="crop"
+          icon={Crop}
+          active={active && mode === "batch"}
+          t={t}
+          model={batch}
+          view={CROP_VIEW}
+          texts={TEXTS}
+          layouts={LAYOUTS}
+          layoutKey={LAYOUT_KEY}
+          headerExtra={switcher}
+          totalBytes={summary.totalBytes}
           summary={<SummaryBar summary={summary} t={t} />}
-          inspector={<BatchInspector model={batch} t={t} />} />
+          inspector={<BatchInspector model={batch} t={t} />}
+        />
       </CropParamsContext.Provider>
-      <AutoMode model={auto} t={t} active={active && mode === "auto"} switcher={switcher} detectorReady={detectorReady}
-        detector={detector.entry ?? undefined} onDownload={requestModel} batchPaths={batchPaths} />
+      <AutoMode
+        model={auto}
+        t={t}
+        active={active && mode === "auto"}
+        switcher={switcher}
+        detectorReady={detectorReady}
+        detector={detector.entry ?? undefined}
+        onDownload={requestModel}
+        batchPaths={batchPaths}
+      />
       <section className="workspace workspace-batch" data-tool="crop" data-mode="manual" hidden={!manualActive}>
         <header className="view-header">
           <Crop size={16} className="view-header-icon" />

@@ -8,9 +8,24 @@ import { FieldRow, InspectorSection, Slider } from "../shared/controls";
 import { BACKGROUND_SWATCHES } from "../shared/formats";
 import { QUALITY_RANGE, committedValue, digitsOnly, typedValue, type OutputChoice } from "./state";
 
-export function NumberField({ id, label, prefix, unit, value, range, disabled, onChange }: {
-  id: string; label: string; prefix?: string; unit?: string; value: number; range: { min: number; max: number };
-  disabled?: boolean; onChange: (value: number) => void;
+export function NumberField({
+  id,
+  label,
+  prefix,
+  unit,
+  value,
+  range,
+  disabled,
+  onChange,
+}: {
+  id: string;
+  label: string;
+  prefix?: string;
+  unit?: string;
+  value: number;
+  range: { min: number; max: number };
+  disabled?: boolean;
+  onChange: (value: number) => void;
 }) {
   const [typing, setTyping] = useState<string | null>(null);
   const commit = () => {
@@ -23,7 +38,12 @@ export function NumberField({ id, label, prefix, unit, value, range, disabled, o
   return (
     <label className="number-field" htmlFor={id}>
       {prefix && <span className="number-field-prefix">{prefix}</span>}
-      <input id={id} className="text-input" inputMode="numeric" aria-label={label} disabled={disabled}
+      <input
+        id={id}
+        className="text-input"
+        inputMode="numeric"
+        aria-label={label}
+        disabled={disabled}
         value={typing ?? String(value)}
         onChange={(event) => {
           const text = digitsOnly(event.target.value);
@@ -32,31 +52,65 @@ export function NumberField({ id, label, prefix, unit, value, range, disabled, o
           if (value !== null) onChange(value);
         }}
         onBlur={commit}
-        onKeyDown={(event) => { if (event.key === "Enter") commit(); }} />
+        onKeyDown={(event) => {
+          if (event.key === "Enter") commit();
+        }}
+      />
       {unit && <span className="number-field-unit">{unit}</span>}
     </label>
   );
 }
 
-export function ColorField({ id, label, hint, value, disabled, onChange }: {
-  id: string; label: string; hint?: string; value: string; disabled?: boolean; onChange: (value: string) => void;
+export function ColorField({
+  id,
+  label,
+  hint,
+  value,
+  disabled,
+  onChange,
+}: {
+  id: string;
+  label: string;
+  hint?: string;
+  value: string;
+  disabled?: boolean;
+  onChange: (value: string) => void;
 }) {
   const [typing, setTyping] = useState<string | null>(null);
   return (
     <FieldRow label={label} htmlFor={id}>
       <div className="color-field">
-        <input type="color" aria-label={label} value={value} disabled={disabled}
-          onChange={(event) => onChange(event.target.value.toUpperCase())} />
-        <input id={id} className="text-input" maxLength={7} disabled={disabled} value={typing ?? value}
+        <input
+          type="color"
+          aria-label={label}
+          value={value}
+          disabled={disabled}
+          onChange={(event) => onChange(event.target.value.toUpperCase())}
+        />
+        <input
+          id={id}
+          className="text-input"
+          maxLength={7}
+          disabled={disabled}
+          value={typing ?? value}
           onChange={(event) => {
             setTyping(event.target.value);
             const hex = normalizeHexColor(event.target.value);
             if (hex) onChange(hex.toUpperCase());
           }}
-          onBlur={() => setTyping(null)} />
+          onBlur={() => setTyping(null)}
+        />
         {BACKGROUND_SWATCHES.map((swatch) => (
-          <button key={swatch} type="button" className="color-swatch" style={{ background: swatch }} aria-label={swatch}
-            aria-pressed={value === swatch} disabled={disabled} onClick={() => onChange(swatch)} />
+          <button
+            key={swatch}
+            type="button"
+            className="color-swatch"
+            style={{ background: swatch }}
+            aria-label={swatch}
+            aria-pressed={value === swatch}
+            disabled={disabled}
+            onClick={() => onChange(swatch)}
+          />
         ))}
       </div>
       {hint && <p className="field-hint">{hint}</p>}
@@ -72,29 +126,64 @@ export interface OutputValues {
 
 // `showBackground`: the JPEG background field is wanted (the caller knows whether a padding
 // background already stands elsewhere).
-export function OutputSection({ id, t, values, png, showBackground, disabled, onChange }: {
-  id: string; t: TranslateFn; values: OutputValues; png: boolean; showBackground: boolean; disabled: boolean;
+export function OutputSection({
+  id,
+  t,
+  values,
+  png,
+  showBackground,
+  disabled,
+  onChange,
+}: {
+  id: string;
+  t: TranslateFn;
+  values: OutputValues;
+  png: boolean;
+  showBackground: boolean;
+  disabled: boolean;
   onChange: (change: Partial<OutputValues>) => void;
 }) {
   return (
     <InspectorSection title={t("crop.group.output")}>
       <FieldRow label={t("crop.panel.format")}>
-        <SegmentedControl size="small" id={`${id}-format`} value={values.outputFormat} disabled={disabled}
-          ariaLabel={t("crop.panel.format")} onChange={(outputFormat) => onChange({ outputFormat })}
+        <SegmentedControl
+          size="small"
+          id={`${id}-format`}
+          value={values.outputFormat}
+          disabled={disabled}
+          ariaLabel={t("crop.panel.format")}
+          onChange={(outputFormat) => onChange({ outputFormat })}
           options={[
             { value: "original", label: t("crop.panel.formatOriginal") },
-            { value: "jpeg", label: "JPEG" }, { value: "png", label: "PNG" }, { value: "webp", label: "WebP" },
-          ]} />
+            { value: "jpeg", label: "JPEG" },
+            { value: "png", label: "PNG" },
+            { value: "webp", label: "WebP" },
+          ]}
+        />
       </FieldRow>
       {values.outputFormat === "original" && <p className="field-hint">{t("crop.panel.formatOriginalHint")}</p>}
       <FieldRow label={t("compress.panel.quality")} value={png ? t("crop.panel.lossless") : `${values.quality}%`} htmlFor={`${id}-quality`}>
-        <Slider id={`${id}-quality`} label={t("compress.panel.quality")} value={values.quality} min={QUALITY_RANGE.min}
-          max={QUALITY_RANGE.max} step={1} disabled={disabled || png} onChange={(quality) => onChange({ quality })} />
+        <Slider
+          id={`${id}-quality`}
+          label={t("compress.panel.quality")}
+          value={values.quality}
+          min={QUALITY_RANGE.min}
+          max={QUALITY_RANGE.max}
+          step={1}
+          disabled={disabled || png}
+          onChange={(quality) => onChange({ quality })}
+        />
       </FieldRow>
       <p className="field-hint">{png ? t("crop.panel.pngLossless") : t("crop.panel.qualityHint")}</p>
       {showBackground && (
-        <ColorField id={`${id}-background`} label={t("crop.panel.background")} hint={t("crop.panel.backgroundHint")}
-          value={values.background} disabled={disabled} onChange={(background) => onChange({ background })} />
+        <ColorField
+          id={`${id}-background`}
+          label={t("crop.panel.background")}
+          hint={t("crop.panel.backgroundHint")}
+          value={values.background}
+          disabled={disabled}
+          onChange={(background) => onChange({ background })}
+        />
       )}
     </InspectorSection>
   );

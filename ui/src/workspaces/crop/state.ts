@@ -3,7 +3,14 @@
 import type { JsonObject } from "../../commands/types";
 import { isSameFolder, sanitizeSuffix, splitFileName } from "../../lib/paths";
 import type { ItemResult } from "../shared/batchRun";
-import { OUTPUT_EXTENSIONS, outputFormatOf, type OutputChoice, sourceFormatOf, type OutputFormat, type SourceFormat } from "../shared/formats";
+import {
+  OUTPUT_EXTENSIONS,
+  outputFormatOf,
+  type OutputChoice,
+  sourceFormatOf,
+  type OutputFormat,
+  type SourceFormat,
+} from "../shared/formats";
 import { applyFileResult, makeItem, type ImageItem, type ItemSource } from "../shared/items";
 import { joinPath } from "../../lib/paths";
 import { outputFolderOf, outputTarget, suffixApplies, type OutputSettings } from "../shared/naming";
@@ -64,25 +71,47 @@ export const PIXEL_RANGE = { min: 1, max: 65500 } as const;
 export const PERCENT_RANGE = { min: 1, max: 1000 } as const;
 export const QUALITY_RANGE = { min: 10, max: 100 } as const;
 export const SCALE_PRESETS = [25, 50, 75, 200] as const;
-export const FIXED_PRESETS = [[800, 800], [1200, 1200], [750, 1000], [1920, 1080]] as const;
+export const FIXED_PRESETS = [
+  [800, 800],
+  [1200, 1200],
+  [750, 1000],
+  [1920, 1080],
+] as const;
 export const CROP_EXTENSIONS = ["jpg", "jpeg", "png", "webp", "heic", "heif", "tif", "tiff"];
 export const BATCH_SUFFIX = "-resized";
 
 export const BATCH_DEFAULTS: BatchParams = {
-  modeKind: "scale", scalePercent: 50, edgeTarget: "long", edgePixels: 1200, fixedWidth: 800, fixedHeight: 800,
-  fit: "cover", anchor: "center", transparentPad: false, withoutEnlargement: false, outputFormat: "original",
-  quality: 90, background: "#FFFFFF",
+  modeKind: "scale",
+  scalePercent: 50,
+  edgeTarget: "long",
+  edgePixels: 1200,
+  fixedWidth: 800,
+  fixedHeight: 800,
+  fit: "cover",
+  anchor: "center",
+  transparentPad: false,
+  withoutEnlargement: false,
+  outputFormat: "original",
+  quality: 90,
+  background: "#FFFFFF",
 };
 
 export const CLEARED: Partial<CropItem> = { warnings: [], outputFormat: null, outputWidth: null, outputHeight: null };
 
-export function cropItemOf(source: ItemSource & { format?: string | null; pages?: number; bitDepth?: number; hasAlpha?: boolean },
-                           unsupportedText: string): CropItem {
+export function cropItemOf(
+  source: ItemSource & { format?: string | null; pages?: number; bitDepth?: number; hasAlpha?: boolean },
+  unsupportedText: string,
+): CropItem {
   const format = sourceFormatOf(source.path || source.name);
   return {
     ...makeItem(source, format, format ? null : unsupportedText),
-    pages: source.pages ?? 1, bitDepth: source.bitDepth ?? 8, hasAlpha: source.hasAlpha ?? false,
-    warnings: [], outputFormat: null, outputWidth: null, outputHeight: null,
+    pages: source.pages ?? 1,
+    bitDepth: source.bitDepth ?? 8,
+    hasAlpha: source.hasAlpha ?? false,
+    warnings: [],
+    outputFormat: null,
+    outputWidth: null,
+    outputHeight: null,
   };
 }
 
@@ -90,30 +119,47 @@ export { outputFormatOf };
 
 // The source's own extension when the format stays; a mode's automatic suffix where the name
 // would otherwise be the source's own.
-export function cropOutputPath(item: Pick<ImageItem, "name" | "directory">, source: SourceFormat | null,
-                               format: OutputFormat, settings: OutputSettings, autoSuffix: string): string {
+export function cropOutputPath(
+  item: Pick<ImageItem, "name" | "directory">,
+  source: SourceFormat | null,
+  format: OutputFormat,
+  settings: OutputSettings,
+  autoSuffix: string,
+): string {
   const { base, extension } = splitFileName(item.name);
   const ownExtension = extension !== "" && source === format ? extension.toLowerCase() : OUTPUT_EXTENSIONS[format];
   let suffix = suffixApplies(settings) ? sanitizeSuffix(settings.suffix) : "";
   const folder = outputFolderOf(item, settings);
-  if (suffix === "" && (settings.saveMode === "original" || isSameFolder(folder, item.directory)) &&
-      `${base}${ownExtension}`.toLowerCase() === item.name.toLowerCase()) suffix = autoSuffix;
+  if (
+    suffix === "" &&
+    (settings.saveMode === "original" || isSameFolder(folder, item.directory)) &&
+    `${base}${ownExtension}`.toLowerCase() === item.name.toLowerCase()
+  )
+    suffix = autoSuffix;
   return joinPath(folder, `${base}${suffix}${ownExtension}`);
 }
 
 export function batchMode(p: BatchParams): JsonObject {
   switch (p.modeKind) {
-    case "scale": return { kind: "scale", percent: p.scalePercent };
-    case "edge": return { kind: "edge", edge: p.edgeTarget, pixels: p.edgePixels };
-    case "fixed": return { kind: "fixed", width: p.fixedWidth, height: p.fixedHeight, fit: p.fit, anchor: p.anchor, transparentPad: p.transparentPad };
+    case "scale":
+      return { kind: "scale", percent: p.scalePercent };
+    case "edge":
+      return { kind: "edge", edge: p.edgeTarget, pixels: p.edgePixels };
+    case "fixed":
+      return { kind: "fixed", width: p.fixedWidth, height: p.fixedHeight, fit: p.fit, anchor: p.anchor, transparentPad: p.transparentPad };
   }
 }
 
 export function requestFor(item: CropItem, p: BatchParams, settings: OutputSettings): JsonObject {
   const format = outputFormatOf(item.format, p.outputFormat);
   return {
-    input: item.path, ...outputTarget(item, cropOutputPath(item, item.format, format, settings, BATCH_SUFFIX)),
-    mode: batchMode(p), withoutEnlargement: p.withoutEnlargement, filter: "lanczos3", format, quality: p.quality,
+    input: item.path,
+    ...outputTarget(item, cropOutputPath(item, item.format, format, settings, BATCH_SUFFIX)),
+    mode: batchMode(p),
+    withoutEnlargement: p.withoutEnlargement,
+    filter: "lanczos3",
+    format,
+    quality: p.quality,
     background: p.background,
   };
 }
@@ -142,14 +188,17 @@ export function predictSize(w: number, h: number, p: BatchParams): Predicted | n
     const r = p.edgePixels / ref;
     if (up && r > 1) return { width: w, height: h, notEnlarged: true };
     const setsWidth = p.edgeTarget === "width" || (p.edgeTarget === "long" && w >= h) || (p.edgeTarget === "short" && w <= h);
-    return setsWidth ? { width: p.edgePixels, height: side(h * r), notEnlarged: false }
+    return setsWidth
+      ? { width: p.edgePixels, height: side(h * r), notEnlarged: false }
       : { width: side(w * r), height: p.edgePixels, notEnlarged: false };
   }
-  const W = p.fixedWidth, H = p.fixedHeight;
+  const W = p.fixedWidth,
+    H = p.fixedHeight;
   if (!inRange(W) || !inRange(H)) return null;
   switch (p.fit) {
     case "cover":
-      return up && Math.max(W / w, H / h) > 1 ? { width: Math.min(w, W), height: Math.min(h, H), notEnlarged: true }
+      return up && Math.max(W / w, H / h) > 1
+        ? { width: Math.min(w, W), height: Math.min(h, H), notEnlarged: true }
         : { width: W, height: H, notEnlarged: false };
     case "contain":
       return { width: W, height: H, notEnlarged: up && Math.min(W / w, H / h) > 1 };
@@ -159,7 +208,9 @@ export function predictSize(w: number, h: number, p: BatchParams): Predicted | n
       return { width: Math.min(W, side(w * s)), height: Math.min(H, side(h * s)), notEnlarged: false };
     }
     case "stretch":
-      return up ? { width: Math.min(w, W), height: Math.min(h, H), notEnlarged: W > w || H > h } : { width: W, height: H, notEnlarged: false };
+      return up
+        ? { width: Math.min(w, W), height: Math.min(h, H), notEnlarged: W > w || H > h }
+        : { width: W, height: H, notEnlarged: false };
   }
 }
 
@@ -167,8 +218,16 @@ export function applyResult(item: CropItem, result: ItemResult<ResizeOutcome>, f
   const next = applyFileResult(item, result, failedText);
   if (result.kind !== "done") return next;
   const o = result.outcome;
-  return { ...next, width: o.sourceWidth, height: o.sourceHeight, format: o.sourceFormat, outputWidth: o.width, outputHeight: o.height,
-    outputFormat: o.format, warnings: o.warnings };
+  return {
+    ...next,
+    width: o.sourceWidth,
+    height: o.sourceHeight,
+    format: o.sourceFormat,
+    outputWidth: o.width,
+    outputHeight: o.height,
+    outputFormat: o.format,
+    warnings: o.warnings,
+  };
 }
 
 // A typed pixel or percent field: digits only while typing; applied at once inside the range;

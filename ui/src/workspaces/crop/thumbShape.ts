@@ -35,10 +35,13 @@ export function thumbShape(item: CropItem, p: BatchParams, stage: number): Thumb
   if (p.fit !== "contain") return plain;
   let s = Math.min(out.width / item.width, out.height / item.height);
   if (p.withoutEnlargement) s = Math.min(1, s);
-  const width = ((item.width * s) / out.width) * 100, height = ((item.height * s) / out.height) * 100;
+  const width = ((item.width * s) / out.width) * 100,
+    height = ((item.height * s) / out.height) * 100;
   const transparent = p.transparentPad && outputFormatOf(item.format, p.outputFormat) !== "jpeg";
   return {
-    ...plain, fit: "pad", background: transparent ? null : p.background,
+    ...plain,
+    fit: "pad",
+    background: transparent ? null : p.background,
     picture: { width, height, left: (100 - width) * sx, top: (100 - height) * sy },
   };
 }

@@ -12,8 +12,18 @@ import { FormatBadge } from "../shared/controls";
 import { Thumbnail } from "../shared/Thumbnail";
 import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
 import {
-  BATCH_DEFAULTS, BATCH_SUFFIX, CLEARED, CROP_EXTENSIONS, applyResult, cropItemOf, outputFormatOf, predictSize,
-  requestFor, type BatchParams, type CropItem, type ResizeOutcome,
+  BATCH_DEFAULTS,
+  BATCH_SUFFIX,
+  CLEARED,
+  CROP_EXTENSIONS,
+  applyResult,
+  cropItemOf,
+  outputFormatOf,
+  predictSize,
+  requestFor,
+  type BatchParams,
+  type CropItem,
+  type ResizeOutcome,
 } from "./state";
 import { thumbShape } from "./thumbShape";
 
@@ -31,16 +41,17 @@ export const RESIZE_BATCH = {
   matchBy: "index",
 } as const;
 
-export const cropTexts = (toastFailed: string, toastDone: string, mode?: string) => toolTexts({
-  label: "tool.crop.label",
-  mode,
-  added: "crop.toast.added",
-  emptyFolder: "crop.toast.emptyFolder",
-  desktopOnly: "crop.error.desktop",
-  itemFailed: "crop.error.failed",
-  toastFailed,
-  toastDone,
-});
+export const cropTexts = (toastFailed: string, toastDone: string, mode?: string) =>
+  toolTexts({
+    label: "tool.crop.label",
+    mode,
+    added: "crop.toast.added",
+    emptyFolder: "crop.toast.emptyFolder",
+    desktopOnly: "crop.error.desktop",
+    itemFailed: "crop.error.failed",
+    toastFailed,
+    toastDone,
+  });
 
 export const CROP_TOOL: BatchTool<CropItem, ResizeOutcome, JsonObject, BatchParams> = {
   ...RESIZE_BATCH,
@@ -51,8 +62,10 @@ export const CROP_TOOL: BatchTool<CropItem, ResizeOutcome, JsonObject, BatchPara
   itemOf: (source, t) => cropItemOf(source, t("crop.error.unsupported")),
   // Picked and dropped files are probed by the back end: HEIC and TIFF included, which the web
   // view cannot draw to measure.
-  readPaths: async (paths, t) => (await probeImages([...paths])).map((probe) =>
-    cropItemOf({ ...probe, src: assetUrl(probe.path) }, probe.error ?? t("crop.error.unsupported"))),
+  readPaths: async (paths, t) =>
+    (await probeImages([...paths])).map((probe) =>
+      cropItemOf({ ...probe, src: assetUrl(probe.path) }, probe.error ?? t("crop.error.unsupported")),
+    ),
   request: requestFor,
   applyResult: (item, result, t) => applyResult(item, result, t("crop.error.failed")),
 };
@@ -63,8 +76,7 @@ export type CropBatchModel = ReturnType<typeof useCropBatch>;
 // The settings the cards predict their output size from.
 export const CropParamsContext = createContext<BatchParams>(BATCH_DEFAULTS);
 
-const dims = (w: number | null, h: number | null) =>
-  `${w && w > 0 ? w : "—"} × ${h && h > 0 ? h : "—"}`;
+const dims = (w: number | null, h: number | null) => `${w && w > 0 ? w : "—"} × ${h && h > 0 ? h : "—"}`;
 
 function OutputDims({ item }: { item: CropItem }) {
   const params = useContext(CropParamsContext);
@@ -77,7 +89,11 @@ function Formats({ item }: { item: CropItem }) {
   const params = useContext(CropParamsContext);
   const out = item.outputFormat ?? (item.format ? outputFormatOf(item.format, params.outputFormat) : null);
   if (out === null || out === item.format) return <FormatBadge format={out ?? item.format} />;
-  return <><FormatBadge format={item.format} /> → <FormatBadge format={out} /></>;
+  return (
+    <>
+      <FormatBadge format={item.format} /> → <FormatBadge format={out} />
+    </>
+  );
 }
 
 const ROW_THUMB_EDGE = 96; // the list row's thumbnail size, so the shaped picture shares its fetch
@@ -92,15 +108,24 @@ function ShapedThumb({ item, variant }: { item: CropItem; variant: "rail" | "gri
   const { box, picture } = shape;
   return (
     <div className="crop-shape-stage" data-testid="thumb-shape" data-fit={shape.fit}>
-      <div className={shape.fit === "pad" && shape.background === null ? "crop-shape-box checkerboard" : "crop-shape-box"}
-        style={{ width: `${box.width}%`, height: `${box.height}%`, background: shape.background ?? undefined }} data-testid="thumb-shape-box">
+      <div
+        className={shape.fit === "pad" && shape.background === null ? "crop-shape-box checkerboard" : "crop-shape-box"}
+        style={{ width: `${box.width}%`, height: `${box.height}%`, background: shape.background ?? undefined }}
+        data-testid="thumb-shape-box"
+      >
         {picture ? (
-          <div className="crop-shape-picture"
-            style={{ left: `${picture.left}%`, top: `${picture.top}%`, width: `${picture.width}%`, height: `${picture.height}%` }}>
+          <div
+            className="crop-shape-picture"
+            style={{ left: `${picture.left}%`, top: `${picture.top}%`, width: `${picture.width}%`, height: `${picture.height}%` }}
+          >
             <Thumbnail src={src} maxEdge={maxEdge} imageStyle={{ objectFit: "fill" }} />
           </div>
         ) : (
-          <Thumbnail src={src} maxEdge={maxEdge} imageStyle={{ objectFit: shape.fit === "pad" ? "fill" : shape.fit, objectPosition: shape.position }} />
+          <Thumbnail
+            src={src}
+            maxEdge={maxEdge}
+            imageStyle={{ objectFit: shape.fit === "pad" ? "fill" : shape.fit, objectPosition: shape.position }}
+          />
         )}
       </div>
     </div>
@@ -112,8 +137,9 @@ export const cropMenuFiles = (item: CropItem, t: TranslateFn): MenuFile[] =>
 
 // Warnings of a finished item: "not enlarged" in the screen's words, the others by code and detail.
 function warningText(item: CropItem, t: TranslateFn): string {
-  return item.warnings.map((w) => (w.code === "notEnlarged" ? t("crop.warning.notEnlarged")
-    : w.detail ? `${w.code}: ${w.detail}` : w.code)).join("\n");
+  return item.warnings
+    .map((w) => (w.code === "notEnlarged" ? t("crop.warning.notEnlarged") : w.detail ? `${w.code}: ${w.detail}` : w.code))
+    .join("\n");
 }
 
 export const CROP_VIEW: BatchView<CropItem> = {
@@ -123,7 +149,9 @@ export const CROP_VIEW: BatchView<CropItem> = {
   SizeLine: ({ item, t }) => <SizeLine item={item} t={t} runningText="crop.status.running" errorText="crop.status.error" />,
   CardMeta: ({ item }) => (
     <>
-      <span data-testid="card-dims">{dims(item.width, item.height)} → <OutputDims item={item} /></span>
+      <span data-testid="card-dims">
+        {dims(item.width, item.height)} → <OutputDims item={item} />
+      </span>
       <Formats item={item} />
     </>
   ),
@@ -136,11 +164,14 @@ export const CROP_VIEW: BatchView<CropItem> = {
     columns.time("compress.col.elapsed"),
   ],
   menuFiles: cropMenuFiles,
-  nameMark: (item, t) => item.warnings.length > 0 && (
-    <Tip lazy label={warningText(item, t)}>
-      <span className="name-mark is-warning" data-testid="warning-mark"><TriangleAlert size={12} /></span>
-    </Tip>
-  ),
+  nameMark: (item, t) =>
+    item.warnings.length > 0 && (
+      <Tip lazy label={warningText(item, t)}>
+        <span className="name-mark is-warning" data-testid="warning-mark">
+          <TriangleAlert size={12} />
+        </span>
+      </Tip>
+    ),
   thumbSrc: (item) => (item.status === "done" && item.outputSrc ? item.outputSrc : item.src),
   thumbOverlay: (item, variant) => <ShapedThumb item={item} variant={variant} />,
 };

@@ -13,8 +13,15 @@ import { ExifInspector } from "./ExifInspector";
 import { ExifViewerContext, useCleanedReports, useInspections, useListKeys, type ReportView } from "./hooks";
 import { ReportViewer, copy } from "./ReportViewer";
 import {
-  EXIF_FILTERS, filterCounts, matchesFilter, selectionAfterRemoval, steppedSelection, summarize,
-  type ExifFilter, type ExifItem, type ExifSummary,
+  EXIF_FILTERS,
+  filterCounts,
+  matchesFilter,
+  selectionAfterRemoval,
+  steppedSelection,
+  summarize,
+  type ExifFilter,
+  type ExifItem,
+  type ExifSummary,
 } from "./state";
 import { EXIF_VIEW, useExif } from "./tool";
 
@@ -50,15 +57,31 @@ function Footer({ summary, t }: { summary: ExifSummary; t: TranslateFn }) {
   );
 }
 
-function FilterChips({ counts, chosen, onChoose, t }: {
-  counts: Record<ExifFilter, number>; chosen: ExifFilter; onChoose: (filter: ExifFilter) => void; t: TranslateFn;
+function FilterChips({
+  counts,
+  chosen,
+  onChoose,
+  t,
+}: {
+  counts: Record<ExifFilter, number>;
+  chosen: ExifFilter;
+  onChoose: (filter: ExifFilter) => void;
+  t: TranslateFn;
 }) {
   return (
     <div className="exif-filters" role="radiogroup" data-testid="exif-filters">
       {EXIF_FILTERS.map((filter) => (
-        <button key={filter} type="button" role="radio" aria-checked={filter === chosen} data-filter={filter}
-          className={`exif-filter-chip${filter === chosen ? " is-active" : ""}`} onClick={() => onChoose(filter)}>
-          {t(`exif.filter.${filter}`)}<span className="exif-filter-count">{counts[filter]}</span>
+        <button
+          key={filter}
+          type="button"
+          role="radio"
+          aria-checked={filter === chosen}
+          data-filter={filter}
+          className={`exif-filter-chip${filter === chosen ? " is-active" : ""}`}
+          onClick={() => onChoose(filter)}
+        >
+          {t(`exif.filter.${filter}`)}
+          <span className="exif-filter-count">{counts[filter]}</span>
         </button>
       ))}
     </div>
@@ -92,16 +115,21 @@ export default function ExifWorkspace({ active }: WorkspaceProps) {
   const summary = useMemo(() => summarize(model.items), [model.items]);
   const [filter, setFilter] = useState<ExifFilter>("all");
   const counts = useMemo(() => filterCounts(model.items), [model.items]);
-  const shown = useMemo(() => (filter === "all" ? model.items : model.items.filter((item) => matchesFilter(item, filter))),
-    [model.items, filter]);
+  const shown = useMemo(
+    () => (filter === "all" ? model.items : model.items.filter((item) => matchesFilter(item, filter))),
+    [model.items, filter],
+  );
   const shownIds = useMemo(() => shown.map((item) => item.id), [shown]);
   const { selectedId, select, view, setView } = useSelection(model.items);
   const { remove: removeItem, running } = model;
-  const remove = useCallback((id: string) => {
-    if (running) return;
-    select(selectionAfterRemoval(shownIds, id, selectedId));
-    removeItem(id);
-  }, [removeItem, running, select, selectedId, shownIds]);
+  const remove = useCallback(
+    (id: string) => {
+      if (running) return;
+      select(selectionAfterRemoval(shownIds, id, selectedId));
+      removeItem(id);
+    },
+    [removeItem, running, select, selectedId, shownIds],
+  );
   useListKeys(active, {
     search: () => {
       const box = document.querySelector<HTMLInputElement>('section[data-tool="exif"] [data-testid="exif-search"]');
@@ -128,29 +156,62 @@ export default function ExifWorkspace({ active }: WorkspaceProps) {
     const outcomes = await runClean();
     if (outcomes.some((outcome) => !outcome.skipped)) setView("cleaned");
   }, [inspections.inspecting, runClean, setView]);
-  const menuActions = useCallback((item: ExifItem) => {
-    // The report of what the inspector shows for a cleaned item, else of the source.
-    const report = item.status === "done" && item.cleanedReport ? item.cleanedReport : item.report;
-    return [
-      { id: "copy-json", label: t("exif.action.copyJson"), disabled: report === null,
-        onSelect: () => void (report && copy(JSON.stringify(report, null, 2), "JSON", t)) },
-      { id: "remove", label: t("exif.context.remove"), disabled: running, onSelect: () => remove(item.id) },
-    ];
-  }, [remove, running, t]);
+  const menuActions = useCallback(
+    (item: ExifItem) => {
+      // The report of what the inspector shows for a cleaned item, else of the source.
+      const report = item.status === "done" && item.cleanedReport ? item.cleanedReport : item.report;
+      return [
+        {
+          id: "copy-json",
+          label: t("exif.action.copyJson"),
+          disabled: report === null,
+          onSelect: () => void (report && copy(JSON.stringify(report, null, 2), "JSON", t)),
+        },
+        { id: "remove", label: t("exif.context.remove"), disabled: running, onSelect: () => remove(item.id) },
+      ];
+    },
+    [remove, running, t],
+  );
   const selection = useMemo(() => ({ id: selectedId, select }), [selectedId, select]);
-  const screenModel = useMemo(() => ({ ...model, remove, clear, run, inspecting: inspections.inspecting }),
-    [model, remove, clear, run, inspections.inspecting]);
-  const viewer = useMemo(() => ({ view, setView, loadCleaned: cleaned.load, cleanedFailed: cleaned.hasFailed }),
-    [view, setView, cleaned.load, cleaned.hasFailed]);
+  const screenModel = useMemo(
+    () => ({ ...model, remove, clear, run, inspecting: inspections.inspecting }),
+    [model, remove, clear, run, inspections.inspecting],
+  );
+  const viewer = useMemo(
+    () => ({ view, setView, loadCleaned: cleaned.load, cleanedFailed: cleaned.hasFailed }),
+    [view, setView, cleaned.load, cleaned.hasFailed],
+  );
   return (
     <ExifViewerContext.Provider value={viewer}>
-      <BatchScreen toolId="exif" icon={ShieldCheck} active={active} t={t} model={screenModel} view={EXIF_VIEW} texts={TEXTS}
-        layouts={LAYOUTS} layoutKey="velmora-exif-layout" Viewer={ReportViewer} shown={shown} selection={selection} menuActions={menuActions}
+      <BatchScreen
+        toolId="exif"
+        icon={ShieldCheck}
+        active={active}
+        t={t}
+        model={screenModel}
+        view={EXIF_VIEW}
+        texts={TEXTS}
+        layouts={LAYOUTS}
+        layoutKey="velmora-exif-layout"
+        Viewer={ReportViewer}
+        shown={shown}
+        selection={selection}
+        menuActions={menuActions}
         headerMeta={<HeaderSummary summary={summary} t={t} />}
         listTop={<FilterChips counts={counts} chosen={filter} onChoose={setFilter} t={t} />}
-        emptyShown={<p className="exif-empty-filter" data-testid="exif-empty-filter">{t("exif.queue.emptyFilter")}</p>}
-        noSelection={<p className="exif-empty exif-select-hint" data-testid="exif-select-hint">{t("exif.inspector.selectHint")}</p>}
-        summary={<Footer summary={summary} t={t} />} inspector={<ExifInspector model={screenModel} t={t} />} />
+        emptyShown={
+          <p className="exif-empty-filter" data-testid="exif-empty-filter">
+            {t("exif.queue.emptyFilter")}
+          </p>
+        }
+        noSelection={
+          <p className="exif-empty exif-select-hint" data-testid="exif-select-hint">
+            {t("exif.inspector.selectHint")}
+          </p>
+        }
+        summary={<Footer summary={summary} t={t} />}
+        inspector={<ExifInspector model={screenModel} t={t} />}
+      />
     </ExifViewerContext.Provider>
   );
 }

@@ -27,8 +27,18 @@ export async function copy(text: string, label: string, t: TranslateFn): Promise
 }
 
 // A copy button that shows a check mark for a moment after a copy succeeded.
-function CopyButton({ text, label, t, children, action }: {
-  text: string; label: string; t: TranslateFn; children: ReactNode; action?: string;
+function CopyButton({
+  text,
+  label,
+  t,
+  children,
+  action,
+}: {
+  text: string;
+  label: string;
+  t: TranslateFn;
+  children: ReactNode;
+  action?: string;
 }) {
   const [copied, setCopied] = useState(false);
   const timer = useRef(0);
@@ -41,7 +51,8 @@ function CopyButton({ text, label, t, children, action }: {
   };
   return (
     <button type="button" className="button is-small" onClick={() => void onClick()} data-action={action} data-copied={copied || undefined}>
-      {copied ? <Check size={12} /> : <Copy size={12} />}{children}
+      {copied ? <Check size={12} /> : <Copy size={12} />}
+      {children}
     </button>
   );
 }
@@ -55,24 +66,46 @@ function Field({ field, t }: { field: ExifField; t: TranslateFn }) {
   const label = labelOf(field, t);
   return (
     <div className={clsx("exif-field", field.sensitive && "is-sensitive")} data-key={field.key}>
-      <span className="exif-field-label" title={field.rawName}>{label}</span>
+      <span className="exif-field-label" title={field.rawName}>
+        {label}
+      </span>
       {field.multiline ? (
         <div className="exif-field-multiline">
           <pre className="exif-field-value">{field.value}</pre>
-          <CopyButton text={field.value} label={label} t={t}>{t("exif.action.copyValue")}</CopyButton>
+          <CopyButton text={field.value} label={label} t={t}>
+            {t("exif.action.copyValue")}
+          </CopyButton>
         </div>
-      ) : <span className="exif-field-value">{field.value}</span>}
+      ) : (
+        <span className="exif-field-value">{field.value}</span>
+      )}
     </div>
   );
 }
 
-function Group({ id, title, count, open, onToggle, children, warn }: {
-  id: string; title: string; count: number; open: boolean; onToggle: () => void; children: ReactNode; warn?: boolean;
+function Group({
+  id,
+  title,
+  count,
+  open,
+  onToggle,
+  children,
+  warn,
+}: {
+  id: string;
+  title: string;
+  count: number;
+  open: boolean;
+  onToggle: () => void;
+  children: ReactNode;
+  warn?: boolean;
 }) {
   return (
     <section className={clsx("exif-group", warn && "is-warning")} data-group={id}>
       <button type="button" className="exif-group-title" onClick={onToggle} aria-expanded={open}>
-        {open ? <ChevronDown size={14} /> : <ChevronRight size={14} />}{title}<span className="exif-group-count">{count}</span>
+        {open ? <ChevronDown size={14} /> : <ChevronRight size={14} />}
+        {title}
+        <span className="exif-group-count">{count}</span>
       </button>
       {open && <div className="exif-group-body">{children}</div>}
     </section>
@@ -83,10 +116,19 @@ function ReportBody({ report, t }: { report: ExifReport; t: TranslateFn }) {
   const [query, setQuery] = useState("");
   const [collapsed, setCollapsed] = useState<Record<string, boolean>>({ xmpIptc: true, rawTags: true });
   const q = query.trim().toLowerCase();
-  const groups = useMemo(() => GROUPS.map((key) => ({
-    key, fields: (report.groups[key] ?? []).filter((f) => q === "" || [labelOf(f, t), f.rawName, f.value].some((s) => s.toLowerCase().includes(q))),
-  })).filter((g) => g.fields.length > 0), [report, q, t]);
-  const raw = report.rawTags.filter((tag) => q === "" || [tag.name, tag.tagId, tag.ifd, tag.value].some((s) => s.toLowerCase().includes(q)));
+  const groups = useMemo(
+    () =>
+      GROUPS.map((key) => ({
+        key,
+        fields: (report.groups[key] ?? []).filter(
+          (f) => q === "" || [labelOf(f, t), f.rawName, f.value].some((s) => s.toLowerCase().includes(q)),
+        ),
+      })).filter((g) => g.fields.length > 0),
+    [report, q, t],
+  );
+  const raw = report.rawTags.filter(
+    (tag) => q === "" || [tag.name, tag.tagId, tag.ifd, tag.value].some((s) => s.toLowerCase().includes(q)),
+  );
   const open = (key: string) => q !== "" || !collapsed[key];
   const toggle = (key: string) => setCollapsed((c) => ({ ...c, [key]: !open(key) }));
   const coords = report.gps ? `${report.gps.latitude.toFixed(6)}, ${report.gps.longitude.toFixed(6)}` : null;
@@ -94,25 +136,53 @@ function ReportBody({ report, t }: { report: ExifReport; t: TranslateFn }) {
     <>
       <div className="exif-search">
         <span className="exif-search-box">
-          <input type="search" className="text-input" value={query} placeholder={t("exif.inspector.searchPlaceholder")}
-            aria-label={t("exif.inspector.searchPlaceholder")} onChange={(e) => setQuery(e.target.value)} data-testid="exif-search" />
+          <input
+            type="search"
+            className="text-input"
+            value={query}
+            placeholder={t("exif.inspector.searchPlaceholder")}
+            aria-label={t("exif.inspector.searchPlaceholder")}
+            onChange={(e) => setQuery(e.target.value)}
+            data-testid="exif-search"
+          />
           {query !== "" && (
-            <button type="button" className="exif-search-clear" aria-label={t("exif.inspector.clearSearch")}
-              title={t("exif.inspector.clearSearch")} onClick={() => setQuery("")} data-action="clear-search"><X size={12} /></button>
+            <button
+              type="button"
+              className="exif-search-clear"
+              aria-label={t("exif.inspector.clearSearch")}
+              title={t("exif.inspector.clearSearch")}
+              onClick={() => setQuery("")}
+              data-action="clear-search"
+            >
+              <X size={12} />
+            </button>
           )}
         </span>
-        <CopyButton text={JSON.stringify(report, null, 2)} label="JSON" t={t} action="copy-json">{t("exif.action.copyJson")}</CopyButton>
+        <CopyButton text={JSON.stringify(report, null, 2)} label="JSON" t={t} action="copy-json">
+          {t("exif.action.copyJson")}
+        </CopyButton>
       </div>
       {q !== "" && groups.length === 0 && raw.length === 0 && (
         <p className="exif-empty">{t("exif.inspector.noSearchMatches", { query: query.trim() })}</p>
       )}
       {groups.map(({ key, fields }) => (
-        <Group key={key} id={key} title={t(`exif.group.${key as GroupKey}`)} count={fields.length} open={open(key)}
-          onToggle={() => toggle(key)} warn={key === "gps"}>
+        <Group
+          key={key}
+          id={key}
+          title={t(`exif.group.${key as GroupKey}`)}
+          count={fields.length}
+          open={open(key)}
+          onToggle={() => toggle(key)}
+          warn={key === "gps"}
+        >
           {key === "gps" && coords && (
-            <CopyButton text={coords} label={coords} t={t} action="copy-coords">{t("exif.action.copyCoords")}</CopyButton>
+            <CopyButton text={coords} label={coords} t={t} action="copy-coords">
+              {t("exif.action.copyCoords")}
+            </CopyButton>
           )}
-          {fields.map((field) => <Field key={field.key} field={field} t={t} />)}
+          {fields.map((field) => (
+            <Field key={field.key} field={field} t={t} />
+          ))}
         </Group>
       ))}
       {raw.length > 0 && (
@@ -120,7 +190,12 @@ function ReportBody({ report, t }: { report: ExifReport; t: TranslateFn }) {
           <table className="exif-raw">
             <tbody>
               {raw.map((tag, i) => (
-                <tr key={i}><td>{tag.ifd}</td><td className="is-mono">{tag.tagId}</td><td>{tag.name}</td><td>{tag.value}</td></tr>
+                <tr key={i}>
+                  <td>{tag.ifd}</td>
+                  <td className="is-mono">{tag.tagId}</td>
+                  <td>{tag.name}</td>
+                  <td>{tag.value}</td>
+                </tr>
               ))}
             </tbody>
           </table>
@@ -153,37 +228,63 @@ export function ReportViewer({ item, t }: { item: ExifItem; t: TranslateFn }) {
   if (!cleanedView && !report && item.status !== "inspecting") {
     return (
       <div className="exif-viewer" data-testid="exif-viewer" data-view="original">
-        <div className="exif-viewer-name" title={item.path}>{item.name}</div>
-        <p className="exif-empty" data-testid="exif-error">{item.error ?? t("exif.error.inspectFailed")}</p>
+        <div className="exif-viewer-name" title={item.path}>
+          {item.name}
+        </div>
+        <p className="exif-empty" data-testid="exif-error">
+          {item.error ?? t("exif.error.inspectFailed")}
+        </p>
       </div>
     );
   }
-  const body = report ? <ReportBody key={cleanedView ? "cleaned" : "original"} report={report} t={t} />
-    : cleanedView && !item.cleanedReportLoading && cleanedFailed(item)
-      ? <p className="exif-empty" data-testid="exif-no-data">{t("exif.inspector.noData")}</p>
-      : <p className="exif-empty" data-testid="exif-inspecting">{t("exif.status.inspecting")}</p>;
+  const body = report ? (
+    <ReportBody key={cleanedView ? "cleaned" : "original"} report={report} t={t} />
+  ) : cleanedView && !item.cleanedReportLoading && cleanedFailed(item) ? (
+    <p className="exif-empty" data-testid="exif-no-data">
+      {t("exif.inspector.noData")}
+    </p>
+  ) : (
+    <p className="exif-empty" data-testid="exif-inspecting">
+      {t("exif.status.inspecting")}
+    </p>
+  );
 
   return (
     <div className="exif-viewer" data-testid="exif-viewer" data-view={cleanedView ? "cleaned" : "original"}>
       <header className="exif-viewer-head">
-        <img className="exif-viewer-preview" src={cleanedView ? item.outputSrc ?? item.src : item.src} alt="" />
+        <img className="exif-viewer-preview" src={cleanedView ? (item.outputSrc ?? item.src) : item.src} alt="" />
         <div className="exif-viewer-facts">
-          <div className="exif-viewer-name" title={item.path}>{item.name} <FormatBadge format={item.format} />
-            {report?.isAnimated && <span className="badge">ANIM</span>}</div>
+          <div className="exif-viewer-name" title={item.path}>
+            {item.name} <FormatBadge format={item.format} />
+            {report?.isAnimated && <span className="badge">ANIM</span>}
+          </div>
           <div className="exif-viewer-meta is-mono">
             {report && report.width > 0 && `${formatDimensions(report.width, report.height)} · `}
             {formatBytes(report?.sizeBytes ?? item.sizeBytes)}
             {report && report.metadataBytes > 0 && ` · ${t("exif.inspector.metadataSize", { size: formatBytes(report.metadataBytes) })}`}
           </div>
           {report?.cameraSummary && <div className="exif-viewer-camera">{report.cameraSummary}</div>}
-          {report && (report.riskFlags.length > 0
-            ? <RiskBadges flags={report.riskFlags} t={t} />
-            : <span className="exif-no-risk" data-testid="no-risk">{t("exif.inspector.noRisk")}</span>)}
+          {report &&
+            (report.riskFlags.length > 0 ? (
+              <RiskBadges flags={report.riskFlags} t={t} />
+            ) : (
+              <span className="exif-no-risk" data-testid="no-risk">
+                {t("exif.inspector.noRisk")}
+              </span>
+            ))}
           {report?.hasIccProfile && <div className="exif-viewer-icc">ICC: {report.iccProfileName || "Embedded"}</div>}
         </div>
         {canCompare && (
-          <SegmentedControl size="small" value={cleanedView ? "cleaned" : "original"} onChange={setView} ariaLabel={t("exif.inspector.viewCleaned")}
-            options={[{ value: "original", label: t("exif.inspector.viewOriginal") }, { value: "cleaned", label: t("exif.inspector.viewCleaned") }]} />
+          <SegmentedControl
+            size="small"
+            value={cleanedView ? "cleaned" : "original"}
+            onChange={setView}
+            ariaLabel={t("exif.inspector.viewCleaned")}
+            options={[
+              { value: "original", label: t("exif.inspector.viewOriginal") },
+              { value: "cleaned", label: t("exif.inspector.viewCleaned") },
+            ]}
+          />
         )}
       </header>
       {cleanedView && <CleanedBanner item={item} t={t} />}

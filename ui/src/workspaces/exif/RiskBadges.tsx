@@ -11,7 +11,8 @@ export function RiskBadges({ flags, t, limit }: { flags: readonly RiskFlag[]; t:
     <span className="risk-badges" data-testid="risk-badges">
       {shown.map((flag) => (
         <span key={flag} className={clsx("badge", "risk-badge", `is-risk-${flag}`)} data-risk={flag}>
-          {flag === "gps" && <MapPin size={11} />}{t(`exif.risk.${flag}`)}
+          {flag === "gps" && <MapPin size={11} />}
+          {t(`exif.risk.${flag}`)}
         </span>
       ))}
       {more > 0 && <span className="badge risk-badge is-more">+{more}</span>}

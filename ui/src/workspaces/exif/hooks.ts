@@ -19,7 +19,10 @@ export interface ViewerContext {
 }
 
 export const ExifViewerContext = createContext<ViewerContext>({
-  view: "original", setView: () => {}, loadCleaned: () => {}, cleanedFailed: () => false,
+  view: "original",
+  setView: () => {},
+  loadCleaned: () => {},
+  cleanedFailed: () => false,
 });
 
 // While shown: Ctrl/Cmd+F goes to the inspector's search; outside text fields the arrows walk the
@@ -51,24 +54,27 @@ export function useInspections(model: ExifModel, t: TranslateFn) {
   const batches = useRef<InspectBatch[]>([]);
   const [pending, setPending] = useState(0);
   const { items, update } = model;
-  const land = useCallback((entries: readonly InspectEntry[], from?: InspectBatch) => {
-    // The batches under way when the answer came, not when the update runs.
-    const open = batches.current;
-    update((list) => {
-      const listed = new Set(list.map((item) => item.id));
-      const byId = new Map<string, InspectEntry>();
-      for (const entry of entries) {
-        if (!entry || typeof entry.path !== "string") continue;
-        const id = inspectTarget(open, entry.path, listed, from);
-        if (id !== null) byId.set(id, entry);
-      }
-      if (byId.size === 0) return list as ExifItem[];
-      return list.map((item) => {
-        const entry = item.status === "inspecting" ? byId.get(item.id) : undefined;
-        return entry ? applyInspect(item, entry, t("exif.error.inspectItem")) : item;
+  const land = useCallback(
+    (entries: readonly InspectEntry[], from?: InspectBatch) => {
+      // The batches under way when the answer came, not when the update runs.
+      const open = batches.current;
+      update((list) => {
+        const listed = new Set(list.map((item) => item.id));
+        const byId = new Map<string, InspectEntry>();
+        for (const entry of entries) {
+          if (!entry || typeof entry.path !== "string") continue;
+          const id = inspectTarget(open, entry.path, listed, from);
+          if (id !== null) byId.set(id, entry);
+        }
+        if (byId.size === 0) return list as ExifItem[];
+        return list.map((item) => {
+          const entry = item.status === "inspecting" ? byId.get(item.id) : undefined;
+          return entry ? applyInspect(item, entry, t("exif.error.inspectItem")) : item;
+        });
       });
-    });
-  }, [t, update]);
+    },
+    [t, update],
+  );
 
   useEffect(() => onExifInspectProgress((entry) => land([entry])), [land]);
 
@@ -83,8 +89,13 @@ export function useInspections(model: ExifModel, t: TranslateFn) {
       .then((answer) => land(answer, batch))
       .catch((error: unknown) => {
         notify.error(t("exif.error.inspectFailed"), { description: errorText(error) });
-        update((list) => list.map((item) => (batch.get(item.path) === item.id && item.status === "inspecting"
-          ? { ...item, status: "error", error: errorText(error) || t("exif.error.inspectFailed") } : item)));
+        update((list) =>
+          list.map((item) =>
+            batch.get(item.path) === item.id && item.status === "inspecting"
+              ? { ...item, status: "error", error: errorText(error) || t("exif.error.inspectFailed") }
+              : item,
+          ),
+        );
       })
       .finally(() => {
         batches.current = batches.current.filter((other) => other !== batch);
@@ -105,20 +116,26 @@ export function useCleanedReports(update: ExifModel["update"]) {
   const asked = useRef(new Set<string>());
   const failed = useRef(new Set<string>());
   const keyOf = (item: ExifItem) => `${item.id}\n${item.outputSrc ?? item.outputPath ?? ""}`;
-  const load = useCallback((item: ExifItem) => {
-    const path = item.outputPath;
-    if (item.status !== "done" || !path || item.cleanedReport || item.cleanedReportLoading) return;
-    const key = keyOf(item);
-    if (asked.current.has(key)) return;
-    asked.current.add(key);
-    const same = (other: ExifItem) => other.id === item.id && other.outputPath === path;
-    const settle = (report: ExifReport | null) => {
-      if (!report) failed.current.add(key);
-      update((list) => list.map((other) => (same(other) ? { ...other, cleanedReport: report, cleanedReportLoading: false } : other)));
-    };
-    update((list) => list.map((other) => (same(other) ? { ...other, cleanedReportLoading: true } : other)));
-    exifInspectImage(path).then((report) => settle(report), () => settle(null));
-  }, [update]);
+  const load = useCallback(
+    (item: ExifItem) => {
+      const path = item.outputPath;
+      if (item.status !== "done" || !path || item.cleanedReport || item.cleanedReportLoading) return;
+      const key = keyOf(item);
+      if (asked.current.has(key)) return;
+      asked.current.add(key);
+      const same = (other: ExifItem) => other.id === item.id && other.outputPath === path;
+      const settle = (report: ExifReport | null) => {
+        if (!report) failed.current.add(key);
+        update((list) => list.map((other) => (same(other) ? { ...other, cleanedReport: report, cleanedReportLoading: false } : other)));
+      };
+      update((list) => list.map((other) => (same(other) ? { ...other, cleanedReportLoading: true } : other)));
+      exifInspectImage(path).then(
+        (report) => settle(report),
+        () => settle(null),
+      );
+    },
+    [update],
+  );
   const hasFailed = useCallback((item: ExifItem) => failed.current.has(keyOf(item)), []);
   return { load, hasFailed };
 }

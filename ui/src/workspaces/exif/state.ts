@@ -80,11 +80,17 @@ export interface ExifParams {
 }
 
 export const DEFAULT_PARAMS: ExifParams = {
-  mode: "all", keepIcc: true, keepOrientation: true, orientationPolicy: "keepMinimalTag", saveTarget: "new",
+  mode: "all",
+  keepIcc: true,
+  keepOrientation: true,
+  orientationPolicy: "keepMinimalTag",
+  saveTarget: "new",
 };
 
 export const DEFAULT_OUTPUT: Omit<OutputSettings, "outputDir"> = {
-  saveMode: "original", suffixEnabled: false, suffix: DEFAULT_SUFFIX,
+  saveMode: "original",
+  suffixEnabled: false,
+  suffix: DEFAULT_SUFFIX,
 };
 
 // A listed file with what the inspection answered for it.
@@ -97,11 +103,23 @@ export function exifItemOf(source: InspectedSource, failedText: string): ExifIte
   const report = source.report ?? null;
   const format = report?.format ?? sourceFormatOf(source.path || source.name);
   const item = makeItem<SourceFormat>(
-    { ...source, width: report?.width || source.width, height: report?.height || source.height,
-      sizeBytes: report?.sizeBytes || source.sizeBytes },
-    format, report ? null : (source.error ?? (source.path ? failedText : null)));
-  return { ...item, status: report || !source.path ? "pending" : "error", report, outcome: null, cleanedReport: null,
-    cleanedReportLoading: false };
+    {
+      ...source,
+      width: report?.width || source.width,
+      height: report?.height || source.height,
+      sizeBytes: report?.sizeBytes || source.sizeBytes,
+    },
+    format,
+    report ? null : (source.error ?? (source.path ? failedText : null)),
+  );
+  return {
+    ...item,
+    status: report || !source.path ? "pending" : "error",
+    report,
+    outcome: null,
+    cleanedReport: null,
+    cleanedReportLoading: false,
+  };
 }
 
 // A file as it comes in on the desktop: listed at once, its report still to come.
@@ -122,13 +140,22 @@ export function applyInspect(item: ExifItem, entry: InspectEntry, failedText: st
   const report = entry.report;
   if (!report) return { ...item, status: "error", error: entry.error || failedText };
   return {
-    ...item, report, status: "pending", error: null, format: report.format ?? item.format,
-    width: report.width || item.width, height: report.height || item.height, sizeBytes: report.sizeBytes || item.sizeBytes,
+    ...item,
+    report,
+    status: "pending",
+    error: null,
+    format: report.format ?? item.format,
+    width: report.width || item.width,
+    height: report.height || item.height,
+    sizeBytes: report.sizeBytes || item.sizeBytes,
   };
 }
 
 export const isCleanable = (item: ExifItem, mode: ExifMode): boolean =>
-  item.report !== null && item.status !== "error" && item.status !== "inspecting" && (mode === "gpsOnly" ? item.report.hasGps : item.report.hasRemovableAll);
+  item.report !== null &&
+  item.status !== "error" &&
+  item.status !== "inspecting" &&
+  (mode === "gpsOnly" ? item.report.hasGps : item.report.hasRemovableAll);
 
 // The back end always writes a new file in save-as-new mode and replaces only in place.
 export function requestFor(item: ExifItem, params: ExifParams, output: OutputSettings): JsonObject {
@@ -151,8 +178,16 @@ export function applyResult(item: ExifItem, result: ItemResult<ExifOutcome>, fai
       const o = result.outcome;
       if (o.skipped) return { ...item, status: "skipped", error: null, outcome: o };
       return {
-        ...item, status: "done", error: null, outcome: o, bytesOut: o.bytesOut, outputPath: o.output,
-        outputSrc: outputSrcOf(o.output), cleanedReport: null, cleanedReportLoading: false, sizeBytes: o.overwritten ? o.bytesOut : item.sizeBytes,
+        ...item,
+        status: "done",
+        error: null,
+        outcome: o,
+        bytesOut: o.bytesOut,
+        outputPath: o.output,
+        outputSrc: outputSrcOf(o.output),
+        cleanedReport: null,
+        cleanedReportLoading: false,
+        sizeBytes: o.overwritten ? o.bytesOut : item.sizeBytes,
       };
     }
     case "cancelled":
@@ -182,35 +217,71 @@ export function summarize(items: readonly ExifItem[]): ExifSummary {
     if (item.status === "done") s.cleaned += 1;
     if (item.status === "skipped") s.skipped += 1;
     if (item.status === "error") s.failed += 1;
-    s.removedBytes += item.status === "done" ? item.outcome?.metadataRemovedBytes ?? 0 : 0;
+    s.removedBytes += item.status === "done" ? (item.outcome?.metadataRemovedBytes ?? 0) : 0;
   }
   return s;
 }
 
 // Fields whose key has a translated label (`exif.field.<label>`); others show their raw name.
 const LABELLED: Record<string, string> = {
-  "gps.coordinates": "gpsCoordinates", "gps.latitude": "gpsLatitude", "gps.longitude": "gpsLongitude",
-  "gps.altitude": "gpsAltitude", "gps.direction": "gpsDirection", "gps.timestamp": "gpsTimestamp",
-  "camera.make": "cameraMake", "camera.model": "cameraModel", "camera.lensMake": "lensMake", "camera.lensModel": "lensModel",
-  "camera.focalLength": "focalLength", "camera.focalLength35mm": "focalLength35mm", "camera.aperture": "aperture",
-  "camera.shutter": "shutter", "camera.iso": "iso", "camera.exposureBias": "exposureBias", "camera.meteringMode": "meteringMode",
-  "camera.flash": "flash", "camera.whiteBalance": "whiteBalance", "camera.bodySerial": "bodySerial",
-  "camera.lensSerial": "lensSerial", "camera.makerNote": "makerNote",
-  "datetime.original": "dateOriginal", "datetime.digitized": "dateDigitized", "datetime.modified": "dateModified",
-  "datetime.timezone": "timezone", "meta.comment": "comment",
-  "software.name": "software", "software.artist": "artist", "software.copyright": "copyright",
-  "software.description": "description", "software.userComment": "userComment",
-  "file.format": "format", "file.dimensions": "dimensions", "file.orientation": "orientation", "file.bitDepth": "bitDepth",
-  "file.colorSpace": "colorSpace", "file.iccProfile": "iccProfile", "file.embeddedThumbnail": "embeddedThumbnail",
-  "xmp.creatorTool": "xmpCreatorTool", "xmp.createDate": "xmpCreateDate", "xmp.modifyDate": "xmpModifyDate",
-  "xmp.creator": "xmpCreator", "xmp.rights": "xmpRights", "xmp.description": "xmpDescription",
-  "xmp.softwareAgent": "xmpSoftwareAgent", "xmp.editHistory": "xmpEditHistory",
-  "iptc.byline": "iptcByline", "iptc.copyright": "iptcCopyright", "iptc.city": "iptcCity", "iptc.province": "iptcProvince",
-  "iptc.country": "iptcCountry", "iptc.caption": "iptcCaption", "iptc.keywords": "iptcKeywords",
+  "gps.coordinates": "gpsCoordinates",
+  "gps.latitude": "gpsLatitude",
+  "gps.longitude": "gpsLongitude",
+  "gps.altitude": "gpsAltitude",
+  "gps.direction": "gpsDirection",
+  "gps.timestamp": "gpsTimestamp",
+  "camera.make": "cameraMake",
+  "camera.model": "cameraModel",
+  "camera.lensMake": "lensMake",
+  "camera.lensModel": "lensModel",
+  "camera.focalLength": "focalLength",
+  "camera.focalLength35mm": "focalLength35mm",
+  "camera.aperture": "aperture",
+  "camera.shutter": "shutter",
+  "camera.iso": "iso",
+  "camera.exposureBias": "exposureBias",
+  "camera.meteringMode": "meteringMode",
+  "camera.flash": "flash",
+  "camera.whiteBalance": "whiteBalance",
+  "camera.bodySerial": "bodySerial",
+  "camera.lensSerial": "lensSerial",
+  "camera.makerNote": "makerNote",
+  "datetime.original": "dateOriginal",
+  "datetime.digitized": "dateDigitized",
+  "datetime.modified": "dateModified",
+  "datetime.timezone": "timezone",
+  "meta.comment": "comment",
+  "software.name": "software",
+  "software.artist": "artist",
+  "software.copyright": "copyright",
+  "software.description": "description",
+  "software.userComment": "userComment",
+  "file.format": "format",
+  "file.dimensions": "dimensions",
+  "file.orientation": "orientation",
+  "file.bitDepth": "bitDepth",
+  "file.colorSpace": "colorSpace",
+  "file.iccProfile": "iccProfile",
+  "file.embeddedThumbnail": "embeddedThumbnail",
+  "xmp.creatorTool": "xmpCreatorTool",
+  "xmp.createDate": "xmpCreateDate",
+  "xmp.modifyDate": "xmpModifyDate",
+  "xmp.creator": "xmpCreator",
+  "xmp.rights": "xmpRights",
+  "xmp.description": "xmpDescription",
+  "xmp.softwareAgent": "xmpSoftwareAgent",
+  "xmp.editHistory": "xmpEditHistory",
+  "iptc.byline": "iptcByline",
+  "iptc.copyright": "iptcCopyright",
+  "iptc.city": "iptcCity",
+  "iptc.province": "iptcProvince",
+  "iptc.country": "iptcCountry",
+  "iptc.caption": "iptcCaption",
+  "iptc.keywords": "iptcKeywords",
 };
 
 export const fieldLabelKey = (field: ExifField): string | null =>
-  (Object.hasOwn(LABELLED, field.key) ? `exif.field.${LABELLED[field.key]}` : null);
+  Object.hasOwn(LABELLED, field.key) ? `exif.field.${LABELLED[field.key]}` : null;
 
 // The list's filters: GPS and metadata go by the source's report; "clean" also takes what a run cleaned.
 export const EXIF_FILTERS = ["all", "gps", "risk", "clean"] as const;
@@ -218,10 +289,14 @@ export type ExifFilter = (typeof EXIF_FILTERS)[number];
 
 export function matchesFilter(item: ExifItem, filter: ExifFilter): boolean {
   switch (filter) {
-    case "all": return true;
-    case "gps": return item.report?.hasGps === true;
-    case "risk": return item.report?.hasRemovableAll === true;
-    case "clean": return item.status === "done" || item.report?.hasRemovableAll === false;
+    case "all":
+      return true;
+    case "gps":
+      return item.report?.hasGps === true;
+    case "risk":
+      return item.report?.hasRemovableAll === true;
+    case "clean":
+      return item.status === "done" || item.report?.hasRemovableAll === false;
   }
 }
 
@@ -255,8 +330,12 @@ export function selectionAfterRemoval(ids: readonly string[], removed: string, c
 // fills the new item in.
 export type InspectBatch = ReadonlyMap<string, string>; // path -> item id
 
-export function inspectTarget(batches: readonly InspectBatch[], path: string, listed: ReadonlySet<string>,
-  from?: InspectBatch): string | null {
+export function inspectTarget(
+  batches: readonly InspectBatch[],
+  path: string,
+  listed: ReadonlySet<string>,
+  from?: InspectBatch,
+): string | null {
   if (from) {
     const id = from.get(path);
     return id !== undefined && listed.has(id) ? id : null;

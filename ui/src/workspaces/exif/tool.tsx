@@ -2,9 +2,7 @@
 // the cleanable ones are sent to the clean batch, and each clean's report lands on its item.
 import type { BatchItem, JsonObject } from "../../commands/types";
 import { Tip } from "../../components/Tip";
-import {
-  cancelExifClean, desktop, exifCleanImages, listConvertibleImages, onExifCleanProgress,
-} from "../../commands";
+import { cancelExifClean, desktop, exifCleanImages, listConvertibleImages, onExifCleanProgress } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { baseName } from "../../lib/paths";
 import { formatBytes } from "../../lib/format";
@@ -13,8 +11,18 @@ import type { ItemSource } from "../shared/items";
 import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
 import { outputProblem } from "../shared/naming";
 import {
-  DEFAULT_OUTPUT, DEFAULT_PARAMS, EXIF_EXTENSIONS, applyResult, exifClosing, exifItemOf, inspectingItemOf, isCleanable, requestFor,
-  type ExifItem, type ExifOutcome, type ExifParams,
+  DEFAULT_OUTPUT,
+  DEFAULT_PARAMS,
+  EXIF_EXTENSIONS,
+  applyResult,
+  exifClosing,
+  exifItemOf,
+  inspectingItemOf,
+  isCleanable,
+  requestFor,
+  type ExifItem,
+  type ExifOutcome,
+  type ExifParams,
 } from "./state";
 import { RiskBadges } from "./RiskBadges";
 
@@ -63,21 +71,38 @@ export const exifMenuFiles = (item: ExifItem, t: TranslateFn): MenuFile[] =>
 
 // One status text per item, then its risk badges.
 export function ExifStatusLine({ item, t }: { item: ExifItem; t: TranslateFn }) {
-  const report = item.status === "done" ? item.cleanedReport ?? null : item.report;
-  const text = item.status === "inspecting" ? t("exif.status.inspecting")
-    : item.status === "running" ? t("exif.status.cleaning")
-    : item.status === "done" ? (item.outcome?.metadataRemovedBytes ? `-${formatBytes(item.outcome.metadataRemovedBytes)}` : t("exif.status.cleaned"))
-    : item.status === "skipped" ? t("exif.status.skipped")
-    : item.status === "error" ? t("exif.status.error")
-    : item.report && !item.report.hasRemovableAll ? t("exif.status.clean")
-    : item.report ? formatBytes(item.report.metadataBytes) : "";
+  const report = item.status === "done" ? (item.cleanedReport ?? null) : item.report;
+  const text =
+    item.status === "inspecting"
+      ? t("exif.status.inspecting")
+      : item.status === "running"
+        ? t("exif.status.cleaning")
+        : item.status === "done"
+          ? item.outcome?.metadataRemovedBytes
+            ? `-${formatBytes(item.outcome.metadataRemovedBytes)}`
+            : t("exif.status.cleaned")
+          : item.status === "skipped"
+            ? t("exif.status.skipped")
+            : item.status === "error"
+              ? t("exif.status.error")
+              : item.report && !item.report.hasRemovableAll
+                ? t("exif.status.clean")
+                : item.report
+                  ? formatBytes(item.report.metadataBytes)
+                  : "";
   const line = (
     <span className="size-line exif-status-line" data-testid="size-line" data-status={item.status}>
       <span className="size-line-sizes">{text}</span>
       {report && <RiskBadges flags={report.riskFlags} t={t} limit={3} />}
     </span>
   );
-  return item.status === "error" && item.error ? <Tip lazy label={item.error}>{line}</Tip> : line;
+  return item.status === "error" && item.error ? (
+    <Tip lazy label={item.error}>
+      {line}
+    </Tip>
+  ) : (
+    line
+  );
 }
 
 export const EXIF_VIEW: BatchView<ExifItem> = {
@@ -91,10 +116,6 @@ export const EXIF_VIEW: BatchView<ExifItem> = {
   working: (item) => item.status === "inspecting" || item.status === "running",
   // A cleaned item shows its cleaned file.
   thumbSrc: (item) => (item.status === "done" && item.outputSrc ? item.outputSrc : item.src),
-  columns: [
-    columns.dims("compress.col.dims"),
-    columns.format("compress.col.format"),
-    columns.original("compress.col.original"),
-  ],
+  columns: [columns.dims("compress.col.dims"), columns.format("compress.col.format"), columns.original("compress.col.original")],
   menuFiles: exifMenuFiles,
 };

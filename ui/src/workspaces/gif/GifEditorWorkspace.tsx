@@ -29,8 +29,13 @@ export default function GifEditorWorkspace({ active }: WorkspaceProps) {
   const page = usePageDrops(editor.busy, (files) => void editor.openBrowserFiles(files));
   const { doc } = editor;
   return (
-    <section className="workspace workspace-batch gif-workspace" data-tool="gif-editor" hidden={!active}
-      onContextMenu={(event) => event.preventDefault()} {...page.handlers}>
+    <section
+      className="workspace workspace-batch gif-workspace"
+      data-tool="gif-editor"
+      hidden={!active}
+      onContextMenu={(event) => event.preventDefault()}
+      {...page.handlers}
+    >
       <Header editor={editor} jobs={jobs} t={t} />
       <div className="workspace-batch-main">
         {doc ? (
@@ -46,8 +51,15 @@ export default function GifEditorWorkspace({ active }: WorkspaceProps) {
           </>
         ) : (
           <div className="workspace-batch-body">
-            <IntakePanel icon={Film} title={t("gif.picker.title")} hint={t("gif.picker.hint")} filesLabel={t("gif.picker.button")}
-              formats={t("gif.picker.formats")} busy={editor.loading} onFiles={() => void editor.pick()} />
+            <IntakePanel
+              icon={Film}
+              title={t("gif.picker.title")}
+              hint={t("gif.picker.hint")}
+              filesLabel={t("gif.picker.button")}
+              formats={t("gif.picker.formats")}
+              busy={editor.loading}
+              onFiles={() => void editor.pick()}
+            />
           </div>
         )}
         <DropOverlay visible={dragging || page.dragging} title={t("drop.release")} formats={t("gif.dropSupports")} />
@@ -67,28 +79,65 @@ function Header({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t: Tran
       {doc && out && (
         <>
           <span className="view-header-meta" title={clips.map((c) => c.name).join(" + ")} data-testid="gif-name">
-            · {doc.name}{more > 0 ? ` (+${more})` : ""}
+            · {doc.name}
+            {more > 0 ? ` (+${more})` : ""}
           </span>
           <span className="view-header-meta" data-testid="gif-size">
             {formatDimensions(doc.width, doc.height)}
-            {(out.width !== doc.width || out.height !== doc.height) && <> <ArrowRight size={12} /> {formatDimensions(out.width, out.height)}</>}
+            {(out.width !== doc.width || out.height !== doc.height) && (
+              <>
+                {" "}
+                <ArrowRight size={12} /> {formatDimensions(out.width, out.height)}
+              </>
+            )}
           </span>
-          <span className="view-header-meta">{t("gif.header.frames", { count: doc.frameCount })} · {formatBytes(doc.sizeBytes)}</span>
+          <span className="view-header-meta">
+            {t("gif.header.frames", { count: doc.frameCount })} · {formatBytes(doc.sizeBytes)}
+          </span>
         </>
       )}
       {editor.loading && <Spinner />}
       <div className="view-header-actions">
         {doc && (
           <>
-            <button type="button" className="icon-button" aria-label={t("gif.history.undo")} title={`${t("gif.history.undo")} (Ctrl+Z)`}
-              disabled={busy || history.past.length === 0} onClick={editor.undo} data-action="undo"><Undo2 size={15} /></button>
-            <button type="button" className="icon-button" aria-label={t("gif.history.redo")} title={`${t("gif.history.redo")} (Ctrl+Shift+Z)`}
-              disabled={busy || history.future.length === 0} onClick={editor.redo} data-action="redo"><Redo2 size={15} /></button>
+            <button
+              type="button"
+              className="icon-button"
+              aria-label={t("gif.history.undo")}
+              title={`${t("gif.history.undo")} (Ctrl+Z)`}
+              disabled={busy || history.past.length === 0}
+              onClick={editor.undo}
+              data-action="undo"
+            >
+              <Undo2 size={15} />
+            </button>
+            <button
+              type="button"
+              className="icon-button"
+              aria-label={t("gif.history.redo")}
+              title={`${t("gif.history.redo")} (Ctrl+Shift+Z)`}
+              disabled={busy || history.future.length === 0}
+              onClick={editor.redo}
+              data-action="redo"
+            >
+              <Redo2 size={15} />
+            </button>
             <button type="button" className="button is-small" disabled={busy || editor.loading} onClick={() => void editor.pick()}>
               {t("gif.header.changeGif")}
             </button>
-            <button type="button" className="button is-small" disabled={busy} onClick={() => { jobs.cancel(); editor.clear(); }}
-              data-action="clear"><X size={13} />{t("gif.header.clear")}</button>
+            <button
+              type="button"
+              className="button is-small"
+              disabled={busy}
+              onClick={() => {
+                jobs.cancel();
+                editor.clear();
+              }}
+              data-action="clear"
+            >
+              <X size={13} />
+              {t("gif.header.clear")}
+            </button>
           </>
         )}
       </div>
@@ -100,16 +149,35 @@ function StageBar({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t: Tr
   const showCompare = (editor.edited || editor.stageMode === "preview") && editor.tool !== "crop";
   return (
     <div className="gif-stage-bar">
-      <SegmentedControl size="small" id="gif-stage-mode" value={editor.stageMode} onChange={editor.setStageMode}
-        options={[{ value: "edit", label: t("gif.stage.modeEdit") }, { value: "preview", label: t("gif.stage.modePreview"), disabled: !desktop }]} />
+      <SegmentedControl
+        size="small"
+        id="gif-stage-mode"
+        value={editor.stageMode}
+        onChange={editor.setStageMode}
+        options={[
+          { value: "edit", label: t("gif.stage.modeEdit") },
+          { value: "preview", label: t("gif.stage.modePreview"), disabled: !desktop },
+        ]}
+      />
       {showCompare && (
-        <button type="button" className="button is-small" title={t("gif.stage.holdCompareHint")} aria-pressed={editor.comparing}
-          onPointerDown={() => editor.setComparing(true)} onPointerUp={() => editor.setComparing(false)}
-          onPointerLeave={() => editor.setComparing(false)} data-action="compare">
+        <button
+          type="button"
+          className="button is-small"
+          title={t("gif.stage.holdCompareHint")}
+          aria-pressed={editor.comparing}
+          onPointerDown={() => editor.setComparing(true)}
+          onPointerUp={() => editor.setComparing(false)}
+          onPointerLeave={() => editor.setComparing(false)}
+          data-action="compare"
+        >
           {t("gif.stage.holdCompare")}
         </button>
       )}
-      {jobs.preview.status === "running" && <span className="field-hint"><Spinner /> {t("gif.preview.updating")}</span>}
+      {jobs.preview.status === "running" && (
+        <span className="field-hint">
+          <Spinner /> {t("gif.preview.updating")}
+        </span>
+      )}
     </div>
   );
 }

@@ -27,8 +27,15 @@ export function stepZoom(current: number | null, direction: 1 | -1): number {
 
 // Draws one source frame: centred and scaled into the document when the clip's size differs,
 // turned and mirrored into the oriented frame, cut to the region.
-function drawFrame(canvas: HTMLCanvasElement, picture: HTMLCanvasElement, clip: GifClip, doc: Size,
-  region: { x: number; y: number; width: number; height: number }, r: number, h: boolean) {
+function drawFrame(
+  canvas: HTMLCanvasElement,
+  picture: HTMLCanvasElement,
+  clip: GifClip,
+  doc: Size,
+  region: { x: number; y: number; width: number; height: number },
+  r: number,
+  h: boolean,
+) {
   const context = canvas.getContext("2d");
   if (!context) return;
   context.setTransform(1, 0, 0, 1, 0, 0);
@@ -56,10 +63,15 @@ export function Stage({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t
   const active = useRef<{ pointer: number; handle: Handle | "move"; start: typeof draftCrop; x: number; y: number } | null>(null);
   const cropping = tool === "crop" && !!draftCrop;
 
-  const region = source && oriented
-    ? cropping ? { x: 0, y: 0, ...oriented } : comparing ? { x: 0, y: 0, ...source } : orientedCrop(params.crop, source, params.rotateDeg, params.flipH)
-    : null;
-  const shown: Size | null = source ? cropping ? oriented! : comparing ? source : outputSize(params, source) : null;
+  const region =
+    source && oriented
+      ? cropping
+        ? { x: 0, y: 0, ...oriented }
+        : comparing
+          ? { x: 0, y: 0, ...source }
+          : orientedCrop(params.crop, source, params.rotateDeg, params.flipH)
+      : null;
+  const shown: Size | null = source ? (cropping ? oriented! : comparing ? source : outputSize(params, source)) : null;
   const fit = shown ? fitZoom(stage, shown) : 1;
   const scale = zoom ?? fit;
   const at = clipFrame(comparing ? clips.slice(0, 1) : clips, comparing ? Math.min(frame, (clips[0]?.frameCount ?? 1) - 1) : frame);
@@ -95,10 +107,18 @@ export function Stage({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t
   const move = (event: PointerEvent) => {
     const a = active.current;
     if (!a || a.pointer !== event.pointerId || !a.start || !oriented) return;
-    editor.setDraftCrop(dragCrop({
-      start: a.start, handle: a.handle, dx: (event.clientX - a.x) / scale, dy: (event.clientY - a.y) / scale,
-      aspect: ratioAspect(editor.ratio, oriented),
-    }, oriented));
+    editor.setDraftCrop(
+      dragCrop(
+        {
+          start: a.start,
+          handle: a.handle,
+          dx: (event.clientX - a.x) / scale,
+          dy: (event.clientY - a.y) / scale,
+          aspect: ratioAspect(editor.ratio, oriented),
+        },
+        oriented,
+      ),
+    );
   };
   const end = (event: PointerEvent) => {
     if (active.current?.pointer === event.pointerId) active.current = null;
@@ -113,23 +133,46 @@ export function Stage({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t
         ) : (
           <div className="gif-frame" style={{ width: px(shown.width), height: px(shown.height) }}>
             {ready ? (
-              <canvas ref={canvas} className="gif-canvas" data-testid="gif-canvas"
-                style={{ width: "100%", height: "100%", imageRendering: scale > 2 ? "pixelated" : "auto" }} />
+              <canvas
+                ref={canvas}
+                className="gif-canvas"
+                data-testid="gif-canvas"
+                style={{ width: "100%", height: "100%", imageRendering: scale > 2 ? "pixelated" : "auto" }}
+              />
             ) : (
               <img className="gif-fallback" src={at?.clip.src} alt="" draggable={false} style={{ width: "100%", height: "100%" }} />
             )}
             {cropping && draftCrop && (
-              <div className="crop-box" role="region" aria-label={t("gif.tool.crop")} onPointerDown={begin("move")}
-                onDoubleClick={editor.applyCrop} data-testid="gif-crop-box"
-                style={{ left: px(draftCrop.x), top: px(draftCrop.y), width: px(draftCrop.width), height: px(draftCrop.height) }}>
+              <div
+                className="crop-box"
+                role="region"
+                aria-label={t("gif.tool.crop")}
+                onPointerDown={begin("move")}
+                onDoubleClick={editor.applyCrop}
+                data-testid="gif-crop-box"
+                style={{ left: px(draftCrop.x), top: px(draftCrop.y), width: px(draftCrop.width), height: px(draftCrop.height) }}
+              >
                 <span className="crop-box-size">{formatDimensions(draftCrop.width, draftCrop.height)}</span>
                 {HANDLES.map((h) => (
-                  <button key={h} type="button" className={`crop-handle crop-handle-${h}`} aria-label={t(`crop.handle.${h}`)}
-                    onPointerDown={begin(h)} data-handle={h} />
+                  <button
+                    key={h}
+                    type="button"
+                    className={`crop-handle crop-handle-${h}`}
+                    aria-label={t(`crop.handle.${h}`)}
+                    onPointerDown={begin(h)}
+                    data-handle={h}
+                  />
                 ))}
-                <div className={(shown.height - (draftCrop.y + draftCrop.height)) * scale + Math.max(0, stage.height - shown.height * scale) / 2 < 40
-                  ? "gif-crop-actions is-inside" : "gif-crop-actions"}>
-                  <button type="button" className="button is-small" onClick={editor.closeTool}>{t("gif.crop.cancel")}</button>
+                <div
+                  className={
+                    (shown.height - (draftCrop.y + draftCrop.height)) * scale + Math.max(0, stage.height - shown.height * scale) / 2 < 40
+                      ? "gif-crop-actions is-inside"
+                      : "gif-crop-actions"
+                  }
+                >
+                  <button type="button" className="button is-small" onClick={editor.closeTool}>
+                    {t("gif.crop.cancel")}
+                  </button>
                   <button type="button" className="button is-small is-primary" onClick={editor.applyCrop} data-action="apply-crop">
                     {t("gif.crop.confirm")}
                   </button>
@@ -137,19 +180,33 @@ export function Stage({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t
               </div>
             )}
             {comparing && (
-              <span className="badge gif-stage-badge">{t("gif.stage.originalBadge")} · {formatDimensions(source.width, source.height)} · {formatBytes(clips[0].sizeBytes)}</span>
+              <span className="badge gif-stage-badge">
+                {t("gif.stage.originalBadge")} · {formatDimensions(source.width, source.height)} · {formatBytes(clips[0].sizeBytes)}
+              </span>
             )}
           </div>
         )}
       </div>
       <div className="gif-zoom" role="group">
-        <button type="button" className="icon-button" aria-label={t("toolbar.zoomOut")} onClick={() => editor.setZoom(stepZoom(zoom, -1))}><Minus size={14} /></button>
-        <button type="button" className="button is-small" title={t("toolbar.fit")} onClick={() => editor.setZoom(null)} data-testid="gif-zoom">
+        <button type="button" className="icon-button" aria-label={t("toolbar.zoomOut")} onClick={() => editor.setZoom(stepZoom(zoom, -1))}>
+          <Minus size={14} />
+        </button>
+        <button
+          type="button"
+          className="button is-small"
+          title={t("toolbar.fit")}
+          onClick={() => editor.setZoom(null)}
+          data-testid="gif-zoom"
+        >
           {Math.round(scale * 100)}%
         </button>
-        <button type="button" className="icon-button" aria-label={t("toolbar.zoomIn")} onClick={() => editor.setZoom(stepZoom(zoom, 1))}><Plus size={14} /></button>
+        <button type="button" className="icon-button" aria-label={t("toolbar.zoomIn")} onClick={() => editor.setZoom(stepZoom(zoom, 1))}>
+          <Plus size={14} />
+        </button>
         {zoom !== null && (
-          <button type="button" className="icon-button" aria-label={t("toolbar.fit")} onClick={() => editor.setZoom(null)}><Scan size={14} /></button>
+          <button type="button" className="icon-button" aria-label={t("toolbar.fit")} onClick={() => editor.setZoom(null)}>
+            <Scan size={14} />
+          </button>
         )}
       </div>
     </div>
@@ -160,34 +217,53 @@ function PreviewView({ jobs, t, scale }: { jobs: GifJobs; t: TranslateFn; scale:
   const { preview } = jobs;
   const done = preview.done;
   if (!done) {
-    if (preview.status === "running") return <div className="gif-preview-state"><Spinner />{t("gif.preview.rendering")}</div>;
+    if (preview.status === "running")
+      return (
+        <div className="gif-preview-state">
+          <Spinner />
+          {t("gif.preview.rendering")}
+        </div>
+      );
     if (preview.status === "error") {
       return (
         <div className="gif-preview-state" data-testid="gif-preview-error">
-          <strong>{t("gif.preview.failed")}</strong><span>{preview.error}</span>
-          <button type="button" className="button is-small" disabled={!jobs.canRender} onClick={() => void jobs.render()}>{t("gif.preview.refresh")}</button>
+          <strong>{t("gif.preview.failed")}</strong>
+          <span>{preview.error}</span>
+          <button type="button" className="button is-small" disabled={!jobs.canRender} onClick={() => void jobs.render()}>
+            {t("gif.preview.refresh")}
+          </button>
         </div>
       );
     }
     return (
       <div className="gif-preview-state">
         <span>{t("gif.preview.emptyHint")}</span>
-        <button type="button" className="button is-small is-primary" disabled={!jobs.canRender} onClick={() => void jobs.render()}>{t("gif.preview.generate")}</button>
+        <button type="button" className="button is-small is-primary" disabled={!jobs.canRender} onClick={() => void jobs.render()}>
+          {t("gif.preview.generate")}
+        </button>
       </div>
     );
   }
   const { width, height, bytesOut } = done.result;
   return (
     <div className="gif-frame" style={{ width: `${width * scale}px`, height: `${height * scale}px` }}>
-      <img src={done.url} alt="" draggable={false} style={{ width: "100%", height: "100%", imageRendering: scale > 2 ? "pixelated" : "auto" }}
-        data-testid="gif-preview-image" />
+      <img
+        src={done.url}
+        alt=""
+        draggable={false}
+        style={{ width: "100%", height: "100%", imageRendering: scale > 2 ? "pixelated" : "auto" }}
+        data-testid="gif-preview-image"
+      />
       <span className="badge gif-stage-badge">
-        {t("gif.stage.previewBadge")} · {formatBytes(bytesOut)}{preview.status === "running" ? ` · ${t("gif.preview.updating")}` : ""}
+        {t("gif.stage.previewBadge")} · {formatBytes(bytesOut)}
+        {preview.status === "running" ? ` · ${t("gif.preview.updating")}` : ""}
       </span>
       {preview.stale && preview.status !== "running" && (
         <div className="gif-stale">
           <span>{t("gif.preview.staleHint")}</span>
-          <button type="button" className="button is-small" disabled={!jobs.canRender} onClick={() => void jobs.render()}>{t("gif.preview.refresh")}</button>
+          <button type="button" className="button is-small" disabled={!jobs.canRender} onClick={() => void jobs.render()}>
+            {t("gif.preview.refresh")}
+          </button>
         </div>
       )}
     </div>

@@ -55,14 +55,34 @@ export function Timeline({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
     <div className={clsx("gif-timeline", off && "is-inactive", strip && "has-clips")} data-testid="gif-timeline">
       {strip && <ClipStrip editor={editor} t={t} starts={starts} />}
       <div className="gif-timeline-controls">
-        <button type="button" className="icon-button" disabled={off || n <= 1} onClick={() => editor.setPlaying(!playing)}
-          aria-label={`${t(playing ? "gif.timeline.pause" : "gif.timeline.play")} (${t("keys.space")})`} data-action="play">
+        <button
+          type="button"
+          className="icon-button"
+          disabled={off || n <= 1}
+          onClick={() => editor.setPlaying(!playing)}
+          aria-label={`${t(playing ? "gif.timeline.pause" : "gif.timeline.play")} (${t("keys.space")})`}
+          data-action="play"
+        >
           {playing ? <Pause size={15} /> : <Play size={15} />}
         </button>
-        <button type="button" className="icon-button" disabled={off} onClick={() => editor.step(-1)}
-          aria-label={`${t("gif.timeline.prevFrame")} (←)`}><ChevronLeft size={15} /></button>
-        <button type="button" className="icon-button" disabled={off} onClick={() => editor.step(1)}
-          aria-label={`${t("gif.timeline.nextFrame")} (→)`}><ChevronRight size={15} /></button>
+        <button
+          type="button"
+          className="icon-button"
+          disabled={off}
+          onClick={() => editor.step(-1)}
+          aria-label={`${t("gif.timeline.prevFrame")} (←)`}
+        >
+          <ChevronLeft size={15} />
+        </button>
+        <button
+          type="button"
+          className="icon-button"
+          disabled={off}
+          onClick={() => editor.step(1)}
+          aria-label={`${t("gif.timeline.nextFrame")} (→)`}
+        >
+          <ChevronRight size={15} />
+        </button>
         <span className="gif-time" data-testid="gif-time">
           {formatTimeline(before)} / {formatTimeline(total)} · #{frame + 1}/{n}
         </span>
@@ -70,19 +90,42 @@ export function Timeline({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
           {t("gif.timeline.selectedSummary", { start: lo + 1, end: hi + 1, frames: plan.count, duration: formatDuration(plan.durationMs) })}
         </span>
       </div>
-      <div ref={track} className="gif-track" onPointerDown={down("seek")} onPointerMove={move} onPointerUp={up} onPointerCancel={up}
-        data-testid="gif-track">
-        {Array.from({ length: Math.ceil(n / tick) }, (_, i) => <span key={i} className="gif-tick" style={{ left: at(i * tick) }} />)}
-        {starts.slice(1).map((s) => <span key={s} className="gif-clip-bound" style={{ left: at(s) }} />)}
+      <div
+        ref={track}
+        className="gif-track"
+        onPointerDown={down("seek")}
+        onPointerMove={move}
+        onPointerUp={up}
+        onPointerCancel={up}
+        data-testid="gif-track"
+      >
+        {Array.from({ length: Math.ceil(n / tick) }, (_, i) => (
+          <span key={i} className="gif-tick" style={{ left: at(i * tick) }} />
+        ))}
+        {starts.slice(1).map((s) => (
+          <span key={s} className="gif-clip-bound" style={{ left: at(s) }} />
+        ))}
         <span className="gif-dim" style={{ left: 0, width: at(lo) }} />
         <span className="gif-dim" style={{ left: at(hi), right: 0 }} />
         <span className="gif-playhead" style={{ left: at(frame) }} />
         {tool === "trim" && (
           <>
-            <button type="button" className="gif-trim-handle" style={{ left: at(lo) }} aria-label={t("gif.timeline.trimStart")}
-              onPointerDown={down("start")} data-handle="trim-start" />
-            <button type="button" className="gif-trim-handle" style={{ left: at(hi) }} aria-label={t("gif.timeline.trimEnd")}
-              onPointerDown={down("end")} data-handle="trim-end" />
+            <button
+              type="button"
+              className="gif-trim-handle"
+              style={{ left: at(lo) }}
+              aria-label={t("gif.timeline.trimStart")}
+              onPointerDown={down("start")}
+              data-handle="trim-start"
+            />
+            <button
+              type="button"
+              className="gif-trim-handle"
+              style={{ left: at(hi) }}
+              aria-label={t("gif.timeline.trimEnd")}
+              onPointerDown={down("end")}
+              data-handle="trim-end"
+            />
           </>
         )}
       </div>
@@ -136,27 +179,50 @@ function ClipStrip({ editor, t, starts }: { editor: GifEditor; t: TranslateFn; s
         const other = clip.width !== base.width || clip.height !== base.height;
         return (
           <div key={clip.id} className="gif-clip-chip" data-clip-id={clip.id} onClick={() => editor.seek(starts[i])}>
-            <button type="button" className="gif-clip-grip" aria-label={clip.name} onKeyDown={key(i)} onPointerDown={down(clip.id)}
-              disabled={busy}><GripVertical size={12} /></button>
+            <button
+              type="button"
+              className="gif-clip-grip"
+              aria-label={clip.name}
+              onKeyDown={key(i)}
+              onPointerDown={down(clip.id)}
+              disabled={busy}
+            >
+              <GripVertical size={12} />
+            </button>
             <span className="gif-clip-number">{i + 1}</span>
-            <span className="gif-clip-name" title={clip.name}>{clip.name}</span>
+            <span className="gif-clip-name" title={clip.name}>
+              {clip.name}
+            </span>
             <span className="gif-clip-frames">{clip.frameCount}f</span>
             {other && (
-              <span className="badge is-muted" title={t("gif.merge.fitNotice", { base: formatDimensions(base.width, base.height) })}
-                data-testid="gif-clip-size">{formatDimensions(clip.width, clip.height)}</span>
+              <span
+                className="badge is-muted"
+                title={t("gif.merge.fitNotice", { base: formatDimensions(base.width, base.height) })}
+                data-testid="gif-clip-size"
+              >
+                {formatDimensions(clip.width, clip.height)}
+              </span>
             )}
             {clips.length > 1 && (
-              <button type="button" className="icon-button is-small" aria-label={t("gif.merge.removeClip")} disabled={busy}
+              <button
+                type="button"
+                className="icon-button is-small"
+                aria-label={t("gif.merge.removeClip")}
+                disabled={busy}
                 onClick={(event) => {
                   event.stopPropagation();
                   editor.setClips(clips.filter((c) => c.id !== clip.id));
-                }}><X size={12} /></button>
+                }}
+              >
+                <X size={12} />
+              </button>
             )}
           </div>
         );
       })}
       <button type="button" className="button is-small" disabled={busy} onClick={() => void editor.pickMerge()} data-action="add-clips">
-        <Plus size={13} />{t("gif.merge.addButton")}
+        <Plus size={13} />
+        {t("gif.merge.addButton")}
       </button>
     </div>
   );

@@ -17,7 +17,11 @@ const EDGE_PRESETS = [480, 640, 800, 1080];
 const Bar = ({ children, t, onReset }: { children: ReactNode; t: TranslateFn; onReset?: () => void }) => (
   <div className="gif-options" data-testid="gif-options">
     {children}
-    {onReset && <button type="button" className="button is-small gif-options-reset" onClick={onReset}>{t("gif.options.resetTool")}</button>}
+    {onReset && (
+      <button type="button" className="button is-small gif-options-reset" onClick={onReset}>
+        {t("gif.options.resetTool")}
+      </button>
+    )}
   </div>
 );
 
@@ -26,37 +30,56 @@ export function ToolOptions({ editor, t }: { editor: GifEditor; t: TranslateFn }
   if (!tool || !doc || !source || !oriented || tool === "split") return null;
   const turn = (op: OrientationOp) => editor.setParams(orient(params, op));
   switch (tool) {
-    case "crop": return <CropOptions editor={editor} t={t} />;
-    case "trim": return <TrimOptions editor={editor} t={t} />;
+    case "crop":
+      return <CropOptions editor={editor} t={t} />;
+    case "trim":
+      return <TrimOptions editor={editor} t={t} />;
     case "rotate":
       return (
         <Bar t={t} onReset={() => turn("resetRotation")}>
-          <button type="button" className="button is-small" onClick={() => turn("left")}>{t("gif.transform.rotateLeftShort")}</button>
-          <button type="button" className="button is-small" onClick={() => turn("right")} data-action="rotate-right">{t("gif.transform.rotateRightShort")}</button>
-          <button type="button" className="button is-small" onClick={() => turn("half")}>180°</button>
+          <button type="button" className="button is-small" onClick={() => turn("left")}>
+            {t("gif.transform.rotateLeftShort")}
+          </button>
+          <button type="button" className="button is-small" onClick={() => turn("right")} data-action="rotate-right">
+            {t("gif.transform.rotateRightShort")}
+          </button>
+          <button type="button" className="button is-small" onClick={() => turn("half")}>
+            180°
+          </button>
           <span className="gif-options-value">{params.rotateDeg}°</span>
         </Bar>
       );
     case "flip":
       return (
         <Bar t={t} onReset={() => turn("resetFlip")}>
-          <button type="button" className="button is-small" aria-pressed={params.flipH} onClick={() => turn("flipH")}>{t("gif.transform.flipH")}</button>
-          <button type="button" className="button is-small" onClick={() => turn("flipV")}>{t("gif.transform.flipV")}</button>
+          <button type="button" className="button is-small" aria-pressed={params.flipH} onClick={() => turn("flipH")}>
+            {t("gif.transform.flipH")}
+          </button>
+          <button type="button" className="button is-small" onClick={() => turn("flipV")}>
+            {t("gif.transform.flipV")}
+          </button>
         </Bar>
       );
-    case "resize": return <ResizeOptions editor={editor} t={t} />;
-    case "speed": return <SpeedOptions editor={editor} t={t} />;
-    case "frames": return <FramesOptions editor={editor} t={t} />;
+    case "resize":
+      return <ResizeOptions editor={editor} t={t} />;
+    case "speed":
+      return <SpeedOptions editor={editor} t={t} />;
+    case "frames":
+      return <FramesOptions editor={editor} t={t} />;
     case "merge":
       return (
         <Bar t={t}>
-          <button type="button" className="button is-small" onClick={() => void editor.pickMerge()}>{t("gif.merge.addButton")}</button>
+          <button type="button" className="button is-small" onClick={() => void editor.pickMerge()}>
+            {t("gif.merge.addButton")}
+          </button>
           <span className="gif-options-value" data-testid="gif-merge-summary">
             {t("gif.merge.summary", { clips: editor.clips.length, frames: doc.frameCount, size: formatDimensions(doc.width, doc.height) })}
           </span>
           <span className="field-hint">{t("gif.merge.reorderHint")}</span>
           {editor.clips.length > 1 && (
-            <button type="button" className="button is-small" onClick={() => editor.setClips(editor.clips.slice(0, 1))}>{t("gif.merge.keepFirstOnly")}</button>
+            <button type="button" className="button is-small" onClick={() => editor.setClips(editor.clips.slice(0, 1))}>
+              {t("gif.merge.keepFirstOnly")}
+            </button>
           )}
         </Bar>
       );
@@ -72,22 +95,60 @@ function CropOptions({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
     <Bar t={t}>
       <div className="button-row" role="group">
         {RATIOS.map((id) => (
-          <button key={id} type="button" className="button is-small" aria-pressed={editor.ratio === id} data-ratio={id}
+          <button
+            key={id}
+            type="button"
+            className="button is-small"
+            aria-pressed={editor.ratio === id}
+            data-ratio={id}
             onClick={() => {
               editor.setRatio(id);
               const aspect = ratioAspect(id, oriented);
               if (aspect !== null) editor.setDraftCrop(largestBox(aspect, oriented));
-            }}>
+            }}
+          >
             {id === "free" ? t("gif.crop.free") : id === "original" ? t("gif.crop.original") : id}
           </button>
         ))}
       </div>
-      <NumberField id="gif-crop-x" label="X" prefix="X" value={draftCrop.x} range={{ min: 0, max: oriented.width - 1 }} onChange={(x) => field({ x })} />
-      <NumberField id="gif-crop-y" label="Y" prefix="Y" value={draftCrop.y} range={{ min: 0, max: oriented.height - 1 }} onChange={(y) => field({ y })} />
-      <NumberField id="gif-crop-w" label="W" prefix="W" value={draftCrop.width} range={{ min: 1, max: oriented.width - draftCrop.x }} onChange={(width) => field({ width })} />
-      <NumberField id="gif-crop-h" label="H" prefix="H" value={draftCrop.height} range={{ min: 1, max: oriented.height - draftCrop.y }} onChange={(height) => field({ height })} />
+      <NumberField
+        id="gif-crop-x"
+        label="X"
+        prefix="X"
+        value={draftCrop.x}
+        range={{ min: 0, max: oriented.width - 1 }}
+        onChange={(x) => field({ x })}
+      />
+      <NumberField
+        id="gif-crop-y"
+        label="Y"
+        prefix="Y"
+        value={draftCrop.y}
+        range={{ min: 0, max: oriented.height - 1 }}
+        onChange={(y) => field({ y })}
+      />
+      <NumberField
+        id="gif-crop-w"
+        label="W"
+        prefix="W"
+        value={draftCrop.width}
+        range={{ min: 1, max: oriented.width - draftCrop.x }}
+        onChange={(width) => field({ width })}
+      />
+      <NumberField
+        id="gif-crop-h"
+        label="H"
+        prefix="H"
+        value={draftCrop.height}
+        range={{ min: 1, max: oriented.height - draftCrop.y }}
+        onChange={(height) => field({ height })}
+      />
       {!whole && (
-        <button type="button" className="button is-small" onClick={() => editor.setDraftCrop(orientedCrop(null, source, params.rotateDeg, params.flipH))}>
+        <button
+          type="button"
+          className="button is-small"
+          onClick={() => editor.setDraftCrop(orientedCrop(null, source, params.rotateDeg, params.flipH))}
+        >
           {t("gif.crop.reset")}
         </button>
       )}
@@ -102,11 +163,23 @@ function TrimOptions({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
   const whole = Math.min(draftTrim.start, draftTrim.end) === 0 && Math.max(draftTrim.start, draftTrim.end) === doc.frameCount - 1;
   return (
     <Bar t={t}>
-      <span className="gif-options-value" data-testid="gif-trim-range">#{draftTrim.start + 1} – #{draftTrim.end + 1}</span>
-      <button type="button" className="button is-small" disabled={one} onClick={() => editor.setDraftTrim({ ...draftTrim, start: Math.min(frame, draftTrim.end) })}>
+      <span className="gif-options-value" data-testid="gif-trim-range">
+        #{draftTrim.start + 1} – #{draftTrim.end + 1}
+      </span>
+      <button
+        type="button"
+        className="button is-small"
+        disabled={one}
+        onClick={() => editor.setDraftTrim({ ...draftTrim, start: Math.min(frame, draftTrim.end) })}
+      >
         {t("gif.trim.setStart")}
       </button>
-      <button type="button" className="button is-small" disabled={one} onClick={() => editor.setDraftTrim({ ...draftTrim, end: Math.max(frame, draftTrim.start) })}>
+      <button
+        type="button"
+        className="button is-small"
+        disabled={one}
+        onClick={() => editor.setDraftTrim({ ...draftTrim, end: Math.max(frame, draftTrim.start) })}
+      >
         {t("gif.trim.setEnd")}
       </button>
       <span className="field-hint">{t("gif.trim.hint")}</span>
@@ -115,8 +188,12 @@ function TrimOptions({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
           {t("gif.timeline.resetTrim")}
         </button>
       )}
-      <button type="button" className="button is-small" onClick={editor.closeTool}>{t("gif.crop.cancel")}</button>
-      <button type="button" className="button is-small is-primary" onClick={editor.applyTrim} data-action="apply-trim">{t("gif.trim.confirm")}</button>
+      <button type="button" className="button is-small" onClick={editor.closeTool}>
+        {t("gif.crop.cancel")}
+      </button>
+      <button type="button" className="button is-small is-primary" onClick={editor.applyTrim} data-action="apply-trim">
+        {t("gif.trim.confirm")}
+      </button>
     </Bar>
   );
 }
@@ -128,31 +205,93 @@ function ResizeOptions({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
   const aspect = base.width / base.height;
   const r = params.resize;
   const set = (resize: GifResizeSpec) => editor.setParams({ resize });
-  const choose = (mode: GifResizeSpec["mode"]) => set(
-    mode === "width" ? { mode, width: Math.min(base.width, 640) }
-    : mode === "height" ? { mode, height: Math.min(base.height, 480) }
-    : mode === "maxEdge" ? { mode, maxEdge: Math.min(Math.max(base.width, base.height), 800) }
-    : mode === "exact" ? { mode, width: base.width, height: base.height } : { mode: "none" });
+  const choose = (mode: GifResizeSpec["mode"]) =>
+    set(
+      mode === "width"
+        ? { mode, width: Math.min(base.width, 640) }
+        : mode === "height"
+          ? { mode, height: Math.min(base.height, 480) }
+          : mode === "maxEdge"
+            ? { mode, maxEdge: Math.min(Math.max(base.width, base.height), 800) }
+            : mode === "exact"
+              ? { mode, width: base.width, height: base.height }
+              : { mode: "none" },
+    );
   const side = (v: number) => Math.min(SIDE.max, Math.max(SIDE.min, Math.round(v)));
   const out = outputSize(params, source);
   const [lock, setLock] = [editor.resizeLock, editor.setResizeLock];
   return (
     <Bar t={t} onReset={() => set({ mode: "none" })}>
-      <Select id="gif-resize-mode" ariaLabel={t("gif.tool.resize")} value={r.mode} onChange={choose}
-        options={(["none", "width", "height", "maxEdge", "exact"] as const).map((value) => ({ value, label: t(`gif.resize.mode.${value}`) }))} />
-      {r.mode === "width" && <NumberField id="gif-resize-w" label="W" prefix="W" value={r.width} range={SIDE} onChange={(width) => set({ mode: "width", width })} />}
-      {r.mode === "height" && <NumberField id="gif-resize-h" label="H" prefix="H" value={r.height} range={SIDE} onChange={(height) => set({ mode: "height", height })} />}
-      {r.mode === "maxEdge" && <NumberField id="gif-resize-edge" label={t("gif.resize.mode.maxEdge")} value={r.maxEdge} range={SIDE} onChange={(maxEdge) => set({ mode: "maxEdge", maxEdge })} />}
-      {(r.mode === "width" || r.mode === "maxEdge") && EDGE_PRESETS.map((v) => (
-        <button key={v} type="button" className="button is-small" onClick={() => set(r.mode === "width" ? { mode: "width", width: v } : { mode: "maxEdge", maxEdge: v })}>{v}</button>
-      ))}
+      <Select
+        id="gif-resize-mode"
+        ariaLabel={t("gif.tool.resize")}
+        value={r.mode}
+        onChange={choose}
+        options={(["none", "width", "height", "maxEdge", "exact"] as const).map((value) => ({
+          value,
+          label: t(`gif.resize.mode.${value}`),
+        }))}
+      />
+      {r.mode === "width" && (
+        <NumberField
+          id="gif-resize-w"
+          label="W"
+          prefix="W"
+          value={r.width}
+          range={SIDE}
+          onChange={(width) => set({ mode: "width", width })}
+        />
+      )}
+      {r.mode === "height" && (
+        <NumberField
+          id="gif-resize-h"
+          label="H"
+          prefix="H"
+          value={r.height}
+          range={SIDE}
+          onChange={(height) => set({ mode: "height", height })}
+        />
+      )}
+      {r.mode === "maxEdge" && (
+        <NumberField
+          id="gif-resize-edge"
+          label={t("gif.resize.mode.maxEdge")}
+          value={r.maxEdge}
+          range={SIDE}
+          onChange={(maxEdge) => set({ mode: "maxEdge", maxEdge })}
+        />
+      )}
+      {(r.mode === "width" || r.mode === "maxEdge") &&
+        EDGE_PRESETS.map((v) => (
+          <button
+            key={v}
+            type="button"
+            className="button is-small"
+            onClick={() => set(r.mode === "width" ? { mode: "width", width: v } : { mode: "maxEdge", maxEdge: v })}
+          >
+            {v}
+          </button>
+        ))}
       {r.mode === "exact" && (
         <>
-          <NumberField id="gif-resize-ew" label="W" prefix="W" value={r.width} range={SIDE}
-            onChange={(width) => set({ mode: "exact", width, height: lock ? side(width / aspect) : r.height })} />
-          <NumberField id="gif-resize-eh" label="H" prefix="H" value={r.height} range={SIDE}
-            onChange={(height) => set({ mode: "exact", height, width: lock ? side(height * aspect) : r.width })} />
-          <label className="field-row-inline" htmlFor="gif-resize-lock">{t("gif.resize.lockAspect")}
+          <NumberField
+            id="gif-resize-ew"
+            label="W"
+            prefix="W"
+            value={r.width}
+            range={SIDE}
+            onChange={(width) => set({ mode: "exact", width, height: lock ? side(width / aspect) : r.height })}
+          />
+          <NumberField
+            id="gif-resize-eh"
+            label="H"
+            prefix="H"
+            value={r.height}
+            range={SIDE}
+            onChange={(height) => set({ mode: "exact", height, width: lock ? side(height * aspect) : r.width })}
+          />
+          <label className="field-row-inline" htmlFor="gif-resize-lock">
+            {t("gif.resize.lockAspect")}
             <Switch id="gif-resize-lock" label={t("gif.resize.lockAspect")} checked={lock} onChange={setLock} />
           </label>
         </>
@@ -173,21 +312,50 @@ function SpeedOptions({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
   return (
     <Bar t={t} onReset={() => editor.setParams({ speed: 1, playbackOrder: "forward", reverse: false })}>
       {SPEEDS.map((s) => (
-        <button key={s} type="button" className="button is-small" aria-pressed={Math.abs(params.speed - s) < 0.01}
-          onClick={() => editor.setParams({ speed: s })} data-speed={s}>{s}×</button>
+        <button
+          key={s}
+          type="button"
+          className="button is-small"
+          aria-pressed={Math.abs(params.speed - s) < 0.01}
+          onClick={() => editor.setParams({ speed: s })}
+          data-speed={s}
+        >
+          {s}×
+        </button>
       ))}
       <div className="gif-options-slider" onPointerDown={editor.beginDrag} onPointerUp={editor.endDrag}>
-        <Slider id="gif-speed" label={t("gif.tool.speed")} min={0.25} max={4} step={0.05} value={params.speed}
-          onChange={(v) => editor.live((s) => ({ ...s, params: { ...s.params, speed: Math.round(v * 100) / 100 } }))} />
+        <Slider
+          id="gif-speed"
+          label={t("gif.tool.speed")}
+          min={0.25}
+          max={4}
+          step={0.05}
+          value={params.speed}
+          onChange={(v) => editor.live((s) => ({ ...s, params: { ...s.params, speed: Math.round(v * 100) / 100 } }))}
+        />
       </div>
-      <button type="button" className="button is-small" aria-pressed={order === "reverse"} disabled={n <= 1} onClick={() => setOrder("reverse")}>
+      <button
+        type="button"
+        className="button is-small"
+        aria-pressed={order === "reverse"}
+        disabled={n <= 1}
+        onClick={() => setOrder("reverse")}
+      >
         {t("gif.playback.reverse")}
       </button>
-      <button type="button" className="button is-small" aria-pressed={order === "pingPong"} disabled={n < 3} onClick={() => setOrder("pingPong")}>
+      <button
+        type="button"
+        className="button is-small"
+        aria-pressed={order === "pingPong"}
+        disabled={n < 3}
+        onClick={() => setOrder("pingPong")}
+      >
         {t("gif.playback.pingpong")}
       </button>
       {plan.dropped > 0 && (
-        <span className="badge is-muted" title={t("gif.speed.minDelayNotice", { count: plan.dropped })} data-testid="gif-dropped">-{plan.dropped}f</span>
+        <span className="badge is-muted" title={t("gif.speed.minDelayNotice", { count: plan.dropped })} data-testid="gif-dropped">
+          -{plan.dropped}f
+        </span>
       )}
     </Bar>
   );
@@ -197,23 +365,41 @@ function FramesOptions({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
   const { params } = editor;
   const loop = params.loopMode;
   const setLoop = (kind: GifLoopMode["kind"]) =>
-    editor.setParams({ loopMode: kind === "count" ? { kind, times: 3 } : { kind } as GifLoopMode });
+    editor.setParams({ loopMode: kind === "count" ? { kind, times: 3 } : ({ kind } as GifLoopMode) });
   return (
     <Bar t={t} onReset={() => editor.setParams({ frameSkip: 1, maxFps: null, loopMode: { kind: "keep" } })}>
       <span className="field-label">{t("gif.frameSkip.label")}</span>
-      <Select id="gif-skip" ariaLabel={t("gif.frameSkip.label")} value={String(params.frameSkip)}
+      <Select
+        id="gif-skip"
+        ariaLabel={t("gif.frameSkip.label")}
+        value={String(params.frameSkip)}
         onChange={(v) => editor.setParams({ frameSkip: Number(v) })}
-        options={["1", "2", "3", "4"].map((value) => ({ value, label: t(`gif.frameSkip.opt.${value}`) }))} />
+        options={["1", "2", "3", "4"].map((value) => ({ value, label: t(`gif.frameSkip.opt.${value}`) }))}
+      />
       <span className="field-label">{t("gif.maxFps.label")}</span>
-      <Select id="gif-fps" ariaLabel={t("gif.maxFps.label")} value={params.maxFps === null ? "none" : String(params.maxFps)}
+      <Select
+        id="gif-fps"
+        ariaLabel={t("gif.maxFps.label")}
+        value={params.maxFps === null ? "none" : String(params.maxFps)}
         onChange={(v) => editor.setParams({ maxFps: v === "none" ? null : Number(v) })}
-        options={[{ value: "none", label: t("gif.maxFps.unlimited") }, ...FPS.map((f) => ({ value: String(f), label: `${f} fps` }))]} />
+        options={[{ value: "none", label: t("gif.maxFps.unlimited") }, ...FPS.map((f) => ({ value: String(f), label: `${f} fps` }))]}
+      />
       <span className="field-label">{t("gif.loop.label")}</span>
-      <Select id="gif-loop" ariaLabel={t("gif.loop.label")} value={loop.kind} onChange={setLoop}
-        options={(["keep", "forever", "once", "count"] as const).map((value) => ({ value, label: t(`gif.loop.${value}`) }))} />
+      <Select
+        id="gif-loop"
+        ariaLabel={t("gif.loop.label")}
+        value={loop.kind}
+        onChange={setLoop}
+        options={(["keep", "forever", "once", "count"] as const).map((value) => ({ value, label: t(`gif.loop.${value}`) }))}
+      />
       {loop.kind === "count" && (
-        <NumberField id="gif-loop-times" label={t("gif.loop.count")} value={loop.times} range={{ min: 2, max: 10 }}
-          onChange={(times) => editor.setParams({ loopMode: { kind: "count", times } })} />
+        <NumberField
+          id="gif-loop-times"
+          label={t("gif.loop.count")}
+          value={loop.times}
+          range={{ min: 2, max: 10 }}
+          onChange={(times) => editor.setParams({ loopMode: { kind: "count", times } })}
+        />
       )}
     </Bar>
   );

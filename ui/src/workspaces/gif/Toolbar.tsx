@@ -7,10 +7,15 @@ import { effectiveOrder } from "./model";
 import type { GifEditor, ToolId } from "./useGifEditor";
 
 const TOOLS: { id: ToolId; icon: LucideIcon; shortcut?: string }[] = [
-  { id: "crop", icon: Crop, shortcut: "C" }, { id: "trim", icon: Scissors, shortcut: "T" },
-  { id: "rotate", icon: RotateCw, shortcut: "R" }, { id: "flip", icon: FlipHorizontal, shortcut: "H / V" },
-  { id: "resize", icon: Maximize2 }, { id: "speed", icon: Gauge }, { id: "frames", icon: Film },
-  { id: "merge", icon: Layers }, { id: "split", icon: SplitSquareHorizontal },
+  { id: "crop", icon: Crop, shortcut: "C" },
+  { id: "trim", icon: Scissors, shortcut: "T" },
+  { id: "rotate", icon: RotateCw, shortcut: "R" },
+  { id: "flip", icon: FlipHorizontal, shortcut: "H / V" },
+  { id: "resize", icon: Maximize2 },
+  { id: "speed", icon: Gauge },
+  { id: "frames", icon: Film },
+  { id: "merge", icon: Layers },
+  { id: "split", icon: SplitSquareHorizontal },
 ];
 
 export function changedTools(editor: GifEditor): Set<ToolId> {
@@ -35,9 +40,15 @@ export function Toolbar({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
       {TOOLS.map(({ id, icon: Icon, shortcut }) => (
         <div key={id} className="gif-toolbar-slot">
           {id === "merge" && <hr className="gif-toolbar-separator" />}
-          <button type="button" className="gif-tool" aria-pressed={editor.tool === id} disabled={editor.busy || !editor.doc}
-            title={shortcut ? `${t(`gif.tool.${id}`)} (${shortcut})` : t(`gif.tool.${id}`)} data-tool-id={id}
-            onClick={() => editor.toggleTool(id)}>
+          <button
+            type="button"
+            className="gif-tool"
+            aria-pressed={editor.tool === id}
+            disabled={editor.busy || !editor.doc}
+            title={shortcut ? `${t(`gif.tool.${id}`)} (${shortcut})` : t(`gif.tool.${id}`)}
+            data-tool-id={id}
+            onClick={() => editor.toggleTool(id)}
+          >
             <Icon size={17} />
             <span className="gif-tool-label">{t(`gif.tool.${id}`)}</span>
             {changed.has(id) && <span className="gif-tool-dot" aria-hidden="true" />}

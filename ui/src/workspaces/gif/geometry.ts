@@ -10,7 +10,7 @@ export interface Size {
 export type Handle = "n" | "ne" | "e" | "se" | "s" | "sw" | "w" | "nw";
 
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
-const turn = (r: number): Rotation => ((((r % 360) + 360) % 360) as Rotation);
+const turn = (r: number): Rotation => (((r % 360) + 360) % 360) as Rotation;
 
 // A vertical flip is a half turn and a horizontal flip: the interface keeps flipV off.
 export function normalOrientation(r: number, h: boolean, v: boolean): { rotateDeg: Rotation; flipH: boolean } {
@@ -40,7 +40,10 @@ export function clampRect(rect: GifCropRect, frame: Size): GifCropRect {
   const x = clamp(Math.round(rect.x), 0, frame.width - 1);
   const y = clamp(Math.round(rect.y), 0, frame.height - 1);
   return {
-    x, y, width: clamp(Math.round(rect.width), 1, frame.width - x), height: clamp(Math.round(rect.height), 1, frame.height - y),
+    x,
+    y,
+    width: clamp(Math.round(rect.width), 1, frame.width - x),
+    height: clamp(Math.round(rect.height), 1, frame.height - y),
   };
 }
 
@@ -49,10 +52,13 @@ export function toOriented(crop: GifCropRect, source: Size, r: Rotation, h: bool
   const { width: W, height: H } = source;
   const { x, y, width: w, height: hh } = crop;
   let out: GifCropRect =
-    r === 90 ? { x: H - (y + hh), y: x, width: hh, height: w }
-    : r === 180 ? { x: W - (x + w), y: H - (y + hh), width: w, height: hh }
-    : r === 270 ? { x: y, y: W - (x + w), width: hh, height: w }
-    : { ...crop };
+    r === 90
+      ? { x: H - (y + hh), y: x, width: hh, height: w }
+      : r === 180
+        ? { x: W - (x + w), y: H - (y + hh), width: w, height: hh }
+        : r === 270
+          ? { x: y, y: W - (x + w), width: hh, height: w }
+          : { ...crop };
   const frame = orientedSize(W, H, r);
   if (h) out = { ...out, x: frame.width - (out.x + out.width) };
   return clampRect(out, frame);
@@ -63,10 +69,13 @@ export function toSource(rect: GifCropRect, source: Size, r: Rotation, h: boolea
   const frame = orientedSize(W, H, r);
   const m = h ? { ...rect, x: frame.width - (rect.x + rect.width) } : rect;
   const out: GifCropRect =
-    r === 90 ? { x: m.y, y: H - (m.x + m.width), width: m.height, height: m.width }
-    : r === 180 ? { x: W - (m.x + m.width), y: H - (m.y + m.height), width: m.width, height: m.height }
-    : r === 270 ? { x: W - (m.y + m.height), y: m.x, width: m.height, height: m.width }
-    : m;
+    r === 90
+      ? { x: m.y, y: H - (m.x + m.width), width: m.height, height: m.width }
+      : r === 180
+        ? { x: W - (m.x + m.width), y: H - (m.y + m.height), width: m.width, height: m.height }
+        : r === 270
+          ? { x: W - (m.y + m.height), y: m.x, width: m.height, height: m.width }
+          : m;
   return clampRect(out, source);
 }
 
@@ -106,13 +115,21 @@ export function dragCrop({ start, handle, dx, dy, aspect: A }: CropDrag, frame: 
   const { width: W, height: H } = frame;
   const s = Math.min(16, W, H);
   if (handle === "move") {
-    return clampRect({
-      ...start, x: clamp(Math.round(start.x + dx), 0, W - start.width), y: clamp(Math.round(start.y + dy), 0, H - start.height),
-    }, frame);
+    return clampRect(
+      {
+        ...start,
+        x: clamp(Math.round(start.x + dx), 0, W - start.width),
+        y: clamp(Math.round(start.y + dy), 0, H - start.height),
+      },
+      frame,
+    );
   }
   const right0 = start.x + start.width;
   const bottom0 = start.y + start.height;
-  let left = start.x, top = start.y, right = right0, bottom = bottom0;
+  let left = start.x,
+    top = start.y,
+    right = right0,
+    bottom = bottom0;
   if (handle.includes("w")) left = clamp(Math.round(start.x + dx), 0, right0 - s);
   if (handle.includes("e")) right = clamp(Math.round(right0 + dx), left + s, W);
   if (handle.includes("n")) top = clamp(Math.round(start.y + dy), 0, bottom0 - s);
@@ -166,15 +183,19 @@ export function outputSize(p: Pick<GifEditParams, "crop" | "rotateDeg" | "flipH"
 function sized(resize: GifResizeSpec, w: number, h: number): Size {
   const atLeast1 = (s: Size) => ({ width: Math.max(1, s.width), height: Math.max(1, s.height) });
   switch (resize.mode) {
-    case "width": return atLeast1({ width: resize.width, height: Math.round((h * resize.width) / w) });
-    case "height": return atLeast1({ width: Math.round((w * resize.height) / h), height: resize.height });
+    case "width":
+      return atLeast1({ width: resize.width, height: Math.round((h * resize.width) / w) });
+    case "height":
+      return atLeast1({ width: Math.round((w * resize.height) / h), height: resize.height });
     case "maxEdge": {
       const longer = Math.max(w, h);
       if (longer <= resize.maxEdge) return { width: w, height: h };
       const k = resize.maxEdge / longer;
       return atLeast1({ width: Math.round(w * k), height: Math.round(h * k) });
     }
-    case "exact": return atLeast1({ width: resize.width, height: resize.height });
-    default: return { width: w, height: h };
+    case "exact":
+      return atLeast1({ width: resize.width, height: resize.height });
+    default:
+      return { width: w, height: h };
   }
 }

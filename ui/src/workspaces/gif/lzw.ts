@@ -8,7 +8,9 @@ export interface LzwScratch {
 }
 
 export const lzwScratch = (): LzwScratch => ({
-  prefix: new Uint16Array(4096), suffix: new Uint8Array(4096), stack: new Uint8Array(4097),
+  prefix: new Uint16Array(4096),
+  suffix: new Uint8Array(4096),
+  stack: new Uint8Array(4097),
 });
 
 // The data sub-blocks starting at `offset`, joined, up to `length` bytes.

@@ -43,8 +43,10 @@ export interface GifEditParams {
 }
 
 // One input GIF: the probe's fields with where it comes from.
-export interface GifClip extends Pick<GifMetadata,
-  "width" | "height" | "frameCount" | "frameDelaysCs" | "totalDurationMs" | "avgFps" | "loopCount" | "hasTransparency" | "colorCount"> {
+export interface GifClip extends Pick<
+  GifMetadata,
+  "width" | "height" | "frameCount" | "frameDelaysCs" | "totalDurationMs" | "avgFps" | "loopCount" | "hasTransparency" | "colorCount"
+> {
   id: string;
   path: string;
   name: string;
@@ -56,9 +58,23 @@ export interface GifClip extends Pick<GifMetadata,
 export type GifDocument = Omit<GifClip, "id">;
 
 export const defaultParams = (frameCount: number): GifEditParams => ({
-  crop: null, rotateDeg: 0, flipH: false, flipV: false, resize: { mode: "none" }, trimStart: 0,
-  trimEnd: Math.max(0, frameCount - 1), reverse: false, playbackOrder: "forward", speed: 1, frameSkip: 1, maxFps: null,
-  loopMode: { kind: "keep" }, lossy: 0, colors: null, optimizeLevel: 3, targetBytes: null,
+  crop: null,
+  rotateDeg: 0,
+  flipH: false,
+  flipV: false,
+  resize: { mode: "none" },
+  trimStart: 0,
+  trimEnd: Math.max(0, frameCount - 1),
+  reverse: false,
+  playbackOrder: "forward",
+  speed: 1,
+  frameSkip: 1,
+  maxFps: null,
+  loopMode: { kind: "keep" },
+  lossy: 0,
+  colors: null,
+  optimizeLevel: 3,
+  targetBytes: null,
 });
 
 let clipCounter = 0;
@@ -75,7 +91,10 @@ export function documentOf(clips: readonly GifClip[]): GifDocument | null {
   const totalDurationMs = clips.reduce((sum, c) => sum + c.totalDurationMs, 0);
   const frameCount = frameDelaysCs.length;
   return {
-    ...first, frameDelaysCs, frameCount, totalDurationMs,
+    ...first,
+    frameDelaysCs,
+    frameCount,
+    totalDurationMs,
     sizeBytes: clips.reduce((sum, c) => sum + c.sizeBytes, 0),
     hasTransparency: clips.some((c) => c.hasTransparency || !sameSize(c, clips[0])),
     colorCount: Math.max(...clips.map((c) => c.colorCount)),
@@ -97,11 +116,24 @@ export function hasEdits(doc: GifDocument | null, clips: readonly GifClip[], p: 
   if (!doc) return false;
   if (clips.length > 1) return true;
   const d = defaultParams(doc.frameCount);
-  return !isWholeCrop(p.crop, doc.width, doc.height) || p.rotateDeg !== d.rotateDeg || p.flipH !== d.flipH
-    || p.flipV !== d.flipV || !sameResize(p.resize, d.resize) || p.trimStart !== d.trimStart || p.trimEnd !== d.trimEnd
-    || effectiveOrder(p) !== effectiveOrder(d) || Math.abs(p.speed - d.speed) > 0.0001 || p.frameSkip !== d.frameSkip
-    || p.maxFps !== d.maxFps || !sameLoop(p.loopMode, d.loopMode) || p.lossy !== d.lossy || p.colors !== d.colors
-    || p.optimizeLevel !== d.optimizeLevel || p.targetBytes !== d.targetBytes;
+  return (
+    !isWholeCrop(p.crop, doc.width, doc.height) ||
+    p.rotateDeg !== d.rotateDeg ||
+    p.flipH !== d.flipH ||
+    p.flipV !== d.flipV ||
+    !sameResize(p.resize, d.resize) ||
+    p.trimStart !== d.trimStart ||
+    p.trimEnd !== d.trimEnd ||
+    effectiveOrder(p) !== effectiveOrder(d) ||
+    Math.abs(p.speed - d.speed) > 0.0001 ||
+    p.frameSkip !== d.frameSkip ||
+    p.maxFps !== d.maxFps ||
+    !sameLoop(p.loopMode, d.loopMode) ||
+    p.lossy !== d.lossy ||
+    p.colors !== d.colors ||
+    p.optimizeLevel !== d.optimizeLevel ||
+    p.targetBytes !== d.targetBytes
+  );
 }
 
 // After the clip list changed: a trim over every frame stays whole, any other is kept inside the
@@ -132,8 +164,9 @@ export interface History {
 export const HISTORY_LIMIT = 50;
 
 export const sameSnapshot = (a: Snapshot, b: Snapshot): boolean =>
-  a.clips.length === b.clips.length && a.clips.every((c, i) => c.id === b.clips[i].id)
-  && JSON.stringify(a.params) === JSON.stringify(b.params);
+  a.clips.length === b.clips.length &&
+  a.clips.every((c, i) => c.id === b.clips[i].id) &&
+  JSON.stringify(a.params) === JSON.stringify(b.params);
 
 const keep = (list: Snapshot[]) => list.slice(-HISTORY_LIMIT);
 

@@ -95,7 +95,8 @@ export function parseGif(bytes: Uint8Array): GifMetadata {
         const transparent = (packed & 1) !== 0;
         if (transparent) hasTransparency = true;
         pending = {
-          disposal: (packed >> 2) & 7, delayCs: delay === 0 ? DEFAULT_DELAY_CS : delay,
+          disposal: (packed >> 2) & 7,
+          delayCs: delay === 0 ? DEFAULT_DELAY_CS : delay,
           transparentIndex: transparent ? b[at + 4] : -1,
         };
       } else if (label === 0xff && at < b.length && b[at] === 11 && at + 12 <= b.length) {
@@ -127,10 +128,19 @@ export function parseGif(bytes: Uint8Array): GifMetadata {
       const data = walkSubBlocks(b, next + 1);
       if (!data) break;
       frames.push({
-        index: frames.length, left: u16(b, at + 1), top: u16(b, at + 3), width: u16(b, at + 5), height: u16(b, at + 7),
-        interlaced: (packed & 0x40) !== 0, disposal: pending.disposal, delayCs: pending.delayCs,
-        transparentIndex: pending.transparentIndex, colorTableOffset: tableOffset,
-        colorTableSize: local ? localSize : gctSize, lzwMinCodeSize, subBlocksOffset: next + 1,
+        index: frames.length,
+        left: u16(b, at + 1),
+        top: u16(b, at + 3),
+        width: u16(b, at + 5),
+        height: u16(b, at + 7),
+        interlaced: (packed & 0x40) !== 0,
+        disposal: pending.disposal,
+        delayCs: pending.delayCs,
+        transparentIndex: pending.transparentIndex,
+        colorTableOffset: tableOffset,
+        colorTableSize: local ? localSize : gctSize,
+        lzwMinCodeSize,
+        subBlocksOffset: next + 1,
         compressedLength: data.length,
       });
       pending = { disposal: 0, delayCs: DEFAULT_DELAY_CS, transparentIndex: -1 };
@@ -143,8 +153,17 @@ export function parseGif(bytes: Uint8Array): GifMetadata {
   const frameDelaysCs = frames.map((f) => f.delayCs);
   const totalDurationMs = frameDelaysCs.reduce((sum, d) => sum + d, 0) * 10;
   return {
-    width, height, frameCount: frames.length, frameDelaysCs, totalDurationMs,
-    avgFps: averageFps(frames.length, totalDurationMs), loopCount, hasTransparency,
-    colorCount: colorCount || 256, gctOffset, gctSize, frames,
+    width,
+    height,
+    frameCount: frames.length,
+    frameDelaysCs,
+    totalDurationMs,
+    avgFps: averageFps(frames.length, totalDurationMs),
+    loopCount,
+    hasTransparency,
+    colorCount: colorCount || 256,
+    gctOffset,
+    gctSize,
+    frames,
   };
 }

@@ -35,7 +35,12 @@ export function checkpointStride(width: number, height: number, frameCount: numb
   return Math.max(16, Math.ceil(frameCount / count));
 }
 
-const INTERLACE = [[0, 8], [4, 8], [2, 4], [1, 2]] as const;
+const INTERLACE = [
+  [0, 8],
+  [4, 8],
+  [2, 4],
+  [1, 2],
+] as const;
 
 export class FramePlayer<P> {
   readonly meta: GifMetadata;

@@ -18,9 +18,7 @@ export interface TimingPlan {
 const MAX_DELAY = 65535;
 const clamp = (v: number, lo: number, hi: number) => Math.min(hi, Math.max(lo, v));
 
-export function timingPlan(
-  delays: readonly number[], p: GifEditParams, trim?: { start: number; end: number } | null,
-): TimingPlan {
+export function timingPlan(delays: readonly number[], p: GifEditParams, trim?: { start: number; end: number } | null): TimingPlan {
   const n = delays.length;
   const d = delays.map((x) => (Number.isFinite(x) ? Math.max(1, x) : 10));
   const a = clamp(trim ? trim.start : p.trimStart, 0, Math.max(0, n - 1));
@@ -37,7 +35,13 @@ export function timingPlan(
     const grouped: PlannedFrame[] = [];
     for (let i = 0; i < frames.length; i += skip) {
       const group = frames.slice(i, i + skip);
-      grouped.push({ index: group[0].index, delayCs: Math.min(MAX_DELAY, group.reduce((sum, f) => sum + f.delayCs, 0)) });
+      grouped.push({
+        index: group[0].index,
+        delayCs: Math.min(
+          MAX_DELAY,
+          group.reduce((sum, f) => sum + f.delayCs, 0),
+        ),
+      });
     }
     frames = grouped;
   }
@@ -71,8 +75,11 @@ export function timingPlan(
   }
   const durationMs = out.reduce((sum, f) => sum + f.delayCs, 0) * 10;
   return {
-    frames: out, count: out.length, durationMs,
-    avgFps: durationMs > 0 ? Math.round((out.length * 10000) / durationMs) / 10 : 0, dropped,
+    frames: out,
+    count: out.length,
+    durationMs,
+    avgFps: durationMs > 0 ? Math.round((out.length * 10000) / durationMs) / 10 : 0,
+    dropped,
   };
 }
 
@@ -86,11 +93,13 @@ export const MAX_FRAMES_PER_STEP = 8;
 
 // One display frame of playback: answers the new clock and the source frame to show.
 export function advancePlayback(
-  plan: TimingPlan, shownFrame: number, clock: PlaybackClock, elapsedMs: number,
+  plan: TimingPlan,
+  shownFrame: number,
+  clock: PlaybackClock,
+  elapsedMs: number,
 ): { clock: PlaybackClock; frame: number } {
   if (plan.frames.length === 0) return { clock, frame: shownFrame };
-  let position = plan.frames[clock.position]?.index === shownFrame
-    ? clock.position : plan.frames.findIndex((f) => f.index === shownFrame);
+  let position = plan.frames[clock.position]?.index === shownFrame ? clock.position : plan.frames.findIndex((f) => f.index === shownFrame);
   if (position < 0) return { clock: { position: 0, clockMs: 0 }, frame: plan.frames[0].index };
   if (plan.frames.length === 1) return { clock: { position, clockMs: 0 }, frame: plan.frames[position].index };
   let clockMs = clock.clockMs + Math.min(MAX_STEP_MS, Math.max(0, elapsedMs));

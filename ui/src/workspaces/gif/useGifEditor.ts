@@ -9,8 +9,21 @@ import { pickBrowserFiles } from "../shared/browserFiles";
 import { browserClip, isGifPath, probeClip } from "./clips";
 import { orientedCrop, orientedSize, storedCrop, type Size } from "./geometry";
 import {
-  commitDrag, defaultParams, documentOf, hasEdits, paramsForClips, record, redo as redoHistory, startHistory,
-  undo as undoHistory, updateLive, type GifClip, type GifCropRect, type GifEditParams, type History, type Snapshot,
+  commitDrag,
+  defaultParams,
+  documentOf,
+  hasEdits,
+  paramsForClips,
+  record,
+  redo as redoHistory,
+  startHistory,
+  undo as undoHistory,
+  updateLive,
+  type GifClip,
+  type GifCropRect,
+  type GifEditParams,
+  type History,
+  type Snapshot,
 } from "./model";
 import { advancePlayback, timingPlan, type PlaybackClock } from "./timing";
 
@@ -60,9 +73,12 @@ export function useGifEditor(t: TranslateFn) {
   const commit = useCallback((change: (s: Snapshot) => Snapshot) => {
     setHistory((h) => record(h, change(h.present)));
   }, []);
-  const setParams = useCallback((change: Partial<GifEditParams>) => {
-    commit((s) => ({ ...s, params: { ...s.params, ...change } }));
-  }, [commit]);
+  const setParams = useCallback(
+    (change: Partial<GifEditParams>) => {
+      commit((s) => ({ ...s, params: { ...s.params, ...change } }));
+    },
+    [commit],
+  );
 
   // Slider and clip drags: live changes, one history entry on release.
   const beginDrag = useCallback(() => {
@@ -80,12 +96,15 @@ export function useGifEditor(t: TranslateFn) {
     if (start) setHistory((h) => commitDrag(h, start));
   }, []);
 
-  const setClips = useCallback((next: GifClip[], mode: "commit" | "live" = "commit") => {
-    const change = (s: Snapshot) => ({ clips: next, params: paramsForClips(s.clips, next, s.params) });
-    if (mode === "live") live(change);
-    else commit(change);
-    setPlaying(next.reduce((sum, c) => sum + c.frameCount, 0) > 1);
-  }, [commit, live]);
+  const setClips = useCallback(
+    (next: GifClip[], mode: "commit" | "live" = "commit") => {
+      const change = (s: Snapshot) => ({ clips: next, params: paramsForClips(s.clips, next, s.params) });
+      if (mode === "live") live(change);
+      else commit(change);
+      setPlaying(next.reduce((sum, c) => sum + c.frameCount, 0) > 1);
+    },
+    [commit, live],
+  );
 
   const newDocument = useCallback((next: GifClip[]) => {
     const frames = next.reduce((sum, c) => sum + c.frameCount, 0);
@@ -103,60 +122,74 @@ export function useGifEditor(t: TranslateFn) {
     void gifClearPreview();
   }, []);
 
-  const probeAll = useCallback(async (paths: string[]): Promise<GifClip[]> => {
-    const out: GifClip[] = [];
-    for (const path of paths) {
-      try {
-        out.push(await probeClip(path));
-      } catch (error) {
-        notify.error(t("toast.openError"), { description: `${baseName(path)} — ${errorText(error)}` });
+  const probeAll = useCallback(
+    async (paths: string[]): Promise<GifClip[]> => {
+      const out: GifClip[] = [];
+      for (const path of paths) {
+        try {
+          out.push(await probeClip(path));
+        } catch (error) {
+          notify.error(t("toast.openError"), { description: `${baseName(path)} — ${errorText(error)}` });
+        }
       }
-    }
-    return out;
-  }, [t]);
+      return out;
+    },
+    [t],
+  );
 
-  const addClips = useCallback(async (paths: string[]) => {
-    const gifs = paths.filter(isGifPath);
-    if (gifs.length === 0) return void notify.error(t("gif.error.onlyGif"));
-    setLoading(true);
-    try {
-      const added = await probeAll(gifs);
-      if (added.length) setClips([...history.present.clips, ...added]);
-    } finally {
-      setLoading(false);
-    }
-  }, [history.present.clips, probeAll, setClips, t]);
+  const addClips = useCallback(
+    async (paths: string[]) => {
+      const gifs = paths.filter(isGifPath);
+      if (gifs.length === 0) return void notify.error(t("gif.error.onlyGif"));
+      setLoading(true);
+      try {
+        const added = await probeAll(gifs);
+        if (added.length) setClips([...history.present.clips, ...added]);
+      } finally {
+        setLoading(false);
+      }
+    },
+    [history.present.clips, probeAll, setClips, t],
+  );
 
-  const open = useCallback(async (paths: string[]) => {
-    const gifs = paths.filter(isGifPath);
-    if (gifs.length === 0) return void notify.error(t("gif.error.onlyGif"));
-    setLoading(true);
-    try {
-      const [first] = await probeAll(gifs.slice(0, 1));
-      if (first) newDocument([first]);
-    } finally {
-      setLoading(false);
-    }
-  }, [newDocument, probeAll, t]);
+  const open = useCallback(
+    async (paths: string[]) => {
+      const gifs = paths.filter(isGifPath);
+      if (gifs.length === 0) return void notify.error(t("gif.error.onlyGif"));
+      setLoading(true);
+      try {
+        const [first] = await probeAll(gifs.slice(0, 1));
+        if (first) newDocument([first]);
+      } finally {
+        setLoading(false);
+      }
+    },
+    [newDocument, probeAll, t],
+  );
 
   // Drops while the Merge tool is open join the document; otherwise they replace it.
   const drop = useCallback((paths: string[]) => (tool === "merge" && doc ? addClips(paths) : open(paths)), [addClips, doc, open, tool]);
 
-  const openBrowserFiles = useCallback(async (files: File[]) => {
-    const gifs = files.filter((f) => isGifPath(f.name) || f.type === "image/gif");
-    if (gifs.length === 0) return void notify.error(t("gif.error.onlyGif"));
-    try {
-      newDocument([await browserClip(gifs[0])]);
-    } catch (error) {
-      notify.error(t("toast.openError"), { description: `${gifs[0].name} — ${errorText(error)}` });
-    }
-  }, [newDocument, t]);
+  const openBrowserFiles = useCallback(
+    async (files: File[]) => {
+      const gifs = files.filter((f) => isGifPath(f.name) || f.type === "image/gif");
+      if (gifs.length === 0) return void notify.error(t("gif.error.onlyGif"));
+      try {
+        newDocument([await browserClip(gifs[0])]);
+      } catch (error) {
+        notify.error(t("toast.openError"), { description: `${gifs[0].name} — ${errorText(error)}` });
+      }
+    },
+    [newDocument, t],
+  );
 
   const pick = useCallback(async () => {
     if (busy) return;
     if (!desktop) return void openBrowserFiles(await pickBrowserFiles("image/gif"));
     const answer = await openDialog({
-      title: t("gif.picker.dialogTitle"), multiple: false, filters: [{ name: "GIF", extensions: ["gif"] }],
+      title: t("gif.picker.dialogTitle"),
+      multiple: false,
+      filters: [{ name: "GIF", extensions: ["gif"] }],
     });
     if (answer) await open(Array.isArray(answer) ? answer : [answer]);
   }, [busy, open, openBrowserFiles, t]);
@@ -164,20 +197,25 @@ export function useGifEditor(t: TranslateFn) {
   const pickMerge = useCallback(async () => {
     if (busy || !desktop) return;
     const answer = await openDialog({
-      title: t("gif.merge.pickerTitle"), multiple: true, filters: [{ name: "GIF", extensions: ["gif"] }],
+      title: t("gif.merge.pickerTitle"),
+      multiple: true,
+      filters: [{ name: "GIF", extensions: ["gif"] }],
     });
     if (answer) await addClips(Array.isArray(answer) ? answer : [answer]);
   }, [addClips, busy, t]);
 
   // Tools: opening one shows the live stage; Crop and Trim work on copies until applied.
-  const toggleTool = useCallback((next: ToolId) => {
-    if (tool === next) return setTool(null);
-    setTool(next);
-    setStageModeState("edit");
-    setComparing(false);
-    if (next === "crop" && source) setDraftCrop(orientedCrop(params.crop, source, params.rotateDeg, params.flipH));
-    if (next === "trim") setDraftTrim({ start: params.trimStart, end: params.trimEnd });
-  }, [params, source, tool]);
+  const toggleTool = useCallback(
+    (next: ToolId) => {
+      if (tool === next) return setTool(null);
+      setTool(next);
+      setStageModeState("edit");
+      setComparing(false);
+      if (next === "crop" && source) setDraftCrop(orientedCrop(params.crop, source, params.rotateDeg, params.flipH));
+      if (next === "trim") setDraftTrim({ start: params.trimStart, end: params.trimEnd });
+    },
+    [params, source, tool],
+  );
 
   const closeTool = useCallback(() => setTool(null), []);
 
@@ -227,14 +265,20 @@ export function useGifEditor(t: TranslateFn) {
 
   // Stepping and seeking pause playback.
   const count = doc?.frameCount ?? 0;
-  const seek = useCallback((index: number) => {
-    setPlaying(false);
-    setFrameState(Math.min(Math.max(0, count - 1), Math.max(0, Math.round(index))));
-  }, [count]);
-  const step = useCallback((delta: number) => {
-    setPlaying(false);
-    setFrameState((f) => (count > 0 ? (f + delta + count) % count : 0));
-  }, [count]);
+  const seek = useCallback(
+    (index: number) => {
+      setPlaying(false);
+      setFrameState(Math.min(Math.max(0, count - 1), Math.max(0, Math.round(index))));
+    },
+    [count],
+  );
+  const step = useCallback(
+    (delta: number) => {
+      setPlaying(false);
+      setFrameState((f) => (count > 0 ? (f + delta + count) % count : 0));
+    },
+    [count],
+  );
 
   // Playback on the display clock while live, playing and longer than one frame.
   const frameRef = useRef(frame);
@@ -254,11 +298,60 @@ export function useGifEditor(t: TranslateFn) {
   }, [count, plan, playing, stageMode]);
 
   return {
-    clips, params, doc, edited, source, oriented, plan, history, tool, draftCrop, draftTrim, ratio, frame, playing,
-    zoom, stageMode, comparing, loading, busy, dragging, workingTrim, resizeLock, setResizeLock,
-    setBusy, setParams, commit, beginDrag, live, endDrag, setClips, newDocument, open, drop, openBrowserFiles, pick, pickMerge,
-    addClips, toggleTool, closeTool, applyCrop, applyTrim, undo, redo, reset, setStageMode, seek, step,
-    setDraftCrop, setDraftTrim, setRatio, setZoom, setComparing, setPlaying, resetHooks,
+    clips,
+    params,
+    doc,
+    edited,
+    source,
+    oriented,
+    plan,
+    history,
+    tool,
+    draftCrop,
+    draftTrim,
+    ratio,
+    frame,
+    playing,
+    zoom,
+    stageMode,
+    comparing,
+    loading,
+    busy,
+    dragging,
+    workingTrim,
+    resizeLock,
+    setResizeLock,
+    setBusy,
+    setParams,
+    commit,
+    beginDrag,
+    live,
+    endDrag,
+    setClips,
+    newDocument,
+    open,
+    drop,
+    openBrowserFiles,
+    pick,
+    pickMerge,
+    addClips,
+    toggleTool,
+    closeTool,
+    applyCrop,
+    applyTrim,
+    undo,
+    redo,
+    reset,
+    setStageMode,
+    seek,
+    step,
+    setDraftCrop,
+    setDraftTrim,
+    setRatio,
+    setZoom,
+    setComparing,
+    setPlaying,
+    resetHooks,
     clear: () => newDocument([]),
   };
 }

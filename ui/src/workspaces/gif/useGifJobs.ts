@@ -3,7 +3,16 @@
 // cancels through `cancel_gif`.
 import { useCallback, useEffect, useRef, useState } from "react";
 import {
-  assetUrl, cancelGif, copyImage, desktop, errorText, gifClearPreview, gifExport, gifPreview, gifSplitFrames, revealInFinder,
+  assetUrl,
+  cancelGif,
+  copyImage,
+  desktop,
+  errorText,
+  gifClearPreview,
+  gifExport,
+  gifPreview,
+  gifSplitFrames,
+  revealInFinder,
   type JsonObject,
 } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
@@ -53,7 +62,12 @@ const isCancel = (text: string) => text.includes("cancelled");
 export function useGifJobs(editor: GifEditor, t: TranslateFn) {
   const { clips, params, doc, busy, setBusy, tool, stageMode, dragging, edited } = editor;
   const [preview, setPreview] = useState<PreviewState>(IDLE);
-  const [output, setOutput] = useState<OutputSettings>({ saveMode: "original", outputDir: null, suffixEnabled: false, suffix: EDIT_SUFFIX });
+  const [output, setOutput] = useState<OutputSettings>({
+    saveMode: "original",
+    outputDir: null,
+    suffixEnabled: false,
+    suffix: EDIT_SUFFIX,
+  });
   const [exportedPath, setExportedPath] = useState<string | null>(null);
   const [exporting, setExporting] = useState(false);
   const [splitting, setSplitting] = useState(false);
@@ -165,9 +179,14 @@ export function useGifJobs(editor: GifEditor, t: TranslateFn) {
     setSplitting(true);
     setBusy(true);
     try {
-      const answer = (await gifSplitFrames({
-        ...inputs(), outputDir: splitFolder, prefix: splitPrefix(doc.name), format: split.format, quality: split.quality, params,
-      } as JsonObject));
+      const answer = await gifSplitFrames({
+        ...inputs(),
+        outputDir: splitFolder,
+        prefix: splitPrefix(doc.name),
+        format: split.format,
+        quality: split.quality,
+        params,
+      } as JsonObject);
       setSplitResult(answer);
       notify.success(t("gif.split.toastDone"), {
         description: t("gif.split.doneSummary", { count: answer.frameCount, size: formatBytes(answer.totalBytes) }),
@@ -187,8 +206,21 @@ export function useGifJobs(editor: GifEditor, t: TranslateFn) {
   };
 
   return {
-    preview, render, canRender, cancel, output, exportedPath, exporting, splitting, canExport, exportGif,
-    split, splitFolder, splitResult, canSplit, splitFrames,
+    preview,
+    render,
+    canRender,
+    cancel,
+    output,
+    exportedPath,
+    exporting,
+    splitting,
+    canExport,
+    exportGif,
+    split,
+    splitFolder,
+    splitResult,
+    canSplit,
+    splitFrames,
     setSplit: (change: Partial<SplitSettings>) => {
       setSplit((s) => ({ ...s, ...change }));
       setSplitResult(null);

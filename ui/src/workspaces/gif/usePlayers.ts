@@ -66,12 +66,15 @@ export function usePlayers(clips: readonly GifClip[]): { players: ReadonlyMap<st
     return () => cancelAnimationFrame(handle);
   }, [version]);
 
-  useEffect(() => () => {
-    for (const controller of fetches.current.values()) controller.abort();
-    for (const entry of players.current.values()) entry.player?.dispose();
-    players.current.clear();
-    fetches.current.clear();
-  }, []);
+  useEffect(
+    () => () => {
+      for (const controller of fetches.current.values()) controller.abort();
+      for (const entry of players.current.values()) entry.player?.dispose();
+      players.current.clear();
+      fetches.current.clear();
+    },
+    [],
+  );
 
   return { players: players.current, version };
 }

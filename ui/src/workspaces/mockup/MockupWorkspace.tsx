@@ -21,13 +21,18 @@ import { useMockupState, type MockupState } from "./state";
 // multi mode every slot with its own screenshot, device and framing.
 function buildRequest(state: MockupState) {
   const config = {
-    ...state.settings, device: state.device, canvasPreset: state.canvasPreset, exportScale: state.exportScale,
-    background: state.background, shadow: state.shadow,
+    ...state.settings,
+    device: state.device,
+    canvasPreset: state.canvasPreset,
+    exportScale: state.exportScale,
+    background: state.background,
+    shadow: state.shadow,
   };
   const input = state.slots[0]?.item?.path ?? "";
-  const slots = state.mode === "multi" && state.slots.length > 1
-    ? state.slots.map((s) => ({ input: s.item?.path ?? "", device: s.device, ...s.settings, zIndex: s.zIndex }))
-    : undefined;
+  const slots =
+    state.mode === "multi" && state.slots.length > 1
+      ? state.slots.map((s) => ({ input: s.item?.path ?? "", device: s.device, ...s.settings, zIndex: s.zIndex }))
+      : undefined;
   return { input, config, ...(slots ? { slots } : {}) };
 }
 
@@ -35,39 +40,41 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
   const { t } = useI18n();
   const state = useMockupState();
   const [busy, setBusy] = useState(false);
-  const open = useCallback((target?: number) => void state.pickFile(t("mockup.open.title"), t("mockup.filter.images"), target),
-    [state, t]);
+  const open = useCallback((target?: number) => void state.pickFile(t("mockup.open.title"), t("mockup.filter.images"), target), [state, t]);
 
-  const run = useCallback(async (kind: "export" | "copy") => {
-    if (busy || !state.device) return;
-    const missing = state.slots.findIndex((slot) => !slot.item?.path);
-    if (missing >= 0) {
-      state.setSelected(missing);
-      notify.info(t("mockup.export.needScreenshot"));
-      return;
-    }
-    setBusy(true);
-    try {
-      const request = buildRequest(state);
-      if (kind === "copy") {
-        await mockupCopy(request);
-        notify.success(t("mockup.copied"));
+  const run = useCallback(
+    async (kind: "export" | "copy") => {
+      if (busy || !state.device) return;
+      const missing = state.slots.findIndex((slot) => !slot.item?.path);
+      if (missing >= 0) {
+        state.setSelected(missing);
+        notify.info(t("mockup.export.needScreenshot"));
         return;
       }
-      const format = state.background.mode === "transparent" ? "png" : state.options.format;
-      const folder = state.options.location === "folder" ? state.options.folder : null;
-      const output = buildMockupOutputPath(request.input, format, state.options.suffix, folder);
-      const result = await mockupExport({ ...request, output, overwrite: false, format, quality: state.options.quality });
-      const written = String(result.output);
-      notify.success(`${result.width} × ${result.height} · ${formatBytes(Number(result.bytesOut))}`, {
-        action: { label: t("mockup.export.reveal"), onClick: () => void revealInFinder(written).catch(() => undefined) },
-      });
-    } catch (error) {
-      notify.error(errorText(error));
-    } finally {
-      setBusy(false);
-    }
-  }, [busy, state, t]);
+      setBusy(true);
+      try {
+        const request = buildRequest(state);
+        if (kind === "copy") {
+          await mockupCopy(request);
+          notify.success(t("mockup.copied"));
+          return;
+        }
+        const format = state.background.mode === "transparent" ? "png" : state.options.format;
+        const folder = state.options.location === "folder" ? state.options.folder : null;
+        const output = buildMockupOutputPath(request.input, format, state.options.suffix, folder);
+        const result = await mockupExport({ ...request, output, overwrite: false, format, quality: state.options.quality });
+        const written = String(result.output);
+        notify.success(`${result.width} × ${result.height} · ${formatBytes(Number(result.bytesOut))}`, {
+          action: { label: t("mockup.export.reveal"), onClick: () => void revealInFinder(written).catch(() => undefined) },
+        });
+      } catch (error) {
+        notify.error(errorText(error));
+      } finally {
+        setBusy(false);
+      }
+    },
+    [busy, state, t],
+  );
 
   useWorkspaceKeys(active, { onOpen: () => open(state.mode === "multi" ? state.selected : undefined), onRun: () => void run("export") });
   useShortcut(active, (event) => {
@@ -78,16 +85,25 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
     void run("copy");
   });
   const desktopDragging = useImageDrops(active, busy, (paths) => void state.addPaths(paths));
-  const page = usePageDrops(busy, (files) => void state.addBrowserFiles(files).then((readable) => {
-    if (!readable) notify.error(t("error.readImage"));
-  }));
+  const page = usePageDrops(
+    busy,
+    (files) =>
+      void state.addBrowserFiles(files).then((readable) => {
+        if (!readable) notify.error(t("error.readImage"));
+      }),
+  );
   const dragging = desktopDragging || page.dragging;
 
   const item = state.item;
   const editing = state.slots.length > 0;
   return (
-    <section className="workspace workspace-mockup" data-tool="mockup" hidden={!active}
-      onContextMenu={(e) => e.preventDefault()} {...page.handlers}>
+    <section
+      className="workspace workspace-mockup"
+      data-tool="mockup"
+      hidden={!active}
+      onContextMenu={(e) => e.preventDefault()}
+      {...page.handlers}
+    >
       <div className="mockup-main">
         <header className="view-header is-wrapping">
           <Smartphone size={16} className="view-header-icon" />
@@ -99,14 +115,23 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
           )}
           {editing && (
             <div className="view-header-actions">
-              <button type="button" className="button is-small" disabled={busy} onClick={() => open(state.mode === "multi" ? state.selected : undefined)} data-action="replace">
-                <ImagePlus size={14} />{t("mockup.replace")}
+              <button
+                type="button"
+                className="button is-small"
+                disabled={busy}
+                onClick={() => open(state.mode === "multi" ? state.selected : undefined)}
+                data-action="replace"
+              >
+                <ImagePlus size={14} />
+                {t("mockup.replace")}
               </button>
               <button type="button" className="button is-small" disabled={busy} onClick={state.reset} data-action="reset">
-                <RotateCcw size={14} />{t("mockup.reset")}
+                <RotateCcw size={14} />
+                {t("mockup.reset")}
               </button>
               <button type="button" className="button is-small" disabled={busy} onClick={state.clear} data-action="clear">
-                <Trash2 size={14} />{t("mockup.clearList")}
+                <Trash2 size={14} />
+                {t("mockup.clearList")}
               </button>
             </div>
           )}
@@ -117,11 +142,28 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
             <Stage state={state} t={t} onOpenSlot={open} />
           </>
         ) : (
-          <IntakePanel icon={Smartphone} title={t("mockup.empty.title")} hint={t("mockup.empty.hint")} filesLabel={t("mockup.open.button")}
-            formats={MOCKUP_FORMATS} desktopHint={t("mockup.export.desktopOnly")} busy={busy} onFiles={() => open()} />
+          <IntakePanel
+            icon={Smartphone}
+            title={t("mockup.empty.title")}
+            hint={t("mockup.empty.hint")}
+            filesLabel={t("mockup.open.button")}
+            formats={MOCKUP_FORMATS}
+            desktopHint={t("mockup.export.desktopOnly")}
+            busy={busy}
+            onFiles={() => open()}
+          />
         )}
       </div>
-      {editing && <MockupSettings state={state} t={t} busy={busy} onOpenSlot={open} onExport={() => void run("export")} onCopy={() => void run("copy")} />}
+      {editing && (
+        <MockupSettings
+          state={state}
+          t={t}
+          busy={busy}
+          onOpenSlot={open}
+          onExport={() => void run("export")}
+          onCopy={() => void run("copy")}
+        />
+      )}
       <DropOverlay visible={dragging} title={item ? t("mockup.drop.replace") : t("mockup.drop.open")} formats={MOCKUP_FORMATS} />
     </section>
   );

@@ -30,8 +30,11 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
   const [display, setDisplay] = useState({ w: 0, h: 0 });
   useEffect(() => {
     const stage = canvasRef.current?.parentElement?.parentElement;
-    const fit = Math.max(120, Math.min(((stage?.clientWidth ?? 800) - 88) / width, ((stage?.clientHeight ?? 600) - 56) / height)
-      * Math.max(width, height)) * zoom;
+    const fit =
+      Math.max(
+        120,
+        Math.min(((stage?.clientWidth ?? 800) - 88) / width, ((stage?.clientHeight ?? 600) - 56) / height) * Math.max(width, height),
+      ) * zoom;
     setDisplay({ w: Math.round((fit * width) / Math.max(width, height)), h: Math.round((fit * height) / Math.max(width, height)) });
   }, [width, height, stageSize, zoom]);
   // A drag follows the pointer at once and draws at a lighter resolution.
@@ -41,25 +44,45 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
   const placedScene: PreviewScene | null = useMemo(() => {
     if (framed.length === 0) return null;
     return {
-      width, height, background: state.background, backgroundImage: state.backgroundImage, shadow: state.shadow,
+      width,
+      height,
+      background: state.background,
+      backgroundImage: state.backgroundImage,
+      shadow: state.shadow,
       slots: framed.map((slot) => {
         const images = slot.device.kind === "raster" ? state.frames[`${slot.device.deviceId}/${slot.device.variantId}`] : undefined;
         const rotated = slot.device.kind === "raster" && slot.device.rotated;
         const frame = images ? (rotated ? rotateCcw(images.frame) : images.frame) : null;
         return {
-          device: slot.device, settings: slot.settings, zIndex: slot.zIndex, screenshot: slot.shot,
-          variant: withDetectedInsets(findVariant(state.devices, slot.device), frame), frame,
+          device: slot.device,
+          settings: slot.settings,
+          zIndex: slot.zIndex,
+          screenshot: slot.shot,
+          variant: withDetectedInsets(findVariant(state.devices, slot.device), frame),
+          frame,
           maskAlpha: images ? (rotated ? rotateCcw(images.maskAlpha) : images.maskAlpha) : null,
-          wallpaper: slot.settings.screenBackground.imagePath ? state.wallpapers[slot.settings.screenBackground.imagePath] ?? null : null,
+          wallpaper: slot.settings.screenBackground.imagePath ? (state.wallpapers[slot.settings.screenBackground.imagePath] ?? null) : null,
         };
       }),
     };
   }, [framed, state.devices, state.frames, state.wallpapers, state.background, state.backgroundImage, state.shadow, width, height]);
   // A flipped device spins into its new orientation.
-  const spins = useFlipSpin(placedScene ? placedScene.slots.map((slot, i) => ({ id: framed[i].id, ...slotPlacement(placedScene, slot),
-    device: slot.device.kind === "raster" ? `${slot.device.deviceId}|${framed[i].item?.url ?? ""}` : null })) : []);
-  const scene = useMemo(() => (placedScene && spins.some(Boolean)
-    ? { ...placedScene, slots: placedScene.slots.map((slot, i) => ({ ...slot, spin: spins[i] })) } : placedScene), [placedScene, spins]);
+  const spins = useFlipSpin(
+    placedScene
+      ? placedScene.slots.map((slot, i) => ({
+          id: framed[i].id,
+          ...slotPlacement(placedScene, slot),
+          device: slot.device.kind === "raster" ? `${slot.device.deviceId}|${framed[i].item?.url ?? ""}` : null,
+        }))
+      : [],
+  );
+  const scene = useMemo(
+    () =>
+      placedScene && spins.some(Boolean)
+        ? { ...placedScene, slots: placedScene.slots.map((slot, i) => ({ ...slot, spin: spins[i] })) }
+        : placedScene,
+    [placedScene, spins],
+  );
   // Background and device changes cross-fade from what was shown before.
   const coverRef = useRef<HTMLCanvasElement>(null);
   const shownLook = useRef({ background: state.background, devices: "" });
@@ -102,16 +125,20 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
     return () => window.removeEventListener("keydown", onKey);
   }, [panMode, state]);
 
-  const toCanvas = (event: { clientX: number; clientY: number }, rect: DOMRect) =>
-    ({ x: ((event.clientX - rect.left) / rect.width) * width, y: ((event.clientY - rect.top) / rect.height) * height });
+  const toCanvas = (event: { clientX: number; clientY: number }, rect: DOMRect) => ({
+    x: ((event.clientX - rect.left) / rect.width) * width,
+    y: ((event.clientY - rect.top) / rect.height) * height,
+  });
   const hitSlot = (event: ReactPointerEvent | ReactMouseEvent, rect: DOMRect) => {
     if (!scene) return -1;
     const c = toCanvas(event, rect);
     const order = scene.slots.map((slot, index) => ({ slot, index })).sort((a, b) => b.slot.zIndex - a.slot.zIndex);
-    return order.find(({ slot }) => {
-      const p = slotPlacement(scene, slot);
-      return c.x >= p.x && c.x <= p.x + p.width && c.y >= p.y && c.y <= p.y + p.height;
-    })?.index ?? -1;
+    return (
+      order.find(({ slot }) => {
+        const p = slotPlacement(scene, slot);
+        return c.x >= p.x && c.x <= p.x + p.width && c.y >= p.y && c.y <= p.y + p.height;
+      })?.index ?? -1
+    );
   };
   // The selected device's rectangle and its screen's size in display pixels.
   const placed = scene && state.selected >= 0 && scene.slots[state.selected] ? slotPlacement(scene, scene.slots[state.selected]) : null;
@@ -120,7 +147,8 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
     if (!slot || !placed) return { w: 0, h: 0 };
     const k = display.w / width;
     const v = slot.variant;
-    return v ? { w: (placed.width * v.screen.width * k) / v.frameSize.width, h: (placed.height * v.screen.height * k) / v.frameSize.height }
+    return v
+      ? { w: (placed.width * v.screen.width * k) / v.frameSize.width, h: (placed.height * v.screen.height * k) / v.frameSize.height }
       : { w: placed.width * k, h: placed.height * k };
   };
 
@@ -133,8 +161,15 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
     state.setSelected(index);
     const s = state.slots[index].settings;
     const panning = panMode && index === state.selected;
-    drag.current = { kind: panning ? "pan" : "move", x: event.clientX, y: event.clientY, distance: 0, scale: s.deviceScale,
-      a: panning ? s.screenPanX : s.offsetX, b: panning ? s.screenPanY : s.offsetY };
+    drag.current = {
+      kind: panning ? "pan" : "move",
+      x: event.clientX,
+      y: event.clientY,
+      distance: 0,
+      scale: s.deviceScale,
+      a: panning ? s.screenPanX : s.offsetX,
+      b: panning ? s.screenPanY : s.offsetY,
+    };
     capture(event);
     setDragging(true);
   };
@@ -142,8 +177,15 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
     if (!placed) return;
     event.stopPropagation();
     const centre = centreOnScreen(placed);
-    drag.current = { kind: "scale", x: centre.x, y: centre.y, a: 0, b: 0, scale: state.settings.deviceScale,
-      distance: Math.hypot(event.clientX - centre.x, event.clientY - centre.y) };
+    drag.current = {
+      kind: "scale",
+      x: centre.x,
+      y: centre.y,
+      a: 0,
+      b: 0,
+      scale: state.settings.deviceScale,
+      distance: Math.hypot(event.clientX - centre.x, event.clientY - centre.y),
+    };
     capture(event);
     setDragging(true);
   };
@@ -159,11 +201,16 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
       return;
     }
     if (d.kind === "pan") {
-      const scr = screenSize(), fit = state.settings.screenFit;
-      state.setSettings({ screenPanX: panStep(d.a, event.clientX - d.x, scr.w, fit), screenPanY: panStep(d.b, event.clientY - d.y, scr.h, fit) });
+      const scr = screenSize(),
+        fit = state.settings.screenFit;
+      state.setSettings({
+        screenPanX: panStep(d.a, event.clientX - d.x, scr.w, fit),
+        screenPanY: panStep(d.b, event.clientY - d.y, scr.h, fit),
+      });
       return;
     }
-    const x = dragOffset(d.a, (event.clientX - d.x) / display.w), y = dragOffset(d.b, (event.clientY - d.y) / display.h);
+    const x = dragOffset(d.a, (event.clientX - d.x) / display.w),
+      y = dragOffset(d.b, (event.clientY - d.y) / display.h);
     setGuides({ x: x.snapped, y: y.snapped });
     state.setSettings({ offsetX: x.value, offsetY: y.value });
   };
@@ -181,50 +228,95 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
   };
 
   const key = state.device?.kind === "raster" ? `${state.device.deviceId}/${state.device.variantId}` : null;
-  const error = key && key in state.assetErrors ? state.assetErrors[key] ?? t("mockup.frame.unavailable") : undefined;
+  const error = key && key in state.assetErrors ? (state.assetErrors[key] ?? t("mockup.frame.unavailable")) : undefined;
   const k = display.w / width;
-  const label = [`${width * state.exportScale} × ${height * state.exportScale}`, state.exportScale > 1 ? `${state.exportScale}×` : null,
-    state.mode === "multi" && state.selected >= 0 ? `#${state.selected + 1}` : null, deviceLabel(state, t)].filter(Boolean).join(" · ");
+  const label = [
+    `${width * state.exportScale} × ${height * state.exportScale}`,
+    state.exportScale > 1 ? `${state.exportScale}×` : null,
+    state.mode === "multi" && state.selected >= 0 ? `#${state.selected + 1}` : null,
+    deviceLabel(state, t),
+  ]
+    .filter(Boolean)
+    .join(" · ");
   return (
     <div className={clsx("mockup-stage", state.background.mode === "transparent" && "is-checkered", zoom > 1 && "is-zoomed")}>
       <div className="mockup-canvas-wrap" style={{ width: display.w, height: display.h }}>
-        <canvas ref={canvasRef} id="mockup-preview" className={clsx("mockup-canvas", panMode && "is-panning")}
+        <canvas
+          ref={canvasRef}
+          id="mockup-preview"
+          className={clsx("mockup-canvas", panMode && "is-panning")}
           style={{ width: display.w, height: display.h }}
-          onPointerDown={onPointerDown} onPointerMove={onPointerMove} onPointerUp={onPointerUp} onPointerCancel={onPointerUp}
-          onDoubleClick={onDoubleClick} data-canvas-width={width} data-canvas-height={height} data-pan-mode={panMode || undefined} />
+          onPointerDown={onPointerDown}
+          onPointerMove={onPointerMove}
+          onPointerUp={onPointerUp}
+          onPointerCancel={onPointerUp}
+          onDoubleClick={onDoubleClick}
+          data-canvas-width={width}
+          data-canvas-height={height}
+          data-pan-mode={panMode || undefined}
+        />
         <canvas ref={coverRef} className="mockup-fade" aria-hidden style={{ width: display.w, height: display.h }} />
         {guides.x && <span className="mockup-guide is-vertical" />}
         {guides.y && <span className="mockup-guide is-horizontal" />}
         {placed && !panMode && (
-          <span className="mockup-selection" style={{ left: placed.x * k, top: placed.y * k, width: placed.width * k, height: placed.height * k }}>
+          <span
+            className="mockup-selection"
+            style={{ left: placed.x * k, top: placed.y * k, width: placed.width * k, height: placed.height * k }}
+          >
             {(["nw", "ne", "sw", "se"] as const).map((corner) => (
-              <span key={corner} className={`mockup-handle is-${corner}`} data-handle={corner}
-                onPointerDown={onHandleDown} onPointerMove={onPointerMove} onPointerUp={onPointerUp} onPointerCancel={onPointerUp} />
+              <span
+                key={corner}
+                className={`mockup-handle is-${corner}`}
+                data-handle={corner}
+                onPointerDown={onHandleDown}
+                onPointerMove={onPointerMove}
+                onPointerUp={onPointerUp}
+                onPointerCancel={onPointerUp}
+              />
             ))}
           </span>
         )}
       </div>
       <div className="mockup-stage-tools">
-        <span className="field-hint" data-testid="stage-label">{label}</span>
+        <span className="field-hint" data-testid="stage-label">
+          {label}
+        </span>
         {pannable && (
-          <button type="button" className={clsx("button is-small", panMode && "is-active")} data-action="pan" onClick={() => setPanMode(!panMode)}>
+          <button
+            type="button"
+            className={clsx("button is-small", panMode && "is-active")}
+            data-action="pan"
+            onClick={() => setPanMode(!panMode)}
+          >
             {panMode ? t("mockup.pan.done") : t("mockup.pan.start")}
           </button>
         )}
         {state.hasCustomFraming && (
-          <button type="button" className="button is-small" data-action="reset-framing" onClick={state.resetFraming}>{t("mockup.reset")}</button>
+          <button type="button" className="button is-small" data-action="reset-framing" onClick={state.resetFraming}>
+            {t("mockup.reset")}
+          </button>
         )}
         <div className="mockup-chip-grid" role="group">
           {ZOOM_LEVELS.map((z, i) => (
-            <button key={z} type="button" data-zoom={z} className={clsx("button is-small", zoom === z && "is-active")} onClick={() => setZoom(z)}>
+            <button
+              key={z}
+              type="button"
+              data-zoom={z}
+              className={clsx("button is-small", zoom === z && "is-active")}
+              onClick={() => setZoom(z)}
+            >
               {i === 0 ? t("mockup.zoom.fit") : i === 1 ? "1.5×" : "2×"}
             </button>
           ))}
         </div>
       </div>
       {key && state.loadingKey === key && <p className="mockup-stage-note">{t("mockup.frame.loading")}</p>}
-      {error && (isNetworkFailure(error) ? <FrameOffline state={state} t={t} detail={error} />
-        : <p className="mockup-stage-note is-error">{error}</p>)}
+      {error &&
+        (isNetworkFailure(error) ? (
+          <FrameOffline state={state} t={t} detail={error} />
+        ) : (
+          <p className="mockup-stage-note is-error">{error}</p>
+        ))}
     </div>
   );
 }
@@ -263,7 +355,9 @@ function capture(event: ReactPointerEvent<Element>) {
 function FrameOffline({ state, t, detail }: { state: MockupState; t: TranslateFn; detail: string }) {
   return (
     <div className="mockup-stage-note is-error" data-testid="frame-offline" role="status">
-      <p>{t("problem.frameOffline", { device: deviceLabel(state, t) })} {t("problem.offline")}</p>
+      <p>
+        {t("problem.frameOffline", { device: deviceLabel(state, t) })} {t("problem.offline")}
+      </p>
       <div className="mockup-stage-note-actions">
         <span>{t("problem.frameChoose")}</span>
         <button type="button" className="button is-small" data-category="browser" onClick={() => state.chooseCategory("browser")}>
@@ -272,7 +366,9 @@ function FrameOffline({ state, t, detail }: { state: MockupState; t: TranslateFn
         <button type="button" className="button is-small" data-category="none" onClick={() => state.chooseCategory("none")}>
           {t("mockup.category.none")}
         </button>
-        <button type="button" className="button is-small" data-action="retry-frame" onClick={state.forgetAssetErrors}>{t("problem.retry")}</button>
+        <button type="button" className="button is-small" data-action="retry-frame" onClick={state.forgetAssetErrors}>
+          {t("problem.retry")}
+        </button>
       </div>
       <p className="mockup-stage-note-detail">{detail}</p>
     </div>

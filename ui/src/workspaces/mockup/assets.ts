@@ -3,7 +3,13 @@
 // once per variant) and the window wallpapers.
 import { useCallback, useEffect, useMemo, useState } from "react";
 import {
-  assetUrl, desktop, errorText, mockupEnsureDeviceAssets, mockupGetCatalog, mockupSyncCatalog, onMockupCatalogUpdated,
+  assetUrl,
+  desktop,
+  errorText,
+  mockupEnsureDeviceAssets,
+  mockupGetCatalog,
+  mockupSyncCatalog,
+  onMockupCatalogUpdated,
 } from "../../commands";
 import type { MockupCatalog } from "../../commands/types";
 import { loadImage, maskToAlpha } from "../../mockup/canvas";
@@ -25,24 +31,37 @@ export function useMockupAssets(slots: readonly Slot[]) {
   const [loadingKey, setLoadingKey] = useState<string | null>(null);
   const [wallpapers, setWallpapers] = useState<Record<string, HTMLImageElement>>({});
   const loadWallpaper = useCallback((path: string) => {
-    void loadImage(assetUrl(path)).then((image) => setWallpapers((all) => ({ ...all, [path]: image })), () => undefined);
+    void loadImage(assetUrl(path)).then(
+      (image) => setWallpapers((all) => ({ ...all, [path]: image })),
+      () => undefined,
+    );
   }, []);
   const devices = useMemo(() => catalogDevices(catalog), [catalog]);
 
   const refresh = useCallback(() => mockupGetCatalog().then(setCatalog, () => undefined), []);
   useEffect(() => {
-    void mockupGetCatalog().then((c) => {
-      setCatalog(c);
-      if (desktop) void mockupSyncCatalog(false).then((answer) => setCatalog(answer.catalog), () => undefined);
-    }, () => undefined);
+    void mockupGetCatalog().then(
+      (c) => {
+        setCatalog(c);
+        if (desktop)
+          void mockupSyncCatalog(false).then(
+            (answer) => setCatalog(answer.catalog),
+            () => undefined,
+          );
+      },
+      () => undefined,
+    );
     return onMockupCatalogUpdated(() => {
       forgetAssetErrors();
       void refresh();
     });
   }, [refresh, forgetAssetErrors]);
 
-  const wanted = slots.map((s) => s.device).find((d) => d.kind === "raster"
-    && !frames[variantKey(d.deviceId, d.variantId)] && !(variantKey(d.deviceId, d.variantId) in assetErrors));
+  const wanted = slots
+    .map((s) => s.device)
+    .find(
+      (d) => d.kind === "raster" && !frames[variantKey(d.deviceId, d.variantId)] && !(variantKey(d.deviceId, d.variantId) in assetErrors),
+    );
   useEffect(() => {
     if (!wanted || wanted.kind !== "raster") return;
     const key = variantKey(wanted.deviceId, wanted.variantId);

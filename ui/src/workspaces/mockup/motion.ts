@@ -78,7 +78,8 @@ const isLandscape = (b: Box) => (b.width === b.height ? null : b.width > b.heigh
 // Where a spin starts when a device drawn as `before` is drawn as `after`: turned back a quarter so it
 // stands as it stood, at the size it had; null when its orientation did not change.
 export function flipSpinStart(before: Box, after: Box): Spin | null {
-  const was = isLandscape(before), now = isLandscape(after);
+  const was = isLandscape(before),
+    now = isLandscape(after);
   if (was === null || now === null || was === now) return null;
   const scale = Math.min(Math.max(Math.max(before.width, before.height) / Math.max(after.width, after.height), 0.55), 1.85);
   return { deg: now ? 90 : -90, scale };
@@ -98,8 +99,12 @@ export function useFlipSpin(slots: readonly ({ id: string; device: string | null
     const same = s.device !== null && prev?.device === s.device;
     const start = same && !reducedMotion() ? flipSpinStart(prev!.box, s) : null;
     if (start) flips.current += 1;
-    known.set(s.id, { device: s.device, box: { width: s.width, height: s.height },
-      pos: start ? [start.deg, start.scale] : same ? prev!.pos : [0, 1], vel: start || !same ? [0, 0] : prev!.vel });
+    known.set(s.id, {
+      device: s.device,
+      box: { width: s.width, height: s.height },
+      pos: start ? [start.deg, start.scale] : same ? prev!.pos : [0, 1],
+      vel: start || !same ? [0, 0] : prev!.vel,
+    });
   }
   const generation = flips.current;
   useEffect(() => {

@@ -3,10 +3,23 @@
 // Alongside, the catalog queries the screen's controls make.
 import type { MockupCatalog } from "../../commands/types";
 import {
-  DEFAULT_CANVAS_BACKGROUND, DEFAULT_DEVICE_SETTINGS, DEFAULT_SHADOW, MULTI_DEVICE_TEMPLATES, categoryOfSelection,
-  defaultScreenFitForCategory, effectiveVariantForSelection, pickInitialDeviceForImage,
-  type BackgroundConfig, type CanvasPreset, type DeviceCategory, type DeviceEntry, type DeviceSelection, type DeviceSettings,
-  type MultiDeviceTemplate, type ShadowConfig, type VariantEntry,
+  DEFAULT_CANVAS_BACKGROUND,
+  DEFAULT_DEVICE_SETTINGS,
+  DEFAULT_SHADOW,
+  MULTI_DEVICE_TEMPLATES,
+  categoryOfSelection,
+  defaultScreenFitForCategory,
+  effectiveVariantForSelection,
+  pickInitialDeviceForImage,
+  type BackgroundConfig,
+  type CanvasPreset,
+  type DeviceCategory,
+  type DeviceEntry,
+  type DeviceSelection,
+  type DeviceSettings,
+  type MultiDeviceTemplate,
+  type ShadowConfig,
+  type VariantEntry,
 } from "../../mockup/layout";
 
 export interface MockupItem {
@@ -53,7 +66,11 @@ export interface MockupScene {
 export type CanvasSettings = Pick<MockupScene, "canvasPreset" | "exportScale" | "background" | "backgroundImage" | "shadow">;
 
 const CANVAS_DEFAULTS: CanvasSettings = {
-  canvasPreset: "4:3", exportScale: 1, background: DEFAULT_CANVAS_BACKGROUND, backgroundImage: null, shadow: DEFAULT_SHADOW,
+  canvasPreset: "4:3",
+  exportScale: 1,
+  background: DEFAULT_CANVAS_BACKGROUND,
+  backgroundImage: null,
+  shadow: DEFAULT_SHADOW,
 };
 export const INITIAL_SCENE: MockupScene = { slots: [], selected: 0, mode: "single", templateId: "duo-phone-overlap", ...CANVAS_DEFAULTS };
 
@@ -62,7 +79,14 @@ export type SceneAction =
   | { type: "canvas"; change: Partial<CanvasSettings> }
   | { type: "settings"; change: Partial<DeviceSettings> }
   | { type: "device"; next: DeviceSelection; devices: readonly DeviceEntry[] }
-  | { type: "place"; item: MockupItem; shot: HTMLImageElement | null; look: ScreenshotLook; target?: number; devices: readonly DeviceEntry[] }
+  | {
+      type: "place";
+      item: MockupItem;
+      shot: HTMLImageElement | null;
+      look: ScreenshotLook;
+      target?: number;
+      devices: readonly DeviceEntry[];
+    }
   | { type: "mode"; next: "single" | "multi"; template: string; devices: readonly DeviceEntry[] }
   | { type: "reset"; devices: readonly DeviceEntry[] }
   | { type: "resetFraming" }
@@ -77,30 +101,46 @@ const fitFor = (category: DeviceCategory) => (category === "none" ? "cover" : de
 
 // The window and card styles a screenshot's transparency asks for, unless the user chose them.
 function styledFor(slot: Slot): Slot {
-  const look = slot.shot ? slot.look ?? OPAQUE : OPAQUE;
-  const settings = slot.windowStyleChosen ? slot.settings
+  const look = slot.shot ? (slot.look ?? OPAQUE) : OPAQUE;
+  const settings = slot.windowStyleChosen
+    ? slot.settings
     : { ...slot.settings, screenWindowRadius: look.corners ? 0 : 12, screenWindowShadow: !look.margin };
-  const device = slot.device.kind === "procedural" && slot.device.shell === "card-plain" && !slot.framelessStyleChosen
-    ? { ...slot.device, cornerRadius: look.corners ? 0 : 12 } : slot.device;
+  const device =
+    slot.device.kind === "procedural" && slot.device.shell === "card-plain" && !slot.framelessStyleChosen
+      ? { ...slot.device, cornerRadius: look.corners ? 0 : 12 }
+      : slot.device;
   return { ...slot, settings, device };
 }
 
 // Slot N of a template keeps slot N's screenshot and screen settings; its device stays when the
 // category is the template's, else the best of that category for its screenshot.
-export function buildSlotsFromMultiTemplate(template: MultiDeviceTemplate, current: readonly Slot[],
-  devices: readonly DeviceEntry[]): Slot[] {
+export function buildSlotsFromMultiTemplate(
+  template: MultiDeviceTemplate,
+  current: readonly Slot[],
+  devices: readonly DeviceEntry[],
+): Slot[] {
   return template.slots.map((t, i) => {
     const old = current[i];
     const oldCategory = old ? categoryOfSelection(old.device, devices) : null;
     const keep = old && oldCategory === t.category;
-    const device = keep ? old.device
-      : pickInitialDeviceForImage(devices, old?.item?.width || null, old?.item?.height || null, t.category);
+    const device = keep ? old.device : pickInitialDeviceForImage(devices, old?.item?.width || null, old?.item?.height || null, t.category);
     const screenFit = old && (old.fitChosen || keep) ? old.settings.screenFit : defaultScreenFitForCategory(t.category);
     return {
-      id: old?.id ?? newSlotId(), item: old?.item ?? null, shot: old?.shot ?? null, look: old?.look, device, zIndex: t.zIndex,
+      id: old?.id ?? newSlotId(),
+      item: old?.item ?? null,
+      shot: old?.shot ?? null,
+      look: old?.look,
+      device,
+      zIndex: t.zIndex,
       fitChosen: old?.fitChosen ?? false,
-      settings: { ...(old?.settings ?? DEFAULT_DEVICE_SETTINGS), screenFit, deviceScale: t.deviceScale, offsetX: t.offsetX,
-        offsetY: t.offsetY, rotationDeg: t.rotationDeg },
+      settings: {
+        ...(old?.settings ?? DEFAULT_DEVICE_SETTINGS),
+        screenFit,
+        deviceScale: t.deviceScale,
+        offsetX: t.offsetX,
+        offsetY: t.offsetY,
+        rotationDeg: t.rotationDeg,
+      },
     };
   });
 }
@@ -111,21 +151,32 @@ const framingOf = (scene: MockupScene, i: number) =>
 
 export function hasCustomFraming(scene: MockupScene): boolean {
   return scene.slots.some((slot, i) => {
-    const f = framingOf(scene, i), s = slot.settings;
-    return Math.abs(s.offsetX - f.offsetX) > 0.002 || Math.abs(s.offsetY - f.offsetY) > 0.002 || Math.abs(s.rotationDeg - f.rotationDeg) > 0.05
-      || Math.abs(s.deviceScale - f.deviceScale) > 0.005 || Math.abs(s.screenPanX) > 0.002 || Math.abs(s.screenPanY) > 0.002;
+    const f = framingOf(scene, i),
+      s = slot.settings;
+    return (
+      Math.abs(s.offsetX - f.offsetX) > 0.002 ||
+      Math.abs(s.offsetY - f.offsetY) > 0.002 ||
+      Math.abs(s.rotationDeg - f.rotationDeg) > 0.05 ||
+      Math.abs(s.deviceScale - f.deviceScale) > 0.005 ||
+      Math.abs(s.screenPanX) > 0.002 ||
+      Math.abs(s.screenPanY) > 0.002
+    );
   });
 }
 
 const selectedIndex = (scene: MockupScene) => Math.min(scene.selected, scene.slots.length - 1);
-const updateSelected = (scene: MockupScene, change: (slot: Slot) => Slot): MockupScene =>
-  ({ ...scene, slots: scene.slots.map((s, i) => (i === selectedIndex(scene) ? change(s) : s)) });
+const updateSelected = (scene: MockupScene, change: (slot: Slot) => Slot): MockupScene => ({
+  ...scene,
+  slots: scene.slots.map((s, i) => (i === selectedIndex(scene) ? change(s) : s)),
+});
 
 function chooseDevice(slot: Slot, next: DeviceSelection, devices: readonly DeviceEntry[]): Slot {
   const category = categoryOfSelection(next, devices);
   const sameCard = slot.device.kind === "procedural" && slot.device.shell === "card-plain" && category === "none";
   const chosen = {
-    ...slot, device: next, framelessStyleChosen: slot.framelessStyleChosen || sameCard,
+    ...slot,
+    device: next,
+    framelessStyleChosen: slot.framelessStyleChosen || sameCard,
     settings: slot.fitChosen ? slot.settings : { ...slot.settings, screenFit: fitFor(category) },
   };
   // A card chosen afresh takes the screenshot's own look; a card being styled keeps its values.
@@ -140,21 +191,38 @@ function place(scene: MockupScene, a: Extract<SceneAction, { type: "place" }>): 
   let slots: Slot[];
   if (all.length === 0) {
     const device = pickInitialDeviceForImage(a.devices, a.item.width || null, a.item.height || null);
-    slots = [styledFor({ id: newSlotId(), item: a.item, shot: a.shot, look: a.look, device, zIndex: 0, fitChosen: false,
-      settings: { ...DEFAULT_DEVICE_SETTINGS, screenFit: fitFor(categoryOfSelection(device, a.devices)) } })];
+    slots = [
+      styledFor({
+        id: newSlotId(),
+        item: a.item,
+        shot: a.shot,
+        look: a.look,
+        device,
+        zIndex: 0,
+        fitChosen: false,
+        settings: { ...DEFAULT_DEVICE_SETTINGS, screenFit: fitFor(categoryOfSelection(device, a.devices)) },
+      }),
+    ];
   } else {
     const empty = all.findIndex((s) => !s.item);
     const index = target ?? (empty >= 0 ? empty : Math.min(Math.max(scene.selected, 0), all.length - 1));
-    slots = all.map((s, i) => (i === index
-      ? styledFor({ ...s, item: a.item, shot: a.shot, look: a.look, settings: { ...s.settings, screenPanX: 0, screenPanY: 0 } }) : s));
+    slots = all.map((s, i) =>
+      i === index
+        ? styledFor({ ...s, item: a.item, shot: a.shot, look: a.look, settings: { ...s.settings, screenPanX: 0, screenPanY: 0 } })
+        : s,
+    );
   }
   return { ...scene, slots, selected: target ?? scene.selected };
 }
 
 function switchMode(scene: MockupScene, next: "single" | "multi", template: string, devices: readonly DeviceEntry[]): MockupScene {
   const first = scene.slots[0];
-  const slots = next === "multi" ? buildSlotsFromMultiTemplate(templateOf(template), scene.slots, devices)
-    : first ? [{ ...first, zIndex: 0, settings: { ...first.settings, ...SINGLE_FRAMING } }] : [];
+  const slots =
+    next === "multi"
+      ? buildSlotsFromMultiTemplate(templateOf(template), scene.slots, devices)
+      : first
+        ? [{ ...first, zIndex: 0, settings: { ...first.settings, ...SINGLE_FRAMING } }]
+        : [];
   return { ...scene, mode: next, templateId: template, slots, selected: 0 };
 }
 
@@ -164,31 +232,53 @@ function reset(scene: MockupScene, devices: readonly DeviceEntry[]): MockupScene
   let slots: Slot[] = [];
   if (first) {
     const device = pickInitialDeviceForImage(devices, first.item?.width || null, first.item?.height || null);
-    slots = [{ ...first, device, zIndex: 0, fitChosen: false,
-      settings: { ...DEFAULT_DEVICE_SETTINGS, screenFit: fitFor(categoryOfSelection(device, devices)) } }];
+    slots = [
+      {
+        ...first,
+        device,
+        zIndex: 0,
+        fitChosen: false,
+        settings: { ...DEFAULT_DEVICE_SETTINGS, screenFit: fitFor(categoryOfSelection(device, devices)) },
+      },
+    ];
   }
   return { ...scene, ...CANVAS_DEFAULTS, mode: "single", selected: 0, slots };
 }
 
 export function sceneReducer(scene: MockupScene, action: SceneAction): MockupScene {
   switch (action.type) {
-    case "select": return { ...scene, selected: action.index };
-    case "canvas": return { ...scene, ...action.change };
+    case "select":
+      return { ...scene, selected: action.index };
+    case "canvas":
+      return { ...scene, ...action.change };
     case "settings": {
       const { change } = action;
       const windowStyle = change.screenWindowRadius !== undefined || change.screenWindowShadow !== undefined;
-      return updateSelected(scene, (s) => ({ ...s, fitChosen: s.fitChosen || !!change.screenFit,
-        windowStyleChosen: s.windowStyleChosen || windowStyle, settings: { ...s.settings, ...change } }));
+      return updateSelected(scene, (s) => ({
+        ...s,
+        fitChosen: s.fitChosen || !!change.screenFit,
+        windowStyleChosen: s.windowStyleChosen || windowStyle,
+        settings: { ...s.settings, ...change },
+      }));
     }
-    case "device": return updateSelected(scene, (s) => chooseDevice(s, action.next, action.devices));
-    case "place": return place(scene, action);
-    case "mode": return switchMode(scene, action.next, action.template, action.devices);
-    case "reset": return reset(scene, action.devices);
-    case "resetFraming": return { ...scene, slots: scene.slots.map((slot, i) => {
-      const { deviceScale, offsetX, offsetY, rotationDeg } = framingOf(scene, i);
-      return { ...slot, settings: { ...slot.settings, deviceScale, offsetX, offsetY, rotationDeg, screenPanX: 0, screenPanY: 0 } };
-    }) };
-    case "clear": return { ...scene, slots: [], selected: 0, mode: "single" };
+    case "device":
+      return updateSelected(scene, (s) => chooseDevice(s, action.next, action.devices));
+    case "place":
+      return place(scene, action);
+    case "mode":
+      return switchMode(scene, action.next, action.template, action.devices);
+    case "reset":
+      return reset(scene, action.devices);
+    case "resetFraming":
+      return {
+        ...scene,
+        slots: scene.slots.map((slot, i) => {
+          const { deviceScale, offsetX, offsetY, rotationDeg } = framingOf(scene, i);
+          return { ...slot, settings: { ...slot.settings, deviceScale, offsetX, offsetY, rotationDeg, screenPanX: 0, screenPanY: 0 } };
+        }),
+      };
+    case "clear":
+      return { ...scene, slots: [], selected: 0, mode: "single" };
   }
 }
 

@@ -11,22 +11,54 @@ import { outputProblem } from "../shared/naming";
 import { actionKey } from "./state";
 import type { RemoveBgModel } from "./tool";
 
-export function RemoveBgInspector({ model, t, entry, ready, onRun, onDownload }: {
-  model: RemoveBgModel; t: TranslateFn; entry: ModelStatus | null; ready: boolean; onRun: () => void; onDownload: () => void;
+export function RemoveBgInspector({
+  model,
+  t,
+  entry,
+  ready,
+  onRun,
+  onDownload,
+}: {
+  model: RemoveBgModel;
+  t: TranslateFn;
+  entry: ModelStatus | null;
+  ready: boolean;
+  onRun: () => void;
+  onDownload: () => void;
 }) {
   const { output, running } = model;
   const canRun = desktop && !running && model.items.some(isRunnable) && outputProblem(output) === null;
   return (
-    <ParamsInspector t={t} onReset={model.reset} disabled={running}
-      footer={ready ? (
-        <RunFooter t={t} running={running} cancelling={model.cancelling} canRun={canRun} actionText={t(actionKey(model.items))}
-          runningText={t("removeBg.running")} onRun={onRun} onCancel={model.cancel} />
-      ) : (
-        <DownloadModelFooter label={t("upscale.panel.downloadModel")} disabled={!desktop} onClick={onDownload} />
-      )}>
+    <ParamsInspector
+      t={t}
+      onReset={model.reset}
+      disabled={running}
+      footer={
+        ready ? (
+          <RunFooter
+            t={t}
+            running={running}
+            cancelling={model.cancelling}
+            canRun={canRun}
+            actionText={t(actionKey(model.items))}
+            runningText={t("removeBg.running")}
+            onRun={onRun}
+            onCancel={model.cancel}
+          />
+        ) : (
+          <DownloadModelFooter label={t("upscale.panel.downloadModel")} disabled={!desktop} onClick={onDownload} />
+        )
+      }
+    >
       {entry && <ToolModelRow entry={entry} t={t} disabled={running} onDownload={onDownload} />}
-      <SaveSection model={model} t={t} id="remove-bg" title={t("crop.group.save")}
-        placeholder={t("removeBg.panel.suffixPlaceholder")} suffixRequired />
+      <SaveSection
+        model={model}
+        t={t}
+        id="remove-bg"
+        title={t("crop.group.save")}
+        placeholder={t("removeBg.panel.suffixPlaceholder")}
+        suffixRequired
+      />
       <p className="field-hint">{t("removeBg.panel.outputNote")}</p>
       {!desktop && <p className="field-hint is-warning">{t("removeBg.error.desktop")}</p>}
     </ParamsInspector>

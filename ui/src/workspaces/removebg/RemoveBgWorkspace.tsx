@@ -28,11 +28,14 @@ const TEXTS = screenTexts({
 // since a cutout is a new picture rather than a smaller one.
 function RemoveBgSummary({ summary, items }: { summary: Summary; items: readonly RemoveBgItem[] }) {
   const running = items.find((item) => item.status === "running");
-  const elapsed = items.reduce((sum, item) => sum + (item.status === "done" ? item.elapsedMs ?? 0 : 0), 0);
+  const elapsed = items.reduce((sum, item) => sum + (item.status === "done" ? (item.elapsedMs ?? 0) : 0), 0);
   return (
     <footer className="summary-bar" data-testid="summary">
       <ProgressBar percent={summary.count > 0 ? Math.min(100, (summary.finished / summary.count) * 100) : 0} className="summary-progress" />
-      <span className="summary-count is-mono">{summary.finished} / {summary.count}{running && ` · ${running.name}`}</span>
+      <span className="summary-count is-mono">
+        {summary.finished} / {summary.count}
+        {running && ` · ${running.name}`}
+      </span>
       <span className="summary-sizes is-mono">
         {summary.done > 0
           ? `${formatBytes(summary.doneBytesIn)} → ${formatBytes(summary.doneBytesOut)}${elapsed > 0 ? ` · ${formatElapsed(elapsed)}` : ""}`
@@ -45,15 +48,41 @@ function RemoveBgSummary({ summary, items }: { summary: Summary; items: readonly
 function Viewer({ item, t }: { item: RemoveBgItem; t: TranslateFn }) {
   const result = item.status === "done" && item.outputSrc ? item.outputSrc : null;
   const dims = item.width > 0 && item.height > 0 ? `${formatDimensions(item.width, item.height)} · ` : "";
-  const foot = item.status === "running" ? <><Loader2 size={14} className="spin" /> {t("removeBg.compare.running")}</>
-    : item.status === "error" ? <span className="is-error"><ImageOff size={14} /> {item.error ?? t("removeBg.error.failed")}</span>
-    : t("removeBg.compare.pendingHint");
+  const foot =
+    item.status === "running" ? (
+      <>
+        <Loader2 size={14} className="spin" /> {t("removeBg.compare.running")}
+      </>
+    ) : item.status === "error" ? (
+      <span className="is-error">
+        <ImageOff size={14} /> {item.error ?? t("removeBg.error.failed")}
+      </span>
+    ) : (
+      t("removeBg.compare.pendingHint")
+    );
   return (
     <BatchItemMenu item={item} view={REMOVE_BG_VIEW} t={t}>
-      <ZoomCompareViewer itemId={item.id} src={item.src} resultSrc={result} width={item.width} height={item.height}
-        sourceAlpha={item.hasAlpha} t={t} foot={foot}
-        originalLabel={<>{t("removeBg.compare.original")} {dims}{formatBytes(item.sizeBytes)}</>}
-        resultLabel={<>{t("removeBg.compare.result")} {result && item.bytesOut !== null ? `${formatBytes(item.bytesOut)} · PNG` : "—"}</>} />
+      <ZoomCompareViewer
+        itemId={item.id}
+        src={item.src}
+        resultSrc={result}
+        width={item.width}
+        height={item.height}
+        sourceAlpha={item.hasAlpha}
+        t={t}
+        foot={foot}
+        originalLabel={
+          <>
+            {t("removeBg.compare.original")} {dims}
+            {formatBytes(item.sizeBytes)}
+          </>
+        }
+        resultLabel={
+          <>
+            {t("removeBg.compare.result")} {result && item.bytesOut !== null ? `${formatBytes(item.bytesOut)} · PNG` : "—"}
+          </>
+        }
+      />
     </BatchItemMenu>
   );
 }
@@ -72,13 +101,26 @@ export default function RemoveBgWorkspace({ active, onRequestModelDownload }: Wo
   }, [base, download, ensureReady]);
   const model = useMemo(() => ({ ...base, run }), [base, run]);
   const summary = useMemo(() => summarize(model.items), [model.items]);
-  const headerExtra = model.items.length === 0 && desktop && !ready ? (
-    <DownloadModelButton label={t("upscale.panel.downloadModel")} onClick={download} />
-  ) : undefined;
+  const headerExtra =
+    model.items.length === 0 && desktop && !ready ? (
+      <DownloadModelButton label={t("upscale.panel.downloadModel")} onClick={download} />
+    ) : undefined;
   return (
-    <BatchScreen toolId={TOOL_ID} icon={WandSparkles} active={active} t={t} model={model} view={REMOVE_BG_VIEW} texts={TEXTS}
-      layouts={LAYOUTS} layoutKey={LAYOUT_KEY} Viewer={Viewer} totalBytes={summary.totalBytes} headerExtra={headerExtra}
+    <BatchScreen
+      toolId={TOOL_ID}
+      icon={WandSparkles}
+      active={active}
+      t={t}
+      model={model}
+      view={REMOVE_BG_VIEW}
+      texts={TEXTS}
+      layouts={LAYOUTS}
+      layoutKey={LAYOUT_KEY}
+      Viewer={Viewer}
+      totalBytes={summary.totalBytes}
+      headerExtra={headerExtra}
       summary={<RemoveBgSummary summary={summary} items={model.items} />}
-      inspector={<RemoveBgInspector model={model} t={t} entry={entry} ready={ready} onRun={() => void run()} onDownload={download} />} />
+      inspector={<RemoveBgInspector model={model} t={t} entry={entry} ready={ready} onRun={() => void run()} onDownload={download} />}
+    />
   );
 }

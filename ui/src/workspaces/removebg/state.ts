@@ -36,8 +36,10 @@ type Probed = ItemSource & { format?: string | null; pages?: number; bitDepth?: 
 export function removeBgItemOf(source: Probed, unsupportedText: string, probeError: string | null = null): RemoveBgItem {
   const format = (source.format as SourceFormat | null | undefined) ?? sourceFormatOf(source.path || source.name);
   return {
-    ...makeItem(source, format, format ? null : probeError ?? unsupportedText),
-    pages: source.pages ?? 1, bitDepth: source.bitDepth ?? 8, hasAlpha: source.hasAlpha ?? false,
+    ...makeItem(source, format, format ? null : (probeError ?? unsupportedText)),
+    pages: source.pages ?? 1,
+    bitDepth: source.bitDepth ?? 8,
+    hasAlpha: source.hasAlpha ?? false,
   };
 }
 

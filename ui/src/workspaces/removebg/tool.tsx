@@ -9,7 +9,14 @@ import { columns, phaseReports, toolTexts, useBatchWorkspace, viewTexts, type Ba
 import { FormatBadge } from "../shared/controls";
 import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
 import {
-  DEFAULT_SUFFIX, EXTENSIONS, MODEL_ID, applyResult, removeBgItemOf, requestFor, type RemoveBgItem, type RemoveBgOutcome,
+  DEFAULT_SUFFIX,
+  EXTENSIONS,
+  MODEL_ID,
+  applyResult,
+  removeBgItemOf,
+  requestFor,
+  type RemoveBgItem,
+  type RemoveBgOutcome,
 } from "./state";
 
 interface RemoveBgParams {
@@ -31,8 +38,10 @@ export const REMOVE_BG_TOOL: BatchTool<RemoveBgItem, RemoveBgOutcome, JsonObject
   defaults: { modelId: MODEL_ID },
   defaultOutput: { saveMode: "original", suffixEnabled: false, suffix: DEFAULT_SUFFIX },
   itemOf: (source, t) => removeBgItemOf(source, t("removeBg.error.unsupported")),
-  readPaths: async (paths, t) => (await probeImages([...paths])).map((probe) =>
-    removeBgItemOf({ ...probe, src: assetUrl(probe.path) }, t("removeBg.error.unsupported"), probe.error ?? null)),
+  readPaths: async (paths, t) =>
+    (await probeImages([...paths])).map((probe) =>
+      removeBgItemOf({ ...probe, src: assetUrl(probe.path) }, t("removeBg.error.unsupported"), probe.error ?? null),
+    ),
   listFolder: (dir) => listConvertibleImages(dir),
   request: (item, params, output) => requestFor(item, output, params.modelId),
   applyResult: (item, result, t) => applyResult(item, result, t("removeBg.error.failed")),
@@ -42,11 +51,14 @@ export const REMOVE_BG_TOOL: BatchTool<RemoveBgItem, RemoveBgOutcome, JsonObject
   cancel: cancelRemoveBg,
   cancelCommand: "cancel_remove_bg",
   matchBy: "index",
-  closing: (counts) => counts.cancelled > 0
-    ? counts.done > 0 ? { kind: "info", key: "removeBg.toast.cancelledPartial", count: counts.done }
-      : { kind: "info", key: "removeBg.toast.cancelled", count: 0 }
-    : counts.failed > 0 ? { kind: "error", key: "removeBg.toast.failed", count: counts.failed }
-      : { kind: "success", key: "removeBg.toast.done", count: counts.done },
+  closing: (counts) =>
+    counts.cancelled > 0
+      ? counts.done > 0
+        ? { kind: "info", key: "removeBg.toast.cancelledPartial", count: counts.done }
+        : { kind: "info", key: "removeBg.toast.cancelled", count: 0 }
+      : counts.failed > 0
+        ? { kind: "error", key: "removeBg.toast.failed", count: counts.failed }
+        : { kind: "success", key: "removeBg.toast.done", count: counts.done },
 };
 
 export const useRemoveBg = (t: TranslateFn) => useBatchWorkspace(REMOVE_BG_TOOL, t);
@@ -60,14 +72,33 @@ const done = (item: RemoveBgItem) => item.status === "done" && item.bytesOut !==
 function RemoveBgSizeLine({ item, t }: { item: RemoveBgItem; t: TranslateFn }) {
   if (done(item)) {
     const time = item.elapsedMs !== null ? formatElapsed(item.elapsedMs) : "PNG";
-    return <span className="size-line is-done" data-testid="size-line">{formatBytes(item.bytesOut!)} · {time}</span>;
+    return (
+      <span className="size-line is-done" data-testid="size-line">
+        {formatBytes(item.bytesOut!)} · {time}
+      </span>
+    );
   }
-  if (item.status === "running") return <span className="size-line is-running" data-testid="size-line">{t("removeBg.status.running")}</span>;
+  if (item.status === "running")
+    return (
+      <span className="size-line is-running" data-testid="size-line">
+        {t("removeBg.status.running")}
+      </span>
+    );
   if (item.status === "error") {
-    return <Tip lazy label={item.error ?? ""}><span className="size-line is-error" data-testid="size-line">{t("removeBg.status.error")}</span></Tip>;
+    return (
+      <Tip lazy label={item.error ?? ""}>
+        <span className="size-line is-error" data-testid="size-line">
+          {t("removeBg.status.error")}
+        </span>
+      </Tip>
+    );
   }
   const size = item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : formatBytes(item.sizeBytes);
-  return <span className="size-line" data-testid="size-line">{size}</span>;
+  return (
+    <span className="size-line" data-testid="size-line">
+      {size}
+    </span>
+  );
 }
 
 export const REMOVE_BG_VIEW: BatchView<RemoveBgItem> = {
@@ -86,9 +117,20 @@ export const REMOVE_BG_VIEW: BatchView<RemoveBgItem> = {
     columns.format("compress.col.format"),
     columns.original("compress.col.original"),
     {
-      id: "output", header: "removeBg.col.output", width: "1.1fr", mono: true,
-      cell: (item, t) => (item.status === "error" ? <span className="is-error">{t("removeBg.status.error")}</span>
-        : done(item) ? formatBytes(item.bytesOut!) : item.status === "running" ? t("removeBg.status.running") : "—"),
+      id: "output",
+      header: "removeBg.col.output",
+      width: "1.1fr",
+      mono: true,
+      cell: (item, t) =>
+        item.status === "error" ? (
+          <span className="is-error">{t("removeBg.status.error")}</span>
+        ) : done(item) ? (
+          formatBytes(item.bytesOut!)
+        ) : item.status === "running" ? (
+          t("removeBg.status.running")
+        ) : (
+          "—"
+        ),
     },
     columns.time("compress.col.elapsed"),
   ],

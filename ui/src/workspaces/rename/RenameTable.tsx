@@ -20,30 +20,49 @@ const DRAG_START_PX = 4;
 const EDGE_PX = 36;
 const MAX_SCROLL_PX = 10;
 const ISSUE_KEYS: Record<Issue, string> = {
-  "invalid-char": "rename.issue.invalidChar", empty: "rename.issue.empty", "too-long": "rename.issue.tooLong",
-  hidden: "rename.issue.hidden", "ext-changed": "rename.issue.extChanged", duplicate: "rename.issue.duplicate",
-  "exists-on-disk": "rename.issue.existsOnDisk", "auto-suffixed": "rename.issue.autoSuffixed",
+  "invalid-char": "rename.issue.invalidChar",
+  empty: "rename.issue.empty",
+  "too-long": "rename.issue.tooLong",
+  hidden: "rename.issue.hidden",
+  "ext-changed": "rename.issue.extChanged",
+  duplicate: "rename.issue.duplicate",
+  "exists-on-disk": "rename.issue.existsOnDisk",
+  "auto-suffixed": "rename.issue.autoSuffixed",
 };
 
 function StatusCell({ item, preview, t }: { item: RenameItem; preview: RenamePreview; t: TranslateFn }) {
   const texts = preview.issues.map((i) => t(ISSUE_KEYS[i])).join(" · ") || item.lastError || "";
-  const badge = preview.status === "error" || preview.status === "conflict" || item.lastStatus === "error" ? "conflict"
-    : preview.status === "auto-resolved" ? "auto" : preview.status === "warning" ? "warning" : null;
+  const badge =
+    preview.status === "error" || preview.status === "conflict" || item.lastStatus === "error"
+      ? "conflict"
+      : preview.status === "auto-resolved"
+        ? "auto"
+        : preview.status === "warning"
+          ? "warning"
+          : null;
   if (badge) {
     return (
       <Tip lazy label={texts}>
-        <span className="rename-status"><span className={`rename-badge is-${badge}`}>{t(`rename.badge.${badge}`)}</span>
-          <span className="rename-status-text">{texts}</span></span>
+        <span className="rename-status">
+          <span className={`rename-badge is-${badge}`}>{t(`rename.badge.${badge}`)}</span>
+          <span className="rename-status-text">{texts}</span>
+        </span>
       </Tip>
     );
   }
-  if (preview.status === "unchanged" && item.lastStatus === "done") return <span className="rename-badge is-done">{t("rename.badge.done")}</span>;
+  if (preview.status === "unchanged" && item.lastStatus === "done")
+    return <span className="rename-badge is-done">{t("rename.badge.done")}</span>;
   return <span className="rename-status-text">{item.width > 0 && item.height > 0 ? `${item.width} × ${item.height}` : "—"}</span>;
 }
 
 function NameEditor({ initial, onDone }: { initial: string; onDone: (value: string | undefined) => void }) {
   return (
-    <input className="text-input rename-name-input" defaultValue={initial} autoFocus spellCheck={false} data-testid="name-editor"
+    <input
+      className="text-input rename-name-input"
+      defaultValue={initial}
+      autoFocus
+      spellCheck={false}
+      data-testid="name-editor"
       onFocus={(e) => {
         e.currentTarget.setSelectionRange(0, splitFileName(initial).base.length);
       }}
@@ -51,7 +70,8 @@ function NameEditor({ initial, onDone }: { initial: string; onDone: (value: stri
       onKeyDown={(e) => {
         if (e.key === "Enter") onDone(e.currentTarget.value);
         if (e.key === "Escape") onDone(undefined);
-      }} />
+      }}
+    />
   );
 }
 
@@ -72,14 +92,41 @@ interface RowProps {
   onPreview: (id: string) => void;
 }
 
-const Row = memo(function Row({ item, preview, number, top, showFolder, thumbs, editing, running, t, onToggle, onEdit, onManual, onPointerDown, onPreview }: RowProps) {
+const Row = memo(function Row({
+  item,
+  preview,
+  number,
+  top,
+  showFolder,
+  thumbs,
+  editing,
+  running,
+  t,
+  onToggle,
+  onEdit,
+  onManual,
+  onPointerDown,
+  onPreview,
+}: RowProps) {
   const tone = preview.status === "error" ? "is-error" : preview.status === "auto-resolved" ? "is-auto" : "";
   return (
-    <div role="row" data-item-id={item.id} data-testid="rename-row" data-status={preview.status}
-      className={clsx("rename-row", (preview.status === "error" || preview.status === "conflict") && "is-problem", !item.checked && "is-unchecked")}
-      style={{ transform: `translateY(${top}px)` }} onPointerDown={(e) => onPointerDown(e, item.id)}>
+    <div
+      role="row"
+      data-item-id={item.id}
+      data-testid="rename-row"
+      data-status={preview.status}
+      className={clsx(
+        "rename-row",
+        (preview.status === "error" || preview.status === "conflict") && "is-problem",
+        !item.checked && "is-unchecked",
+      )}
+      style={{ transform: `translateY(${top}px)` }}
+      onPointerDown={(e) => onPointerDown(e, item.id)}
+    >
       <input type="checkbox" checked={item.checked} onChange={() => onToggle(item.id)} aria-label={item.name} />
-      <span className="rename-grip" aria-hidden="true"><GripVertical size={13} /></span>
+      <span className="rename-grip" aria-hidden="true">
+        <GripVertical size={13} />
+      </span>
       <span className="rename-number">{number}</span>
       {thumbs && (
         <button type="button" className="batch-row-thumb" aria-label={t("rename.quickPreview")} onClick={() => onPreview(item.id)}>
@@ -87,23 +134,38 @@ const Row = memo(function Row({ item, preview, number, top, showFolder, thumbs, 
         </button>
       )}
       <div className="rename-name-cell">
-        <span className="rename-name" data-testid="old-name" title={item.name}>{item.name}</span>
-        {showFolder && <span className="rename-folder" title={item.parentFolder}>{item.parentFolder}</span>}
+        <span className="rename-name" data-testid="old-name" title={item.name}>
+          {item.name}
+        </span>
+        {showFolder && (
+          <span className="rename-folder" title={item.parentFolder}>
+            {item.parentFolder}
+          </span>
+        )}
       </div>
       <ArrowRight size={13} className="rename-arrow" />
       <div className="rename-name-cell" onDoubleClick={() => item.checked && !running && onEdit(item.id)}>
         {editing ? (
-          <NameEditor initial={item.manualName ?? preview.newName} onDone={(value) => {
-            if (value !== undefined) onManual(item.id, value);
-            onEdit(null);
-          }} />
+          <NameEditor
+            initial={item.manualName ?? preview.newName}
+            onDone={(value) => {
+              if (value !== undefined) onManual(item.id, value);
+              onEdit(null);
+            }}
+          />
         ) : (
           <span className="rename-name" data-testid="new-name" title={preview.diffNew.map((s) => s.text).join("")}>
-            {preview.diffNew.map((s, i) => <span key={i} className={clsx(s.kind === "added" && "rename-added", s.kind === "added" && tone)}>{s.text}</span>)}
+            {preview.diffNew.map((s, i) => (
+              <span key={i} className={clsx(s.kind === "added" && "rename-added", s.kind === "added" && tone)}>
+                {s.text}
+              </span>
+            ))}
             {item.manualName !== null && (
-              <span className="rename-manual">{t("rename.manualBadge")}
-                <button type="button" className="icon-button" aria-label={t("rename.clearManual")}
-                  onClick={() => onManual(item.id, null)}><X size={11} /></button>
+              <span className="rename-manual">
+                {t("rename.manualBadge")}
+                <button type="button" className="icon-button" aria-label={t("rename.clearManual")} onClick={() => onManual(item.id, null)}>
+                  <X size={11} />
+                </button>
               </span>
             )}
           </span>
@@ -174,10 +236,23 @@ export function RenameTable({ model, t }: { model: RenameModel; t: TranslateFn }
   const scroller = useRef<HTMLDivElement>(null);
   const [editing, setEditing] = useState<string | null>(null);
   const needle = model.filter.trim().toLowerCase();
-  const rows = useMemo(() => items.map((item, i) => ({ item, preview: previews[i], number: i + 1 })).filter(({ item, preview }) =>
-    needle === "" || [item.name, item.parentFolder, preview.newName].some((s) => s.toLowerCase().includes(needle))), [items, previews, needle]);
+  const rows = useMemo(
+    () =>
+      items
+        .map((item, i) => ({ item, preview: previews[i], number: i + 1 }))
+        .filter(
+          ({ item, preview }) =>
+            needle === "" || [item.name, item.parentFolder, preview.newName].some((s) => s.toLowerCase().includes(needle)),
+        ),
+    [items, previews, needle],
+  );
   const showFolder = useMemo(() => new Set(items.map((i) => i.directory)).size > 1, [items]);
-  const virtualizer = useVirtualizer({ count: rows.length, getScrollElement: () => scroller.current, estimateSize: () => ROW_HEIGHT, overscan: 6 });
+  const virtualizer = useVirtualizer({
+    count: rows.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => ROW_HEIGHT,
+    overscan: 6,
+  });
   const { drag, onPointerDown } = useRowDrag(model, scroller, needle === "" && items.length > 1 && !model.running && editing === null);
   const allChecked = summary.checked === items.length;
   const byId = (id: string | null) => items.find((i) => i.id === id);
@@ -189,32 +264,55 @@ export function RenameTable({ model, t }: { model: RenameModel; t: TranslateFn }
   return (
     <div className="batch-table rename-table" role="table">
       <div className="rename-row batch-head" role="row">
-        <input type="checkbox" aria-label={t("rename.selectAll")} checked={allChecked}
+        <input
+          type="checkbox"
+          aria-label={t("rename.selectAll")}
+          checked={allChecked}
           ref={(el) => el && (el.indeterminate = !allChecked && summary.checked > 0)}
-          onChange={() => model.itemActions.checkAll(!allChecked)} />
-        <span /><span />
+          onChange={() => model.itemActions.checkAll(!allChecked)}
+        />
+        <span />
+        <span />
         {model.thumbs && <span />}
         <div role="columnheader">{t("rename.col.original")}</div>
         <span />
-        <Tip label={t("rename.col.previewHint")}><div role="columnheader">{t("rename.col.preview")}</div></Tip>
+        <Tip label={t("rename.col.previewHint")}>
+          <div role="columnheader">{t("rename.col.preview")}</div>
+        </Tip>
         <div role="columnheader">{t("rename.col.status")}</div>
       </div>
       <ContextMenu.Root modal={false}>
-        <ContextMenu.Trigger asChild onContextMenu={(e) => {
-          const id = ((e.target as Element).closest("[data-item-id]") as HTMLElement | null)?.dataset.itemId ?? null;
-          if (!id) e.preventDefault();
-          setMenuId(id);
-        }}>
+        <ContextMenu.Trigger
+          asChild
+          onContextMenu={(e) => {
+            const id = ((e.target as Element).closest("[data-item-id]") as HTMLElement | null)?.dataset.itemId ?? null;
+            if (!id) e.preventDefault();
+            setMenuId(id);
+          }}
+        >
           <div ref={scroller} className={clsx("batch-table-scroll", model.thumbs && "with-thumbs")} data-testid="list-scroll">
             {rows.length === 0 && <p className="rename-empty-filter">{t("rename.searchEmpty")}</p>}
             <div className="batch-table-space" style={{ height: virtualizer.getTotalSize() }} role="rowgroup">
               {virtualizer.getVirtualItems().map((v) => {
                 const { item, preview, number } = rows[v.index];
                 return (
-                  <Row key={item.id} item={item} preview={preview} number={number} top={v.start} showFolder={showFolder}
-                    thumbs={model.thumbs} editing={editing === item.id} running={model.running} t={t}
-                    onToggle={model.itemActions.toggle} onEdit={setEditing} onManual={model.itemActions.setManualName}
-                    onPointerDown={onPointerDown} onPreview={setPreviewId} />
+                  <Row
+                    key={item.id}
+                    item={item}
+                    preview={preview}
+                    number={number}
+                    top={v.start}
+                    showFolder={showFolder}
+                    thumbs={model.thumbs}
+                    editing={editing === item.id}
+                    running={model.running}
+                    t={t}
+                    onToggle={model.itemActions.toggle}
+                    onEdit={setEditing}
+                    onManual={model.itemActions.setManualName}
+                    onPointerDown={onPointerDown}
+                    onPreview={setPreviewId}
+                  />
                 );
               })}
               {drag && !isSamePlace(items, drag) && <div className="rename-drop-line" style={{ top: drag.index * ROW_HEIGHT }} />}
@@ -230,39 +328,73 @@ export function RenameTable({ model, t }: { model: RenameModel; t: TranslateFn }
           <ContextMenu.Content className="menu-content" data-testid="item-menu">
             {menuItem && (
               <>
-                <ContextMenu.Item className="menu-item" disabled={!menuItem.checked || model.running}
-                  onSelect={() => setEditing(menuItem.id)}>{t("rename.menu.editName")}</ContextMenu.Item>
+                <ContextMenu.Item
+                  className="menu-item"
+                  disabled={!menuItem.checked || model.running}
+                  onSelect={() => setEditing(menuItem.id)}
+                >
+                  {t("rename.menu.editName")}
+                </ContextMenu.Item>
                 {menuItem.manualName !== null && (
                   <ContextMenu.Item className="menu-item" onSelect={() => model.itemActions.setManualName(menuItem.id, null)}>
-                    {t("rename.clearManual")}</ContextMenu.Item>
+                    {t("rename.clearManual")}
+                  </ContextMenu.Item>
                 )}
-                <ContextMenu.Item className="menu-item" onSelect={() => setPreviewId(menuItem.id)}>{t("rename.quickPreview")}</ContextMenu.Item>
+                <ContextMenu.Item className="menu-item" onSelect={() => setPreviewId(menuItem.id)}>
+                  {t("rename.quickPreview")}
+                </ContextMenu.Item>
                 <ContextMenu.Separator className="menu-separator" />
-                <ContextMenu.Item className="menu-item" disabled={!menuItem.path}
-                  onSelect={() => revealFile(menuItem.path, t("toast.openFailed"))}>{t("compress.menu.reveal")}</ContextMenu.Item>
-                <ContextMenu.Item className="menu-item" disabled={!menuItem.path}
-                  onSelect={() => copyFile(menuItem.path, t("toast.openFailed"))}>{t("compress.menu.copyImage")}</ContextMenu.Item>
+                <ContextMenu.Item
+                  className="menu-item"
+                  disabled={!menuItem.path}
+                  onSelect={() => revealFile(menuItem.path, t("toast.openFailed"))}
+                >
+                  {t("compress.menu.reveal")}
+                </ContextMenu.Item>
+                <ContextMenu.Item
+                  className="menu-item"
+                  disabled={!menuItem.path}
+                  onSelect={() => copyFile(menuItem.path, t("toast.openFailed"))}
+                >
+                  {t("compress.menu.copyImage")}
+                </ContextMenu.Item>
                 <ContextMenu.Separator className="menu-separator" />
-                <ContextMenu.Item className="menu-item" disabled={model.running}
-                  onSelect={() => model.itemActions.remove(menuItem.id)}>{t("rename.removeItem")}</ContextMenu.Item>
+                <ContextMenu.Item className="menu-item" disabled={model.running} onSelect={() => model.itemActions.remove(menuItem.id)}>
+                  {t("rename.removeItem")}
+                </ContextMenu.Item>
               </>
             )}
           </ContextMenu.Content>
         </ContextMenu.Portal>
       </ContextMenu.Root>
-      <QuickPreview item={previewItem} t={t} onClose={() => setPreviewId(null)}
-        newName={previewItem ? previews[items.indexOf(previewItem)].newName : ""} />
+      <QuickPreview
+        item={previewItem}
+        t={t}
+        onClose={() => setPreviewId(null)}
+        newName={previewItem ? previews[items.indexOf(previewItem)].newName : ""}
+      />
       <footer className="rename-footer" data-testid="rename-footer">
         <span>{t("rename.status.selected", { checked: summary.checked, total: summary.total })}</span>
         <span>{t("rename.status.willRename", { count: summary.willRename })}</span>
         {summary.autoResolved > 0 && <span>{t("rename.status.autoResolved", { count: summary.autoResolved })}</span>}
-        {summary.conflicts + summary.errors > 0 && <span className="is-error">{t("rename.status.issues", { count: summary.conflicts + summary.errors })}</span>}
+        {summary.conflicts + summary.errors > 0 && (
+          <span className="is-error">{t("rename.status.issues", { count: summary.conflicts + summary.errors })}</span>
+        )}
         {summary.warnings > 0 && <span>{t("rename.status.warnings", { count: summary.warnings })}</span>}
         <span className="rename-footer-end">
           {model.undoCount > 0 ? (
-            <button type="button" className="link-button" disabled={model.running || model.undoing} onClick={() => void model.undo()}
-              data-action="undo-last">{t("rename.undoLast")}</button>
-          ) : t("rename.status.reorderTip")}
+            <button
+              type="button"
+              className="link-button"
+              disabled={model.running || model.undoing}
+              onClick={() => void model.undo()}
+              data-action="undo-last"
+            >
+              {t("rename.undoLast")}
+            </button>
+          ) : (
+            t("rename.status.reorderTip")
+          )}
         </span>
       </footer>
     </div>

@@ -31,14 +31,30 @@ function FolderMenu({ model, t }: { model: RenameModel; t: TranslateFn }) {
   const [open, setOpen] = useState(false);
   return (
     <div className="rename-folder-menu">
-      <button type="button" className="button is-small" disabled={model.loading || model.running} onClick={() => setOpen(!open)}
-        data-action="add-folder-menu" aria-expanded={open}><FolderPlus size={14} />{t("rename.addFolder")}</button>
+      <button
+        type="button"
+        className="button is-small"
+        disabled={model.loading || model.running}
+        onClick={() => setOpen(!open)}
+        data-action="add-folder-menu"
+        aria-expanded={open}
+      >
+        <FolderPlus size={14} />
+        {t("rename.addFolder")}
+      </button>
       {open && (
         <div className="menu-content rename-popover" data-testid="folder-menu">
-          <button type="button" className="menu-item" data-action="add-folder" onClick={() => {
-            setOpen(false);
-            void model.addFolder();
-          }}>{t("rename.pickFolderAction")}</button>
+          <button
+            type="button"
+            className="menu-item"
+            data-action="add-folder"
+            onClick={() => {
+              setOpen(false);
+              void model.addFolder();
+            }}
+          >
+            {t("rename.pickFolderAction")}
+          </button>
           <label className="menu-item rename-switch-row">
             {t("rename.includeSubfolders")}
             <Switch checked={model.recursive} onChange={model.settings.setRecursive} label={t("rename.includeSubfolders")} />
@@ -63,32 +79,68 @@ function Header({ model, t }: { model: RenameModel; t: TranslateFn }) {
         <div className="view-header-actions">
           <label className="rename-search">
             <Search size={13} />
-            <input type="text" value={model.filter} placeholder={t("rename.searchPlaceholder")} spellCheck={false}
-              onChange={(e) => model.settings.setFilter(e.target.value)} data-testid="rename-filter" />
+            <input
+              type="text"
+              value={model.filter}
+              placeholder={t("rename.searchPlaceholder")}
+              spellCheck={false}
+              onChange={(e) => model.settings.setFilter(e.target.value)}
+              data-testid="rename-filter"
+            />
             {model.filter && (
-              <button type="button" className="icon-button" aria-label={t("rename.clearSearch")}
-                onClick={() => model.settings.setFilter("")}><X size={12} /></button>
+              <button
+                type="button"
+                className="icon-button"
+                aria-label={t("rename.clearSearch")}
+                onClick={() => model.settings.setFilter("")}
+              >
+                <X size={12} />
+              </button>
             )}
           </label>
           <Tip label={t("rename.sort.title")}>
-            <span><Select ariaLabel={t("rename.sort.label")} value={model.sortKey} onChange={model.itemActions.sort}
-              options={SORT_KEYS.map((value) => ({ value, label: t(SORT_LABELS[value]) }))} /></span>
+            <span>
+              <Select
+                ariaLabel={t("rename.sort.label")}
+                value={model.sortKey}
+                onChange={model.itemActions.sort}
+                options={SORT_KEYS.map((value) => ({ value, label: t(SORT_LABELS[value]) }))}
+              />
+            </span>
           </Tip>
           <label className="rename-switch-row">
             {t("rename.thumbnails")}
             <Switch checked={model.thumbs} onChange={model.settings.setThumbs} label={t("rename.thumbnails")} />
           </label>
-          <button type="button" className="button is-small" disabled={model.loading || model.running}
-            onClick={() => void model.pickFiles()} data-action="add-files"><ImagePlus size={14} />{t("rename.add")}</button>
+          <button
+            type="button"
+            className="button is-small"
+            disabled={model.loading || model.running}
+            onClick={() => void model.pickFiles()}
+            data-action="add-files"
+          >
+            <ImagePlus size={14} />
+            {t("rename.add")}
+          </button>
           <FolderMenu model={model} t={t} />
           {model.undoCount > 0 && (
             <Tip label={t("rename.undoHint")}>
-              <button type="button" className="button is-small" disabled={model.running || model.undoing}
-                onClick={() => void model.undo()} data-action="undo"><Undo2 size={14} />{t("rename.undoCount", { count: model.undoCount })}</button>
+              <button
+                type="button"
+                className="button is-small"
+                disabled={model.running || model.undoing}
+                onClick={() => void model.undo()}
+                data-action="undo"
+              >
+                <Undo2 size={14} />
+                {t("rename.undoCount", { count: model.undoCount })}
+              </button>
             </Tip>
           )}
-          <button type="button" className="button is-small" disabled={model.running} onClick={model.itemActions.clear}
-            data-action="clear"><Trash2 size={14} />{t("compress.clearList")}</button>
+          <button type="button" className="button is-small" disabled={model.running} onClick={model.itemActions.clear} data-action="clear">
+            <Trash2 size={14} />
+            {t("compress.clearList")}
+          </button>
         </div>
       )}
     </header>
@@ -109,10 +161,18 @@ export default function RenameWorkspace({ active }: WorkspaceProps) {
       <div className="workspace-batch-main">
         <div className="workspace-batch-body">
           {model.items.length === 0 ? (
-            <IntakePanel icon={PenLine} title={t("rename.empty.title")} hint={t("rename.empty.hint")}
-              filesLabel={t("rename.pickFiles")} folderLabel={t("rename.pickFolder")} formats={t("rename.formats")}
-              desktopHint={t("rename.error.desktop")} busy={model.loading}
-              onFiles={() => void model.pickFiles()} onFolder={() => void model.addFolder()} />
+            <IntakePanel
+              icon={PenLine}
+              title={t("rename.empty.title")}
+              hint={t("rename.empty.hint")}
+              filesLabel={t("rename.pickFiles")}
+              folderLabel={t("rename.pickFolder")}
+              formats={t("rename.formats")}
+              desktopHint={t("rename.error.desktop")}
+              busy={model.loading}
+              onFiles={() => void model.pickFiles()}
+              onFolder={() => void model.addFolder()}
+            />
           ) : (
             <RenameTable model={model} t={t} />
           )}

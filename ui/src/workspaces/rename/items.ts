@@ -26,25 +26,51 @@ export interface RenameItem extends RenameFileInfo {
 }
 
 export const itemOf = (info: RenameFileInfo, src = info.path ? assetUrl(info.path) : ""): RenameItem => ({
-  ...info, id: newItemId(), src, checked: true, manualName: null, lastStatus: null, lastError: null,
+  ...info,
+  id: newItemId(),
+  src,
+  checked: true,
+  manualName: null,
+  lastStatus: null,
+  lastError: null,
 });
 
 // The item under its new path: name and folders follow, the thumbnail is fetched again.
 export function movedTo(item: RenameItem, path: string): RenameItem {
   const directory = dirName(path);
   return {
-    ...item, path, name: baseName(path), directory, parentFolder: baseName(directory), src: `${assetUrl(path)}?v=${Date.now()}`,
+    ...item,
+    path,
+    name: baseName(path),
+    directory,
+    parentFolder: baseName(directory),
+    src: `${assetUrl(path)}?v=${Date.now()}`,
   };
 }
 
-export type SortKey = "manual" | "name-asc" | "name-desc" | "modified-desc" | "modified-asc" | "created-desc" | "taken-desc"
-  | "dims-desc" | "size-desc";
-export const SORT_KEYS: readonly SortKey[] = ["manual", "name-asc", "name-desc", "modified-desc", "modified-asc", "created-desc",
-  "taken-desc", "dims-desc", "size-desc"];
+export type SortKey =
+  "manual" | "name-asc" | "name-desc" | "modified-desc" | "modified-asc" | "created-desc" | "taken-desc" | "dims-desc" | "size-desc";
+export const SORT_KEYS: readonly SortKey[] = [
+  "manual",
+  "name-asc",
+  "name-desc",
+  "modified-desc",
+  "modified-asc",
+  "created-desc",
+  "taken-desc",
+  "dims-desc",
+  "size-desc",
+];
 export const SORT_LABELS: Record<SortKey, string> = {
-  manual: "rename.sort.manual", "name-asc": "rename.sort.nameAsc", "name-desc": "rename.sort.nameDesc",
-  "modified-desc": "rename.sort.modifiedDesc", "modified-asc": "rename.sort.modifiedAsc", "created-desc": "rename.sort.createdDesc",
-  "taken-desc": "rename.sort.takenDesc", "dims-desc": "rename.sort.dimsDesc", "size-desc": "rename.sort.sizeDesc",
+  manual: "rename.sort.manual",
+  "name-asc": "rename.sort.nameAsc",
+  "name-desc": "rename.sort.nameDesc",
+  "modified-desc": "rename.sort.modifiedDesc",
+  "modified-asc": "rename.sort.modifiedAsc",
+  "created-desc": "rename.sort.createdDesc",
+  "taken-desc": "rename.sort.takenDesc",
+  "dims-desc": "rename.sort.dimsDesc",
+  "size-desc": "rename.sort.sizeDesc",
 };
 
 const natural = new Intl.Collator(undefined, { numeric: true, sensitivity: "base" });
@@ -55,7 +81,8 @@ const COMPARE: Record<Exclude<SortKey, "manual">, (a: RenameItem, b: RenameItem)
   "modified-asc": (a, b) => (a.modifiedMs ?? 0) - (b.modifiedMs ?? 0),
   "created-desc": (a, b) => (b.createdMs ?? 0) - (a.createdMs ?? 0),
   "taken-desc": (a, b) => {
-    const x = a.takenDate ?? "", y = b.takenDate ?? "";
+    const x = a.takenDate ?? "",
+      y = b.takenDate ?? "";
     return x === y ? (b.modifiedMs ?? 0) - (a.modifiedMs ?? 0) : x < y ? 1 : -1;
   },
   "dims-desc": (a, b) => b.width * b.height - a.width * a.height,

@@ -18,7 +18,10 @@ export interface PreviewItem extends ItemFacts {
   manualName: string | null;
 }
 
-export interface DiffSegment { text: string; kind: "same" | "added" }
+export interface DiffSegment {
+  text: string;
+  kind: "same" | "added";
+}
 
 export interface RenamePreview {
   itemId: string;
@@ -138,7 +141,16 @@ function nameItems(input: PreviewInput, patterns: Map<string, RegExp>): Named[] 
     }
     const newName = joinName(stem, ext);
     const changed = (input.mode === "copy" && !!input.outputDir) || newName !== item.name;
-    return { item, folder, stem, ext, newName, target: joinPath(folder, newName), changed, issues: issuesOf(item.name, newName, stem, ext) };
+    return {
+      item,
+      folder,
+      stem,
+      ext,
+      newName,
+      target: joinPath(folder, newName),
+      changed,
+      issues: issuesOf(item.name, newName, stem, ext),
+    };
   });
 }
 
@@ -168,7 +180,14 @@ function resolve(named: readonly Named[], input: PreviewInput, staying: Readonly
   return named.map((n, index) => {
     const base = { itemId: n.item.id, originalName: n.item.name, changed: n.changed };
     if (!n.item.checked) {
-      return { ...base, newName: n.item.name, targetPath: n.item.path, status: "unchecked", issues: [], diffNew: diffSegments(n.item.name, n.item.name) };
+      return {
+        ...base,
+        newName: n.item.name,
+        targetPath: n.item.path,
+        status: "unchecked",
+        issues: [],
+        diffNew: diffSegments(n.item.name, n.item.name),
+      };
     }
     const issues = [...n.issues];
     const hasError = issues.some((i) => ERROR_ISSUES.includes(i));
@@ -194,12 +213,19 @@ function resolve(named: readonly Named[], input: PreviewInput, staying: Readonly
       }
       claimed.add(lower(target));
     }
-    const status: PreviewStatus = !n.changed ? (hasError ? "error" : "unchanged")
-      : hasError ? "error"
-      : issues.includes("duplicate") || issues.includes("exists-on-disk") ? "conflict"
-      : issues.includes("auto-suffixed") ? "auto-resolved"
-      : issues.includes("hidden") || issues.includes("ext-changed") ? "warning"
-      : "ready";
+    const status: PreviewStatus = !n.changed
+      ? hasError
+        ? "error"
+        : "unchanged"
+      : hasError
+        ? "error"
+        : issues.includes("duplicate") || issues.includes("exists-on-disk")
+          ? "conflict"
+          : issues.includes("auto-suffixed")
+            ? "auto-resolved"
+            : issues.includes("hidden") || issues.includes("ext-changed")
+              ? "warning"
+              : "ready";
     return { ...base, newName, targetPath: target, status, issues, diffNew: diffSegments(n.item.name, newName) };
   });
 }

@@ -11,28 +11,58 @@ interface RuleBase {
 }
 
 export interface ReplaceRule extends RuleBase {
-  type: "replace"; find: string; replace: string; useRegex: boolean; caseSensitive: boolean; replaceAll: boolean;
+  type: "replace";
+  find: string;
+  replace: string;
+  useRegex: boolean;
+  caseSensitive: boolean;
+  replaceAll: boolean;
 }
 export interface AddRule extends RuleBase {
-  type: "add"; text: string; position: "prefix" | "suffix" | "index"; index: number; fromEnd: boolean;
+  type: "add";
+  text: string;
+  position: "prefix" | "suffix" | "index";
+  index: number;
+  fromEnd: boolean;
 }
 export interface RemoveRule extends RuleBase {
-  type: "remove"; mode: "whitespace" | "chars" | "range"; text: string; caseSensitive: boolean;
-  rangeFrom: "start" | "end"; rangeStart: number; rangeCount: number; stripSymbols: boolean;
+  type: "remove";
+  mode: "whitespace" | "chars" | "range";
+  text: string;
+  caseSensitive: boolean;
+  rangeFrom: "start" | "end";
+  rangeStart: number;
+  rangeCount: number;
+  stripSymbols: boolean;
 }
 export interface NumberingRule extends RuleBase {
-  type: "numbering"; position: "suffix" | "prefix" | "replace"; start: number; step: number; padding: number;
-  separator: string; resetPerFolder: boolean;
+  type: "numbering";
+  position: "suffix" | "prefix" | "replace";
+  start: number;
+  step: number;
+  padding: number;
+  separator: string;
+  resetPerFolder: boolean;
 }
 export type CaseMode = "lower" | "upper" | "title" | "snake" | "kebab" | "camel";
-export interface CaseRule extends RuleBase { type: "case"; mode: CaseMode }
+export interface CaseRule extends RuleBase {
+  type: "case";
+  mode: CaseMode;
+}
 export type DateFormat = "YYYYMMDD" | "YYYY-MM-DD" | "YYYY_MM_DD";
 export interface TemplateRule extends RuleBase {
-  type: "template"; pattern: string; dateFormat: DateFormat; indexStart: number; indexStep: number; indexPadding: number;
+  type: "template";
+  pattern: string;
+  dateFormat: DateFormat;
+  indexStart: number;
+  indexStep: number;
+  indexPadding: number;
   resetPerFolder: boolean;
 }
 export interface ExtensionRule extends RuleBase {
-  type: "extension"; mode: "lower" | "upper" | "normalize-jpg" | "replace"; customExt: string;
+  type: "extension";
+  mode: "lower" | "upper" | "normalize-jpg" | "replace";
+  customExt: string;
 }
 
 export type RenameRule = ReplaceRule | AddRule | RemoveRule | NumberingRule | CaseRule | TemplateRule | ExtensionRule;
@@ -47,13 +77,24 @@ const DEFAULTS: { [T in RuleType]: Omit<Extract<RenameRule, { type: T }>, keyof 
   replace: { type: "replace", find: "", replace: "", useRegex: false, caseSensitive: false, replaceAll: true },
   add: { type: "add", text: "", position: "prefix", index: 0, fromEnd: false },
   remove: {
-    type: "remove", mode: "whitespace", text: "", caseSensitive: false, rangeFrom: "start", rangeStart: 0, rangeCount: 1,
+    type: "remove",
+    mode: "whitespace",
+    text: "",
+    caseSensitive: false,
+    rangeFrom: "start",
+    rangeStart: 0,
+    rangeCount: 1,
     stripSymbols: false,
   },
   numbering: { type: "numbering", position: "suffix", start: 1, step: 1, padding: 2, separator: "_", resetPerFolder: false },
   case: { type: "case", mode: "lower" },
   template: {
-    type: "template", pattern: "{name}_{index}", dateFormat: "YYYYMMDD", indexStart: 1, indexStep: 1, indexPadding: 2,
+    type: "template",
+    pattern: "{name}_{index}",
+    dateFormat: "YYYYMMDD",
+    indexStart: 1,
+    indexStep: 1,
+    indexPadding: 2,
     resetPerFolder: false,
   },
   extension: { type: "extension", mode: "lower", customExt: "" },
@@ -77,7 +118,12 @@ export function toStored(rule: RenameRule): StoredRule {
 
 // The number fields' editor bounds.
 export const BOUNDS = {
-  index: [0, 200], rangeStart: [0, 200], rangeCount: [0, 200], start: [0, 999999], step: [1, 1000], padding: [1, 6],
+  index: [0, 200],
+  rangeStart: [0, 200],
+  rangeCount: [0, 200],
+  start: [0, 999999],
+  step: [1, 1000],
+  padding: [1, 6],
   indexPadding: [1, 6],
 } as const;
 
@@ -89,7 +135,18 @@ export function clampTyped(text: string, [low, high]: readonly [number, number])
 }
 
 export const SEPARATOR_MAX = 6;
-export const TEMPLATE_TOKENS = ["{name}", "{index}", "{folder}", "{dims}", "{width}", "{height}", "{date}", "{created}", "{taken}", "{camera}"];
+export const TEMPLATE_TOKENS = [
+  "{name}",
+  "{index}",
+  "{folder}",
+  "{dims}",
+  "{width}",
+  "{height}",
+  "{date}",
+  "{created}",
+  "{taken}",
+  "{camera}",
+];
 
 export interface RenamePreset {
   id: string;
@@ -99,7 +156,14 @@ export interface RenamePreset {
 }
 
 const template = (pattern: string, indexPadding: number, resetPerFolder: boolean): StoredRule => ({
-  type: "template", enabled: true, pattern, dateFormat: "YYYYMMDD", indexStart: 1, indexStep: 1, indexPadding, resetPerFolder,
+  type: "template",
+  enabled: true,
+  pattern,
+  dateFormat: "YYYYMMDD",
+  indexStart: 1,
+  indexStep: 1,
+  indexPadding,
+  resetPerFolder,
 });
 const extension = (mode: ExtensionRule["mode"]): StoredRule => ({ type: "extension", enabled: true, mode, customExt: "" });
 
@@ -107,7 +171,10 @@ const extension = (mode: ExtensionRule["mode"]): StoredRule => ({ type: "extensi
 export const BUILT_IN_PRESETS: readonly RenamePreset[] = [
   { id: "builtin-sku", name: "sku", builtIn: true, rules: [template("{folder}_{index}", 2, true), extension("lower")] },
   {
-    id: "builtin-web", name: "web", builtIn: true, rules: [
+    id: "builtin-web",
+    name: "web",
+    builtIn: true,
+    rules: [
       { ...DEFAULTS.remove, enabled: true, mode: "whitespace", stripSymbols: true },
       { type: "case", enabled: true, mode: "kebab" },
       extension("normalize-jpg"),
@@ -116,9 +183,9 @@ export const BUILT_IN_PRESETS: readonly RenamePreset[] = [
   { id: "builtin-dims", name: "dims", builtIn: true, rules: [template("{name}_{dims}", 2, false)] },
   { id: "builtin-date", name: "date", builtIn: true, rules: [template("{taken}_{index}", 3, false), extension("normalize-jpg")] },
   {
-    id: "builtin-sequence", name: "sequence", builtIn: true, rules: [
-      { ...DEFAULTS.numbering, enabled: true, position: "replace", padding: 3 },
-      extension("lower"),
-    ],
+    id: "builtin-sequence",
+    name: "sequence",
+    builtIn: true,
+    rules: [{ ...DEFAULTS.numbering, enabled: true, position: "replace", padding: 3 }, extension("lower")],
   },
 ];

@@ -13,13 +13,21 @@ export function splitName(name: string): { stem: string; ext: string } {
 export const joinName = (stem: string, ext: string): string => (ext === "" ? stem : `${stem}.${ext}`);
 
 const words = (stem: string): string[] =>
-  stem.replace(/([\p{Ll}\p{N}])(\p{Lu})/gu, "$1 $2").replace(/[_\-\s]+/g, " ").trim().split(" ").filter((w) => w !== "");
+  stem
+    .replace(/([\p{Ll}\p{N}])(\p{Lu})/gu, "$1 $2")
+    .replace(/[_\-\s]+/g, " ")
+    .trim()
+    .split(" ")
+    .filter((w) => w !== "");
 
 export function convertCase(stem: string, mode: CaseMode): string {
   switch (mode) {
-    case "lower": return stem.toLowerCase();
-    case "upper": return stem.toUpperCase();
-    case "title": return stem.replace(/(?<=^|[\s_-])\S/gu, (c) => c.toUpperCase());
+    case "lower":
+      return stem.toLowerCase();
+    case "upper":
+      return stem.toUpperCase();
+    case "title":
+      return stem.replace(/(?<=^|[\s_-])\S/gu, (c) => c.toUpperCase());
     default: {
       const list = words(stem);
       if (list.length === 0) return mode === "camel" ? stem : stem.toLowerCase();

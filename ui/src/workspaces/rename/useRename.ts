@@ -11,8 +11,18 @@ import { pickFolder, pickImages } from "../shared/intake";
 import { mergeItems } from "../shared/items";
 import { computeRenamePreview, type ConflictPolicy, type RenameMode } from "./preview";
 import {
-  RENAME_EXTENSIONS, itemOf, moveItem, readPresets, readRecursive, readThumbs, sortItems, writePresets, writeRecursive,
-  writeThumbs, type RenameItem, type SortKey,
+  RENAME_EXTENSIONS,
+  itemOf,
+  moveItem,
+  readPresets,
+  readRecursive,
+  readThumbs,
+  sortItems,
+  writePresets,
+  writeRecursive,
+  writeThumbs,
+  type RenameItem,
+  type SortKey,
 } from "./items";
 import { BUILT_IN_PRESETS, fromStored, newRule, toStored, type RenamePreset, type RenameRule, type RuleType } from "./rules";
 import { useRenameRun } from "./useRenameRun";
@@ -69,59 +79,93 @@ export function useRename(t: TranslateFn) {
   }, []);
   const { listing, refresh } = useListing(items, mode, outputDir);
   const { previews, summary } = useMemo(
-    () => computeRenamePreview({ items, rules, mode, outputDir, policy, listing }), [items, rules, mode, outputDir, policy, listing]);
+    () => computeRenamePreview({ items, rules, mode, outputDir, policy, listing }),
+    [items, rules, mode, outputDir, policy, listing],
+  );
 
-  const append = useCallback((incoming: RenameItem[]) => {
-    if (incoming.length === 0) {
-      notify.info(t("rename.toast.noImages"), { duration: ADDED_TOAST_MS });
-      return;
-    }
-    // Merged from the list as it stands now, so the count is known before the next render.
-    const merged = mergeItems(live.current.items, incoming);
-    const next = live.current.sortKey === "manual" ? merged.items : sortItems(merged.items, live.current.sortKey);
-    live.current.items = next;
-    setItemsState(next);
-    const added = merged.appended;
-    if (added > 0) notify.success(t("rename.toast.added", { count: added }), { duration: ADDED_TOAST_MS });
-  }, [t]);
+  const append = useCallback(
+    (incoming: RenameItem[]) => {
+      if (incoming.length === 0) {
+        notify.info(t("rename.toast.noImages"), { duration: ADDED_TOAST_MS });
+        return;
+      }
+      // Merged from the list as it stands now, so the count is known before the next render.
+      const merged = mergeItems(live.current.items, incoming);
+      const next = live.current.sortKey === "manual" ? merged.items : sortItems(merged.items, live.current.sortKey);
+      live.current.items = next;
+      setItemsState(next);
+      const added = merged.appended;
+      if (added > 0) notify.success(t("rename.toast.added", { count: added }), { duration: ADDED_TOAST_MS });
+    },
+    [t],
+  );
 
   const openFailed = useCallback((error: unknown) => notify.error(t("toast.openFailed"), { description: errorText(error) }), [t]);
 
-  const addPaths = useCallback(async (paths: string[]) => {
-    if (live.current.running || paths.length === 0) return;
-    setLoading(true);
-    try {
-      const infos = await renameScanPaths(paths, live.current.recursive);
-      append(infos.map((info) => itemOf(info)));
-    } catch (error) {
-      openFailed(error);
-    } finally {
-      setLoading(false);
-    }
-  }, [append, openFailed]);
+  const addPaths = useCallback(
+    async (paths: string[]) => {
+      if (live.current.running || paths.length === 0) return;
+      setLoading(true);
+      try {
+        const infos = await renameScanPaths(paths, live.current.recursive);
+        append(infos.map((info) => itemOf(info)));
+      } catch (error) {
+        openFailed(error);
+      } finally {
+        setLoading(false);
+      }
+    },
+    [append, openFailed],
+  );
 
   // The browser preview's own files: listed and previewed, never run.
-  const addBrowserFiles = useCallback(async (files: File[]) => {
-    const usable = files.filter((f) => RENAME_EXTENSIONS.includes(fileExtension(f.name)));
-    if (live.current.running || usable.length === 0) return;
-    const loaded = await readEach(usable, async (file) => {
-      try {
-        return await loadBrowserFile(file);
-      } catch {
-        return { id: "", name: file.name, src: "", path: "", width: 0, height: 0, sizeBytes: file.size, kind: "" };
-      }
-    }, (file) => file.name, t("toast.openError"));
-    append(loaded.map((image, i) => itemOf({
-      path: "", name: image.name, directory: "", parentFolder: "Preview", sizeBytes: image.sizeBytes, width: image.width,
-      height: image.height, createdMs: usable[i].lastModified, modifiedMs: usable[i].lastModified, takenDate: null, cameraModel: null,
-    }, image.src)));
-  }, [append, t]);
+  const addBrowserFiles = useCallback(
+    async (files: File[]) => {
+      const usable = files.filter((f) => RENAME_EXTENSIONS.includes(fileExtension(f.name)));
+      if (live.current.running || usable.length === 0) return;
+      const loaded = await readEach(
+        usable,
+        async (file) => {
+          try {
+            return await loadBrowserFile(file);
+          } catch {
+            return { id: "", name: file.name, src: "", path: "", width: 0, height: 0, sizeBytes: file.size, kind: "" };
+          }
+        },
+        (file) => file.name,
+        t("toast.openError"),
+      );
+      append(
+        loaded.map((image, i) =>
+          itemOf(
+            {
+              path: "",
+              name: image.name,
+              directory: "",
+              parentFolder: "Preview",
+              sizeBytes: image.sizeBytes,
+              width: image.width,
+              height: image.height,
+              createdMs: usable[i].lastModified,
+              modifiedMs: usable[i].lastModified,
+              takenDate: null,
+              cameraModel: null,
+            },
+            image.src,
+          ),
+        ),
+      );
+    },
+    [append, t],
+  );
 
   const pickFiles = useCallback(async () => {
     if (live.current.running) return;
     if (!desktop) return addBrowserFiles(await pickBrowserFiles(BROWSER_ACCEPT));
     try {
-      await addPaths(await pickImages({ title: t("dialog.openTitle"), filterName: t("dialog.imageFilter"), extensions: RENAME_EXTENSIONS }));
+      await addPaths(
+        await pickImages({ title: t("dialog.openTitle"), filterName: t("dialog.imageFilter"), extensions: RENAME_EXTENSIONS }),
+      );
     } catch (error) {
       openFailed(error);
     }
@@ -142,18 +186,23 @@ export function useRename(t: TranslateFn) {
   }, [addPaths, openFailed, t]);
 
   const runState = useRenameRun({ t, items, previews, summary, mode, outputDir, policy, setItems, refresh, live });
-  const guarded = <A extends unknown[]>(change: (...args: A) => void) => (...args: A) => {
-    if (!live.current.running) change(...args);
-  };
+  const guarded =
+    <A extends unknown[]>(change: (...args: A) => void) =>
+    (...args: A) => {
+      if (!live.current.running) change(...args);
+    };
 
   const itemActions = {
     toggle: (id: string) => setItems((list) => list.map((i) => (i.id === id ? { ...i, checked: !i.checked } : i))),
     checkAll: (on: boolean) => setItems((list) => list.map((i) => (i.checked === on ? i : { ...i, checked: on }))),
-    setManualName: (id: string, name: string | null) => setItems((list) => list.map((i) => {
-      if (i.id !== id) return i;
-      const trimmed = name?.trim() ?? "";
-      return { ...i, manualName: trimmed === "" || trimmed === i.name ? null : trimmed };
-    })),
+    setManualName: (id: string, name: string | null) =>
+      setItems((list) =>
+        list.map((i) => {
+          if (i.id !== id) return i;
+          const trimmed = name?.trim() ?? "";
+          return { ...i, manualName: trimmed === "" || trimmed === i.name ? null : trimmed };
+        }),
+      ),
     remove: guarded((id: string) => setItems((list) => list.filter((i) => i.id !== id))),
     clear: guarded(() => {
       setItems(() => []);
@@ -173,14 +222,15 @@ export function useRename(t: TranslateFn) {
     add: (type: RuleType) => setRules((list) => [...list, newRule(type)]),
     update: (id: string, patch: Partial<RenameRule>) =>
       setRules((list) => list.map((r) => (r.id === id ? ({ ...r, ...patch } as RenameRule) : r))),
-    move: (id: string, by: -1 | 1) => setRules((list) => {
-      const at = list.findIndex((r) => r.id === id);
-      const to = at + by;
-      if (at < 0 || to < 0 || to >= list.length) return list;
-      const next = [...list];
-      [next[at], next[to]] = [next[to], next[at]];
-      return next;
-    }),
+    move: (id: string, by: -1 | 1) =>
+      setRules((list) => {
+        const at = list.findIndex((r) => r.id === id);
+        const to = at + by;
+        if (at < 0 || to < 0 || to >= list.length) return list;
+        const next = [...list];
+        [next[at], next[to]] = [next[to], next[at]];
+        return next;
+      }),
     remove: (id: string) => setRules((list) => list.filter((r) => r.id !== id)),
     applyPreset: (preset: RenamePreset) => {
       setRules(preset.rules.map(fromStored));
@@ -230,8 +280,29 @@ export function useRename(t: TranslateFn) {
   };
 
   return {
-    items, rules, mode, outputDir, policy, sortKey, filter, loading, thumbs, recursive, presets, builtInPresets: BUILT_IN_PRESETS,
-    previews, summary, listing, addPaths, addBrowserFiles, pickFiles, addFolder, ...runState, itemActions, ruleActions, settings,
+    items,
+    rules,
+    mode,
+    outputDir,
+    policy,
+    sortKey,
+    filter,
+    loading,
+    thumbs,
+    recursive,
+    presets,
+    builtInPresets: BUILT_IN_PRESETS,
+    previews,
+    summary,
+    listing,
+    addPaths,
+    addBrowserFiles,
+    pickFiles,
+    addFolder,
+    ...runState,
+    itemActions,
+    ruleActions,
+    settings,
   };
 }
 

@@ -43,7 +43,8 @@ export function useRenameRun({ t, items, previews, summary, mode, outputDir, pol
     const entries = items.flatMap((item, i) => {
       const p = previews[i];
       return item.checked && item.path && p.changed && p.status !== "error" && p.status !== "conflict"
-        ? [{ source: item.path, target: p.targetPath }] : [];
+        ? [{ source: item.path, target: p.targetPath }]
+        : [];
     });
     if (entries.length === 0) return;
     live.current.running = true;
@@ -54,16 +55,18 @@ export function useRenameRun({ t, items, previews, summary, mode, outputDir, pol
       const applied = new Map(answer.applied.map((p) => [p.source, p.target]));
       const failed = new Map(answer.failed.map((f) => [f.source, f.error]));
       const skipped = new Set(answer.skipped.map((s) => s.source));
-      setItems((list) => list.map((item) => {
-        const target = applied.get(item.path);
-        if (target !== undefined) {
-          const moved = mode === "inplace" ? movedTo(item, target) : item;
-          return { ...moved, manualName: null, lastStatus: "done", lastError: null };
-        }
-        if (failed.has(item.path)) return { ...item, lastStatus: "error", lastError: failed.get(item.path)! };
-        if (skipped.has(item.path)) return { ...item, lastStatus: "skipped", lastError: null };
-        return item;
-      }));
+      setItems((list) =>
+        list.map((item) => {
+          const target = applied.get(item.path);
+          if (target !== undefined) {
+            const moved = mode === "inplace" ? movedTo(item, target) : item;
+            return { ...moved, manualName: null, lastStatus: "done", lastError: null };
+          }
+          if (failed.has(item.path)) return { ...item, lastStatus: "error", lastError: failed.get(item.path)! };
+          if (skipped.has(item.path)) return { ...item, lastStatus: "skipped", lastError: null };
+          return item;
+        }),
+      );
       refresh();
       const done = answer.applied.length;
       const failures = answer.failed.length;
@@ -86,10 +89,12 @@ export function useRenameRun({ t, items, previews, summary, mode, outputDir, pol
       setUndoCount(answer.remainingUndoCount);
       if (answer.mode === "inplace") {
         const back = new Map(answer.restored.map((p) => [p.source, p.target]));
-        setItems((list) => list.map((item) => {
-          const target = back.get(item.path);
-          return target === undefined ? item : { ...movedTo(item, target), lastStatus: null, lastError: null };
-        }));
+        setItems((list) =>
+          list.map((item) => {
+            const target = back.get(item.path);
+            return target === undefined ? item : { ...movedTo(item, target), lastStatus: null, lastError: null };
+          }),
+        );
       }
       refresh();
       const restored = answer.restored.length;

@@ -26,14 +26,28 @@ export default function RotateWorkspace({ active }: WorkspaceProps) {
   const model = useRotate(t);
   const summary = useMemo(() => summarize(model.items), [model.items]);
   const { edit } = model;
-  const actions = useMemo<CardActions>(() => ({
-    change: (id, next) => edit((list) => updateItems(list, new Set([id]), (item) => withTransform(item, next(item.transform)))),
-  }), [edit]);
+  const actions = useMemo<CardActions>(
+    () => ({
+      change: (id, next) => edit((list) => updateItems(list, new Set([id]), (item) => withTransform(item, next(item.transform)))),
+    }),
+    [edit],
+  );
   return (
     <RotateActions.Provider value={actions}>
-      <BatchScreen toolId="rotate" icon={RotateCw} active={active} t={t} model={model} view={ROTATE_VIEW} texts={TEXTS}
-        layouts={LAYOUTS} layoutKey="velmora-rotate-layout" totalBytes={summary.totalBytes}
-        summary={<SummaryBar summary={summary} t={t} />} inspector={<RotateInspector model={model} t={t} />} />
+      <BatchScreen
+        toolId="rotate"
+        icon={RotateCw}
+        active={active}
+        t={t}
+        model={model}
+        view={ROTATE_VIEW}
+        texts={TEXTS}
+        layouts={LAYOUTS}
+        layoutKey="velmora-rotate-layout"
+        totalBytes={summary.totalBytes}
+        summary={<SummaryBar summary={summary} t={t} />}
+        inspector={<RotateInspector model={model} t={t} />}
+      />
     </RotateActions.Provider>
   );
 }

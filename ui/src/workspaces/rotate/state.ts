@@ -47,20 +47,29 @@ export const isChanged = (item: RotateItem): boolean => item.format !== null && 
 
 // A quarter turn swaps the mirrors, so that the picture turns the way it is shown.
 export function turned(t: Transform, step: 90 | -90 | 180): Transform {
-  const rotate = (((t.rotate + step) % 360) + 360) % 360 as Transform["rotate"];
+  const rotate = ((((t.rotate + step) % 360) + 360) % 360) as Transform["rotate"];
   return step === 180 ? { ...t, rotate } : { rotate, flipH: t.flipV, flipV: t.flipH };
 }
 
-export const flipped = (t: Transform, axis: "h" | "v"): Transform =>
-  axis === "h" ? { ...t, flipH: !t.flipH } : { ...t, flipV: !t.flipV };
+export const flipped = (t: Transform, axis: "h" | "v"): Transform => (axis === "h" ? { ...t, flipH: !t.flipH } : { ...t, flipV: !t.flipV });
 
 // A new orientation sends the item back to pending without its results; a remembered output
 // stays unless it was the source itself.
 export function withTransform(item: RotateItem, transform: Transform): RotateItem {
   if (item.format === null) return item;
   return {
-    ...item, transform, status: "pending", error: null, bytesOut: null, outputSrc: null, elapsedMs: null,
-    outputFormat: null, warnings: [], outputWidth: null, outputHeight: null, overwritten: false,
+    ...item,
+    transform,
+    status: "pending",
+    error: null,
+    bytesOut: null,
+    outputSrc: null,
+    elapsedMs: null,
+    outputFormat: null,
+    warnings: [],
+    outputWidth: null,
+    outputHeight: null,
+    overwritten: false,
     outputPath: item.outputPath === item.path ? null : item.outputPath,
   };
 }
@@ -76,7 +85,11 @@ function newOutputPath(item: RotateItem, settings: OutputSettings, format: Outpu
   return joinPath(folder, `${base}${suffix}${ext}`);
 }
 
-export function plan(item: RotateItem, params: RotateParams, settings: OutputSettings): { output: string; format: OutputFormat; overwrite: boolean } {
+export function plan(
+  item: RotateItem,
+  params: RotateParams,
+  settings: OutputSettings,
+): { output: string; format: OutputFormat; overwrite: boolean } {
   const source = item.format!;
   const format = outputFormatOf(source, "original");
   if (params.target === "overwrite") {
@@ -90,8 +103,15 @@ export function plan(item: RotateItem, params: RotateParams, settings: OutputSet
 export function requestFor(item: RotateItem, params: RotateParams, settings: OutputSettings): RotateRequest {
   const { output, format, overwrite } = plan(item, params, settings);
   return {
-    input: item.path, output, rotate: item.transform.rotate, flipH: item.transform.flipH, flipV: item.transform.flipV,
-    format, quality: params.quality, ...(format === "jpeg" ? { background: "#FFFFFF" } : {}), overwrite,
+    input: item.path,
+    output,
+    rotate: item.transform.rotate,
+    flipH: item.transform.flipH,
+    flipV: item.transform.flipV,
+    format,
+    quality: params.quality,
+    ...(format === "jpeg" ? { background: "#FFFFFF" } : {}),
+    overwrite,
   };
 }
 
@@ -103,10 +123,25 @@ export const candidates = (items: readonly RotateItem[]): RotateItem[] => items.
 export function prepare(list: RotateItem[]): { run: RotateItem[]; aside: RotateItem[] } {
   const run = list.filter(isChanged);
   if (run.length === 0) return { run, aside: [] };
-  const aside = list.filter((item) => !isChanged(item)).map((item) => (item.status === "done" ? item : {
-    ...item, status: "skipped" as const, error: null, bytesOut: null, outputSrc: null, elapsedMs: null, outputFormat: null,
-    warnings: [], outputWidth: null, outputHeight: null, overwritten: false,
-  }));
+  const aside = list
+    .filter((item) => !isChanged(item))
+    .map((item) =>
+      item.status === "done"
+        ? item
+        : {
+            ...item,
+            status: "skipped" as const,
+            error: null,
+            bytesOut: null,
+            outputSrc: null,
+            elapsedMs: null,
+            outputFormat: null,
+            warnings: [],
+            outputWidth: null,
+            outputHeight: null,
+            overwritten: false,
+          },
+    );
   return { run, aside };
 }
 
@@ -117,21 +152,47 @@ export function applyResult(item: RotateItem, result: ItemResult<RotateOutcome>,
     case "done": {
       const o = result.outcome;
       const outputs = {
-        status: "done" as const, error: null, bytesOut: o.bytesOut, outputWidth: o.width, outputHeight: o.height, outputPath: o.output,
-        outputSrc: outputSrcOf(o.output), outputFormat: o.format, elapsedMs: o.elapsedMs, warnings: o.warnings ?? [],
+        status: "done" as const,
+        error: null,
+        bytesOut: o.bytesOut,
+        outputWidth: o.width,
+        outputHeight: o.height,
+        outputPath: o.output,
+        outputSrc: outputSrcOf(o.output),
+        outputFormat: o.format,
+        elapsedMs: o.elapsedMs,
+        warnings: o.warnings ?? [],
       };
       // Written in place: the item now is the new file, upright as it is.
       if (o.overwritten) {
         return {
-          ...item, ...outputs, overwritten: true, src: outputSrcOf(item.path), width: o.width, height: o.height,
-          sizeBytes: o.bytesOut, format: o.format, transform: UNCHANGED,
+          ...item,
+          ...outputs,
+          overwritten: true,
+          src: outputSrcOf(item.path),
+          width: o.width,
+          height: o.height,
+          sizeBytes: o.bytesOut,
+          format: o.format,
+          transform: UNCHANGED,
         };
       }
       return { ...item, ...outputs, overwritten: false };
     }
     case "cancelled":
-      return { ...item, status: "pending", error: null, bytesOut: null, outputSrc: null, elapsedMs: null, outputFormat: null,
-        warnings: [], outputWidth: null, outputHeight: null, overwritten: false };
+      return {
+        ...item,
+        status: "pending",
+        error: null,
+        bytesOut: null,
+        outputSrc: null,
+        elapsedMs: null,
+        outputFormat: null,
+        warnings: [],
+        outputWidth: null,
+        outputHeight: null,
+        overwritten: false,
+      };
     case "error":
       return { ...item, status: "error", error: result.error || failedText };
   }

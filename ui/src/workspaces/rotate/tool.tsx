@@ -16,8 +16,25 @@ import { WarningMark } from "../shared/WarningMark";
 import { BROWSER_ACCEPT, CONVERT_EXTENSIONS, warningsText } from "../convert/state";
 import { probePaths } from "../convert/tool";
 import {
-  CLEARED, DEFAULT_OUTPUT, DEFAULT_PARAMS, UNCHANGED, applyResult, candidates, closing, isChanged, prepare, previewStyle,
-  problem, requestFor, rotateItemOf, started, turned as turnedBy, withTransform, type RotateItem, type RotateParams, type Transform,
+  CLEARED,
+  DEFAULT_OUTPUT,
+  DEFAULT_PARAMS,
+  UNCHANGED,
+  applyResult,
+  candidates,
+  closing,
+  isChanged,
+  prepare,
+  previewStyle,
+  problem,
+  requestFor,
+  rotateItemOf,
+  started,
+  turned as turnedBy,
+  withTransform,
+  type RotateItem,
+  type RotateParams,
+  type Transform,
 } from "./state";
 
 export const ROTATE_TOOL: BatchTool<RotateItem, RotateOutcome, RotateRequest, RotateParams> = {
@@ -38,9 +55,14 @@ export const ROTATE_TOOL: BatchTool<RotateItem, RotateOutcome, RotateRequest, Ro
   namedBy: ["target"],
   cleared: CLEARED,
   itemOf: (source, t) => rotateItemOf(source, t("rotate.error.unsupported")),
-  readPaths: async (paths, t) => (await probePaths(paths, t, "rotate.error.unsupported")).map((item) => ({
-    ...item, transform: UNCHANGED, overwritten: false, outputWidth: null, outputHeight: null,
-  })),
+  readPaths: async (paths, t) =>
+    (await probePaths(paths, t, "rotate.error.unsupported")).map((item) => ({
+      ...item,
+      transform: UNCHANGED,
+      overwritten: false,
+      outputWidth: null,
+      outputHeight: null,
+    })),
   listFolder: listConvertibleImages,
   request: requestFor,
   applyResult: (item, result, t) => applyResult(item, result, t("rotate.error.failed")),
@@ -68,15 +90,25 @@ export const RotateActions = createContext<CardActions>({ change: () => {} });
 
 const badgeOf = ({ rotate, flipH, flipV }: Transform, t: TranslateFn): string =>
   [rotate !== 0 ? `${rotate}°` : null, flipH ? t("rotate.badge.flipH") : null, flipV ? t("rotate.badge.flipV") : null]
-    .filter(Boolean).join(" · ");
+    .filter(Boolean)
+    .join(" · ");
 
 function CardButtons({ item, t, running }: { item: RotateItem; t: TranslateFn; running: boolean }) {
   const { change } = useContext(RotateActions);
   const off = running || item.format === null;
   const button = (label: string, icon: ReactNode, next: (tr: Transform) => Transform, action: string, pressed?: boolean) => (
     <Tip lazy label={t(label)}>
-      <button type="button" className={clsx("icon-button is-small", pressed && "is-pressed")} aria-label={t(label)}
-        aria-pressed={pressed} disabled={off} data-action={action} onClick={() => change(item.id, next)}>{icon}</button>
+      <button
+        type="button"
+        className={clsx("icon-button is-small", pressed && "is-pressed")}
+        aria-label={t(label)}
+        aria-pressed={pressed}
+        disabled={off}
+        data-action={action}
+        onClick={() => change(item.id, next)}
+      >
+        {icon}
+      </button>
     </Tip>
   );
   const { transform } = item;
@@ -99,12 +131,32 @@ function SizeLine({ item, t }: { item: RotateItem; t: TranslateFn }) {
       </span>
     );
   }
-  if (item.status === "running") return <span className="size-line is-running" data-testid="size-line">{t("rotate.status.running")}</span>;
-  if (item.status === "skipped") return <span className="size-line" data-testid="size-line">{t("rotate.status.skipped")}</span>;
+  if (item.status === "running")
+    return (
+      <span className="size-line is-running" data-testid="size-line">
+        {t("rotate.status.running")}
+      </span>
+    );
+  if (item.status === "skipped")
+    return (
+      <span className="size-line" data-testid="size-line">
+        {t("rotate.status.skipped")}
+      </span>
+    );
   if (item.status === "error") {
-    return <Tip lazy label={item.error ?? ""}><span className="size-line is-error" data-testid="size-line">{t("rotate.status.error")}</span></Tip>;
+    return (
+      <Tip lazy label={item.error ?? ""}>
+        <span className="size-line is-error" data-testid="size-line">
+          {t("rotate.status.error")}
+        </span>
+      </Tip>
+    );
   }
-  return <span className="size-line" data-testid="size-line">{formatBytes(item.sizeBytes)}</span>;
+  return (
+    <span className="size-line" data-testid="size-line">
+      {formatBytes(item.sizeBytes)}
+    </span>
+  );
 }
 
 function CardMeta({ item }: { item: RotateItem }) {
@@ -114,7 +166,12 @@ function CardMeta({ item }: { item: RotateItem }) {
     <>
       <span className="is-mono">
         {known ? formatDimensions(item.width, item.height) : "—"}
-        {quarter && <> <ArrowRight size={10} /> {known ? formatDimensions(item.height, item.width) : "—"}</>}
+        {quarter && (
+          <>
+            {" "}
+            <ArrowRight size={10} /> {known ? formatDimensions(item.height, item.width) : "—"}
+          </>
+        )}
       </span>
       <FormatBadge format={item.format} />
     </>
@@ -132,8 +189,12 @@ export const ROTATE_VIEW: BatchView<RotateItem> = {
   SizeLine,
   CardMeta,
   nameMark: (item, t) => <WarningMark text={warningsText(item.warnings, t)} />,
-  ThumbOverlay: ({ item, t }) => (isChanged(item)
-    ? <span className="rotate-badge" data-testid="transform-badge">{badgeOf(item.transform, t)}</span> : null),
+  ThumbOverlay: ({ item, t }) =>
+    isChanged(item) ? (
+      <span className="rotate-badge" data-testid="transform-badge">
+        {badgeOf(item.transform, t)}
+      </span>
+    ) : null,
   CardExtras: CardButtons,
   cardClass: (item) => (isChanged(item) ? "is-changed" : undefined),
   doneTitle: (item, t) => t(item.overwritten ? "rotate.status.overwritten" : "rotate.status.done"),

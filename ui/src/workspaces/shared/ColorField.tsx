@@ -7,8 +7,20 @@ import { useRef, useState } from "react";
 import { normalizeHexColor } from "../../lib/format";
 import { BACKGROUND_SWATCHES } from "./formats";
 
-export function ColorField({ id, value, onChange, disabled, pickLabel, commitOnEnter }: {
-  id: string; value: string; onChange: (color: string) => void; disabled?: boolean; pickLabel: string; commitOnEnter?: boolean;
+export function ColorField({
+  id,
+  value,
+  onChange,
+  disabled,
+  pickLabel,
+  commitOnEnter,
+}: {
+  id: string;
+  value: string;
+  onChange: (color: string) => void;
+  disabled?: boolean;
+  pickLabel: string;
+  commitOnEnter?: boolean;
 }) {
   const [typed, setTyped] = useState<string | null>(null);
   // The edit as typed, read by the handlers of the same event (Escape, then the blur it causes).
@@ -24,10 +36,23 @@ export function ColorField({ id, value, onChange, disabled, pickLabel, commitOnE
   };
   return (
     <div className="color-field">
-      <input type="color" className="color-well" aria-label={pickLabel} value={value.toLowerCase()} disabled={disabled}
-        onChange={(event) => onChange(event.target.value.toUpperCase())} />
-      <input id={id} type="text" className="text-input color-hex" maxLength={7} spellCheck={false} autoComplete="off"
-        value={typed ?? value} disabled={disabled}
+      <input
+        type="color"
+        className="color-well"
+        aria-label={pickLabel}
+        value={value.toLowerCase()}
+        disabled={disabled}
+        onChange={(event) => onChange(event.target.value.toUpperCase())}
+      />
+      <input
+        id={id}
+        type="text"
+        className="text-input color-hex"
+        maxLength={7}
+        spellCheck={false}
+        autoComplete="off"
+        value={typed ?? value}
+        disabled={disabled}
         onChange={(event) => {
           edit(event.target.value);
           const color = commitOnEnter ? null : normalizeHexColor(event.target.value);
@@ -38,12 +63,20 @@ export function ColorField({ id, value, onChange, disabled, pickLabel, commitOnE
           if (event.key === "Enter") commit();
           else if (event.key === "Escape") edit(null);
         }}
-        onBlur={() => (commitOnEnter ? commit() : edit(null))} />
+        onBlur={() => (commitOnEnter ? commit() : edit(null))}
+      />
       <div className="color-swatches">
         {BACKGROUND_SWATCHES.map((swatch) => (
-          <button key={swatch} type="button" className={clsx("color-swatch", swatch === value && "is-pressed")}
-            style={{ background: swatch }} aria-label={swatch} aria-pressed={swatch === value} disabled={disabled}
-            onClick={() => onChange(swatch)} />
+          <button
+            key={swatch}
+            type="button"
+            className={clsx("color-swatch", swatch === value && "is-pressed")}
+            style={{ background: swatch }}
+            aria-label={swatch}
+            aria-pressed={swatch === value}
+            disabled={disabled}
+            onClick={() => onChange(swatch)}
+          />
         ))}
       </div>
     </div>

@@ -4,15 +4,23 @@ import { dividerKey } from "./zoomView";
 
 export function CompareDivider({ position, label, onMove }: { position: number; label: string; onMove: (position: number) => void }) {
   return (
-    <div className="compare-divider" style={{ left: `${position}%` }} role="slider" tabIndex={0}
-      aria-label={label} aria-valuemin={0} aria-valuemax={100}
-      aria-valuenow={Math.round(position)} aria-valuetext={`${Math.round(position)}%`}
+    <div
+      className="compare-divider"
+      style={{ left: `${position}%` }}
+      role="slider"
+      tabIndex={0}
+      aria-label={label}
+      aria-valuemin={0}
+      aria-valuemax={100}
+      aria-valuenow={Math.round(position)}
+      aria-valuetext={`${Math.round(position)}%`}
       onKeyDown={(event) => {
         const next = dividerKey(position, event.key, event.shiftKey);
         if (next === null) return;
         event.preventDefault();
         onMove(next);
-      }}>
+      }}
+    >
       <span className="compare-handle" />
     </div>
   );

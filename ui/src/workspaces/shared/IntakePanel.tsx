@@ -4,7 +4,20 @@ import type { LucideIcon } from "lucide-react";
 import type { ReactNode } from "react";
 import { desktop } from "../../commands";
 
-export function IntakePanel({ icon: Icon, title, hint, filesLabel, folderLabel, formats, desktopHint, busy, onFiles, onFolder, notice, children }: {
+export function IntakePanel({
+  icon: Icon,
+  title,
+  hint,
+  filesLabel,
+  folderLabel,
+  formats,
+  desktopHint,
+  busy,
+  onFiles,
+  onFolder,
+  notice,
+  children,
+}: {
   icon: LucideIcon;
   title: string;
   hint: string;
@@ -20,22 +33,33 @@ export function IntakePanel({ icon: Icon, title, hint, filesLabel, folderLabel, 
 }) {
   return (
     <div className="intake-panel">
-      <div className="intake-illustration" aria-hidden="true"><Icon size={34} /></div>
+      <div className="intake-illustration" aria-hidden="true">
+        <Icon size={34} />
+      </div>
       <h2>{title}</h2>
       <p>{hint}</p>
       <div className="button-row">
         <button type="button" className="button is-primary" disabled={busy} onClick={onFiles} data-action="pick-files">
-          <ImagePlus size={15} />{filesLabel}
+          <ImagePlus size={15} />
+          {filesLabel}
         </button>
         {onFolder && folderLabel && (
           <button type="button" className="button" disabled={busy} onClick={onFolder} data-action="pick-folder">
-            <FolderOpen size={15} />{folderLabel}
+            <FolderOpen size={15} />
+            {folderLabel}
           </button>
         )}
         {children}
       </div>
-      <p className="intake-formats">{formats}{!desktop && desktopHint ? ` · ${desktopHint}` : ""}</p>
-      {notice && <p className="intake-notice" data-testid="intake-notice">{notice}</p>}
+      <p className="intake-formats">
+        {formats}
+        {!desktop && desktopHint ? ` · ${desktopHint}` : ""}
+      </p>
+      {notice && (
+        <p className="intake-notice" data-testid="intake-notice">
+          {notice}
+        </p>
+      )}
     </div>
   );
 }

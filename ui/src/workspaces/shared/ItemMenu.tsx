@@ -18,7 +18,11 @@ export interface MenuFile {
 // tool's words (`revealKey`, `copyKey`).
 export function sourceAndOutputFiles(item: AnyItem, t: TranslateFn, revealKey: string, copyKey: string): MenuFile[] {
   return [
-    { revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: desktop && item.path ? item.path : null },
+    {
+      revealLabel: t("compress.menu.revealOriginal"),
+      copyLabel: t("compress.menu.copyOriginal"),
+      path: desktop && item.path ? item.path : null,
+    },
     { revealLabel: t(revealKey), copyLabel: t(copyKey), path: item.status === "done" ? item.outputPath : null },
   ];
 }
@@ -41,12 +45,19 @@ const COPIED_TOAST_MS = 1400;
 export function copyFile(path: string, failedTitle: string, copiedTitle?: string): void {
   copyImage(path).then(
     () => copiedTitle && notify.success(copiedTitle, { duration: COPIED_TOAST_MS }),
-    (error) => notify.error(failedTitle, { description: errorText(error) }));
+    (error) => notify.error(failedTitle, { description: errorText(error) }),
+  );
 }
 
 // `filesOf` answers the files of the item under the pointer (its id; null off any item), or
 // null where no menu should open.
-export function ItemMenuArea({ filesOf, actionsOf, failedTitle, copiedTitle, children }: {
+export function ItemMenuArea({
+  filesOf,
+  actionsOf,
+  failedTitle,
+  copiedTitle,
+  children,
+}: {
   filesOf: (itemId: string | null) => readonly MenuFile[] | null;
   actionsOf?: (itemId: string | null) => readonly MenuAction[];
   failedTitle: string;
@@ -67,26 +78,44 @@ export function ItemMenuArea({ filesOf, actionsOf, failedTitle, copiedTitle, chi
   };
   return (
     <ContextMenu.Root modal={false}>
-      <ContextMenu.Trigger asChild onContextMenu={pick}>{children}</ContextMenu.Trigger>
+      <ContextMenu.Trigger asChild onContextMenu={pick}>
+        {children}
+      </ContextMenu.Trigger>
       <ContextMenu.Portal>
         <ContextMenu.Content className="menu-content" data-testid="item-menu">
           {files.map((file) => (
-            <ContextMenu.Item key={`reveal-${file.revealLabel}`} className="menu-item" disabled={!file.path}
-              onSelect={() => file.path && revealFile(file.path, failedTitle)}>
+            <ContextMenu.Item
+              key={`reveal-${file.revealLabel}`}
+              className="menu-item"
+              disabled={!file.path}
+              onSelect={() => file.path && revealFile(file.path, failedTitle)}
+            >
               {file.revealLabel}
             </ContextMenu.Item>
           ))}
           <ContextMenu.Separator className="menu-separator" />
-          {files.map((file) => file.copyLabel && (
-            <ContextMenu.Item key={`copy-${file.copyLabel}`} className="menu-item" disabled={!file.path}
-              onSelect={() => file.path && copyFile(file.path, failedTitle, copiedTitle)}>
-              {file.copyLabel}
-            </ContextMenu.Item>
-          ))}
+          {files.map(
+            (file) =>
+              file.copyLabel && (
+                <ContextMenu.Item
+                  key={`copy-${file.copyLabel}`}
+                  className="menu-item"
+                  disabled={!file.path}
+                  onSelect={() => file.path && copyFile(file.path, failedTitle, copiedTitle)}
+                >
+                  {file.copyLabel}
+                </ContextMenu.Item>
+              ),
+          )}
           {actions.length > 0 && <ContextMenu.Separator className="menu-separator" />}
           {actions.map((action) => (
-            <ContextMenu.Item key={action.id} className="menu-item" disabled={action.disabled} data-action={action.id}
-              onSelect={action.onSelect}>
+            <ContextMenu.Item
+              key={action.id}
+              className="menu-item"
+              disabled={action.disabled}
+              data-action={action.id}
+              onSelect={action.onSelect}
+            >
               {action.label}
             </ContextMenu.Item>
           ))}
@@ -98,5 +127,9 @@ export function ItemMenuArea({ filesOf, actionsOf, failedTitle, copiedTitle, chi
 
 // The menu of one view of one item.
 export function ItemMenu({ files, failedTitle, children }: { files: readonly MenuFile[]; failedTitle: string; children: ReactNode }) {
-  return <ItemMenuArea filesOf={() => files} failedTitle={failedTitle}>{children}</ItemMenuArea>;
+  return (
+    <ItemMenuArea filesOf={() => files} failedTitle={failedTitle}>
+      {children}
+    </ItemMenuArea>
+  );
 }

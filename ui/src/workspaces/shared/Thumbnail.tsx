@@ -8,7 +8,14 @@ import { parseAssetUrl, thumbnailUrl } from "./thumbnails";
 export const THUMBNAIL_DEFER_MS = 220;
 const FADE_MS = 200;
 
-export const Thumbnail = memo(function Thumbnail({ src, defer = false, fallback, className, maxEdge, imageStyle }: {
+export const Thumbnail = memo(function Thumbnail({
+  src,
+  defer = false,
+  fallback,
+  className,
+  maxEdge,
+  imageStyle,
+}: {
   src: string;
   defer?: boolean;
   fallback?: ReactNode;
@@ -33,9 +40,10 @@ export const Thumbnail = memo(function Thumbnail({ src, defer = false, fallback,
     }
     setUrl(null);
     let withdraw = () => {};
-    const ask = () => void thumbnailUrl(asset.path, asset.version, maxEdge).then((answer) => {
-      if (live) withdraw = takeLoadSlot(() => live && setUrl(answer));
-    });
+    const ask = () =>
+      void thumbnailUrl(asset.path, asset.version, maxEdge).then((answer) => {
+        if (live) withdraw = takeLoadSlot(() => live && setUrl(answer));
+      });
     // The defer flag only counts for the first request of this element.
     const timer = defer ? window.setTimeout(ask, THUMBNAIL_DEFER_MS) : (ask(), 0);
     return () => {
@@ -57,8 +65,17 @@ export const Thumbnail = memo(function Thumbnail({ src, defer = false, fallback,
     <div className={clsx("thumb", className)}>
       {placeholder && <span className={clsx("thumb-placeholder", loaded && "is-fading")} aria-hidden="true" />}
       {url && (
-        <img className={clsx("thumb-image", loaded && "is-loaded")} src={url} alt="" draggable={false} style={imageStyle}
-          decoding="async" loading="lazy" onLoad={() => setLoaded(true)} onError={() => setFailed(true)} />
+        <img
+          className={clsx("thumb-image", loaded && "is-loaded")}
+          src={url}
+          alt=""
+          draggable={false}
+          style={imageStyle}
+          decoding="async"
+          loading="lazy"
+          onLoad={() => setLoaded(true)}
+          onError={() => setFailed(true)}
+        />
       )}
     </div>
   );

@@ -31,17 +31,20 @@ export function ZoomCompareViewer(props: ZoomCompareProps) {
   const reduced = useReducedMotion();
   const stage = useRef<HTMLDivElement | null>(null);
   const [measure, size] = useElementSize<HTMLDivElement>();
-  const stageRef = useCallback((el: HTMLDivElement | null) => {
-    stage.current = el;
-    measure(el);
-  }, [measure]);
+  const stageRef = useCallback(
+    (el: HTMLDivElement | null) => {
+      stage.current = el;
+      measure(el);
+    },
+    [measure],
+  );
   const [natural, setNatural] = useState<Size>({ width: 0, height: 0 });
   const [position, setPosition] = useState(50);
   const [zoom, setZoomState] = useState(1);
   const [pan, setPan] = useState<Pan>({ x: 0, y: 0 });
   const drag = useRef<Drag>(null);
   useEffect(() => {
-    setPosition(50), setZoomState(1), setPan({ x: 0, y: 0 }), setNatural({ width: 0, height: 0 });
+    (setPosition(50), setZoomState(1), setPan({ x: 0, y: 0 }), setNatural({ width: 0, height: 0 }));
   }, [itemId]);
 
   const image = props.width > 0 && props.height > 0 ? { width: props.width, height: props.height } : natural;
@@ -79,26 +82,56 @@ export function ZoomCompareViewer(props: ZoomCompareProps) {
     drag.current = null;
   };
 
-  const boxStyle = box ? {
-    width: box.width, height: box.height, left: `calc(50% - ${box.width / 2}px)`, top: `calc(50% - ${box.height / 2}px)`,
-    transform: `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`,
-  } : { inset: 16 };
+  const boxStyle = box
+    ? {
+        width: box.width,
+        height: box.height,
+        left: `calc(50% - ${box.width / 2}px)`,
+        top: `calc(50% - ${box.height / 2}px)`,
+        transform: `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`,
+      }
+    : { inset: 16 };
   const picture = (url: string, checker: boolean, onLoad?: (img: HTMLImageElement) => void) => (
     <div className={`zoom-compare-box${checker ? " checkerboard" : ""}`} style={boxStyle}>
-      <img className="compare-image" src={url} alt="" draggable={false} decoding="async"
-        onLoad={onLoad ? (e) => onLoad(e.currentTarget) : undefined} />
+      <img
+        className="compare-image"
+        src={url}
+        alt=""
+        draggable={false}
+        decoding="async"
+        onLoad={onLoad ? (e) => onLoad(e.currentTarget) : undefined}
+      />
     </div>
   );
 
   return (
     <div className="compare-viewer zoom-compare" data-testid="zoom-compare">
-      <div ref={stageRef} className={`compare-stage zoom-compare-stage${zoomed ? " is-zoomed" : ""}`} data-testid="zoom-stage"
-        onPointerDown={onDown} onPointerMove={onMove} onPointerUp={onUp} onPointerCancel={onUp}
-        onDoubleClick={resultSrc ? () => { setPosition(50); if (zoomed) setZoom(1); } : undefined}>
+      <div
+        ref={stageRef}
+        className={`compare-stage zoom-compare-stage${zoomed ? " is-zoomed" : ""}`}
+        data-testid="zoom-stage"
+        onPointerDown={onDown}
+        onPointerMove={onMove}
+        onPointerUp={onUp}
+        onPointerCancel={onUp}
+        onDoubleClick={
+          resultSrc
+            ? () => {
+                setPosition(50);
+                if (zoomed) setZoom(1);
+              }
+            : undefined
+        }
+      >
         <AnimatePresence initial={false}>
-          <motion.div key={itemId} className="zoom-compare-layers"
-            initial={{ opacity: 0, scale: reduced ? 1 : 0.985 }} animate={{ opacity: 1, scale: 1 }} exit={{ opacity: 0 }}
-            transition={{ duration: reduced ? 0.12 : 0.2 }}>
+          <motion.div
+            key={itemId}
+            className="zoom-compare-layers"
+            initial={{ opacity: 0, scale: reduced ? 1 : 0.985 }}
+            animate={{ opacity: 1, scale: 1 }}
+            exit={{ opacity: 0 }}
+            transition={{ duration: reduced ? 0.12 : 0.2 }}
+          >
             <div className="zoom-compare-layer" style={resultSrc ? { clipPath: `inset(0 ${100 - position}% 0 0)` } : undefined}>
               {picture(src, sourceAlpha, (img) => setNatural({ width: img.naturalWidth, height: img.naturalHeight }))}
             </div>
@@ -109,24 +142,41 @@ export function ZoomCompareViewer(props: ZoomCompareProps) {
             )}
           </motion.div>
         </AnimatePresence>
-        {resultSrc && (
-          <CompareDivider position={position} label={t("compress.compare.handle")} onMove={setPosition} />
-        )}
+        {resultSrc && <CompareDivider position={position} label={t("compress.compare.handle")} onMove={setPosition} />}
         {/* At the bottom right, clear of the corner labels; its presses and double clicks are its own, not the stage's. */}
         {resultSrc && (
-          <div className="zoom-compare-tools" role="toolbar" onPointerDown={(event) => event.stopPropagation()}
-            onDoubleClick={(event) => event.stopPropagation()}>
-            <button type="button" className="icon-button" aria-label={t("toolbar.zoomOut")} disabled={zoom <= 1}
-              onClick={() => setZoom(zoomOut(zoom))}><ZoomOut size={14} /></button>
+          <div
+            className="zoom-compare-tools"
+            role="toolbar"
+            onPointerDown={(event) => event.stopPropagation()}
+            onDoubleClick={(event) => event.stopPropagation()}
+          >
+            <button
+              type="button"
+              className="icon-button"
+              aria-label={t("toolbar.zoomOut")}
+              disabled={zoom <= 1}
+              onClick={() => setZoom(zoomOut(zoom))}
+            >
+              <ZoomOut size={14} />
+            </button>
             <button type="button" className="button is-small" data-testid="zoom-level" onClick={() => setZoom(zoomed ? 1 : 2)}>
               {zoomed ? `${zoom}×` : t("upscale.compare.fit")}
             </button>
-            <button type="button" className="icon-button" aria-label={t("toolbar.zoomIn")} disabled={zoom >= 4}
-              onClick={() => setZoom(zoomIn(zoom))}><ZoomIn size={14} /></button>
+            <button
+              type="button"
+              className="icon-button"
+              aria-label={t("toolbar.zoomIn")}
+              disabled={zoom >= 4}
+              onClick={() => setZoom(zoomIn(zoom))}
+            >
+              <ZoomIn size={14} />
+            </button>
             {zoomed && (
               <Tip label={t("toolbar.fit")}>
                 <button type="button" className="icon-button" aria-label={t("toolbar.fit")} onClick={() => setZoom(1)}>
-                  <Maximize size={14} /></button>
+                  <Maximize size={14} />
+                </button>
               </Tip>
             )}
           </div>

@@ -12,8 +12,12 @@ export interface ReadTexts {
 }
 
 // Reads the sources one after another; one that fails gives its toast, named by `nameOf`.
-export async function readEach<S>(sources: readonly S[], read: (source: S) => Promise<LoadedImage>,
-                                  nameOf: (source: S) => string, openError: string): Promise<LoadedImage[]> {
+export async function readEach<S>(
+  sources: readonly S[],
+  read: (source: S) => Promise<LoadedImage>,
+  nameOf: (source: S) => string,
+  openError: string,
+): Promise<LoadedImage[]> {
   const loaded: LoadedImage[] = [];
   for (const source of sources) {
     try {
@@ -26,7 +30,12 @@ export async function readEach<S>(sources: readonly S[], read: (source: S) => Pr
 }
 
 export const readPaths = (paths: readonly string[], texts: ReadTexts): Promise<LoadedImage[]> =>
-  readEach(paths, (path) => loadImageFromPath(path, texts.readError, texts.outsideScope), (path) => baseName(path) || path, texts.openError);
+  readEach(
+    paths,
+    (path) => loadImageFromPath(path, texts.readError, texts.outsideScope),
+    (path) => baseName(path) || path,
+    texts.openError,
+  );
 
 export const ADDED_TOAST_MS = 1600;
 

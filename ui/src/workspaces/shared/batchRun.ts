@@ -77,7 +77,11 @@ export async function runBatch<R, O, K>(run: BatchRun<R, O, K>): Promise<BatchCo
 // `values` adds to the count for texts that name more ("… ({skipped} skipped)").
 // `description`: a second line under the title (a failure's own text).
 export type ClosingToast = {
-  kind: "info" | "warning" | "error" | "success"; key: string; count: number; values?: Record<string, string | number>; description?: string;
+  kind: "info" | "warning" | "error" | "success";
+  key: string;
+  count: number;
+  values?: Record<string, string | number>;
+  description?: string;
 };
 
 // The one toast that closes a run: a cancel outweighs failures, failures outweigh success.

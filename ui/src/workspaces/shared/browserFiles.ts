@@ -29,10 +29,17 @@ export function loadBrowserFile(file: File, errorText = "Couldn't read the image
   const src = URL.createObjectURL(file);
   return new Promise((resolve, reject) => {
     const image = new Image();
-    image.onload = () => resolve({
-      id: newItemId(), name: file.name, src, path: "", width: image.naturalWidth, height: image.naturalHeight,
-      sizeBytes: file.size, kind: fileExtension(file.name) || "png",
-    });
+    image.onload = () =>
+      resolve({
+        id: newItemId(),
+        name: file.name,
+        src,
+        path: "",
+        width: image.naturalWidth,
+        height: image.naturalHeight,
+        sizeBytes: file.size,
+        kind: fileExtension(file.name) || "png",
+      });
     image.onerror = () => {
       URL.revokeObjectURL(src);
       reject(new Error(errorText));

@@ -7,7 +7,14 @@ export type CompressFormat = "jpeg" | "png" | "webp" | "gif";
 export type OutputFormat = "jpeg" | "png" | "webp";
 
 const CONVERTIBLE: Readonly<Record<string, SourceFormat>> = {
-  jpg: "jpeg", jpeg: "jpeg", png: "png", webp: "webp", heic: "heic", heif: "heic", tif: "tiff", tiff: "tiff",
+  jpg: "jpeg",
+  jpeg: "jpeg",
+  png: "png",
+  webp: "webp",
+  heic: "heic",
+  heif: "heic",
+  tif: "tiff",
+  tiff: "tiff",
 };
 const COMPRESSIBLE: Readonly<Record<string, CompressFormat>> = { jpg: "jpeg", jpeg: "jpeg", png: "png", webp: "webp", gif: "gif" };
 
@@ -43,5 +50,4 @@ export const COMPRESS_PRESETS = [
   { id: "extreme", quality: 45 },
 ] as const;
 export type CompressPreset = (typeof COMPRESS_PRESETS)[number]["id"];
-export const presetOfQuality = (quality: number): CompressPreset | null =>
-  COMPRESS_PRESETS.find((p) => p.quality === quality)?.id ?? null;
+export const presetOfQuality = (quality: number): CompressPreset | null => COMPRESS_PRESETS.find((p) => p.quality === quality)?.id ?? null;

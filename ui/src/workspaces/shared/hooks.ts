@@ -13,8 +13,7 @@ export const isTextField = (target: EventTarget | null): boolean =>
   target instanceof HTMLElement && (target.isContentEditable || /^(INPUT|TEXTAREA|SELECT)$/.test(target.tagName));
 
 // The window's key events while `active`, to the newest handlers (they need not be stable).
-export function useShortcut(active: boolean, onKeyDown: (event: KeyboardEvent) => void,
-  onKeyUp?: (event: KeyboardEvent) => void): void {
+export function useShortcut(active: boolean, onKeyDown: (event: KeyboardEvent) => void, onKeyUp?: (event: KeyboardEvent) => void): void {
   const latest = useRef({ onKeyDown, onKeyUp });
   latest.current = { onKeyDown, onKeyUp };
   useEffect(() => {

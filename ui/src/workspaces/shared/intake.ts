@@ -16,8 +16,7 @@ const dialogOptions = (options: PickOptions, multiple: boolean) => ({
   filters: [{ name: options.filterName ?? "Images", extensions: [...(options.extensions ?? INTAKE_EXTENSIONS)] }],
 });
 
-const asList = (answer: string | string[] | null): string[] =>
-  answer === null ? [] : Array.isArray(answer) ? answer : [answer];
+const asList = (answer: string | string[] | null): string[] => (answer === null ? [] : Array.isArray(answer) ? answer : [answer]);
 
 // The chosen paths that are images; an empty list when dismissed or outside the application.
 export async function pickImages(options: PickOptions = {}): Promise<string[]> {
@@ -67,8 +66,11 @@ export async function isOutsideScope(src: string): Promise<boolean> {
   }
 }
 
-export async function loadImageFromPath(path: string, errorText = "Couldn't read the image",
-  outsideText = "This file is outside the folders this app may show"): Promise<LoadedImage> {
+export async function loadImageFromPath(
+  path: string,
+  errorText = "Couldn't read the image",
+  outsideText = "This file is outside the folders this app may show",
+): Promise<LoadedImage> {
   const meta = await fileMeta(path);
   const src = assetUrl(path);
   let size: { width: number; height: number };
@@ -80,7 +82,13 @@ export async function loadImageFromPath(path: string, errorText = "Couldn't read
   }
   const { width, height } = size;
   return {
-    id: newItemId(), name: meta.name || baseName(path), src, path, width, height, sizeBytes: meta.sizeBytes,
+    id: newItemId(),
+    name: meta.name || baseName(path),
+    src,
+    path,
+    width,
+    height,
+    sizeBytes: meta.sizeBytes,
     kind: fileExtension(path) || "png",
   };
 }

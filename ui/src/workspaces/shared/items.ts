@@ -98,15 +98,23 @@ export function defaultCandidates<I extends AnyItem>(items: readonly I[]): I[] {
 // A parameter changed: every item that is not pending goes back to pending without its results;
 // the remembered output path stays only when the output names stay as they were. Pending items
 // and items the tool cannot read keep their identity, so nothing redraws them.
-export function throwAwayResults<T extends AnyItem>(items: readonly T[], keepOutputPath: boolean, extra?: Partial<T>,
-  keeps?: (item: T) => boolean): T[] {
+export function throwAwayResults<T extends AnyItem>(
+  items: readonly T[],
+  keepOutputPath: boolean,
+  extra?: Partial<T>,
+  keeps?: (item: T) => boolean,
+): T[] {
   let changed = false;
   const next = items.map((item) => {
     if (item.format === null || keeps?.(item)) return item;
     if (item.status === "pending" && (keepOutputPath || item.outputPath === null)) return item;
     changed = true;
     return {
-      ...item, status: "pending", bytesOut: null, outputSrc: null, elapsedMs: null,
+      ...item,
+      status: "pending",
+      bytesOut: null,
+      outputSrc: null,
+      elapsedMs: null,
       error: item.status === "pending" ? item.error : null,
       outputPath: keepOutputPath ? item.outputPath : null,
       ...extra,
@@ -134,8 +142,13 @@ export function applyFileResult<I extends AnyItem>(item: I, result: ItemResult<F
   switch (result.kind) {
     case "done":
       return {
-        ...item, status: "done", error: null, bytesOut: result.outcome.bytesOut, outputPath: result.outcome.output,
-        outputSrc: outputSrcOf(result.outcome.output), elapsedMs: result.outcome.elapsedMs,
+        ...item,
+        status: "done",
+        error: null,
+        bytesOut: result.outcome.bytesOut,
+        outputPath: result.outcome.output,
+        outputSrc: outputSrcOf(result.outcome.output),
+        elapsedMs: result.outcome.elapsedMs,
       };
     case "cancelled":
       return { ...item, status: "pending", error: null, bytesOut: null, outputSrc: null, elapsedMs: null };

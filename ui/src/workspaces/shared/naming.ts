@@ -11,11 +11,10 @@ export interface OutputSettings {
   suffix: string;
 }
 
-export const suffixApplies = (settings: OutputSettings): boolean =>
-  settings.saveMode === "original" || settings.suffixEnabled;
+export const suffixApplies = (settings: OutputSettings): boolean => settings.saveMode === "original" || settings.suffixEnabled;
 
 export const outputFolderOf = (item: Pick<ImageItem, "directory">, settings: OutputSettings): string =>
-  settings.saveMode === "original" ? item.directory : settings.outputDir ?? "";
+  settings.saveMode === "original" ? item.directory : (settings.outputDir ?? "");
 
 // The source's base, the cleaned suffix when one applies, and the extension: the source's own
 // unless the tool writes another format.

@@ -40,8 +40,7 @@ export function parseAssetUrl(url: string): { path: string; version: string } | 
   } catch {
     return null;
   }
-  const fileScheme = (parsed.protocol === "asset:" && parsed.hostname === "localhost") ||
-    parsed.hostname === "asset.localhost";
+  const fileScheme = (parsed.protocol === "asset:" && parsed.hostname === "localhost") || parsed.hostname === "asset.localhost";
   if (!fileScheme) return null;
   let path: string;
   try {

@@ -37,7 +37,7 @@ export function clampPan(pan: Pan, zoom: number, box: Size | null, stage: Size):
 // The divider's keys: arrows by 2 (10 with Shift), Home and End to the ends; none for other keys.
 export function dividerKey(position: number, key: string, shift: boolean): number | null {
   const step = shift ? 10 : 2;
-  const next = key === "ArrowLeft" ? position - step : key === "ArrowRight" ? position + step
-    : key === "Home" ? 0 : key === "End" ? 100 : null;
+  const next =
+    key === "ArrowLeft" ? position - step : key === "ArrowRight" ? position + step : key === "Home" ? 0 : key === "End" ? 100 : null;
   return next === null ? null : clamp(next, 0, 100);
 }

@@ -16,8 +16,18 @@ export const hasInnerCuts = (plan: SplitPlan): boolean => plan.valid && (plan.xC
  * `fit` is how the box holds the picture: "meet" for a picture fitted inside the box (cards),
  * "none" for a box of exactly the picture's drawn size (the large preview).
  */
-export function CutLines({ plan, width, height, small, fit }: {
-  plan: SplitPlan; width: number; height: number; small: boolean; fit: "meet" | "none";
+export function CutLines({
+  plan,
+  width,
+  height,
+  small,
+  fit,
+}: {
+  plan: SplitPlan;
+  width: number;
+  height: number;
+  small: boolean;
+  fit: "meet" | "none";
 }) {
   if (!hasInnerCuts(plan) || width <= 0 || height <= 0) return null;
   const pen = small ? SMALL : LARGE;
@@ -27,13 +37,24 @@ export function CutLines({ plan, width, height, small, fit }: {
     ...inner(plan.yCuts).map((y) => ({ key: `y${y}`, x1: 0, y1: y, x2: width, y2: y })),
   ];
   return (
-    <svg className="split-cuts" viewBox={`0 0 ${width} ${height}`} preserveAspectRatio={fit === "meet" ? "xMidYMid meet" : "none"}
-      aria-hidden="true" data-testid="split-cuts" data-cuts={lines.length}>
+    <svg
+      className="split-cuts"
+      viewBox={`0 0 ${width} ${height}`}
+      preserveAspectRatio={fit === "meet" ? "xMidYMid meet" : "none"}
+      aria-hidden="true"
+      data-testid="split-cuts"
+      data-cuts={lines.length}
+    >
       {lines.map(({ key, ...at }) => (
         <Fragment key={key}>
           <line {...at} stroke="rgba(0,0,0,0.72)" strokeWidth={pen.dark} vectorEffect="non-scaling-stroke" />
-          <line {...at} stroke="rgba(255,255,255,0.95)" strokeWidth={pen.light} strokeDasharray={pen.dash}
-            vectorEffect="non-scaling-stroke" />
+          <line
+            {...at}
+            stroke="rgba(255,255,255,0.95)"
+            strokeWidth={pen.light}
+            strokeDasharray={pen.dash}
+            vectorEffect="non-scaling-stroke"
+          />
         </Fragment>
       ))}
     </svg>
@@ -46,16 +67,28 @@ export function TileLabels({ plan, scale }: { plan: SplitPlan; scale: number }) 
   const labels = [];
   for (let r = 0; r < plan.rows; r += 1) {
     for (let c = 0; c < plan.cols; c += 1) {
-      const x0 = plan.xCuts[c] * scale, x1 = plan.xCuts[c + 1] * scale;
-      const y0 = plan.yCuts[r] * scale, y1 = plan.yCuts[r + 1] * scale;
-      const w = x1 - x0, h = y1 - y0;
+      const x0 = plan.xCuts[c] * scale,
+        x1 = plan.xCuts[c + 1] * scale;
+      const y0 = plan.yCuts[r] * scale,
+        y1 = plan.yCuts[r + 1] * scale;
+      const w = x1 - x0,
+        h = y1 - y0;
       if (w < LABEL_MIN.w || h < LABEL_MIN.h) continue;
       const small = w < LABEL_FULL.w || h < LABEL_FULL.h;
       labels.push(
-        <span key={`${r}-${c}`} className={small ? "split-tile-label is-small" : "split-tile-label"}
-          style={{ left: x0 + w / 2, top: y0 + h / 2 }}>{tileNumber(r * plan.cols + c + 1, plan.tileCount)}</span>,
+        <span
+          key={`${r}-${c}`}
+          className={small ? "split-tile-label is-small" : "split-tile-label"}
+          style={{ left: x0 + w / 2, top: y0 + h / 2 }}
+        >
+          {tileNumber(r * plan.cols + c + 1, plan.tileCount)}
+        </span>,
       );
     }
   }
-  return <div className="split-tile-labels" aria-hidden="true" data-testid="split-labels">{labels}</div>;
+  return (
+    <div className="split-tile-labels" aria-hidden="true" data-testid="split-labels">
+      {labels}
+    </div>
+  );
 }

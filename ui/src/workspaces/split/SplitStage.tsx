@@ -12,7 +12,12 @@ import { planOf, type SplitItem } from "./state";
 import { SPLIT_VIEW, SplitParamsContext } from "./tool";
 
 function PlanLine({ plan, t }: { plan: SplitPlan; t: TranslateFn }) {
-  if (!plan.valid) return plan.error ? <span className="is-error" data-testid="stage-plan">{t(`split.error.${plan.error}`)}</span> : null;
+  if (!plan.valid)
+    return plan.error ? (
+      <span className="is-error" data-testid="stage-plan">
+        {t(`split.error.${plan.error}`)}
+      </span>
+    ) : null;
   if (plan.tileCount === 1) return <span data-testid="stage-plan">{t("split.stage.singleTileNote")}</span>;
   return (
     <span data-testid="stage-plan">
@@ -25,7 +30,8 @@ export function SplitStage({ item, t }: { item: SplitItem; t: TranslateFn }) {
   const params = useContext(SplitParamsContext);
   const [frame, room] = useElementSize<HTMLDivElement>();
   const plan = planOf(item, params);
-  const W = item.width, H = item.height;
+  const W = item.width,
+    H = item.height;
   const scale = W > 0 && H > 0 && room.width > 0 && room.height > 0 ? Math.min(room.width / W, room.height / H) : 0;
   const drawn = { w: Math.max(1, Math.floor(W * scale)), h: Math.max(1, Math.floor(H * scale)) };
   const output = item.firstOutput || item.outputDir || item.path;
@@ -46,10 +52,20 @@ export function SplitStage({ item, t }: { item: SplitItem; t: TranslateFn }) {
         <div className="split-stage-info" data-testid="stage-info">
           <span className="is-mono">{W > 0 && H > 0 ? formatDimensions(W, H) : "—"}</span>
           <PlanLine plan={plan} t={t} />
-          {item.status === "error" && <span className="is-error" data-testid="stage-error">{item.error}</span>}
+          {item.status === "error" && (
+            <span className="is-error" data-testid="stage-error">
+              {item.error}
+            </span>
+          )}
           {item.status === "done" && output && (
-            <button type="button" className="link-button" data-action="reveal-output"
-              onClick={() => revealFile(output, t("toast.openFailed"))}>{t("split.stage.revealOutput")}</button>
+            <button
+              type="button"
+              className="link-button"
+              data-action="reveal-output"
+              onClick={() => revealFile(output, t("toast.openFailed"))}
+            >
+              {t("split.stage.revealOutput")}
+            </button>
           )}
         </div>
       </div>

@@ -8,9 +8,13 @@ export function SplitSummaryBar({ summary, t }: { summary: SplitSummary; t: Tran
   return (
     <footer className="summary-bar" data-testid="summary">
       <ProgressBar percent={percent} className="summary-progress" />
-      <span className="summary-count is-mono">{summary.finished} / {summary.count}</span>
+      <span className="summary-count is-mono">
+        {summary.finished} / {summary.count}
+      </span>
       <span className="summary-sizes is-mono" data-testid="summary-tiles">
-        {summary.done > 0 ? t("split.status.done", { count: summary.producedTiles }) : t("split.totalTiles", { count: summary.plannedTiles })}
+        {summary.done > 0
+          ? t("split.status.done", { count: summary.producedTiles })
+          : t("split.totalTiles", { count: summary.plannedTiles })}
       </span>
     </footer>
   );

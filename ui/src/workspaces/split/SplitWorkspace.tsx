@@ -32,11 +32,24 @@ export default function SplitWorkspace({ active }: WorkspaceProps) {
   const summary = useMemo(() => summarizeSplit(model.items, model.params), [model.items, model.params]);
   return (
     <SplitParamsContext.Provider value={model.params}>
-      <BatchScreen toolId="split" icon={Grid2x2} active={active} t={t} model={model} view={SPLIT_VIEW} texts={TEXTS}
-        layouts={LAYOUTS} layoutKey={LAYOUT_KEY} Viewer={SplitStage} selection={selection} openInViewer arrowKeys
+      <BatchScreen
+        toolId="split"
+        icon={Grid2x2}
+        active={active}
+        t={t}
+        model={model}
+        view={SPLIT_VIEW}
+        texts={TEXTS}
+        layouts={LAYOUTS}
+        layoutKey={LAYOUT_KEY}
+        Viewer={SplitStage}
+        selection={selection}
+        openInViewer
+        arrowKeys
         meta={<span data-testid="total-tiles">{t("split.totalTiles", { count: summary.plannedTiles })}</span>}
         summary={<SplitSummaryBar summary={summary} t={t} />}
-        inspector={<SplitInspector model={model} selected={selected} summary={summary} t={t} />} />
+        inspector={<SplitInspector model={model} selected={selected} summary={summary} t={t} />}
+      />
     </SplitParamsContext.Provider>
   );
 }

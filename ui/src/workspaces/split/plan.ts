@@ -59,10 +59,17 @@ function planOf(xCuts: number[], yCuts: number[], error: PlanError | null): Spli
   const rows = heights.length;
   const cols = widths.length;
   return {
-    xCuts, yCuts, rows, cols, tileCount: rows * cols,
-    minTileWidth: cols > 0 ? Math.min(...widths) : 0, maxTileWidth: cols > 0 ? Math.max(...widths) : 0,
-    minTileHeight: rows > 0 ? Math.min(...heights) : 0, maxTileHeight: rows > 0 ? Math.max(...heights) : 0,
-    valid: error === null, error,
+    xCuts,
+    yCuts,
+    rows,
+    cols,
+    tileCount: rows * cols,
+    minTileWidth: cols > 0 ? Math.min(...widths) : 0,
+    maxTileWidth: cols > 0 ? Math.max(...widths) : 0,
+    minTileHeight: rows > 0 ? Math.min(...heights) : 0,
+    maxTileHeight: rows > 0 ? Math.max(...heights) : 0,
+    valid: error === null,
+    error,
   };
 }
 

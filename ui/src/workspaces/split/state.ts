@@ -34,17 +34,38 @@ export const SIZE_RANGE = { min: 16, max: 65500 } as const;
 export const GRID_RANGE = { min: 1, max: 20 } as const;
 export const QUALITY_RANGE = { min: 10, max: 100 } as const;
 // Rows × columns.
-export const GRID_PRESETS = [[3, 3], [2, 2], [2, 3], [1, 3], [3, 1]] as const;
+export const GRID_PRESETS = [
+  [3, 3],
+  [2, 2],
+  [2, 3],
+  [1, 3],
+  [3, 1],
+] as const;
 export const SIZE_PRESETS = [1000, 1500, 2000] as const;
 
 export const DEFAULT_PARAMS: SplitParams = {
-  modeKind: "grid", rows: 3, cols: 3, fixedAxis: "height", tileWidth: 1000, tileHeight: 1500,
-  format: "original", quality: 92, background: DEFAULT_BACKGROUND, saveMode: "subfolder",
+  modeKind: "grid",
+  rows: 3,
+  cols: 3,
+  fixedAxis: "height",
+  tileWidth: 1000,
+  tileHeight: 1500,
+  format: "original",
+  quality: 92,
+  background: DEFAULT_BACKGROUND,
+  saveMode: "subfolder",
 };
 // Only the chosen folder counts; split has no suffix.
 export const DEFAULT_OUTPUT: Omit<OutputSettings, "outputDir"> = { saveMode: "custom", suffixEnabled: false, suffix: "" };
 export const CLEARED: Partial<SplitItem> = {
-  outputDir: null, firstOutput: null, outputs: [], rows: null, cols: null, tileCount: null, warnings: [], outputFormat: null,
+  outputDir: null,
+  firstOutput: null,
+  outputs: [],
+  rows: null,
+  cols: null,
+  tileCount: null,
+  warnings: [],
+  outputFormat: null,
 };
 
 export const planOf = (item: Pick<SplitItem, "width" | "height">, params: CutSettings): SplitPlan =>
@@ -79,8 +100,13 @@ export function modeOf(params: CutSettings): SplitMode {
 
 export function requestFor(item: SplitItem, params: SplitParams, output: OutputSettings): SplitRequest {
   return {
-    input: item.path, mode: modeOf(params), format: params.format, quality: params.quality, background: params.background,
-    saveMode: params.saveMode, outputDir: params.saveMode === "custom" ? output.outputDir : null,
+    input: item.path,
+    mode: modeOf(params),
+    format: params.format,
+    quality: params.quality,
+    background: params.background,
+    saveMode: params.saveMode,
+    outputDir: params.saveMode === "custom" ? output.outputDir : null,
   };
 }
 
@@ -89,9 +115,19 @@ export function applyResult(item: SplitItem, result: ItemResult<SplitOutcome>, f
     case "done": {
       const o = result.outcome;
       return {
-        ...item, status: "done", error: null, outputDir: o.outputDir, firstOutput: o.firstOutput, outputs: o.outputs,
-        outputPath: o.firstOutput || null, rows: o.rows, cols: o.cols, tileCount: o.tileCount, bytesOut: o.bytesOut,
-        elapsedMs: o.elapsedMs, warnings: o.warnings ?? [],
+        ...item,
+        status: "done",
+        error: null,
+        outputDir: o.outputDir,
+        firstOutput: o.firstOutput,
+        outputs: o.outputs,
+        outputPath: o.firstOutput || null,
+        rows: o.rows,
+        cols: o.cols,
+        tileCount: o.tileCount,
+        bytesOut: o.bytesOut,
+        elapsedMs: o.elapsedMs,
+        warnings: o.warnings ?? [],
       };
     }
     case "cancelled":
@@ -106,8 +142,12 @@ export function closing(counts: BatchCounts, outcomes: readonly SplitOutcome[]):
   const tiles = outcomes.reduce((sum, outcome) => sum + outcome.tileCount, 0);
   // Some split, some failed: the toast counts every image of the run.
   if (toast.kind === "error" && counts.done > 0) {
-    return { kind: "warning", key: "problem.split.partial", count: counts.done + counts.failed,
-      values: { done: counts.done, failed: counts.failed, tiles } };
+    return {
+      kind: "warning",
+      key: "problem.split.partial",
+      count: counts.done + counts.failed,
+      values: { done: counts.done, failed: counts.failed, tiles },
+    };
   }
   if (toast.kind !== "success") return toast;
   return { ...toast, values: { tiles } };
@@ -115,7 +155,11 @@ export function closing(counts: BatchCounts, outcomes: readonly SplitOutcome[]):
 
 // The run button's words: a first run while an eligible image is open or none is done.
 export const actionLabelKey = (items: readonly SplitItem[], params: CutSettings) =>
-  runLabelKey(items.filter((item) => isEligible(item, params)), "tool.split.action", "split.rerun");
+  runLabelKey(
+    items.filter((item) => isEligible(item, params)),
+    "tool.split.action",
+    "split.rerun",
+  );
 
 export interface SplitSummary {
   count: number;

@@ -14,12 +14,31 @@ import { probePaths } from "../convert/tool";
 import { CutLines } from "./CutOverlay";
 import { tileSizeText, type SplitPlan } from "./plan";
 import {
-  CLEARED, DEFAULT_OUTPUT, DEFAULT_PARAMS, SPLIT_EXTENSIONS, applyResult, candidates, closing, planOf, problem, requestFor,
-  tileFormat, type SplitItem, type SplitOutcome, type SplitParams, type SplitRequest,
+  CLEARED,
+  DEFAULT_OUTPUT,
+  DEFAULT_PARAMS,
+  SPLIT_EXTENSIONS,
+  applyResult,
+  candidates,
+  closing,
+  planOf,
+  problem,
+  requestFor,
+  tileFormat,
+  type SplitItem,
+  type SplitOutcome,
+  type SplitParams,
+  type SplitRequest,
 } from "./state";
 
 const withSplitFields = (item: ReturnType<typeof convertItemOf>): SplitItem => ({
-  ...item, outputDir: null, firstOutput: null, outputs: [], rows: null, cols: null, tileCount: null,
+  ...item,
+  outputDir: null,
+  firstOutput: null,
+  outputs: [],
+  rows: null,
+  cols: null,
+  tileCount: null,
 });
 
 export const SPLIT_TOOL: BatchTool<SplitItem, SplitOutcome, SplitRequest, SplitParams> = {
@@ -69,16 +88,39 @@ const planText = (plan: SplitPlan, t: TranslateFn): string =>
 export function SplitStatus({ item, t, ready }: { item: SplitItem; t: TranslateFn; ready?: boolean }) {
   const plan = usePlan(item);
   if (item.status === "done") {
-    return <span className="size-line is-done" data-testid="size-line">{t("split.status.done", { count: item.tileCount ?? 0 })}</span>;
+    return (
+      <span className="size-line is-done" data-testid="size-line">
+        {t("split.status.done", { count: item.tileCount ?? 0 })}
+      </span>
+    );
   }
-  if (item.status === "running") return <span className="size-line is-running" data-testid="size-line">{t("split.status.running")}</span>;
+  if (item.status === "running")
+    return (
+      <span className="size-line is-running" data-testid="size-line">
+        {t("split.status.running")}
+      </span>
+    );
   if (item.status === "error") {
-    return <Tip lazy label={item.error ?? ""}><span className="size-line is-error" data-testid="size-line">{t("split.status.error")}</span></Tip>;
+    return (
+      <Tip lazy label={item.error ?? ""}>
+        <span className="size-line is-error" data-testid="size-line">
+          {t("split.status.error")}
+        </span>
+      </Tip>
+    );
   }
   if (!plan.valid && plan.error) {
-    return <span className="size-line is-error" data-testid="size-line">{t(`split.error.${plan.error}`)}</span>;
+    return (
+      <span className="size-line is-error" data-testid="size-line">
+        {t(`split.error.${plan.error}`)}
+      </span>
+    );
   }
-  return <span className="size-line" data-testid="size-line">{!ready && plan.tileCount > 0 ? planText(plan, t) : t("split.status.pending")}</span>;
+  return (
+    <span className="size-line" data-testid="size-line">
+      {!ready && plan.tileCount > 0 ? planText(plan, t) : t("split.status.pending")}
+    </span>
+  );
 }
 
 // The back end names no colour for flattened transparency: it is the background of the run, which
@@ -126,8 +168,13 @@ export const SPLIT_VIEW: BatchView<SplitItem> = {
   thumbStyle: () => ({ objectFit: "contain" }),
   thumbOverlay: (item) => <CardCuts item={item} />,
   columns: [
-    { id: "source", header: "split.list.source", width: "1.2fr", mono: true,
-      cell: (item) => (item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : "—") },
+    {
+      id: "source",
+      header: "split.list.source",
+      width: "1.2fr",
+      mono: true,
+      cell: (item) => (item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : "—"),
+    },
     { id: "plan", header: "split.list.plan", width: "1.4fr", cell: (item, t) => <PlanCell item={item} t={t} /> },
     { id: "tileSize", header: "split.list.tileSize", width: "1.2fr", mono: true, cell: (item) => <TileSizeCell item={item} /> },
     { id: "output", header: "split.list.output", width: "1fr", mono: true, cell: (item) => <OutputCell item={item} /> },

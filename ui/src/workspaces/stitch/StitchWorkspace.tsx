@@ -21,8 +21,18 @@ function Header({ model, t }: { model: StitchModel; t: TranslateFn }) {
     <header className="view-header">
       <Columns3 size={16} className="view-header-icon" />
       <h1 className="view-header-title">{t("tool.stitch.label")}</h1>
-      <SegmentedControl id="stitch-mode" size="small" value={model.mode} onChange={model.setMode} disabled={busy} ariaLabel={t("tool.stitch.label")}
-        options={[{ value: "free", label: t("stitch.mode.free") }, { value: "ratio", label: t("stitch.mode.ratio") }]} />
+      <SegmentedControl
+        id="stitch-mode"
+        size="small"
+        value={model.mode}
+        onChange={model.setMode}
+        disabled={busy}
+        ariaLabel={t("tool.stitch.label")}
+        options={[
+          { value: "free", label: t("stitch.mode.free") },
+          { value: "ratio", label: t("stitch.mode.ratio") },
+        ]}
+      />
       {model.loading && <Spinner className="view-header-spinner" />}
       {model.items.length > 0 && (
         <span className="view-header-meta" data-testid="stitch-summary">
@@ -31,14 +41,17 @@ function Header({ model, t }: { model: StitchModel; t: TranslateFn }) {
       )}
       <div className="view-header-actions">
         <button type="button" className="button is-small" disabled={busy} onClick={() => void model.pickFiles()} data-action="add-files">
-          <ImagePlus size={14} />{t("compress.add")}
+          <ImagePlus size={14} />
+          {t("compress.add")}
         </button>
         <button type="button" className="button is-small" disabled={busy} onClick={() => void model.addFolder()} data-action="add-folder">
-          <FolderPlus size={14} />{t("compress.addFolder")}
+          <FolderPlus size={14} />
+          {t("compress.addFolder")}
         </button>
         {model.items.length > 0 && (
           <button type="button" className="button is-small" disabled={busy} onClick={model.clear} data-action="clear">
-            <Trash2 size={14} />{t("compress.clearList")}
+            <Trash2 size={14} />
+            {t("compress.clearList")}
           </button>
         )}
       </div>
@@ -55,7 +68,8 @@ function Strip({ model, t }: { model: StitchModel; t: TranslateFn }) {
   const busy = model.busy !== null;
   const nearest = (clientX: number) => {
     const tiles = [...(strip.current?.querySelectorAll<HTMLElement>("[data-strip-index]") ?? [])];
-    let best = 0, distance = Infinity;
+    let best = 0,
+      distance = Infinity;
     tiles.forEach((tile, index) => {
       const r = tile.getBoundingClientRect();
       const d = Math.abs(r.left + r.width / 2 - clientX);
@@ -66,7 +80,11 @@ function Strip({ model, t }: { model: StitchModel; t: TranslateFn }) {
   return (
     <div ref={strip} className="stitch-strip" data-testid="stitch-strip">
       {model.items.map((item, index) => (
-        <button key={item.id} type="button" title={item.name} data-strip-index={index}
+        <button
+          key={item.id}
+          type="button"
+          title={item.name}
+          data-strip-index={index}
           className={clsx("stitch-strip-tile", model.selected === item.id && "is-selected", over === index && "is-drop-target")}
           onPointerDown={(e) => {
             if (busy || e.button !== 0) return;
@@ -87,25 +105,66 @@ function Strip({ model, t }: { model: StitchModel; t: TranslateFn }) {
             const to = nearest(e.clientX);
             if (to !== d.from) model.move(d.from, to);
           }}
-          onPointerCancel={() => { drag.current = null; setOver(null); }}>
+          onPointerCancel={() => {
+            drag.current = null;
+            setOver(null);
+          }}
+        >
           {item.src ? <img src={item.src} alt="" draggable={false} /> : <span className="stitch-strip-blank" />}
           <span className="stitch-strip-index">{index + 1}</span>
         </button>
       ))}
       {model.unreadable.map((file) => (
-        <Tip key={file.path} label={<><div>{file.name}</div><div>{file.reason}</div></>}>
-          <span className="stitch-strip-tile is-unreadable" data-testid="unreadable" data-name={file.name} data-reason={file.reason} tabIndex={0}>
+        <Tip
+          key={file.path}
+          label={
+            <>
+              <div>{file.name}</div>
+              <div>{file.reason}</div>
+            </>
+          }
+        >
+          <span
+            className="stitch-strip-tile is-unreadable"
+            data-testid="unreadable"
+            data-name={file.name}
+            data-reason={file.reason}
+            tabIndex={0}
+          >
             <span className="stitch-strip-unreadable">{t("problem.unreadable")}</span>
-            <button type="button" className="icon-button" aria-label={t("compress.removeFromList", { name: file.name })}
-              onClick={() => model.forgetUnreadable(file.path)}><X size={11} /></button>
+            <button
+              type="button"
+              className="icon-button"
+              aria-label={t("compress.removeFromList", { name: file.name })}
+              onClick={() => model.forgetUnreadable(file.path)}
+            >
+              <X size={11} />
+            </button>
           </span>
         </Tip>
       ))}
-      <button type="button" className="stitch-strip-add" disabled={busy} onClick={() => void model.pickFiles()}
-        aria-label={t("stitch.strip.add")} title={t("stitch.strip.addMoreHint")}><Plus size={16} /></button>
+      <button
+        type="button"
+        className="stitch-strip-add"
+        disabled={busy}
+        onClick={() => void model.pickFiles()}
+        aria-label={t("stitch.strip.add")}
+        title={t("stitch.strip.addMoreHint")}
+      >
+        <Plus size={16} />
+      </button>
       {model.items.length > 1 && (
-        <button type="button" className="button is-small stitch-strip-reverse" disabled={busy} onClick={model.reverse}
-          title={t("stitch.action.reverseOrder")} data-action="reverse"><ArrowLeftRight size={13} />{t("stitch.strip.reverse")}</button>
+        <button
+          type="button"
+          className="button is-small stitch-strip-reverse"
+          disabled={busy}
+          onClick={model.reverse}
+          title={t("stitch.action.reverseOrder")}
+          data-action="reverse"
+        >
+          <ArrowLeftRight size={13} />
+          {t("stitch.strip.reverse")}
+        </button>
       )}
     </div>
   );
@@ -144,22 +203,42 @@ export default function StitchWorkspace({ active }: WorkspaceProps) {
   const [fitAll, setFitAll] = useState(false);
 
   return (
-    <section className="workspace workspace-batch" data-tool="stitch" hidden={!active} {...page.handlers}
-      onContextMenu={(e) => e.preventDefault()}>
+    <section
+      className="workspace workspace-batch"
+      data-tool="stitch"
+      hidden={!active}
+      {...page.handlers}
+      onContextMenu={(e) => e.preventDefault()}
+    >
       <Header model={model} t={t} />
       <div className="workspace-batch-main">
         <div className="workspace-batch-body stitch-body">
           {model.items.length === 0 ? (
-            <IntakePanel icon={Columns3} title={t("stitch.empty.title")} hint={t("stitch.empty.hint")}
-              filesLabel={t("compress.add")} folderLabel={t("compress.addFolder")} formats={t("stitch.picker.formats")}
-              desktopHint={t("stitch.empty.desktopHint")} busy={model.loading}
-              onFiles={() => void model.pickFiles()} onFolder={() => void model.addFolder()} />
+            <IntakePanel
+              icon={Columns3}
+              title={t("stitch.empty.title")}
+              hint={t("stitch.empty.hint")}
+              filesLabel={t("compress.add")}
+              folderLabel={t("compress.addFolder")}
+              formats={t("stitch.picker.formats")}
+              desktopHint={t("stitch.empty.desktopHint")}
+              busy={model.loading}
+              onFiles={() => void model.pickFiles()}
+              onFolder={() => void model.addFolder()}
+            />
           ) : (
             <>
               {long && (
                 <div className="stitch-view-switch">
-                  <SegmentedControl size="small" value={fitAll ? "fit" : "scroll"} onChange={(v) => setFitAll(v === "fit")}
-                    options={[{ value: "scroll", label: t("stitch.view.scroll") }, { value: "fit", label: t("stitch.view.fit") }]} />
+                  <SegmentedControl
+                    size="small"
+                    value={fitAll ? "fit" : "scroll"}
+                    onChange={(v) => setFitAll(v === "fit")}
+                    options={[
+                      { value: "scroll", label: t("stitch.view.scroll") },
+                      { value: "fit", label: t("stitch.view.fit") },
+                    ]}
+                  />
                 </div>
               )}
               <StitchCanvas model={model} t={t} scrolled={long && !fitAll} />

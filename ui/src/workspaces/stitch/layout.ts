@@ -43,8 +43,7 @@ export interface LayoutSettings {
 }
 
 export type LayoutNode =
-  | { kind: "leaf"; slot: number }
-  | { kind: "split"; direction: "row" | "col"; weights: number[]; children: LayoutNode[] };
+  { kind: "leaf"; slot: number } | { kind: "split"; direction: "row" | "col"; weights: number[]; children: LayoutNode[] };
 
 export interface Rect {
   x: number;
@@ -106,8 +105,11 @@ export function layoutTree(tree: LayoutNode, rect: Rect, gap: number): TreeLayou
 function walk(tree: LayoutNode, rect: Rect, g: number, path: number[], out: TreeLayout): void {
   if (tree.kind === "leaf") {
     out.cells.push({
-      slot: tree.slot, x: Math.round(rect.x), y: Math.round(rect.y),
-      width: Math.max(1, Math.round(rect.width)), height: Math.max(1, Math.round(rect.height)),
+      slot: tree.slot,
+      x: Math.round(rect.x),
+      y: Math.round(rect.y),
+      width: Math.max(1, Math.round(rect.width)),
+      height: Math.max(1, Math.round(rect.height)),
     });
     return;
   }
@@ -125,16 +127,22 @@ function walk(tree: LayoutNode, rect: Rect, g: number, path: number[], out: Tree
     share += weights[k];
     const to = k === n - 1 ? start + s : Math.round(start + share * usable + gap * k);
     const length = Math.max(1, to - from);
-    const child: Rect = row ? { x: from, y: rect.y, width: length, height: rect.height }
+    const child: Rect = row
+      ? { x: from, y: rect.y, width: length, height: rect.height }
       : { x: rect.x, y: from, width: rect.width, height: length };
     walk(tree.children[k], child, g, [...path, k], out);
     if (k < n - 1) {
       const thickness = Math.max(gap, 1);
       const centre = from + length + gap / 2;
       out.dividers.push({
-        ...(row ? { x: centre - thickness / 2, y: rect.y, width: thickness, height: rect.height }
+        ...(row
+          ? { x: centre - thickness / 2, y: rect.y, width: thickness, height: rect.height }
           : { x: rect.x, y: centre - thickness / 2, width: rect.width, height: thickness }),
-        direction: tree.direction, path, index: k, span: usable, weights,
+        direction: tree.direction,
+        path,
+        index: k,
+        span: usable,
+        weights,
       });
     }
     from = from + length + gap;
@@ -155,8 +163,7 @@ const nonNegative = (v: number) => Math.max(0, Math.round(Number.isFinite(v) ? v
 const sizeOr = (v: number, fallback: number) => (Number.isFinite(v) ? Math.round(v) : fallback);
 
 function commonSize(sizes: number[], basis: AlignBasis, custom: number, fallback: number): number {
-  const value = basis === "custom" ? sizeOr(custom, fallback)
-    : basis === "matchMax" ? Math.max(...sizes) : Math.min(...sizes);
+  const value = basis === "custom" ? sizeOr(custom, fallback) : basis === "matchMax" ? Math.max(...sizes) : Math.min(...sizes);
   return Math.max(1, value);
 }
 
@@ -165,7 +172,12 @@ type Placed = Omit<LayoutSlot, "radius">;
 function freeStrip(items: readonly LayoutItem[], s: LayoutSettings, p: number, g: number): [number, number, Placed[]] {
   const vertical = s.freeDirection === "vertical";
   const sizes = items.map(orientedSize);
-  const common = commonSize(sizes.map((o) => (vertical ? o.width : o.height)), s.freeAlignBasis, s.freeCustomSize, 1200);
+  const common = commonSize(
+    sizes.map((o) => (vertical ? o.width : o.height)),
+    s.freeAlignBasis,
+    s.freeCustomSize,
+    1200,
+  );
   let along = p;
   const slots = items.map((item, i): Placed => {
     const o = sizes[i];
@@ -185,7 +197,12 @@ const CELL_ASPECTS: Record<Exclude<CellRatio, "first">, number> = { "1:1": 1, "4
 function freeGrid(items: readonly LayoutItem[], s: LayoutSettings, p: number, g: number): [number, number, Placed[]] {
   const sizes = items.map(orientedSize);
   const c = Math.max(1, Math.min(s.freeGridColumns, items.length));
-  const w = commonSize(sizes.map((o) => o.width), s.freeAlignBasis, s.freeCustomSize, 800);
+  const w = commonSize(
+    sizes.map((o) => o.width),
+    s.freeAlignBasis,
+    s.freeCustomSize,
+    800,
+  );
   const rows = Math.ceil(items.length / c);
   const gridWidth = c * w + (c - 1) * g;
   const aspect = s.freeGridCellRatio === "first" ? sizes[0].width / sizes[0].height : CELL_ASPECTS[s.freeGridCellRatio];
@@ -193,11 +210,15 @@ function freeGrid(items: readonly LayoutItem[], s: LayoutSettings, p: number, g:
   let top = p;
   for (let r = 0; r < rows; r++) {
     const members = items.slice(r * c, r * c + c);
-    const height = s.freeGridFit === "cover" ? Math.max(1, Math.round(w / aspect))
-      : Math.max(...members.map((_, k) => {
-        const o = sizes[r * c + k];
-        return Math.max(1, Math.round((o.height * w) / o.width));
-      }));
+    const height =
+      s.freeGridFit === "cover"
+        ? Math.max(1, Math.round(w / aspect))
+        : Math.max(
+            ...members.map((_, k) => {
+              const o = sizes[r * c + k];
+              return Math.max(1, Math.round((o.height * w) / o.width));
+            }),
+          );
     const rowWidth = members.length * w + (members.length - 1) * g;
     const start = members.length < c && s.freeLastRowAlign === "center" ? p + Math.round((gridWidth - rowWidth) / 2) : p;
     members.forEach((item, k) => {
@@ -249,13 +270,20 @@ function ratioLayout(items: readonly LayoutItem[], s: LayoutSettings, tree: Layo
   const inset = Math.min(p, Math.floor(Math.min(width, height) / 3));
   const rect = { x: inset, y: inset, width: Math.max(1, width - 2 * inset), height: Math.max(1, height - 2 * inset) };
   const { cells, dividers } = layoutTree(tree, rect, g);
-  const slots = cells.filter((cell) => cell.slot < items.length).map((cell): Placed => {
-    const item = items[cell.slot];
-    return {
-      itemId: item.id, slotIndex: cell.slot, x: cell.x, y: cell.y, width: cell.width, height: cell.height,
-      fit: item.fitOverride === "contain" ? "contain" : "cover",
-    };
-  });
+  const slots = cells
+    .filter((cell) => cell.slot < items.length)
+    .map((cell): Placed => {
+      const item = items[cell.slot];
+      return {
+        itemId: item.id,
+        slotIndex: cell.slot,
+        x: cell.x,
+        y: cell.y,
+        width: cell.width,
+        height: cell.height,
+        fit: item.fitOverride === "contain" ? "contain" : "cover",
+      };
+    });
   return { width, height, slots, dividers };
 }
 
@@ -267,13 +295,15 @@ export function layoutWarnings(width: number, height: number, format: StitchForm
   return warnings;
 }
 
-export function stitchLayout(mode: StitchMode, items: readonly LayoutItem[], s: LayoutSettings,
-                             tree: LayoutNode | null): StitchLayout {
+export function stitchLayout(mode: StitchMode, items: readonly LayoutItem[], s: LayoutSettings, tree: LayoutNode | null): StitchLayout {
   if (items.length === 0) return { canvasWidth: 0, canvasHeight: 0, slots: [], dividers: [], warnings: [] };
   const p = nonNegative(s.padding);
   const g = nonNegative(s.gap);
   const r = nonNegative(s.radius);
-  let width: number, height: number, placed: Placed[], dividers: Divider[] = [];
+  let width: number,
+    height: number,
+    placed: Placed[],
+    dividers: Divider[] = [];
   if (mode === "ratio" && tree) {
     ({ width, height, slots: placed, dividers } = ratioLayout(items, s, tree, p, g));
   } else if (s.freeDirection === "grid") {

@@ -20,20 +20,30 @@ export interface Placement {
   overflowY: number;
 }
 
-export function placeInSlot(item: { width: number; height: number } & Framing, slot: { width: number; height: number; fit: SlotFit }): Placement {
+export function placeInSlot(
+  item: { width: number; height: number } & Framing,
+  slot: { width: number; height: number; fit: SlotFit },
+): Placement {
   const o = orientedSize(item);
   if (slot.fit === "contain") {
     const scale = Math.min(slot.width / o.width, slot.height / o.height);
-    const width = o.width * scale, height = o.height * scale;
+    const width = o.width * scale,
+      height = o.height * scale;
     return { scale, left: (slot.width - width) / 2, top: (slot.height - height) / 2, width, height, overflowX: 0, overflowY: 0 };
   }
   const zoom = Math.min(4, Math.max(1, Number.isFinite(item.zoom) ? item.zoom : 1));
   const scale = Math.max(slot.width / o.width, slot.height / o.height) * zoom;
-  const width = o.width * scale, height = o.height * scale;
-  const overflowX = Math.max(0, width - slot.width), overflowY = Math.max(0, height - slot.height);
+  const width = o.width * scale,
+    height = o.height * scale;
+  const overflowX = Math.max(0, width - slot.width),
+    overflowY = Math.max(0, height - slot.height);
   const pan = (v: number) => Math.min(1, Math.max(-1, Number.isFinite(v) ? v : 0));
   return {
-    scale, width, height, overflowX, overflowY,
+    scale,
+    width,
+    height,
+    overflowX,
+    overflowY,
     left: (slot.width - width) / 2 - (pan(item.panX) * overflowX) / 2,
     top: (slot.height - height) / 2 - (pan(item.panY) * overflowY) / 2,
   };

@@ -52,14 +52,29 @@ const MODE_SPACING: Record<StitchMode, { padding: number; gap: number }> = {
 
 export function defaultSettings(mode: StitchMode): StitchSettings {
   return {
-    freeDirection: "vertical", freeAlignBasis: "matchMin", freeCustomSize: 1200, freeGridColumns: 2,
-    freeGridFit: "contain", freeGridCellRatio: "1:1", freeLastRowAlign: "left", ratioPreset: "1:1",
-    ratioCustomW: 4, ratioCustomH: 5, ratioResolutionMode: "auto", ratioCustomLongEdge: 2048,
-    ...MODE_SPACING[mode], radius: 0, format: "png", background: "#FFFFFF", transparentBackground: false,
-    quality: 92, saveMode: "first", outputDir: null, fileName: "stitched",
+    freeDirection: "vertical",
+    freeAlignBasis: "matchMin",
+    freeCustomSize: 1200,
+    freeGridColumns: 2,
+    freeGridFit: "contain",
+    freeGridCellRatio: "1:1",
+    freeLastRowAlign: "left",
+    ratioPreset: "1:1",
+    ratioCustomW: 4,
+    ratioCustomH: 5,
+    ratioResolutionMode: "auto",
+    ratioCustomLongEdge: 2048,
+    ...MODE_SPACING[mode],
+    radius: 0,
+    format: "png",
+    background: "#FFFFFF",
+    transparentBackground: false,
+    quality: 92,
+    saveMode: "first",
+    outputDir: null,
+    fileName: "stitched",
   };
 }
-
 
 // The slots as the back end takes them, in slot order.
 export function slotsForRequest(items: readonly StitchItem[], layout: ReturnType<typeof stitchLayout>) {
@@ -67,8 +82,19 @@ export function slotsForRequest(items: readonly StitchItem[], layout: ReturnType
   return layout.slots.map((slot) => {
     const item = byId.get(slot.itemId)!;
     return {
-      input: item.path, x: slot.x, y: slot.y, width: slot.width, height: slot.height, radius: slot.radius, fit: slot.fit,
-      panX: item.panX, panY: item.panY, zoom: item.zoom, rotate: item.rotate, flipH: item.flipH, flipV: item.flipV,
+      input: item.path,
+      x: slot.x,
+      y: slot.y,
+      width: slot.width,
+      height: slot.height,
+      radius: slot.radius,
+      fit: slot.fit,
+      panX: item.panX,
+      panY: item.panY,
+      zoom: item.zoom,
+      rotate: item.rotate,
+      flipH: item.flipH,
+      flipV: item.flipV,
     };
   });
 }
@@ -96,10 +122,14 @@ export function useStitch(t: TranslateFn) {
   const layout = useMemo(() => stitchLayout(mode, items, settings, template?.tree ?? null), [mode, items, settings, template]);
 
   // Every change that alters the picture throws the shown result away.
-  const change = useCallback(<T,>(apply: (value: T) => void) => (value: T) => {
-    setResult(null);
-    apply(value);
-  }, []);
+  const change = useCallback(
+    <T>(apply: (value: T) => void) =>
+      (value: T) => {
+        setResult(null);
+        apply(value);
+      },
+    [],
+  );
 
   const update = useCallback((patch: Partial<StitchSettings>) => {
     setResult(null);
@@ -112,26 +142,36 @@ export function useStitch(t: TranslateFn) {
   }, []);
 
   // `why` names the first file left out and its reason; `unreadable` are listed as such.
-  const append = useCallback((incoming: StitchItem[], skipped: number, why?: string, unreadable: UnreadableFile[] = []) => {
-    if (skipped > 0) notify.error(t("stitch.toast.skippedInvalid", { count: skipped }), why ? { description: why } : undefined);
-    // A file read this time is no longer marked, whatever an earlier try found.
-    const fresh = new Set([...unreadable, ...incoming].map((f) => f.path));
-    if (fresh.size > 0) setUnreadable((list) => [...list.filter((f) => !fresh.has(f.path)), ...unreadable]);
-    if (incoming.length === 0) return;
-    setResult(null);
-    setItems((list) => {
-      if (list.length === 0 && incoming.length >= 6) setSettings((s) => (s.freeDirection === "grid" ? { ...s, freeGridColumns: 3 } : s));
-      return [...list, ...incoming];
-    });
-    notify.success(t("stitch.toast.added", { count: incoming.length }), { duration: ADDED_TOAST_MS_STITCH });
-    for (const item of incoming) {
-      if (!item.path) continue;
-      void thumbnailUrl(item.path, "", PREVIEW_EDGE).then((src) =>
-        setItems((list) => list.map((it) => (it.id === item.id ? { ...it, src } : it))));
-    }
-  }, [t]);
+  const append = useCallback(
+    (incoming: StitchItem[], skipped: number, why?: string, unreadable: UnreadableFile[] = []) => {
+      if (skipped > 0) notify.error(t("stitch.toast.skippedInvalid", { count: skipped }), why ? { description: why } : undefined);
+      // A file read this time is no longer marked, whatever an earlier try found.
+      const fresh = new Set([...unreadable, ...incoming].map((f) => f.path));
+      if (fresh.size > 0) setUnreadable((list) => [...list.filter((f) => !fresh.has(f.path)), ...unreadable]);
+      if (incoming.length === 0) return;
+      setResult(null);
+      setItems((list) => {
+        if (list.length === 0 && incoming.length >= 6) setSettings((s) => (s.freeDirection === "grid" ? { ...s, freeGridColumns: 3 } : s));
+        return [...list, ...incoming];
+      });
+      notify.success(t("stitch.toast.added", { count: incoming.length }), { duration: ADDED_TOAST_MS_STITCH });
+      for (const item of incoming) {
+        if (!item.path) continue;
+        void thumbnailUrl(item.path, "", PREVIEW_EDGE).then((src) =>
+          setItems((list) => list.map((it) => (it.id === item.id ? { ...it, src } : it))),
+        );
+      }
+    },
+    [t],
+  );
 
-  const { addPaths, addBrowserFiles, pickFiles, addFolder, replace } = useStitchIntake({ busy: busy !== null, t, append, editItem, setLoading });
+  const { addPaths, addBrowserFiles, pickFiles, addFolder, replace } = useStitchIntake({
+    busy: busy !== null,
+    t,
+    append,
+    editItem,
+    setLoading,
+  });
 
   const remove = useCallback((id: string) => {
     setResult(null);
@@ -170,24 +210,33 @@ export function useStitch(t: TranslateFn) {
     setItems((list) => [...list].reverse());
   }, []);
 
-  const setMode = useCallback((next: StitchMode) => {
-    if (busy || next === mode) return;
-    spacing.current[mode] = { padding: settings.padding, gap: settings.gap };
-    PREFERENCES.stitchMode.write(next);
-    setResult(null);
-    setModeState(next);
-    setSettings((s) => ({ ...s, ...spacing.current[next] }));
-  }, [busy, mode, settings.gap, settings.padding]);
+  const setMode = useCallback(
+    (next: StitchMode) => {
+      if (busy || next === mode) return;
+      spacing.current[mode] = { padding: settings.padding, gap: settings.gap };
+      PREFERENCES.stitchMode.write(next);
+      setResult(null);
+      setModeState(next);
+      setSettings((s) => ({ ...s, ...spacing.current[next] }));
+    },
+    [busy, mode, settings.gap, settings.padding],
+  );
 
-  const chooseTemplate = useCallback((id: string, tree: LayoutNode) => {
-    setResult(null);
-    setHeld({ count: items.length, id, tree });
-  }, [items.length]);
+  const chooseTemplate = useCallback(
+    (id: string, tree: LayoutNode) => {
+      setResult(null);
+      setHeld({ count: items.length, id, tree });
+    },
+    [items.length],
+  );
 
-  const editTree = useCallback((tree: LayoutNode) => {
-    setResult(null);
-    setHeld((h) => ({ count: items.length, id: activeTree(h, items.length)?.id ?? "", tree }));
-  }, [items.length]);
+  const editTree = useCallback(
+    (tree: LayoutNode) => {
+      setResult(null);
+      setHeld((h) => ({ count: items.length, id: activeTree(h, items.length)?.id ?? "", tree }));
+    },
+    [items.length],
+  );
 
   const reset = useCallback(() => {
     setResult(null);
@@ -197,11 +246,11 @@ export function useStitch(t: TranslateFn) {
     setItems((list) => list.map((item) => ({ ...item, ...FRAMING_RESET, fitOverride: "default" as FitOverride })));
   }, [items.length, mode]);
 
-  const folder = settings.saveMode === "custom" ? settings.outputDir : items.find((item) => item.directory)?.directory ?? null;
+  const folder = settings.saveMode === "custom" ? settings.outputDir : (items.find((item) => item.directory)?.directory ?? null);
   const output = outputPath(folder, settings.fileName, settings.format);
   const canCopy = desktop && !busy && items.length > 0 && !layout.warnings.includes("maxPixels");
-  const canExport = desktop && !busy && items.length > 0 && layout.warnings.length === 0
-    && (settings.saveMode !== "custom" || !!settings.outputDir);
+  const canExport =
+    desktop && !busy && items.length > 0 && layout.warnings.length === 0 && (settings.saveMode !== "custom" || !!settings.outputDir);
 
   const background = settings.background;
   const transparent = settings.transparentBackground && settings.format !== "jpeg";
@@ -211,13 +260,23 @@ export function useStitch(t: TranslateFn) {
     setBusy("export");
     try {
       const answer = await stitchImages({
-        output, canvasWidth: layout.canvasWidth, canvasHeight: layout.canvasHeight, background, transparentBackground: transparent,
-        format: settings.format, quality: settings.quality, overwrite: false, slots: slotsForRequest(items, layout),
+        output,
+        canvasWidth: layout.canvasWidth,
+        canvasHeight: layout.canvasHeight,
+        background,
+        transparentBackground: transparent,
+        format: settings.format,
+        quality: settings.quality,
+        overwrite: false,
+        slots: slotsForRequest(items, layout),
       });
       setResult(answer);
       notify.success(t("stitch.toast.exported"), {
         description: `${answer.width} × ${answer.height} px · ${formatBytes(answer.bytesOut)}`,
-        action: { label: t("compress.menu.reveal"), onClick: () => revealInFinder(answer.output).catch(() => notify.error(t("toast.openFailed"))) },
+        action: {
+          label: t("compress.menu.reveal"),
+          onClick: () => revealInFinder(answer.output).catch(() => notify.error(t("toast.openFailed"))),
+        },
       });
     } catch (error) {
       notify.error(t("stitch.toast.exportFailed"), { description: errorText(error) });
@@ -231,7 +290,10 @@ export function useStitch(t: TranslateFn) {
     setBusy("copy");
     try {
       const answer = await stitchCopyClipboard({
-        canvasWidth: layout.canvasWidth, canvasHeight: layout.canvasHeight, background, transparentBackground: transparent,
+        canvasWidth: layout.canvasWidth,
+        canvasHeight: layout.canvasHeight,
+        background,
+        transparentBackground: transparent,
         slots: slotsForRequest(items, layout),
       });
       notify.success(t("stitch.toast.copied"), { description: `${answer.width} × ${answer.height} px` });
@@ -248,10 +310,41 @@ export function useStitch(t: TranslateFn) {
   }, [t, update]);
 
   return {
-    mode, setMode, settings, update, items, layout, template, selected, setSelected, busy, loading, result, change,
-    addPaths, addBrowserFiles, pickFiles, addFolder, replace, remove, clear, move, swap, reverse, editItem, unreadable,
+    mode,
+    setMode,
+    settings,
+    update,
+    items,
+    layout,
+    template,
+    selected,
+    setSelected,
+    busy,
+    loading,
+    result,
+    change,
+    addPaths,
+    addBrowserFiles,
+    pickFiles,
+    addFolder,
+    replace,
+    remove,
+    clear,
+    move,
+    swap,
+    reverse,
+    editItem,
+    unreadable,
     forgetUnreadable: (path: string) => setUnreadable((list) => list.filter((f) => f.path !== path)),
-    chooseTemplate, editTree, reset, output, canCopy, canExport, exportImage, copy, chooseFolder,
+    chooseTemplate,
+    editTree,
+    reset,
+    output,
+    canCopy,
+    canExport,
+    exportImage,
+    copy,
+    chooseFolder,
   };
 }
 

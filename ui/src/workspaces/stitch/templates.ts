@@ -6,7 +6,10 @@ const leaf = (slot: number): LayoutNode => ({ kind: "leaf", slot });
 type Part = number | LayoutNode;
 const node = (part: Part): LayoutNode => (typeof part === "number" ? leaf(part) : part);
 const split = (direction: "row" | "col", parts: Part[], weights?: number[]): LayoutNode => ({
-  kind: "split", direction, children: parts.map(node), weights: weights ?? parts.map(() => 1 / parts.length),
+  kind: "split",
+  direction,
+  children: parts.map(node),
+  weights: weights ?? parts.map(() => 1 / parts.length),
 });
 const R = (...parts: Part[]) => split("row", parts);
 const C = (...parts: Part[]) => split("col", parts);
@@ -21,23 +24,53 @@ export interface Template {
 
 const FIXED_TEMPLATES: Record<number, [string, LayoutNode][]> = {
   1: [["1-full", leaf(0)]],
-  2: [["2-h", R(0, 1)], ["2-v", C(0, 1)]],
-  3: [["3-l1r2", R(0, C(1, 2))], ["3-r1l2", R(C(0, 1), 2)], ["3-t1b2", C(0, R(1, 2))], ["3-b1t2", C(R(0, 1), 2)],
-    ["3-cols", R(0, 1, 2)], ["3-rows", C(0, 1, 2)]],
-  4: [["4-grid", C(R(0, 1), R(2, 3))], ["4-l1r3", Rw([0.55, 0.45], 0, C(1, 2, 3))],
-    ["4-t1b3", Cw([0.55, 0.45], 0, R(1, 2, 3))], ["4-l1m2r1", Rw([0.32, 0.36, 0.32], 0, C(1, 2), 3)],
-    ["4-cols", R(0, 1, 2, 3)], ["4-rows", C(0, 1, 2, 3)]],
-  5: [["5-t2b3", C(R(0, 1), R(2, 3, 4))], ["5-t3b2", C(R(0, 1, 2), R(3, 4))],
-    ["5-l1r4", Rw([0.44, 0.56], 0, C(R(1, 2), R(3, 4)))], ["5-l2r3", R(C(0, 1), C(2, 3, 4))],
-    ["5-l3r2", R(C(0, 1, 2), C(3, 4))]],
-  6: [["6-2x3", C(R(0, 1, 2), R(3, 4, 5))], ["6-3x2", C(R(0, 1), R(2, 3), R(4, 5))],
-    ["6-l1r5", Rw([0.4, 0.6], 0, C(R(1, 2), R(3, 4, 5)))], ["6-t1b5", Cw([0.4, 0.6], 0, R(C(1, 2), C(3, 4, 5)))]],
-  7: [["7-3-4", C(R(0, 1, 2), R(3, 4, 5, 6))], ["7-2-3-2", C(R(0, 1), R(2, 3, 4), R(5, 6))],
-    ["7-l1r6", Rw([0.34, 0.66], 0, C(R(1, 2, 3), R(4, 5, 6)))]],
-  8: [["8-4-4", C(R(...range(0, 3)), R(...range(4, 7)))], ["8-3-2-3", C(R(0, 1, 2), R(3, 4), R(5, 6, 7))],
-    ["8-2-3-3", C(R(0, 1), R(2, 3, 4), R(5, 6, 7))]],
-  9: [["9-3x3", C(R(0, 1, 2), R(3, 4, 5), R(6, 7, 8))],
-    ["9-l1r8", Rw([0.32, 0.68], 0, C(R(...range(1, 4)), R(...range(5, 8))))]],
+  2: [
+    ["2-h", R(0, 1)],
+    ["2-v", C(0, 1)],
+  ],
+  3: [
+    ["3-l1r2", R(0, C(1, 2))],
+    ["3-r1l2", R(C(0, 1), 2)],
+    ["3-t1b2", C(0, R(1, 2))],
+    ["3-b1t2", C(R(0, 1), 2)],
+    ["3-cols", R(0, 1, 2)],
+    ["3-rows", C(0, 1, 2)],
+  ],
+  4: [
+    ["4-grid", C(R(0, 1), R(2, 3))],
+    ["4-l1r3", Rw([0.55, 0.45], 0, C(1, 2, 3))],
+    ["4-t1b3", Cw([0.55, 0.45], 0, R(1, 2, 3))],
+    ["4-l1m2r1", Rw([0.32, 0.36, 0.32], 0, C(1, 2), 3)],
+    ["4-cols", R(0, 1, 2, 3)],
+    ["4-rows", C(0, 1, 2, 3)],
+  ],
+  5: [
+    ["5-t2b3", C(R(0, 1), R(2, 3, 4))],
+    ["5-t3b2", C(R(0, 1, 2), R(3, 4))],
+    ["5-l1r4", Rw([0.44, 0.56], 0, C(R(1, 2), R(3, 4)))],
+    ["5-l2r3", R(C(0, 1), C(2, 3, 4))],
+    ["5-l3r2", R(C(0, 1, 2), C(3, 4))],
+  ],
+  6: [
+    ["6-2x3", C(R(0, 1, 2), R(3, 4, 5))],
+    ["6-3x2", C(R(0, 1), R(2, 3), R(4, 5))],
+    ["6-l1r5", Rw([0.4, 0.6], 0, C(R(1, 2), R(3, 4, 5)))],
+    ["6-t1b5", Cw([0.4, 0.6], 0, R(C(1, 2), C(3, 4, 5)))],
+  ],
+  7: [
+    ["7-3-4", C(R(0, 1, 2), R(3, 4, 5, 6))],
+    ["7-2-3-2", C(R(0, 1), R(2, 3, 4), R(5, 6))],
+    ["7-l1r6", Rw([0.34, 0.66], 0, C(R(1, 2, 3), R(4, 5, 6)))],
+  ],
+  8: [
+    ["8-4-4", C(R(...range(0, 3)), R(...range(4, 7)))],
+    ["8-3-2-3", C(R(0, 1, 2), R(3, 4), R(5, 6, 7))],
+    ["8-2-3-3", C(R(0, 1), R(2, 3, 4), R(5, 6, 7))],
+  ],
+  9: [
+    ["9-3x3", C(R(0, 1, 2), R(3, 4, 5), R(6, 7, 8))],
+    ["9-l1r8", Rw([0.32, 0.68], 0, C(R(...range(1, 4)), R(...range(5, 8))))],
+  ],
 };
 
 // n images in k groups along `outer`, each group along the other axis, filled in order.
@@ -104,4 +137,3 @@ export function withWeights(tree: LayoutNode, path: readonly number[], weights: 
 }
 
 export const equalShares = (count: number): number[] => Array.from({ length: count }, () => 1 / count);
-

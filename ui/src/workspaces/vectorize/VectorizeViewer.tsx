@@ -16,8 +16,16 @@ export type StageBackground = "checker" | "white" | "black";
 const ZOOMS = [1, 2, 4, 8];
 const MARGIN = 32;
 
-export function VectorizeViewer({ model, view, background, t }: {
-  model: VectorizeModel; view: ViewMode; background: StageBackground; t: TranslateFn;
+export function VectorizeViewer({
+  model,
+  view,
+  background,
+  t,
+}: {
+  model: VectorizeModel;
+  view: ViewMode;
+  background: StageBackground;
+  t: TranslateFn;
 }) {
   const { doc, preview } = model;
   const { locale } = useI18n();
@@ -42,7 +50,8 @@ export function VectorizeViewer({ model, view, background, t }: {
   const limitPan = (x: number, y: number, z: number) => {
     const box = stage.current?.getBoundingClientRect();
     if (!box || z <= 1) return { x: 0, y: 0 };
-    const maxX = (box.width * (z - 1)) / 2 + MARGIN, maxY = (box.height * (z - 1)) / 2 + MARGIN;
+    const maxX = (box.width * (z - 1)) / 2 + MARGIN,
+      maxY = (box.height * (z - 1)) / 2 + MARGIN;
     return { x: clamp(x, -maxX, maxX), y: clamp(y, -maxY, maxY) };
   };
   const zoomTo = (z: number) => {
@@ -77,7 +86,9 @@ export function VectorizeViewer({ model, view, background, t }: {
 
   const exported = model.lastExport;
   const actions: MenuAction[] = [
-    ...(exported ? [{ id: "reveal-svg", label: t("vectorize.menu.revealSvg"), onSelect: () => revealFile(exported, t("toast.openFailed")) }] : []),
+    ...(exported
+      ? [{ id: "reveal-svg", label: t("vectorize.menu.revealSvg"), onSelect: () => revealFile(exported, t("toast.openFailed")) }]
+      : []),
     ...(svg ? [{ id: "copy-svg", label: t("vectorize.copyCode"), onSelect: () => void model.copySvg() }] : []),
   ];
   const files = [{ revealLabel: t("compress.menu.revealOriginal"), copyLabel: t("compress.menu.copyOriginal"), path: doc.path || null }];
@@ -85,23 +96,38 @@ export function VectorizeViewer({ model, view, background, t }: {
   return (
     <ItemMenuArea filesOf={() => (doc.path ? files : null)} actionsOf={() => actions} failedTitle={t("toast.openFailed")}>
       <div className="compare-viewer vectorize-viewer" data-testid="vectorize-viewer">
-        <div ref={stage} className={clsx("compare-stage", `vectorize-bg-${background}`, background === "checker" && "checkerboard",
-          zoom > 1 && "is-zoomed")}
-          onPointerDown={onPointerDown} onPointerMove={onPointerMove} onPointerUp={() => { drag.current = null; }}
+        <div
+          ref={stage}
+          className={clsx(
+            "compare-stage",
+            `vectorize-bg-${background}`,
+            background === "checker" && "checkerboard",
+            zoom > 1 && "is-zoomed",
+          )}
+          onPointerDown={onPointerDown}
+          onPointerMove={onPointerMove}
+          onPointerUp={() => {
+            drag.current = null;
+          }}
           onDoubleClick={() => {
             if (split) setPosition(50);
             if (zoom !== 1) zoomTo(1);
-          }}>
+          }}
+        >
           <div className="compare-layer" style={layer}>
             {showOriginal && <img className="compare-image" src={doc.src} alt="" draggable={false} decoding="async" />}
             {showSvg && (
-              <img className="compare-image is-output" src={svg!} alt="" draggable={false} data-testid="svg-preview"
-                style={split ? { clipPath: `inset(0 0 0 ${position}%)` } : undefined} />
+              <img
+                className="compare-image is-output"
+                src={svg!}
+                alt=""
+                draggable={false}
+                data-testid="svg-preview"
+                style={split ? { clipPath: `inset(0 0 0 ${position}%)` } : undefined}
+              />
             )}
           </div>
-          {split && (
-            <CompareDivider position={position} label={t("compress.compare.handle")} onMove={setPosition} />
-          )}
+          {split && <CompareDivider position={position} label={t("compress.compare.handle")} onMove={setPosition} />}
           {view !== "svg" && (
             <span className="compare-label is-left">
               {t("vectorize.compare.original")} · {formatDimensions(doc.width, doc.height)} · {formatBytes(doc.sizeBytes)}
@@ -109,27 +135,53 @@ export function VectorizeViewer({ model, view, background, t }: {
           )}
           {view !== "original" && (
             <span className="compare-label is-right" data-testid="svg-label">
-              {t("vectorize.compare.svg")}{tracing && <> <Spinner /></>} · {svg
+              {t("vectorize.compare.svg")}
+              {tracing && (
+                <>
+                  {" "}
+                  <Spinner />
+                </>
+              )}{" "}
+              ·{" "}
+              {svg
                 ? `${formatBytes(preview.bytesOut)} · ${t("vectorize.status.paths", { count: preview.pathCount.toLocaleString(locale) })}`
                 : "—"}
             </span>
           )}
           <div className="vectorize-zoom" onPointerDown={(event) => event.stopPropagation()}>
-            <button type="button" className="icon-button" aria-label={t("toolbar.zoomOut")} disabled={zoom <= 1}
-              onClick={() => zoomTo(ZOOMS[Math.max(0, zoomIndex - 1)])}><Minus size={14} /></button>
+            <button
+              type="button"
+              className="icon-button"
+              aria-label={t("toolbar.zoomOut")}
+              disabled={zoom <= 1}
+              onClick={() => zoomTo(ZOOMS[Math.max(0, zoomIndex - 1)])}
+            >
+              <Minus size={14} />
+            </button>
             <button type="button" className="button is-small" data-action="zoom-toggle" onClick={() => zoomTo(zoom === 1 ? 4 : 1)}>
               {zoom === 1 ? t("upscale.compare.fit") : `${zoom}×`}
             </button>
-            <button type="button" className="icon-button" aria-label={t("toolbar.zoomIn")} disabled={zoom >= 8}
-              onClick={() => zoomTo(ZOOMS[Math.min(ZOOMS.length - 1, zoomIndex + 1)])}><Plus size={14} /></button>
+            <button
+              type="button"
+              className="icon-button"
+              aria-label={t("toolbar.zoomIn")}
+              disabled={zoom >= 8}
+              onClick={() => zoomTo(ZOOMS[Math.min(ZOOMS.length - 1, zoomIndex + 1)])}
+            >
+              <Plus size={14} />
+            </button>
           </div>
         </div>
         <div className="compare-foot" data-testid="compare-foot">
-          {preview.status === "error" ? <span className="is-error">{preview.error || t("vectorize.error.failed")}</span>
-            : split ? t("compress.compare.hint")
-            : svg ? null
-            : tracing ? t("vectorize.compare.running")
-            : t("vectorize.compare.pendingHint")}
+          {preview.status === "error" ? (
+            <span className="is-error">{preview.error || t("vectorize.error.failed")}</span>
+          ) : split ? (
+            t("compress.compare.hint")
+          ) : svg ? null : tracing ? (
+            t("vectorize.compare.running")
+          ) : (
+            t("vectorize.compare.pendingHint")
+          )}
         </div>
       </div>
     </ItemMenuArea>

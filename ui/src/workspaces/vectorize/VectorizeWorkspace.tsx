@@ -56,26 +56,62 @@ export default function VectorizeWorkspace({ active }: WorkspaceProps) {
         <h1 className="view-header-title">{t("tool.vectorize.label")}</h1>
         {doc && (
           <>
-            <Tip label={doc.path || doc.name}><span className="view-header-meta vectorize-name" data-testid="doc-name">{doc.name}</span></Tip>
+            <Tip label={doc.path || doc.name}>
+              <span className="view-header-meta vectorize-name" data-testid="doc-name">
+                {doc.name}
+              </span>
+            </Tip>
             <FormatBadge format={doc.format} />
             {(model.loading || tracing) && <Spinner className="view-header-spinner" />}
             <div className="view-header-actions">
-              <SegmentedControl size="small" value={view} onChange={setView} ariaLabel={t("vectorize.view.split")} id="vectorize-view"
-                options={(["split", "svg", "original"] as const).map((value) => ({ value, label: t(`vectorize.view.${value}`) }))} />
+              <SegmentedControl
+                size="small"
+                value={view}
+                onChange={setView}
+                ariaLabel={t("vectorize.view.split")}
+                id="vectorize-view"
+                options={(["split", "svg", "original"] as const).map((value) => ({ value, label: t(`vectorize.view.${value}`) }))}
+              />
               <div className="vectorize-swatches" role="radiogroup">
                 {BACKGROUNDS.map((value) => (
                   <Tip key={value} label={t(`vectorize.bg.${value}`)}>
-                    <button type="button" role="radio" aria-checked={background === value} aria-label={t(`vectorize.bg.${value}`)}
-                      className={clsx("vectorize-swatch", `vectorize-bg-${value}`, value === "checker" && "checkerboard",
-                        background === value && "is-selected")} onClick={() => setBackground(value)} />
+                    <button
+                      type="button"
+                      role="radio"
+                      aria-checked={background === value}
+                      aria-label={t(`vectorize.bg.${value}`)}
+                      className={clsx(
+                        "vectorize-swatch",
+                        `vectorize-bg-${value}`,
+                        value === "checker" && "checkerboard",
+                        background === value && "is-selected",
+                      )}
+                      onClick={() => setBackground(value)}
+                    />
                   </Tip>
                 ))}
               </div>
-              <button type="button" className="button is-small" disabled={exporting} onClick={() => void model.open()}
-                data-action="replace"><ImagePlus size={14} />{t("vectorize.changeImage")}</button>
+              <button
+                type="button"
+                className="button is-small"
+                disabled={exporting}
+                onClick={() => void model.open()}
+                data-action="replace"
+              >
+                <ImagePlus size={14} />
+                {t("vectorize.changeImage")}
+              </button>
               <Tip label={t("vectorize.closeImage")}>
-                <button type="button" className="icon-button" aria-label={t("vectorize.closeImage")} disabled={exporting}
-                  onClick={model.clear} data-action="clear"><X size={15} /></button>
+                <button
+                  type="button"
+                  className="icon-button"
+                  aria-label={t("vectorize.closeImage")}
+                  disabled={exporting}
+                  onClick={model.clear}
+                  data-action="clear"
+                >
+                  <X size={15} />
+                </button>
               </Tip>
             </div>
           </>
@@ -89,38 +125,77 @@ export default function VectorizeWorkspace({ active }: WorkspaceProps) {
               <VectorizeViewer model={model} view={view} background={background} t={t} />
               <footer className="summary-bar vectorize-footer" data-testid="vectorize-footer">
                 <span className="vectorize-status" data-testid="vectorize-status">
-                  {tracing ? <><Spinner /> {t("vectorize.status.running")}</>
-                    : model.lastExport ? t("vectorize.status.exported")
-                    : hasPreview ? t("vectorize.status.ready") : null}
+                  {tracing ? (
+                    <>
+                      <Spinner /> {t("vectorize.status.running")}
+                    </>
+                  ) : model.lastExport ? (
+                    t("vectorize.status.exported")
+                  ) : hasPreview ? (
+                    t("vectorize.status.ready")
+                  ) : null}
                   {hasPreview && (
                     <>
-                      {" "}{t("vectorize.status.paths", { count: number(preview.pathCount) })}
-                      {" · "}{t("vectorize.status.colors", { count: number(preview.colorCount) })}
-                      {" · "}{preview.elapsedMs} ms
-                      {smaller && <> · <span data-testid="traced-at">{t("vectorize.status.tracedAt",
-                        { dims: formatDimensions(preview.tracedWidth, preview.tracedHeight) })}</span></>}
+                      {" "}
+                      {t("vectorize.status.paths", { count: number(preview.pathCount) })}
+                      {" · "}
+                      {t("vectorize.status.colors", { count: number(preview.colorCount) })}
+                      {" · "}
+                      {preview.elapsedMs} ms
+                      {smaller && (
+                        <>
+                          {" "}
+                          ·{" "}
+                          <span data-testid="traced-at">
+                            {t("vectorize.status.tracedAt", { dims: formatDimensions(preview.tracedWidth, preview.tracedHeight) })}
+                          </span>
+                        </>
+                      )}
                     </>
                   )}
                 </span>
                 <span className="summary-sizes">
-                  <span className="is-mono">{formatBytes(doc.sizeBytes)}{hasPreview && <> → {formatBytes(preview.bytesOut)}</>}</span>
+                  <span className="is-mono">
+                    {formatBytes(doc.sizeBytes)}
+                    {hasPreview && <> → {formatBytes(preview.bytesOut)}</>}
+                  </span>
                   {model.lastExport && (
-                    <button type="button" className="button is-small" onClick={() => revealFile(model.lastExport!, t("toast.openFailed"))}
-                      data-action="reveal-output"><FolderOpen size={14} />{t("vectorize.revealOutput")}</button>
+                    <button
+                      type="button"
+                      className="button is-small"
+                      onClick={() => revealFile(model.lastExport!, t("toast.openFailed"))}
+                      data-action="reveal-output"
+                    >
+                      <FolderOpen size={14} />
+                      {t("vectorize.revealOutput")}
+                    </button>
                   )}
                   <Tip label={t("vectorize.copyCodeHint")}>
-                    <button type="button" className="button is-small" disabled={!desktop || !hasPreview || exporting}
-                      onClick={() => void model.copySvg()} data-action="copy-svg">
-                      {model.copied ? <Check size={14} /> : <Copy size={14} />}{t("vectorize.copyCode")}
+                    <button
+                      type="button"
+                      className="button is-small"
+                      disabled={!desktop || !hasPreview || exporting}
+                      onClick={() => void model.copySvg()}
+                      data-action="copy-svg"
+                    >
+                      {model.copied ? <Check size={14} /> : <Copy size={14} />}
+                      {t("vectorize.copyCode")}
                     </button>
                   </Tip>
                 </span>
               </footer>
             </>
           ) : (
-            <IntakePanel icon={PenTool} title={t("vectorize.picker.title")} hint={t("vectorize.picker.hint")}
-              filesLabel={t("vectorize.picker.button")} formats={t("vectorize.picker.formats")}
-              desktopHint={t("vectorize.error.desktop")} busy={model.loading} onFiles={() => void model.open()} />
+            <IntakePanel
+              icon={PenTool}
+              title={t("vectorize.picker.title")}
+              hint={t("vectorize.picker.hint")}
+              filesLabel={t("vectorize.picker.button")}
+              formats={t("vectorize.picker.formats")}
+              desktopHint={t("vectorize.error.desktop")}
+              busy={model.loading}
+              onFiles={() => void model.open()}
+            />
           )}
           <DropOverlay visible={dragging} title={t("drop.release")} formats={t("vectorize.picker.formats")} />
         </div>

@@ -23,17 +23,40 @@ export interface VectorizeOptions {
 
 // The Logo preset's values, with the background and resolution defaults.
 export const DEFAULT_OPTIONS: VectorizeOptions = {
-  colorMode: "color", curveMode: "spline", hierarchical: "stacked", filterSpeckle: 4, colorPrecision: 6,
-  layerDifference: 24, cornerThreshold: 60, pathPrecision: 2, binaryThreshold: 128, invert: false,
-  removeBackground: false, maxDimension: 1600,
+  colorMode: "color",
+  curveMode: "spline",
+  hierarchical: "stacked",
+  filterSpeckle: 4,
+  colorPrecision: 6,
+  layerDifference: 24,
+  cornerThreshold: 60,
+  pathPrecision: 2,
+  binaryThreshold: 128,
+  invert: false,
+  removeBackground: false,
+  maxDimension: 1600,
 };
 
 export type PresetId = "logo" | "illustration" | "bw" | "poster";
 type PresetValues = Omit<VectorizeOptions, "removeBackground" | "maxDimension">;
-const preset = (colorMode: ColorMode, filterSpeckle: number, colorPrecision: number, layerDifference: number,
-                cornerThreshold: number, pathPrecision: number): PresetValues => ({
-  colorMode, curveMode: "spline", hierarchical: "stacked", filterSpeckle, colorPrecision, layerDifference, cornerThreshold,
-  pathPrecision, binaryThreshold: 128, invert: false,
+const preset = (
+  colorMode: ColorMode,
+  filterSpeckle: number,
+  colorPrecision: number,
+  layerDifference: number,
+  cornerThreshold: number,
+  pathPrecision: number,
+): PresetValues => ({
+  colorMode,
+  curveMode: "spline",
+  hierarchical: "stacked",
+  filterSpeckle,
+  colorPrecision,
+  layerDifference,
+  cornerThreshold,
+  pathPrecision,
+  binaryThreshold: 128,
+  invert: false,
 });
 
 export const PRESETS: readonly { id: PresetId; values: PresetValues }[] = [
@@ -45,8 +68,7 @@ export const PRESETS: readonly { id: PresetId; values: PresetValues }[] = [
 
 // The preset whose ten values all equal the options, else none.
 export function presetOf(options: VectorizeOptions): PresetId | null {
-  const found = PRESETS.find(({ values }) =>
-    (Object.keys(values) as (keyof PresetValues)[]).every((key) => values[key] === options[key]));
+  const found = PRESETS.find(({ values }) => (Object.keys(values) as (keyof PresetValues)[]).every((key) => values[key] === options[key]));
   return found?.id ?? null;
 }
 

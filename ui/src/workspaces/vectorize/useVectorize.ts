@@ -3,7 +3,14 @@
 import { unreadableReason } from "../shared/unreadable";
 import { useCallback, useEffect, useState } from "react";
 import {
-  assetUrl, desktop, errorText, probeImages, vectorizeClearPreview, vectorizeCopySvg, vectorizeExport, vectorizePreview,
+  assetUrl,
+  desktop,
+  errorText,
+  probeImages,
+  vectorizeClearPreview,
+  vectorizeCopySvg,
+  vectorizeExport,
+  vectorizePreview,
 } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes } from "../../lib/format";
@@ -14,7 +21,14 @@ import { pickFolder, pickImage } from "../shared/intake";
 import type { SaveMode } from "../shared/naming";
 import { useLatestRequest } from "../shared/useLatestRequest";
 import {
-  COPIED_MS, DEFAULT_OPTIONS, DEFAULT_SAVE, PRESETS, PREVIEW_DEBOUNCE_MS, outputPathFor, type PresetId, type SaveSettings,
+  COPIED_MS,
+  DEFAULT_OPTIONS,
+  DEFAULT_SAVE,
+  PRESETS,
+  PREVIEW_DEBOUNCE_MS,
+  outputPathFor,
+  type PresetId,
+  type SaveSettings,
   type VectorizeOptions,
 } from "./state";
 
@@ -48,8 +62,16 @@ export interface Preview extends PreviewStats {
 }
 
 const IDLE: Preview = {
-  status: "idle", previewPath: null, svgSrc: null, tracedWidth: 0, tracedHeight: 0, bytesOut: 0, pathCount: 0,
-  colorCount: 0, elapsedMs: 0, error: null,
+  status: "idle",
+  previewPath: null,
+  svgSrc: null,
+  tracedWidth: 0,
+  tracedHeight: 0,
+  bytesOut: 0,
+  pathCount: 0,
+  colorCount: 0,
+  elapsedMs: 0,
+  error: null,
 };
 
 const OPEN_EXTENSIONS = ["jpg", "jpeg", "png", "webp", "heic", "heif", "tif", "tiff"];
@@ -77,14 +99,22 @@ export function useVectorize(t: TranslateFn) {
         (answer) => {
           if (!latest.isLatest(number)) return;
           setPreview({
-            status: "done", previewPath: answer.previewPath, svgSrc: `${assetUrl(answer.previewPath)}?v=${number}`,
-            tracedWidth: answer.tracedWidth, tracedHeight: answer.tracedHeight, bytesOut: answer.bytesOut,
-            pathCount: answer.pathCount, colorCount: answer.colorCount, elapsedMs: answer.elapsedMs, error: null,
+            status: "done",
+            previewPath: answer.previewPath,
+            svgSrc: `${assetUrl(answer.previewPath)}?v=${number}`,
+            tracedWidth: answer.tracedWidth,
+            tracedHeight: answer.tracedHeight,
+            bytesOut: answer.bytesOut,
+            pathCount: answer.pathCount,
+            colorCount: answer.colorCount,
+            elapsedMs: answer.elapsedMs,
+            error: null,
           });
         },
         (error) => {
           if (latest.isLatest(number)) setPreview((current) => ({ ...current, status: "error", error: errorText(error) }));
-        });
+        },
+      );
     });
   }, [latest, path, options]);
 
@@ -124,8 +154,15 @@ export function useVectorize(t: TranslateFn) {
       }
       if (!probe || probe.error || !probe.format) throw new Error(probe?.error ?? t("error.readImage"));
       showDoc({
-        path: probe.path || chosen, name: probe.name || baseName(chosen), directory: dirName(chosen), src: assetUrl(chosen),
-        width: probe.width, height: probe.height, sizeBytes: probe.sizeBytes, format: probe.format, hasAlpha: probe.hasAlpha,
+        path: probe.path || chosen,
+        name: probe.name || baseName(chosen),
+        directory: dirName(chosen),
+        src: assetUrl(chosen),
+        width: probe.width,
+        height: probe.height,
+        sizeBytes: probe.sizeBytes,
+        format: probe.format,
+        hasAlpha: probe.hasAlpha,
       });
     } catch (error) {
       notify.error(t("toast.openError"), { description: `${baseName(chosen) || chosen} — ${errorText(error)}` });
@@ -139,8 +176,14 @@ export function useVectorize(t: TranslateFn) {
       const image = await loadBrowserFile(file, t("toast.readError"));
       const ext = fileExtension(file.name);
       showDoc({
-        path: "", name: file.name, directory: "", src: image.src, width: image.width, height: image.height,
-        sizeBytes: file.size, format: ext === "jpg" ? "jpeg" : ext || null,
+        path: "",
+        name: file.name,
+        directory: "",
+        src: image.src,
+        width: image.width,
+        height: image.height,
+        sizeBytes: file.size,
+        format: ext === "jpg" ? "jpeg" : ext || null,
         hasAlpha: file.type === "image/png" || file.type === "image/webp",
       });
     } catch (error) {
@@ -180,7 +223,8 @@ export function useVectorize(t: TranslateFn) {
       notify.error(t("compress.panel.noFolder"));
       return;
     }
-    const target = lastExport ? { output: lastExport, overwrite: true }
+    const target = lastExport
+      ? { output: lastExport, overwrite: true }
       : { output: outputPathFor(doc.name, doc.directory, save), overwrite: false };
     setExporting(true);
     try {
@@ -207,9 +251,26 @@ export function useVectorize(t: TranslateFn) {
   };
 
   return {
-    doc, options, preview, save, lastExport, loading, exporting, copied,
-    setOptions, applyPreset, setSaveMode, chooseOutputDir, changeSave,
-    open, openPath, openBrowserFile, clear, reset, exportSvg, copySvg,
+    doc,
+    options,
+    preview,
+    save,
+    lastExport,
+    loading,
+    exporting,
+    copied,
+    setOptions,
+    applyPreset,
+    setSaveMode,
+    chooseOutputDir,
+    changeSave,
+    open,
+    openPath,
+    openBrowserFile,
+    clear,
+    reset,
+    exportSvg,
+    copySvg,
   };
 }
 

@@ -6,9 +6,29 @@ import type { SystemFont } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { fontStack } from "./state";
 
-export const COMMON_FAMILIES = ["PingFang SC", "Microsoft YaHei", "Microsoft YaHei UI", "Hiragino Sans GB", "Songti SC",
-  "SimSun", "Kaiti SC", "KaiTi", "STHeiti", "SimHei", "Segoe UI", "Helvetica Neue", "Arial", "Avenir Next", "Georgia",
-  "Times New Roman", "Menlo", "Consolas", "Courier New", "Impact", "Snell Roundhand"];
+export const COMMON_FAMILIES = [
+  "PingFang SC",
+  "Microsoft YaHei",
+  "Microsoft YaHei UI",
+  "Hiragino Sans GB",
+  "Songti SC",
+  "SimSun",
+  "Kaiti SC",
+  "KaiTi",
+  "STHeiti",
+  "SimHei",
+  "Segoe UI",
+  "Helvetica Neue",
+  "Arial",
+  "Avenir Next",
+  "Georgia",
+  "Times New Roman",
+  "Menlo",
+  "Consolas",
+  "Courier New",
+  "Impact",
+  "Snell Roundhand",
+];
 
 export interface FontSection {
   title: string | null; // message key; null for the matches of a query
@@ -16,7 +36,11 @@ export interface FontSection {
 }
 
 // What the popup lists for a query: whether the default entry shows, and the sections.
-export function fontSections(fonts: readonly SystemFont[], query: string, defaultLabel: string): { showDefault: boolean; sections: FontSection[] } {
+export function fontSections(
+  fonts: readonly SystemFont[],
+  query: string,
+  defaultLabel: string,
+): { showDefault: boolean; sections: FontSection[] } {
   const q = query.trim().toLowerCase();
   const showDefault = q === "" || defaultLabel.toLowerCase().includes(q);
   if (q !== "") {
@@ -32,8 +56,18 @@ export function fontSections(fonts: readonly SystemFont[], query: string, defaul
   return { showDefault, sections: sections.filter((s) => s.fonts.length > 0) };
 }
 
-export function FontPicker({ fonts, value, onChange, disabled, t }: {
-  fonts: readonly SystemFont[]; value: string | null; onChange: (family: string | null) => void; disabled?: boolean; t: TranslateFn;
+export function FontPicker({
+  fonts,
+  value,
+  onChange,
+  disabled,
+  t,
+}: {
+  fonts: readonly SystemFont[];
+  value: string | null;
+  onChange: (family: string | null) => void;
+  disabled?: boolean;
+  t: TranslateFn;
 }) {
   const [open, setOpen] = useState(false);
   const [query, setQuery] = useState("");
@@ -65,8 +99,15 @@ export function FontPicker({ fonts, value, onChange, disabled, t }: {
     else if (showDefault) pick(null);
   };
   const row = (font: SystemFont, key: string) => (
-    <button key={key} type="button" role="option" aria-selected={font.family === value} className="font-option"
-      data-family={font.family} onClick={() => pick(font.family)}>
+    <button
+      key={key}
+      type="button"
+      role="option"
+      aria-selected={font.family === value}
+      className="font-option"
+      data-family={font.family}
+      onClick={() => pick(font.family)}
+    >
       <span style={{ fontFamily: fontStack(font.family) }}>{font.displayName}</span>
       {font.displayName.toLowerCase() !== font.family.toLowerCase() && <small>{font.family}</small>}
     </button>
@@ -74,18 +115,35 @@ export function FontPicker({ fonts, value, onChange, disabled, t }: {
 
   return (
     <div ref={root} className="font-picker">
-      <button type="button" className="select-trigger font-picker-button" disabled={disabled} data-action="font-picker"
-        aria-expanded={open} onClick={() => setOpen((v) => !v)}
-        style={{ fontFamily: fontStack(chosen?.family ?? value) }}>
-        <span>{chosen?.displayName ?? value ?? defaultLabel}</span><ChevronDown size={14} />
+      <button
+        type="button"
+        className="select-trigger font-picker-button"
+        disabled={disabled}
+        data-action="font-picker"
+        aria-expanded={open}
+        onClick={() => setOpen((v) => !v)}
+        style={{ fontFamily: fontStack(chosen?.family ?? value) }}
+      >
+        <span>{chosen?.displayName ?? value ?? defaultLabel}</span>
+        <ChevronDown size={14} />
       </button>
       {open && (
         <div className="font-popup" role="listbox" data-testid="font-popup">
           <div className="font-search">
-            <input autoFocus type="text" className="text-input" value={query} placeholder={t("watermark.panel.fontSearch")}
-              aria-label={t("watermark.panel.fontSearch")} onChange={(event) => setQuery(event.target.value)} onKeyDown={onKey} />
+            <input
+              autoFocus
+              type="text"
+              className="text-input"
+              value={query}
+              placeholder={t("watermark.panel.fontSearch")}
+              aria-label={t("watermark.panel.fontSearch")}
+              onChange={(event) => setQuery(event.target.value)}
+              onKeyDown={onKey}
+            />
             {query && (
-              <button type="button" className="icon-button" aria-label={t("common.close")} onClick={() => setQuery("")}><X size={12} /></button>
+              <button type="button" className="icon-button" aria-label={t("common.close")} onClick={() => setQuery("")}>
+                <X size={12} />
+              </button>
             )}
           </div>
           <div className="font-list">

@@ -16,7 +16,7 @@ export const InspectContext = createContext<(id: string) => void>(() => {});
 /** The id of the inspected item, or null once that item has left the list. */
 export function useInspected(items: readonly WatermarkItem[]) {
   const [id, setId] = useState<string | null>(null);
-  const item = id === null ? null : items.find((entry) => entry.id === id) ?? null;
+  const item = id === null ? null : (items.find((entry) => entry.id === id) ?? null);
   useEffect(() => {
     if (id !== null && !item) setId(null);
   }, [id, item]);
@@ -28,13 +28,20 @@ const isSaved = (item: WatermarkItem) => item.status === "done" && item.outputSr
 function Stage({ item }: { item: WatermarkItem }) {
   const [stage, area] = useElementSize<HTMLDivElement>();
   const [natural, setNatural] = useState({ w: 0, h: 0 });
-  const W = item.width || natural.w, H = item.height || natural.h;
+  const W = item.width || natural.w,
+    H = item.height || natural.h;
   const fit = W > 0 && H > 0 ? Math.min(area.width / W, area.height / H) : 0;
   const saved = isSaved(item);
   return (
     <div ref={stage} className="watermark-stage watermark-inspect-stage checkerboard" data-testid="inspect-stage">
-      <MarkedPicture src={saved ? item.outputSrc! : item.src} live={!saved} width={W} height={H} onMeasured={setNatural}
-        style={fit > 0 ? { width: W * fit, height: H * fit } : null} />
+      <MarkedPicture
+        src={saved ? item.outputSrc! : item.src}
+        live={!saved}
+        width={W}
+        height={H}
+        onMeasured={setNatural}
+        style={fit > 0 ? { width: W * fit, height: H * fit } : null}
+      />
     </div>
   );
 }
@@ -74,12 +81,26 @@ export function ThumbPreview({ item, variant }: { item: WatermarkItem; variant: 
     <>
       {live && <CoverOverlay width={item.width} height={item.height} />}
       {variant === "list" ? (
-        <button type="button" className="watermark-row-preview" aria-label={label} data-action="inspect" onClick={open}
-          onDoubleClick={stop} />
+        <button
+          type="button"
+          className="watermark-row-preview"
+          aria-label={label}
+          data-action="inspect"
+          onClick={open}
+          onDoubleClick={stop}
+        />
       ) : (
         <Tip label={label}>
-          <button type="button" className="icon-button watermark-card-zoom" aria-label={label} data-action="inspect" onClick={open}
-            onDoubleClick={stop}><ZoomIn size={14} /></button>
+          <button
+            type="button"
+            className="icon-button watermark-card-zoom"
+            aria-label={label}
+            data-action="inspect"
+            onClick={open}
+            onDoubleClick={stop}
+          >
+            <ZoomIn size={14} />
+          </button>
         </Tip>
       )}
     </>

@@ -26,12 +26,16 @@ export function SingleViewer({ item, t }: { item: WatermarkItem; t: TranslateFn 
     setNatural({ w: 0, h: 0 });
   }, [item.id]);
 
-  const W = item.width || natural.w, H = item.height || natural.h;
+  const W = item.width || natural.w,
+    H = item.height || natural.h;
   const fit = W > 0 && H > 0 ? Math.min((area.width - STAGE_INSET) / W, (area.height - STAGE_INSET) / H) : 0;
-  const shownW = Math.max(0, W * fit), shownH = Math.max(0, H * fit);
+  const shownW = Math.max(0, W * fit),
+    shownH = Math.max(0, H * fit);
   const limit = (shown: number, room: number) => Math.max(0, (shown * zoom - (room - STAGE_INSET)) / 2);
-  const clampPan = (x: number, y: number) => ({ x: clamp(x, -limit(shownW, area.width), limit(shownW, area.width)),
-    y: clamp(y, -limit(shownH, area.height), limit(shownH, area.height)) });
+  const clampPan = (x: number, y: number) => ({
+    x: clamp(x, -limit(shownW, area.width), limit(shownW, area.width)),
+    y: clamp(y, -limit(shownH, area.height), limit(shownH, area.height)),
+  });
   const setZoomLevel = (next: number) => {
     setZoom(next);
     if (next === 1) setPan({ x: 0, y: 0 });
@@ -53,23 +57,50 @@ export function SingleViewer({ item, t }: { item: WatermarkItem; t: TranslateFn 
   return (
     <BatchItemMenu item={item} view={WATERMARK_VIEW} t={t}>
       <div className="watermark-viewer" data-testid="watermark-viewer">
-        <div ref={stage} className="watermark-stage checkerboard" data-zoom={zoom}
-          onPointerDown={onPointerDown} onPointerMove={onPointerMove} onPointerUp={() => (drag.current = null)}
-          onDoubleClick={() => setZoomLevel(1)}>
-          <MarkedPicture src={done ? item.outputSrc! : item.src} live={!done} width={W} height={H} onMeasured={setNatural}
-            style={fit > 0 ? { width: shownW, height: shownH, transform: `translate(${pan.x}px, ${pan.y}px) scale(${zoom})` } : null} />
+        <div
+          ref={stage}
+          className="watermark-stage checkerboard"
+          data-zoom={zoom}
+          onPointerDown={onPointerDown}
+          onPointerMove={onPointerMove}
+          onPointerUp={() => (drag.current = null)}
+          onDoubleClick={() => setZoomLevel(1)}
+        >
+          <MarkedPicture
+            src={done ? item.outputSrc! : item.src}
+            live={!done}
+            width={W}
+            height={H}
+            onMeasured={setNatural}
+            style={fit > 0 ? { width: shownW, height: shownH, transform: `translate(${pan.x}px, ${pan.y}px) scale(${zoom})` } : null}
+          />
           <div className="watermark-zoom">
             <Tip label={t("toolbar.zoomOut")}>
-              <button type="button" className="icon-button" aria-label={t("toolbar.zoomOut")} disabled={index <= 0}
-                onClick={() => setZoomLevel(ZOOMS[Math.max(0, index - 1)])}><ZoomOut size={14} /></button>
+              <button
+                type="button"
+                className="icon-button"
+                aria-label={t("toolbar.zoomOut")}
+                disabled={index <= 0}
+                onClick={() => setZoomLevel(ZOOMS[Math.max(0, index - 1)])}
+              >
+                <ZoomOut size={14} />
+              </button>
             </Tip>
             <Tip label={t("toolbar.fit")}>
-              <button type="button" className="button is-small" data-action="zoom-fit"
-                onClick={() => setZoomLevel(zoom === 1 ? 2 : 1)}>{zoom === 1 ? t("watermark.preview.fit") : `${zoom}×`}</button>
+              <button type="button" className="button is-small" data-action="zoom-fit" onClick={() => setZoomLevel(zoom === 1 ? 2 : 1)}>
+                {zoom === 1 ? t("watermark.preview.fit") : `${zoom}×`}
+              </button>
             </Tip>
             <Tip label={t("toolbar.zoomIn")}>
-              <button type="button" className="icon-button" aria-label={t("toolbar.zoomIn")} disabled={index >= ZOOMS.length - 1}
-                onClick={() => setZoomLevel(ZOOMS[Math.min(ZOOMS.length - 1, index + 1)])}><ZoomIn size={14} /></button>
+              <button
+                type="button"
+                className="icon-button"
+                aria-label={t("toolbar.zoomIn")}
+                disabled={index >= ZOOMS.length - 1}
+                onClick={() => setZoomLevel(ZOOMS[Math.min(ZOOMS.length - 1, index + 1)])}
+              >
+                <ZoomIn size={14} />
+              </button>
             </Tip>
             {zoom > 1 && (
               <Tip label={t("toolbar.fit")}>
@@ -82,15 +113,23 @@ export function SingleViewer({ item, t }: { item: WatermarkItem; t: TranslateFn 
           {zoom > 1 && <span className="watermark-zoom-hint">{t("watermark.preview.zoomedHint")}</span>}
         </div>
         <div className="watermark-info" data-testid="watermark-info">
-          <span className="watermark-info-name" title={item.name}>{item.name}</span>
+          <span className="watermark-info-name" title={item.name}>
+            {item.name}
+          </span>
           <span>{W > 0 && H > 0 ? formatDimensions(W, H) : "—"}</span>
           <FormatBadges item={item} />
           <span className="badge">{t(done ? "watermark.preview.savedBadge" : "watermark.preview.liveBadge")}</span>
-          {item.status === "running" ? <span>{t("watermark.status.running")}</span>
-            : item.status === "error" ? <span className="is-error">{item.error}</span>
-            : done && item.bytesOut !== null ? (
-              <span>{formatBytes(item.sizeBytes)} → {formatBytes(item.bytesOut)} <SizeDelta before={item.sizeBytes} after={item.bytesOut} t={t} /></span>
-            ) : <span>{formatBytes(item.sizeBytes)}</span>}
+          {item.status === "running" ? (
+            <span>{t("watermark.status.running")}</span>
+          ) : item.status === "error" ? (
+            <span className="is-error">{item.error}</span>
+          ) : done && item.bytesOut !== null ? (
+            <span>
+              {formatBytes(item.sizeBytes)} → {formatBytes(item.bytesOut)} <SizeDelta before={item.sizeBytes} after={item.bytesOut} t={t} />
+            </span>
+          ) : (
+            <span>{formatBytes(item.sizeBytes)}</span>
+          )}
         </div>
       </div>
     </BatchItemMenu>

@@ -46,7 +46,7 @@ export default function WatermarkWorkspace({ active }: WorkspaceProps) {
   const model = useWatermark(t);
   const fonts = useFonts(active);
   const { params } = model;
-  const picture = usePicture(params.kind === "image" ? params.image?.src ?? null : null);
+  const picture = usePicture(params.kind === "image" ? (params.image?.src ?? null) : null);
   const fontsVersion = useFontFace(fonts, params.kind === "text" ? params.fontFamily : null);
   const env: PreviewEnv = useMemo(() => ({ params, picture, fontsVersion }), [params, picture, fontsVersion]);
 
@@ -72,10 +72,22 @@ export default function WatermarkWorkspace({ active }: WorkspaceProps) {
   return (
     <PreviewContext.Provider value={env}>
       <InspectContext.Provider value={inspected.open}>
-        <BatchScreen toolId="watermark" icon={Stamp} active={active} t={t} model={screenModel} view={WATERMARK_VIEW} texts={TEXTS}
-          layouts={LAYOUTS} layoutKey={LAYOUT_KEY} Viewer={SingleViewer} totalBytes={summary.totalBytes} openInViewer="doubleClick"
+        <BatchScreen
+          toolId="watermark"
+          icon={Stamp}
+          active={active}
+          t={t}
+          model={screenModel}
+          view={WATERMARK_VIEW}
+          texts={TEXTS}
+          layouts={LAYOUTS}
+          layoutKey={LAYOUT_KEY}
+          Viewer={SingleViewer}
+          totalBytes={summary.totalBytes}
+          openInViewer="doubleClick"
           summary={<SummaryBar summary={summary} t={t} />}
-          inspector={<WatermarkInspector model={model} fonts={fonts} t={t} onRun={() => void run()} />} />
+          inspector={<WatermarkInspector model={model} fonts={fonts} t={t} onRun={() => void run()} />}
+        />
         <InspectDialog item={inspected.item} onClose={inspected.close} t={t} />
       </InspectContext.Provider>
     </PreviewContext.Provider>

@@ -11,9 +11,24 @@ import { ANCHORS, type Anchor } from "./state";
  * one); a value inside the range is applied at once; leaving the field or Enter rounds the text
  * and applies it clamped to the maximum when it is at least the minimum, else drops it.
  */
-export function NumberField({ id, label, value, min, max, onChange, disabled, suffix }: {
-  id: string; label: string; value: number; min: number; max: number; onChange: (value: number) => void;
-  disabled?: boolean; suffix?: string;
+export function NumberField({
+  id,
+  label,
+  value,
+  min,
+  max,
+  onChange,
+  disabled,
+  suffix,
+}: {
+  id: string;
+  label: string;
+  value: number;
+  min: number;
+  max: number;
+  onChange: (value: number) => void;
+  disabled?: boolean;
+  suffix?: string;
 }) {
   const [text, setText] = useState<string | null>(null);
   useEffect(() => setText(null), [value]);
@@ -26,7 +41,13 @@ export function NumberField({ id, label, value, min, max, onChange, disabled, su
   };
   return (
     <span className="number-field">
-      <input id={id} type="text" inputMode="numeric" className="text-input" aria-label={label} disabled={disabled}
+      <input
+        id={id}
+        type="text"
+        inputMode="numeric"
+        className="text-input"
+        aria-label={label}
+        disabled={disabled}
         value={text ?? String(value)}
         onChange={(event) => {
           const next = clean(event.target.value);
@@ -34,49 +55,102 @@ export function NumberField({ id, label, value, min, max, onChange, disabled, su
           const n = Number(next);
           if (next !== "" && next !== "-" && n >= min && n <= max) onChange(n);
         }}
-        onBlur={commit} onKeyDown={(event) => event.key === "Enter" && commit()} />
+        onBlur={commit}
+        onKeyDown={(event) => event.key === "Enter" && commit()}
+      />
       {suffix && <span className="number-field-suffix">{suffix}</span>}
     </span>
   );
 }
 
-export function ColorField({ id, label, pickLabel, value, swatches, onChange, disabled }: {
-  id: string; label: string; pickLabel: string; value: string; swatches: readonly string[];
-  onChange: (hex: string) => void; disabled?: boolean;
+export function ColorField({
+  id,
+  label,
+  pickLabel,
+  value,
+  swatches,
+  onChange,
+  disabled,
+}: {
+  id: string;
+  label: string;
+  pickLabel: string;
+  value: string;
+  swatches: readonly string[];
+  onChange: (hex: string) => void;
+  disabled?: boolean;
 }) {
   const [text, setText] = useState(value);
   useEffect(() => setText(value), [value]);
   return (
     <div className="color-field">
-      <input type="color" aria-label={pickLabel} value={value.toLowerCase()} disabled={disabled}
-        onChange={(event) => onChange(event.target.value.toUpperCase())} />
-      <input id={id} type="text" className="text-input" maxLength={7} aria-label={label} value={text} disabled={disabled}
+      <input
+        type="color"
+        aria-label={pickLabel}
+        value={value.toLowerCase()}
+        disabled={disabled}
+        onChange={(event) => onChange(event.target.value.toUpperCase())}
+      />
+      <input
+        id={id}
+        type="text"
+        className="text-input"
+        maxLength={7}
+        aria-label={label}
+        value={text}
+        disabled={disabled}
         onChange={(event) => {
           setText(event.target.value);
           const hex = normalizeHexColor(event.target.value);
           if (hex) onChange(hex);
         }}
-        onBlur={() => setText(value)} />
+        onBlur={() => setText(value)}
+      />
       <div className="swatches">
         {swatches.map((swatch) => (
-          <button key={swatch} type="button" className={clsx("swatch", swatch === value && "is-selected")} aria-label={swatch}
-            style={{ background: swatch }} disabled={disabled} onClick={() => onChange(swatch)} />
+          <button
+            key={swatch}
+            type="button"
+            className={clsx("swatch", swatch === value && "is-selected")}
+            aria-label={swatch}
+            style={{ background: swatch }}
+            disabled={disabled}
+            onClick={() => onChange(swatch)}
+          />
         ))}
       </div>
     </div>
   );
 }
 
-export function AnchorGrid({ value, onChange, disabled, label }: {
-  value: Anchor; onChange: (anchor: Anchor) => void; disabled?: boolean; label: string;
+export function AnchorGrid({
+  value,
+  onChange,
+  disabled,
+  label,
+}: {
+  value: Anchor;
+  onChange: (anchor: Anchor) => void;
+  disabled?: boolean;
+  label: string;
 }) {
   const { t } = useI18n();
   return (
     <div className="anchor-grid" role="radiogroup" aria-label={label}>
       {ANCHORS.map((anchor) => (
-        <button key={anchor} type="button" role="radio" aria-checked={anchor === value} aria-label={t(`watermark.anchor.${anchor}`)}
-          className={clsx("anchor-cell", anchor === value && "is-selected")} data-anchor={anchor} disabled={disabled}
-          onClick={() => onChange(anchor)}><span /></button>
+        <button
+          key={anchor}
+          type="button"
+          role="radio"
+          aria-checked={anchor === value}
+          aria-label={t(`watermark.anchor.${anchor}`)}
+          className={clsx("anchor-cell", anchor === value && "is-selected")}
+          data-anchor={anchor}
+          disabled={disabled}
+          onClick={() => onChange(anchor)}
+        >
+          <span />
+        </button>
       ))}
     </div>
   );

@@ -4,9 +4,7 @@ import { createContext, useContext, useEffect, useLayoutEffect, useRef, useState
 import { assetUrl } from "../../commands";
 import type { SystemFont } from "../../commands/types";
 import { useElementSize } from "../shared/useElementSize";
-import {
-  MEASURE_SIZE, effectiveSize, fixedCentre, fontStack, measureText, tileGrid, usableWatermark, type WatermarkParams,
-} from "./state";
+import { MEASURE_SIZE, effectiveSize, fixedCentre, fontStack, measureText, tileGrid, usableWatermark, type WatermarkParams } from "./state";
 
 export interface PreviewEnv {
   params: WatermarkParams;
@@ -42,10 +40,13 @@ export function useFontFace(fonts: readonly SystemFont[], family: string | null)
     if (!font?.previewPath || loadedFamilies.has(font.family) || typeof FontFace === "undefined") return;
     loadedFamilies.add(font.family);
     const face = new FontFace(font.family, `url("${assetUrl(font.previewPath)}")`);
-    face.load().then((ready) => {
-      document.fonts.add(ready);
-      setVersion((v) => v + 1);
-    }, () => loadedFamilies.delete(font.family));
+    face.load().then(
+      (ready) => {
+        document.fonts.add(ready);
+        setVersion((v) => v + 1);
+      },
+      () => loadedFamilies.delete(font.family),
+    );
   }, [fonts, family]);
   return version;
 }
@@ -58,8 +59,13 @@ export interface MarkBox {
 }
 
 // Draws every mark onto a context whose user space is the picture's W × H pixels.
-export function drawWatermark(ctx: CanvasRenderingContext2D, p: WatermarkParams, W: number, H: number,
-  picture: HTMLImageElement | null): MarkBox | null {
+export function drawWatermark(
+  ctx: CanvasRenderingContext2D,
+  p: WatermarkParams,
+  W: number,
+  H: number,
+  picture: HTMLImageElement | null,
+): MarkBox | null {
   if (!usableWatermark(p) || p.opacity <= 0 || W <= 0 || H <= 0) return null;
   const size = effectiveSize(p, W, H);
   let w: number, h: number, draw: () => void;
@@ -67,7 +73,8 @@ export function drawWatermark(ctx: CanvasRenderingContext2D, p: WatermarkParams,
     const box = measureText(p.text, size, p.fontFamily, ctx);
     w = box.w;
     h = box.h;
-    const baseline = (box.ascent - box.descent) / 2, k = box.scale;
+    const baseline = (box.ascent - box.descent) / 2,
+      k = box.scale;
     draw = () => {
       ctx.scale(k, k);
       ctx.fillText(p.text, -w / 2 / k, baseline / k);
@@ -78,7 +85,8 @@ export function drawWatermark(ctx: CanvasRenderingContext2D, p: WatermarkParams,
     ctx.textAlign = "left";
     ctx.textBaseline = "alphabetic";
   } else {
-    const iw = p.image?.width || picture?.naturalWidth || 0, ih = p.image?.height || picture?.naturalHeight || 0;
+    const iw = p.image?.width || picture?.naturalWidth || 0,
+      ih = p.image?.height || picture?.naturalHeight || 0;
     w = size;
     h = iw > 0 && ih > 0 ? Math.max((size * ih) / iw, 1) : size;
     draw = () => picture && ctx.drawImage(picture, -w / 2, -h / 2, w, h);
@@ -95,14 +103,18 @@ export function drawWatermark(ctx: CanvasRenderingContext2D, p: WatermarkParams,
     return { x: c.x, y: c.y, w, h };
   }
   const grid = tileGrid(p, w, h, W, H);
-  const cs = Math.cos(r), sn = Math.sin(r), reach = Math.hypot(w, h) / 2 + size;
+  const cs = Math.cos(r),
+    sn = Math.sin(r),
+    reach = Math.hypot(w, h) / 2 + size;
   ctx.save();
   ctx.translate(W / 2, H / 2);
   ctx.rotate(r);
   for (let row = -grid.ny; row <= grid.ny; row++) {
     for (let col = -grid.nx; col <= grid.nx; col++) {
-      const ux = col * grid.cellW, uy = row * grid.cellH;
-      const x = W / 2 + ux * cs - uy * sn, y = H / 2 + ux * sn + uy * cs;
+      const ux = col * grid.cellW,
+        uy = row * grid.cellH;
+      const x = W / 2 + ux * cs - uy * sn,
+        y = H / 2 + ux * sn + uy * cs;
       if (x + reach < 0 || x - reach > W || y + reach < 0 || y - reach > H) continue;
       ctx.save();
       ctx.translate(ux, uy);
@@ -157,7 +169,15 @@ export function CoverOverlay({ width: W, height: H }: { width: number; height: n
   return (
     <div ref={box} className="watermark-cover" aria-hidden="true">
       {scale > 0 && (
-        <div style={{ position: "absolute", width: W * scale, height: H * scale, left: (size.width - W * scale) / 2, top: (size.height - H * scale) / 2 }}>
+        <div
+          style={{
+            position: "absolute",
+            width: W * scale,
+            height: H * scale,
+            left: (size.width - W * scale) / 2,
+            top: (size.height - H * scale) / 2,
+          }}
+        >
           <WatermarkOverlay width={W} height={H} />
         </div>
       )}
@@ -169,8 +189,19 @@ export function CoverOverlay({ width: W, height: H }: { width: number; height: n
  * A picture shown at the size its box gives (`style`), with the live mark over it unless it is
  * the written output; while the item's size is unknown, the picture is measured off-screen.
  */
-export function MarkedPicture({ src, live, width: W, height: H, style, onMeasured }: {
-  src: string; live: boolean; width: number; height: number; style: CSSProperties | null;
+export function MarkedPicture({
+  src,
+  live,
+  width: W,
+  height: H,
+  style,
+  onMeasured,
+}: {
+  src: string;
+  live: boolean;
+  width: number;
+  height: number;
+  style: CSSProperties | null;
   onMeasured: (size: { w: number; h: number }) => void;
 }) {
   return (
@@ -182,8 +213,13 @@ export function MarkedPicture({ src, live, width: W, height: H, style, onMeasure
         </div>
       )}
       {W === 0 && (
-        <img className="watermark-measure" src={src} alt="" aria-hidden="true"
-          onLoad={(event) => onMeasured({ w: event.currentTarget.naturalWidth, h: event.currentTarget.naturalHeight })} />
+        <img
+          className="watermark-measure"
+          src={src}
+          alt=""
+          aria-hidden="true"
+          onLoad={(event) => onMeasured({ w: event.currentTarget.naturalWidth, h: event.currentTarget.naturalHeight })}
+        />
       )}
     </>
   );

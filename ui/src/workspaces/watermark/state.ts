@@ -43,9 +43,23 @@ export interface WatermarkParams {
 }
 
 export const DEFAULT_PARAMS: WatermarkParams = {
-  kind: "text", text: "Velmora", fontFamily: null, color: "#FFFFFF", image: null, size: 5, sizeMode: "percent",
-  rotation: 0, opacity: 40, position: "fixed", anchor: "center", margin: 24, gapX: 32, gapY: 32,
-  outputFormat: "original", quality: 90, background: "#FFFFFF",
+  kind: "text",
+  text: "Velmora",
+  fontFamily: null,
+  color: "#FFFFFF",
+  image: null,
+  size: 5,
+  sizeMode: "percent",
+  rotation: 0,
+  opacity: 40,
+  position: "fixed",
+  anchor: "center",
+  margin: 24,
+  gapX: 32,
+  gapY: 32,
+  outputFormat: "original",
+  quality: 90,
+  background: "#FFFFFF",
 };
 
 export const RANGES = {
@@ -79,8 +93,7 @@ export interface WatermarkOutcome {
 
 // ---- The configuration and requests sent -------------------------------------------------
 
-export const usableWatermark = (p: WatermarkParams): boolean =>
-  p.kind === "text" ? p.text.trim() !== "" : !!p.image?.path;
+export const usableWatermark = (p: WatermarkParams): boolean => (p.kind === "text" ? p.text.trim() !== "" : !!p.image?.path);
 
 export function watermarkConfigOf(p: WatermarkParams): Record<string, unknown> {
   const config: Record<string, unknown> = { kind: p.kind, text: p.text };
@@ -89,8 +102,16 @@ export function watermarkConfigOf(p: WatermarkParams): Record<string, unknown> {
   if (p.kind === "text") config.color = p.color;
   if (p.kind === "image" && p.image) config.imagePath = p.image.path;
   return {
-    ...config, size: p.size, sizeMode: p.sizeMode, rotation: p.rotation, opacity: p.opacity, position: p.position,
-    anchor: p.anchor, margin: p.margin, gapX: p.gapX, gapY: p.gapY,
+    ...config,
+    size: p.size,
+    sizeMode: p.sizeMode,
+    rotation: p.rotation,
+    opacity: p.opacity,
+    position: p.position,
+    anchor: p.anchor,
+    margin: p.margin,
+    gapX: p.gapX,
+    gapY: p.gapY,
   };
 }
 
@@ -106,8 +127,13 @@ export function requestFor(item: WatermarkItem, p: WatermarkParams, settings: Ou
   const path = outputPathOf(item, settings, outputExtensionOf(item.name, item.format, format));
   const target = outputTarget(item, path);
   return {
-    input: item.path, output: target.output, watermark: watermarkConfigOf(p), format, quality: p.quality,
-    ...(format === "jpeg" ? { background: p.background } : {}), overwrite: target.overwrite,
+    input: item.path,
+    output: target.output,
+    watermark: watermarkConfigOf(p),
+    format,
+    quality: p.quality,
+    ...(format === "jpeg" ? { background: p.background } : {}),
+    overwrite: target.overwrite,
   };
 }
 export type WatermarkRequest = ReturnType<typeof requestFor>;
@@ -184,7 +210,8 @@ export function measureText(text: string, size: number, family: string | null, c
   context.font = `${MEASURE_SIZE}px ${fontStack(family)}`;
   context.fontKerning = "normal";
   const m = context.measureText(text);
-  const ascent = m.fontBoundingBoxAscent * scale, descent = m.fontBoundingBoxDescent * scale;
+  const ascent = m.fontBoundingBoxAscent * scale,
+    descent = m.fontBoundingBoxDescent * scale;
   const known = ascent > 0 && descent > 0;
   return {
     w: Math.max(1, m.width * scale),
@@ -202,13 +229,22 @@ export interface Placement {
   y: number; // centre, from the top
 }
 
-export function fixedCentre(p: Pick<WatermarkParams, "anchor" | "margin" | "rotation">, w: number, h: number, W: number, H: number): Placement {
+export function fixedCentre(
+  p: Pick<WatermarkParams, "anchor" | "margin" | "rotation">,
+  w: number,
+  h: number,
+  W: number,
+  H: number,
+): Placement {
   const r = (p.rotation * Math.PI) / 180;
-  const cs = Math.abs(Math.cos(r)), sn = Math.abs(Math.sin(r));
-  const bw = w * cs + h * sn, bh = w * sn + h * cs;
+  const cs = Math.abs(Math.cos(r)),
+    sn = Math.abs(Math.sin(r));
+  const bw = w * cs + h * sn,
+    bh = w * sn + h * cs;
   const m = Math.max(0, p.margin);
   const index = ANCHORS.indexOf(p.anchor);
-  const column = index % 3, row = Math.floor(index / 3);
+  const column = index % 3,
+    row = Math.floor(index / 3);
   return {
     x: column === 0 ? m + bw / 2 : column === 2 ? W - m - bw / 2 : W / 2,
     y: row === 0 ? m + bh / 2 : row === 2 ? H - m - bh / 2 : H / 2,

@@ -11,8 +11,15 @@ import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
 import { listConvertibleImages } from "../../commands";
 import { ThumbPreview } from "./InspectDialog";
 import {
-  DEFAULT_PARAMS, DEFAULT_SUFFIX, WATERMARK_EXTENSIONS, applyResult, requestFor,
-  type WatermarkItem, type WatermarkOutcome, type WatermarkParams, type WatermarkRequest,
+  DEFAULT_PARAMS,
+  DEFAULT_SUFFIX,
+  WATERMARK_EXTENSIONS,
+  applyResult,
+  requestFor,
+  type WatermarkItem,
+  type WatermarkOutcome,
+  type WatermarkParams,
+  type WatermarkRequest,
 } from "./state";
 
 function watermarkItemOf(source: ItemSource, t: TranslateFn): WatermarkItem {
@@ -60,7 +67,12 @@ export function FormatBadges({ item }: { item: WatermarkItem }) {
   return (
     <span className="format-badges">
       <FormatBadge format={item.format} />
-      {out && out !== item.format && <>{" → "}<FormatBadge format={out} /></>}
+      {out && out !== item.format && (
+        <>
+          {" → "}
+          <FormatBadge format={out} />
+        </>
+      )}
     </span>
   );
 }
@@ -69,7 +81,10 @@ export const WATERMARK_VIEW: BatchView<WatermarkItem> = {
   texts: viewTexts(),
   SizeLine: ({ item, t }) => <SizeLine item={item} t={t} runningText="watermark.status.running" errorText="compress.status.error" />,
   CardMeta: ({ item }) => (
-    <><span>{item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : "—"}</span><FormatBadges item={item} /></>
+    <>
+      <span>{item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : "—"}</span>
+      <FormatBadges item={item} />
+    </>
   ),
   columns: [
     columns.dims("compress.col.dims"),

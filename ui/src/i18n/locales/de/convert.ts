@@ -4,7 +4,8 @@ import type { convert as english } from "../en/convert";
 
 export const convert: Translation<typeof english> = {
   "convert.picker.title": "Bilder zum Konvertieren hier ablegen",
-  "convert.picker.hint": "Wähle ein Bild, mehrere auf einmal oder einen Ordner. Originalabmessungen und Wide-Gamut-Farben bleiben erhalten.",
+  "convert.picker.hint":
+    "Wähle ein Bild, mehrere auf einmal oder einen Ordner. Originalabmessungen und Wide-Gamut-Farben bleiben erhalten.",
   "convert.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "convert.dropSupports": "Unterstützt JPG / PNG / WebP / HEIC / TIFF",
   "convert.group.output": "Ausgabe",

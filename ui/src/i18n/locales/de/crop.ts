@@ -84,7 +84,8 @@ export const crop: Translation<typeof english> = {
   "crop.manual.changeImage": "Bild wechseln",
   "crop.manual.closeImage": "Bild schließen",
   "crop.manual.pickerTitle": "Bild zum manuellen Zuschneiden ablegen",
-  "crop.manual.pickerHint": "Ziehe den Rahmen, richte ihn an Motiven aus, drehe oder spiegle und exportiere in Original- oder eigener Größe.",
+  "crop.manual.pickerHint":
+    "Ziehe den Rahmen, richte ihn an Motiven aus, drehe oder spiegle und exportiere in Original- oder eigener Größe.",
   "crop.manual.pickFile": "Bild wählen",
   "crop.manual.loadFromBatch": "Erstes Bild aus dem Stapel laden ({count})",
   "crop.manual.group.crop": "Zuschnittbereich",

@@ -35,7 +35,7 @@ export const exif: Translation<typeof english> = {
   "exif.inspector.noRisk": "Keine sensiblen Metadaten gefunden",
   "exif.inspector.noData": "Keine Metadaten verfügbar",
   "exif.inspector.searchPlaceholder": "Tags oder Werte suchen…",
-  "exif.inspector.noSearchMatches": "Keine Felder passen zu \"{query}\"",
+  "exif.inspector.noSearchMatches": 'Keine Felder passen zu "{query}"',
   "exif.inspector.cleanedLosslessBanner": "Ohne Neukodierung bereinigt:",
   "exif.inspector.cleanedReencodedBanner": "Bereinigt und neu kodiert:",
   "exif.panel.scopeTitle": "Umfang",
@@ -84,8 +84,10 @@ export const exif: Translation<typeof english> = {
   "exif.filter.clean": "Sauber",
   "exif.queue.emptyFilter": "Keine Bilder entsprechen diesem Filter",
   "exif.error.inspectItem": "Prüfung fehlgeschlagen",
-  "exif.empty.description": "Sehen Sie, welche Metadaten jedes Bild enthält, und schreiben Sie bereinigte Kopien oder bereinigen Sie die Dateien direkt.",
-  "exif.toast.done": "{count, plural, one {# Bild bereinigt ({saved} Metadaten entfernt)} other {# Bilder bereinigt ({saved} Metadaten entfernt)}}",
+  "exif.empty.description":
+    "Sehen Sie, welche Metadaten jedes Bild enthält, und schreiben Sie bereinigte Kopien oder bereinigen Sie die Dateien direkt.",
+  "exif.toast.done":
+    "{count, plural, one {# Bild bereinigt ({saved} Metadaten entfernt)} other {# Bilder bereinigt ({saved} Metadaten entfernt)}}",
   "exif.toast.allSkipped": "{count, plural, one {# Bild übersprungen (bereits sauber)} other {# Bilder übersprungen (bereits sauber)}}",
   "exif.error.cleanFailed": "EXIF-Metadaten konnten nicht entfernt werden",
   "exif.panel.run": "EXIF entfernen",

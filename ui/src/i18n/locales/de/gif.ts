@@ -5,7 +5,8 @@ import type { gif as english } from "../en/gif";
 export const gif: Translation<typeof english> = {
   "gif.toolbar.label": "GIF-Werkzeuge",
   "gif.picker.title": "GIF hier ablegen, um mit der Bearbeitung zu beginnen",
-  "gif.picker.hint": "Animierte GIFs lokal in einem einzigen verlustfreien Durchlauf zuschneiden, skalieren, kürzen, in der Geschwindigkeit anpassen, umkehren und komprimieren.",
+  "gif.picker.hint":
+    "Animierte GIFs lokal in einem einzigen verlustfreien Durchlauf zuschneiden, skalieren, kürzen, in der Geschwindigkeit anpassen, umkehren und komprimieren.",
   "gif.picker.formats": "GIF (GIF87a / GIF89a · bis zu 2000 Frames)",
   "gif.picker.button": "GIF auswählen",
   "gif.picker.dialogTitle": "GIF öffnen",

@@ -15,7 +15,8 @@ export const removebg: Translation<typeof english> = {
   "removeBg.toast.failed": "{count, plural, one {# Datei fehlgeschlagen} other {# Dateien fehlgeschlagen}}",
   "removeBg.toast.done": "{count, plural, one {Hintergrund bei # Bild entfernt} other {Hintergrund bei # Bildern entfernt}}",
   "removeBg.toast.cancelled": "Hintergrundentfernung abgebrochen",
-  "removeBg.toast.cancelledPartial": "{count, plural, one {Abgebrochen nach # verarbeiteten Bild} other {Abgebrochen nach # verarbeiteten Bildern}}",
+  "removeBg.toast.cancelledPartial":
+    "{count, plural, one {Abgebrochen nach # verarbeiteten Bild} other {Abgebrochen nach # verarbeiteten Bildern}}",
   "removeBg.rerun": "Erneut entfernen",
   "removeBg.running": "Wird entfernt…",
   "removeBg.status.running": "Wird entfernt",

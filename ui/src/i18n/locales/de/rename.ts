@@ -4,7 +4,8 @@ import type { rename as english } from "../en/rename";
 
 export const rename: Translation<typeof english> = {
   "rename.empty.title": "Bilder oder Ordner zum Umbenennen ablegen",
-  "rename.empty.hint": "Regeln stapeln, jeden neuen Namen live prüfen, dann in einem Schritt umbenennen oder kopieren. Rückgängig ist nur einen Klick entfernt.",
+  "rename.empty.hint":
+    "Regeln stapeln, jeden neuen Namen live prüfen, dann in einem Schritt umbenennen oder kopieren. Rückgängig ist nur einen Klick entfernt.",
   "rename.formats": "JPG · PNG · WebP · HEIC · TIFF · GIF · BMP · AVIF · SVG",
   "rename.dropSupports": "Bilder und Ordner: JPG · PNG · WebP · HEIC · TIFF · GIF · BMP · AVIF · SVG",
   "rename.pickFiles": "Bilder auswählen",

@@ -23,7 +23,8 @@ export const rotate: Translation<typeof english> = {
   "rotate.panel.saveNew": "Als neu speichern",
   "rotate.panel.saveOverwrite": "Überschreiben",
   "rotate.panel.overwriteWarn": "Ersetzt die Originaldateien direkt auf der Festplatte. Das kann nicht rückgängig gemacht werden.",
-  "rotate.panel.overwriteFormatNote": "HEIC- und TIFF-Dateien können nicht direkt überschrieben werden und werden als neue JPEG- oder PNG-Dateien gespeichert.",
+  "rotate.panel.overwriteFormatNote":
+    "HEIC- und TIFF-Dateien können nicht direkt überschrieben werden und werden als neue JPEG- oder PNG-Dateien gespeichert.",
   "rotate.panel.suffixPlaceholder": "-rotated",
   "rotate.group.quality": "Qualität",
   "rotate.panel.qualityHint": "Gilt für JPEG- und WebP-Ausgaben; PNG ist immer verlustfrei.",

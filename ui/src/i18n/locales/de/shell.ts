@@ -101,7 +101,8 @@ export const shell: Translation<typeof english> = {
   "update.status.error": "Update fehlgeschlagen",
   "update.notes.heading": "Neu in dieser Version",
   "update.notes.empty": "Fehlerbehebungen und Verbesserungen.",
-  "update.readyHint": "Geladene KI-Modelle und Einstellungen bleiben erhalten. Sichere vor dem Neustart alles, was noch nicht exportiert ist.",
+  "update.readyHint":
+    "Geladene KI-Modelle und Einstellungen bleiben erhalten. Sichere vor dem Neustart alles, was noch nicht exportiert ist.",
   "update.action.later": "Später",
   "update.action.download": "Update laden",
   "update.action.background": "Im Hintergrund laden",

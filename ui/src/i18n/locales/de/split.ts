@@ -4,7 +4,8 @@ import type { split as english } from "../en/split";
 
 export const split: Translation<typeof english> = {
   "split.picker.title": "Bilder zum Teilen hier ablegen",
-  "split.picker.hint": "Bilder in ein Raster oder in Kacheln fester Größe schneiden; jeder Schnitt ist sichtbar, bevor etwas geschrieben wird.",
+  "split.picker.hint":
+    "Bilder in ein Raster oder in Kacheln fester Größe schneiden; jeder Schnitt ist sichtbar, bevor etwas geschrieben wird.",
   "split.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "split.dropSupports": "Unterstützt JPG / PNG / WebP / HEIC / TIFF",
   "split.count": "{count, plural, one {# Bild} other {# Bilder}}",

@@ -11,7 +11,8 @@ export const stitch: Translation<typeof english> = {
   "stitch.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "stitch.empty.desktopHint": "Die Vorschau funktioniert im Browser; zum Exportieren ist die Desktop-App nötig",
   "stitch.dropSupports": "Unterstützt JPG / PNG / WebP / HEIC / TIFF",
-  "stitch.toast.skippedInvalid": "{count, plural, one {# nicht unterstützte oder unlesbare Datei übersprungen} other {# nicht unterstützte oder unlesbare Dateien übersprungen}}",
+  "stitch.toast.skippedInvalid":
+    "{count, plural, one {# nicht unterstützte oder unlesbare Datei übersprungen} other {# nicht unterstützte oder unlesbare Dateien übersprungen}}",
   "stitch.toast.added": "{count, plural, one {# Bild hinzugefügt} other {# Bilder hinzugefügt}}",
   "stitch.toast.emptyFolder": "Keine unterstützten Bilder in diesem Ordner",
   "stitch.toast.exported": "Zusammengefügtes Bild exportiert",

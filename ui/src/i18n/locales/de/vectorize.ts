@@ -16,7 +16,8 @@ export const vectorize: Translation<typeof english> = {
   "vectorize.changeImage": "Ersetzen",
   "vectorize.closeImage": "Bild entfernen",
   "vectorize.picker.title": "Bild hier ablegen, um es als SVG nachzuzeichnen",
-  "vectorize.picker.hint": "Ideal für Logos, Icons, Illustrationen und Strichzeichnungen – mit geteilter Live-Vorschau, Entfernen einfarbiger Hintergründe und SVG-Kopie.",
+  "vectorize.picker.hint":
+    "Ideal für Logos, Icons, Illustrationen und Strichzeichnungen – mit geteilter Live-Vorschau, Entfernen einfarbiger Hintergründe und SVG-Kopie.",
   "vectorize.picker.button": "Bild auswählen",
   "vectorize.picker.formats": "JPG · PNG · WebP · HEIC · TIFF → SVG",
   "vectorize.error.desktop": "Bild zu SVG läuft nur in der Desktop-App",

@@ -5,7 +5,8 @@ import type { watermark as english } from "../en/watermark";
 export const watermark: Translation<typeof english> = {
   "watermark.layout.single": "Einzelvorschau",
   "watermark.picker.title": "Bilder hier ablegen, um ein Wasserzeichen hinzuzufügen",
-  "watermark.picker.hint": "Wählen Sie Bilder oder einen Ordner, sehen Sie das Wasserzeichen live auf jeder Karte und exportieren Sie alle auf einmal.",
+  "watermark.picker.hint":
+    "Wählen Sie Bilder oder einen Ordner, sehen Sie das Wasserzeichen live auf jeder Karte und exportieren Sie alle auf einmal.",
   "watermark.dropSupports": "Unterstützt JPG / PNG / WebP / HEIC / TIFF",
   "watermark.group.settings": "Wasserzeichen-Einstellungen",
   "watermark.panel.type": "Wasserzeichentyp",

@@ -32,7 +32,7 @@ export const exif = {
   "exif.inspector.noRisk": "No sensitive metadata found",
   "exif.inspector.noData": "No metadata available",
   "exif.inspector.searchPlaceholder": "Search tags or values…",
-  "exif.inspector.noSearchMatches": "No fields match \"{query}\"",
+  "exif.inspector.noSearchMatches": 'No fields match "{query}"',
   "exif.inspector.cleanedLosslessBanner": "Cleaned without re-encoding:",
   "exif.inspector.cleanedReencodedBanner": "Cleaned and re-encoded:",
   "exif.panel.scopeTitle": "Clean scope",
@@ -82,7 +82,8 @@ export const exif = {
   "exif.queue.emptyFilter": "No images match this filter",
   "exif.error.inspectItem": "Inspection failed",
   "exif.empty.description": "See what metadata each image carries, then write clean copies or clean the files in place.",
-  "exif.toast.done": "{count, plural, one {Cleaned # image ({saved} metadata removed)} other {Cleaned # images ({saved} metadata removed)}}",
+  "exif.toast.done":
+    "{count, plural, one {Cleaned # image ({saved} metadata removed)} other {Cleaned # images ({saved} metadata removed)}}",
   "exif.toast.allSkipped": "{count, plural, one {Skipped # image (already clean)} other {Skipped # images (already clean)}}",
   "exif.error.cleanFailed": "Failed to remove EXIF metadata",
   "exif.panel.run": "Remove EXIF",

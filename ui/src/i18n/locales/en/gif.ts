@@ -2,7 +2,8 @@
 export const gif = {
   "gif.toolbar.label": "GIF tools",
   "gif.picker.title": "Drop a GIF to start editing",
-  "gif.picker.hint": "Crop, resize, trim frames, adjust playback speed, reverse, and compress animated GIFs locally in a single lossless-pipeline pass.",
+  "gif.picker.hint":
+    "Crop, resize, trim frames, adjust playback speed, reverse, and compress animated GIFs locally in a single lossless-pipeline pass.",
   "gif.picker.formats": "GIF (GIF87a / GIF89a · up to 2000 frames)",
   "gif.picker.button": "Choose GIF",
   "gif.picker.dialogTitle": "Open GIF",

@@ -12,7 +12,8 @@ export const removebg = {
   "removeBg.toast.failed": "{count, plural, one {# file failed} other {# files failed}}",
   "removeBg.toast.done": "{count, plural, one {Removed background for # image} other {Removed background for # images}}",
   "removeBg.toast.cancelled": "Background removal cancelled",
-  "removeBg.toast.cancelledPartial": "{count, plural, one {Cancelled after processing # image} other {Cancelled after processing # images}}",
+  "removeBg.toast.cancelledPartial":
+    "{count, plural, one {Cancelled after processing # image} other {Cancelled after processing # images}}",
   "removeBg.rerun": "Remove again",
   "removeBg.running": "Removing…",
   "removeBg.status.running": "Removing",

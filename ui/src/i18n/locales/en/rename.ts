@@ -150,7 +150,7 @@ export const rename = {
   "rename.toast.noImages": "No supported image files found",
   "rename.toast.added": "{count, plural, one {Added # image} other {Added # images}}",
   "rename.toast.presetApplied": "Preset applied",
-  "rename.toast.presetSaved": "Saved preset \"{name}\"",
+  "rename.toast.presetSaved": 'Saved preset "{name}"',
   "rename.toast.presetDeleted": "Preset deleted",
   "rename.toast.fixIssuesFirst": "Resolve filename errors or conflicts before running",
   "rename.toast.partial": "Renamed {done} images · {failed} failed",

@@ -8,7 +8,8 @@ export const stitch = {
   "stitch.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "stitch.empty.desktopHint": "Preview works in the browser; exporting requires the desktop app",
   "stitch.dropSupports": "Supports JPG / PNG / WebP / HEIC / TIFF",
-  "stitch.toast.skippedInvalid": "{count, plural, one {Skipped # unsupported or unreadable file} other {Skipped # unsupported or unreadable files}}",
+  "stitch.toast.skippedInvalid":
+    "{count, plural, one {Skipped # unsupported or unreadable file} other {Skipped # unsupported or unreadable files}}",
   "stitch.toast.added": "{count, plural, one {Added # image} other {Added # images}}",
   "stitch.toast.emptyFolder": "No supported images in this folder",
   "stitch.toast.exported": "Stitched image exported",

@@ -13,7 +13,8 @@ export const vectorize = {
   "vectorize.changeImage": "Replace",
   "vectorize.closeImage": "Clear image",
   "vectorize.picker.title": "Drop an image to trace as SVG",
-  "vectorize.picker.hint": "Ideal for logos, icons, illustrations, and line art—with live split preview, solid-background removal, and SVG copy.",
+  "vectorize.picker.hint":
+    "Ideal for logos, icons, illustrations, and line art—with live split preview, solid-background removal, and SVG copy.",
   "vectorize.picker.button": "Choose image",
   "vectorize.picker.formats": "JPG · PNG · WebP · HEIC · TIFF → SVG",
   "vectorize.error.desktop": "Image to SVG runs in the desktop app only",

@@ -11,7 +11,8 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.engine.downloadModel": "Descargar modelo",
   "crop.auto.engine.modelMissing": "BiRefNet_lite no instalado",
   "crop.auto.toast.modelNeeded": "Este modo necesita el modelo BiRefNet_lite",
-  "crop.auto.toast.failed": "{count, plural, one {Recorte automático terminado con # error} other {Recorte automático terminado con # errores}}",
+  "crop.auto.toast.failed":
+    "{count, plural, one {Recorte automático terminado con # error} other {Recorte automático terminado con # errores}}",
   "crop.auto.toast.done": "{count, plural, one {# imagen recortada automáticamente} other {# imágenes recortadas automáticamente}}",
   "crop.auto.group.framing": "Encuadre del sujeto",
   "crop.auto.strategy": "Estrategia",

@@ -35,7 +35,7 @@ export const exif: Translation<typeof english> = {
   "exif.inspector.noRisk": "No se encontraron metadatos sensibles",
   "exif.inspector.noData": "No hay metadatos disponibles",
   "exif.inspector.searchPlaceholder": "Buscar etiquetas o valores…",
-  "exif.inspector.noSearchMatches": "Ningún campo coincide con \"{query}\"",
+  "exif.inspector.noSearchMatches": 'Ningún campo coincide con "{query}"',
   "exif.inspector.cleanedLosslessBanner": "Limpiada sin recodificar:",
   "exif.inspector.cleanedReencodedBanner": "Limpiada y recodificada:",
   "exif.panel.scopeTitle": "Alcance",
@@ -85,7 +85,8 @@ export const exif: Translation<typeof english> = {
   "exif.queue.emptyFilter": "Ninguna imagen coincide con este filtro",
   "exif.error.inspectItem": "Error al inspeccionar",
   "exif.empty.description": "Mira qué metadatos lleva cada imagen y guarda copias limpias o limpia los archivos en su lugar.",
-  "exif.toast.done": "{count, plural, one {# imagen limpiada ({saved} de metadatos eliminados)} other {# imágenes limpiadas ({saved} de metadatos eliminados)}}",
+  "exif.toast.done":
+    "{count, plural, one {# imagen limpiada ({saved} de metadatos eliminados)} other {# imágenes limpiadas ({saved} de metadatos eliminados)}}",
   "exif.toast.allSkipped": "{count, plural, one {# imagen omitida (ya estaba limpia)} other {# imágenes omitidas (ya estaban limpias)}}",
   "exif.error.cleanFailed": "No se pudieron eliminar los metadatos EXIF",
   "exif.panel.run": "Eliminar EXIF",

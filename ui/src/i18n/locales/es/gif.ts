@@ -5,7 +5,8 @@ import type { gif as english } from "../en/gif";
 export const gif: Translation<typeof english> = {
   "gif.toolbar.label": "Herramientas GIF",
   "gif.picker.title": "Suelta un GIF para empezar a editar",
-  "gif.picker.hint": "Recorta, redimensiona, corta fotogramas, ajusta la velocidad, invierte y comprime GIF animados en local en una sola pasada sin pérdidas.",
+  "gif.picker.hint":
+    "Recorta, redimensiona, corta fotogramas, ajusta la velocidad, invierte y comprime GIF animados en local en una sola pasada sin pérdidas.",
   "gif.picker.formats": "GIF (GIF87a / GIF89a · hasta 2000 fotogramas)",
   "gif.picker.button": "Elegir GIF",
   "gif.picker.dialogTitle": "Abrir GIF",

@@ -36,7 +36,8 @@ export const shell: Translation<typeof english> = {
   "settings.theme.light": "Claro",
   "settings.about": "Acerca de",
   "settings.models": "Modelos",
-  "settings.models.description": "Gestiona los modelos de IA locales de las funciones en el dispositivo. Descárgalos una vez y trabaja sin conexión.",
+  "settings.models.description":
+    "Gestiona los modelos de IA locales de las funciones en el dispositivo. Descárgalos una vez y trabaja sin conexión.",
   "settings.models.empty": "Todavía no hay modelos de IA configurados.",
   "settings.models.status.installed": "Descargado",
   "settings.models.status.partial": "{installed}/{total} descargados",

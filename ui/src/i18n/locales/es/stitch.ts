@@ -11,7 +11,8 @@ export const stitch: Translation<typeof english> = {
   "stitch.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "stitch.empty.desktopHint": "La vista previa funciona en el navegador; para exportar se necesita la app de escritorio",
   "stitch.dropSupports": "Admite JPG / PNG / WebP / HEIC / TIFF",
-  "stitch.toast.skippedInvalid": "{count, plural, one {Se omitió # archivo no compatible o ilegible} other {Se omitieron # archivos no compatibles o ilegibles}}",
+  "stitch.toast.skippedInvalid":
+    "{count, plural, one {Se omitió # archivo no compatible o ilegible} other {Se omitieron # archivos no compatibles o ilegibles}}",
   "stitch.toast.added": "{count, plural, one {Se añadió # imagen} other {Se añadieron # imágenes}}",
   "stitch.toast.emptyFolder": "No hay imágenes compatibles en esta carpeta",
   "stitch.toast.exported": "Imagen unida exportada",

@@ -16,7 +16,8 @@ export const vectorize: Translation<typeof english> = {
   "vectorize.changeImage": "Reemplazar",
   "vectorize.closeImage": "Quitar imagen",
   "vectorize.picker.title": "Suelta una imagen para vectorizarla en SVG",
-  "vectorize.picker.hint": "Ideal para logotipos, iconos, ilustraciones y dibujos lineales, con vista previa dividida en vivo, eliminación de fondos sólidos y copia del SVG.",
+  "vectorize.picker.hint":
+    "Ideal para logotipos, iconos, ilustraciones y dibujos lineales, con vista previa dividida en vivo, eliminación de fondos sólidos y copia del SVG.",
   "vectorize.picker.button": "Elegir imagen",
   "vectorize.picker.formats": "JPG · PNG · WebP · HEIC · TIFF → SVG",
   "vectorize.error.desktop": "Imagen a SVG solo funciona en la aplicación de escritorio",

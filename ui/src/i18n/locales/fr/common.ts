@@ -7,7 +7,8 @@ export const common: Translation<typeof english> = {
   "common.close": "Fermer",
   "batch.cancelling": "Annulation…",
   "batch.toast.cancelled": "Lot annulé",
-  "batch.toast.cancelledPartial": "{count, plural, one {Annulé après le traitement de # image} other {Annulé après le traitement de # images}}",
+  "batch.toast.cancelledPartial":
+    "{count, plural, one {Annulé après le traitement de # image} other {Annulé après le traitement de # images}}",
   "toolbar.zoomOut": "Zoom arrière",
   "toolbar.zoomIn": "Zoom avant",
   "toolbar.fit": "Adapter à la fenêtre",

@@ -4,7 +4,8 @@ import type { convert as english } from "../en/convert";
 
 export const convert: Translation<typeof english> = {
   "convert.picker.title": "Déposez des images à convertir",
-  "convert.picker.hint": "Choisissez une image, plusieurs à la fois ou un dossier. Conserve les dimensions d’origine et les couleurs à gamut étendu.",
+  "convert.picker.hint":
+    "Choisissez une image, plusieurs à la fois ou un dossier. Conserve les dimensions d’origine et les couleurs à gamut étendu.",
   "convert.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "convert.dropSupports": "Prend en charge JPG / PNG / WebP / HEIC / TIFF",
   "convert.group.output": "Sortie",

@@ -84,7 +84,8 @@ export const crop: Translation<typeof english> = {
   "crop.manual.changeImage": "Changer d’image",
   "crop.manual.closeImage": "Fermer l’image",
   "crop.manual.pickerTitle": "Déposez une image à recadrer manuellement",
-  "crop.manual.pickerHint": "Faites glisser pour cadrer, aimantez aux sujets, pivotez ou retournez, et exportez à la taille d’origine ou personnalisée.",
+  "crop.manual.pickerHint":
+    "Faites glisser pour cadrer, aimantez aux sujets, pivotez ou retournez, et exportez à la taille d’origine ou personnalisée.",
   "crop.manual.pickFile": "Choisir une image",
   "crop.manual.loadFromBatch": "Charger la première image du lot ({count})",
   "crop.manual.group.crop": "Zone de recadrage",

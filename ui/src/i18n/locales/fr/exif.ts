@@ -35,7 +35,7 @@ export const exif: Translation<typeof english> = {
   "exif.inspector.noRisk": "Aucune métadonnée sensible trouvée",
   "exif.inspector.noData": "Aucune métadonnée disponible",
   "exif.inspector.searchPlaceholder": "Rechercher des balises ou valeurs…",
-  "exif.inspector.noSearchMatches": "Aucun champ ne correspond à \"{query}\"",
+  "exif.inspector.noSearchMatches": 'Aucun champ ne correspond à "{query}"',
   "exif.inspector.cleanedLosslessBanner": "Nettoyée sans réencodage :",
   "exif.inspector.cleanedReencodedBanner": "Nettoyée et réencodée :",
   "exif.panel.scopeTitle": "Portée",
@@ -84,8 +84,10 @@ export const exif: Translation<typeof english> = {
   "exif.filter.clean": "Propres",
   "exif.queue.emptyFilter": "Aucune image ne correspond à ce filtre",
   "exif.error.inspectItem": "Échec de l’inspection",
-  "exif.empty.description": "Voyez quelles métadonnées chaque image contient, puis écrivez des copies nettoyées ou nettoyez les fichiers sur place.",
-  "exif.toast.done": "{count, plural, one {# image nettoyée ({saved} de métadonnées supprimées)} other {# images nettoyées ({saved} de métadonnées supprimées)}}",
+  "exif.empty.description":
+    "Voyez quelles métadonnées chaque image contient, puis écrivez des copies nettoyées ou nettoyez les fichiers sur place.",
+  "exif.toast.done":
+    "{count, plural, one {# image nettoyée ({saved} de métadonnées supprimées)} other {# images nettoyées ({saved} de métadonnées supprimées)}}",
   "exif.toast.allSkipped": "{count, plural, one {# image ignorée (déjà propre)} other {# images ignorées (déjà propres)}}",
   "exif.error.cleanFailed": "Impossible de supprimer les métadonnées EXIF",
   "exif.panel.run": "Supprimer l’EXIF",

@@ -5,7 +5,8 @@ import type { gif as english } from "../en/gif";
 export const gif: Translation<typeof english> = {
   "gif.toolbar.label": "Outils GIF",
   "gif.picker.title": "Déposez un GIF pour commencer",
-  "gif.picker.hint": "Recadrez, redimensionnez, coupez des images, ajustez la vitesse, inversez et compressez des GIF animés en local, en une seule passe sans perte.",
+  "gif.picker.hint":
+    "Recadrez, redimensionnez, coupez des images, ajustez la vitesse, inversez et compressez des GIF animés en local, en une seule passe sans perte.",
   "gif.picker.formats": "GIF (GIF87a / GIF89a · jusqu’à 2000 images)",
   "gif.picker.button": "Choisir un GIF",
   "gif.picker.dialogTitle": "Ouvrir un GIF",

@@ -7,7 +7,8 @@ export const mockup: Translation<typeof english> = {
   "mockup.catalog.upToDateToast": "Le catalogue d’appareils est déjà à jour",
   "mockup.catalog.syncTip": "Synchroniser le catalogue d'appareils (actuel v{version})",
   "mockup.empty.title": "Déposez une capture à encadrer",
-  "mockup.empty.hint": "Placez une capture dans un cadre de téléphone, tablette, portable ou navigateur avec fonds et ombres personnalisés.",
+  "mockup.empty.hint":
+    "Placez une capture dans un cadre de téléphone, tablette, portable ou navigateur avec fonds et ombres personnalisés.",
   "mockup.open.button": "Ouvrir une capture",
   "mockup.open.title": "Ouvrir une image",
   "mockup.filter.images": "Images",

@@ -15,7 +15,8 @@ export const removebg: Translation<typeof english> = {
   "removeBg.toast.failed": "{count, plural, one {# fichier en échec} other {# fichiers en échec}}",
   "removeBg.toast.done": "{count, plural, one {Arrière-plan supprimé pour # image} other {Arrière-plan supprimé pour # images}}",
   "removeBg.toast.cancelled": "Suppression d'arrière-plan annulée",
-  "removeBg.toast.cancelledPartial": "{count, plural, one {Annulé après le traitement de # image} other {Annulé après le traitement de # images}}",
+  "removeBg.toast.cancelledPartial":
+    "{count, plural, one {Annulé après le traitement de # image} other {Annulé après le traitement de # images}}",
   "removeBg.rerun": "Supprimer à nouveau",
   "removeBg.running": "Suppression…",
   "removeBg.status.running": "Suppression",

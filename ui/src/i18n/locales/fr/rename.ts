@@ -4,7 +4,8 @@ import type { rename as english } from "../en/rename";
 
 export const rename: Translation<typeof english> = {
   "rename.empty.title": "Déposez des images ou des dossiers à renommer",
-  "rename.empty.hint": "Empilez des règles, vérifiez chaque nouveau nom en direct, puis renommez ou copiez en une fois. L’annulation est à un clic.",
+  "rename.empty.hint":
+    "Empilez des règles, vérifiez chaque nouveau nom en direct, puis renommez ou copiez en une fois. L’annulation est à un clic.",
   "rename.formats": "JPG · PNG · WebP · HEIC · TIFF · GIF · BMP · AVIF · SVG",
   "rename.dropSupports": "Images et dossiers : JPG · PNG · WebP · HEIC · TIFF · GIF · BMP · AVIF · SVG",
   "rename.pickFiles": "Choisir des images",

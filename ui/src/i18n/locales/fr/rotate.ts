@@ -23,7 +23,8 @@ export const rotate: Translation<typeof english> = {
   "rotate.panel.saveNew": "Enregistrer comme nouveau",
   "rotate.panel.saveOverwrite": "Écraser",
   "rotate.panel.overwriteWarn": "Remplace directement les fichiers d’origine sur le disque. Action irréversible.",
-  "rotate.panel.overwriteFormatNote": "Les fichiers HEIC et TIFF ne peuvent pas être écrasés sur place et seront enregistrés comme nouveaux fichiers JPEG ou PNG.",
+  "rotate.panel.overwriteFormatNote":
+    "Les fichiers HEIC et TIFF ne peuvent pas être écrasés sur place et seront enregistrés comme nouveaux fichiers JPEG ou PNG.",
   "rotate.panel.suffixPlaceholder": "-rotated",
   "rotate.group.quality": "Qualité",
   "rotate.panel.qualityHint": "S’applique aux sorties JPEG et WebP ; le PNG est toujours sans perte.",

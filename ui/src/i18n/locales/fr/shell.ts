@@ -27,7 +27,8 @@ export const shell: Translation<typeof english> = {
   "settings.title": "Réglages",
   "settings.sections": "Sections des réglages",
   "settings.appearance": "Apparence",
-  "settings.appearance.description": "Les changements de langue et de thème s’appliquent tout de suite et sont enregistrés automatiquement.",
+  "settings.appearance.description":
+    "Les changements de langue et de thème s’appliquent tout de suite et sont enregistrés automatiquement.",
   "settings.language": "Langue",
   "settings.theme": "Thème",
   "settings.theme.hint": "Suivre l’apparence de macOS, ou rester en mode sombre ou clair.",
@@ -36,7 +37,8 @@ export const shell: Translation<typeof english> = {
   "settings.theme.light": "Clair",
   "settings.about": "À propos",
   "settings.models": "Modèles",
-  "settings.models.description": "Gérez les modèles d’IA locaux des fonctions sur l’appareil. Téléchargez-les une fois, puis travaillez entièrement hors ligne.",
+  "settings.models.description":
+    "Gérez les modèles d’IA locaux des fonctions sur l’appareil. Téléchargez-les une fois, puis travaillez entièrement hors ligne.",
   "settings.models.empty": "Aucun modèle d’IA configuré pour l’instant.",
   "settings.models.status.installed": "Téléchargé",
   "settings.models.status.partial": "{installed}/{total} téléchargés",
@@ -60,7 +62,8 @@ export const shell: Translation<typeof english> = {
   "settings.mockupCache.clear": "Vider le cache",
   "settings.mockupCache.cleared": "{size} de cadres d’appareils supprimés",
   "models.prompt.title": "Télécharger le modèle d’IA",
-  "models.prompt.description": "Cette fonction a besoin d’un modèle d’IA local. Téléchargez-le une fois et il fonctionne entièrement hors ligne sur votre Mac.",
+  "models.prompt.description":
+    "Cette fonction a besoin d’un modèle d’IA local. Téléchargez-le une fois et il fonctionne entièrement hors ligne sur votre Mac.",
   "models.prompt.later": "Plus tard",
   "models.prompt.download": "Télécharger ({size})",
   "models.prompt.downloading": "Téléchargement…",
@@ -101,7 +104,8 @@ export const shell: Translation<typeof english> = {
   "update.status.error": "Échec de la mise à jour",
   "update.notes.heading": "Nouveautés",
   "update.notes.empty": "Corrections de bugs et améliorations.",
-  "update.readyHint": "Les modèles d’IA téléchargés et les réglages sont conservés. Enregistrez le travail non exporté avant de redémarrer.",
+  "update.readyHint":
+    "Les modèles d’IA téléchargés et les réglages sont conservés. Enregistrez le travail non exporté avant de redémarrer.",
   "update.action.later": "Plus tard",
   "update.action.download": "Télécharger la mise à jour",
   "update.action.background": "Télécharger en arrière-plan",

@@ -11,7 +11,8 @@ export const stitch: Translation<typeof english> = {
   "stitch.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "stitch.empty.desktopHint": "L'aperçu fonctionne dans le navigateur ; l'export nécessite l'application de bureau",
   "stitch.dropSupports": "Prend en charge JPG / PNG / WebP / HEIC / TIFF",
-  "stitch.toast.skippedInvalid": "{count, plural, one {# fichier non pris en charge ou illisible ignoré} other {# fichiers non pris en charge ou illisibles ignorés}}",
+  "stitch.toast.skippedInvalid":
+    "{count, plural, one {# fichier non pris en charge ou illisible ignoré} other {# fichiers non pris en charge ou illisibles ignorés}}",
   "stitch.toast.added": "{count, plural, one {# image ajoutée} other {# images ajoutées}}",
   "stitch.toast.emptyFolder": "Aucune image prise en charge dans ce dossier",
   "stitch.toast.exported": "Image assemblée exportée",

@@ -16,7 +16,8 @@ export const vectorize: Translation<typeof english> = {
   "vectorize.changeImage": "Remplacer",
   "vectorize.closeImage": "Retirer l’image",
   "vectorize.picker.title": "Déposez une image à vectoriser en SVG",
-  "vectorize.picker.hint": "Idéal pour les logos, icônes, illustrations et dessins au trait, avec aperçu partagé en direct, suppression des fonds unis et copie du SVG.",
+  "vectorize.picker.hint":
+    "Idéal pour les logos, icônes, illustrations et dessins au trait, avec aperçu partagé en direct, suppression des fonds unis et copie du SVG.",
   "vectorize.picker.button": "Choisir une image",
   "vectorize.picker.formats": "JPG · PNG · WebP · HEIC · TIFF → SVG",
   "vectorize.error.desktop": "Image vers SVG fonctionne uniquement dans l’application de bureau",
@@ -53,7 +54,8 @@ export const vectorize: Translation<typeof english> = {
   "vectorize.panel.removeBackgroundHint": "Efface le fond uni relié aux bords (p. ex. les fonds blancs des logos).",
   "vectorize.panel.maxDimension": "Résolution du tracé",
   "vectorize.maxDimension.original": "Original",
-  "vectorize.panel.maxDimensionHint": "Limite la taille interne pour aller plus vite tout en gardant la largeur et la hauteur d’origine du SVG.",
+  "vectorize.panel.maxDimensionHint":
+    "Limite la taille interne pour aller plus vite tout en gardant la largeur et la hauteur d’origine du SVG.",
   "vectorize.group.save": "Sortie",
   "vectorize.panel.suffixPlaceholder": "-vector",
   "vectorize.exporting": "Exportation…",

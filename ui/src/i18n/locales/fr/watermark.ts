@@ -5,7 +5,8 @@ import type { watermark as english } from "../en/watermark";
 export const watermark: Translation<typeof english> = {
   "watermark.layout.single": "Aperçu unique",
   "watermark.picker.title": "Déposez des images pour ajouter un filigrane",
-  "watermark.picker.hint": "Choisissez des images ou un dossier, prévisualisez le filigrane en direct sur chaque carte et exportez par lot.",
+  "watermark.picker.hint":
+    "Choisissez des images ou un dossier, prévisualisez le filigrane en direct sur chaque carte et exportez par lot.",
   "watermark.dropSupports": "Prend en charge JPG / PNG / WebP / HEIC / TIFF",
   "watermark.group.settings": "Réglages du filigrane",
   "watermark.panel.type": "Type de filigrane",
@@ -31,7 +32,8 @@ export const watermark: Translation<typeof english> = {
   "watermark.panel.gapX": "Espacement horizontal",
   "watermark.panel.gapY": "Espacement vertical",
   "watermark.panel.size": "Taille",
-  "watermark.panel.sizePercentHint": "S’adapte au côté le plus court de chaque image pour une taille cohérente quelles que soient les dimensions.",
+  "watermark.panel.sizePercentHint":
+    "S’adapte au côté le plus court de chaque image pour une taille cohérente quelles que soient les dimensions.",
   "watermark.panel.sizeHint": "Mesuré en pixels de l’image d’origine ; les aperçus sont mis à l’échelle proportionnellement.",
   "watermark.panel.rotation": "Rotation",
   "watermark.panel.opacity": "Opacité",

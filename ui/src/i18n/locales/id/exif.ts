@@ -35,7 +35,7 @@ export const exif: Translation<typeof english> = {
   "exif.inspector.noRisk": "Tidak ada metadata sensitif",
   "exif.inspector.noData": "Tidak ada metadata",
   "exif.inspector.searchPlaceholder": "Cari tag atau nilai…",
-  "exif.inspector.noSearchMatches": "Tidak ada kolom yang cocok dengan \"{query}\"",
+  "exif.inspector.noSearchMatches": 'Tidak ada kolom yang cocok dengan "{query}"',
   "exif.inspector.cleanedLosslessBanner": "Dibersihkan tanpa encode ulang:",
   "exif.inspector.cleanedReencodedBanner": "Dibersihkan dan di-encode ulang:",
   "exif.panel.scopeTitle": "Cakupan",

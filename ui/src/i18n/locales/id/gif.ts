@@ -5,7 +5,8 @@ import type { gif as english } from "../en/gif";
 export const gif: Translation<typeof english> = {
   "gif.toolbar.label": "Alat GIF",
   "gif.picker.title": "Letakkan GIF untuk mulai mengedit",
-  "gif.picker.hint": "Pangkas, ubah ukuran, potong frame, atur kecepatan, balik, dan kompres GIF animasi secara lokal dalam satu proses tanpa kehilangan kualitas.",
+  "gif.picker.hint":
+    "Pangkas, ubah ukuran, potong frame, atur kecepatan, balik, dan kompres GIF animasi secara lokal dalam satu proses tanpa kehilangan kualitas.",
   "gif.picker.formats": "GIF (GIF87a / GIF89a · hingga 2000 frame)",
   "gif.picker.button": "Pilih GIF",
   "gif.picker.dialogTitle": "Buka GIF",

@@ -4,7 +4,8 @@ import type { rename as english } from "../en/rename";
 
 export const rename: Translation<typeof english> = {
   "rename.empty.title": "Letakkan gambar atau folder untuk diganti namanya",
-  "rename.empty.hint": "Susun aturan, periksa setiap nama baru secara langsung, lalu ganti nama atau salin sekaligus. Urungkan hanya sekali klik.",
+  "rename.empty.hint":
+    "Susun aturan, periksa setiap nama baru secara langsung, lalu ganti nama atau salin sekaligus. Urungkan hanya sekali klik.",
   "rename.formats": "JPG · PNG · WebP · HEIC · TIFF · GIF · BMP · AVIF · SVG",
   "rename.dropSupports": "Gambar dan folder: JPG · PNG · WebP · HEIC · TIFF · GIF · BMP · AVIF · SVG",
   "rename.pickFiles": "Pilih gambar",

@@ -23,7 +23,8 @@ export const rotate: Translation<typeof english> = {
   "rotate.panel.saveNew": "Simpan sebagai baru",
   "rotate.panel.saveOverwrite": "Timpa",
   "rotate.panel.overwriteWarn": "Mengganti berkas asli langsung di disk. Tindakan ini tidak bisa dibatalkan.",
-  "rotate.panel.overwriteFormatNote": "Berkas HEIC dan TIFF tidak bisa ditimpa langsung dan akan disimpan sebagai berkas JPEG atau PNG baru.",
+  "rotate.panel.overwriteFormatNote":
+    "Berkas HEIC dan TIFF tidak bisa ditimpa langsung dan akan disimpan sebagai berkas JPEG atau PNG baru.",
   "rotate.panel.suffixPlaceholder": "-rotated",
   "rotate.group.quality": "Kualitas",
   "rotate.panel.qualityHint": "Berlaku untuk keluaran JPEG dan WebP; PNG selalu lossless.",

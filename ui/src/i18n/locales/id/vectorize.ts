@@ -16,7 +16,8 @@ export const vectorize: Translation<typeof english> = {
   "vectorize.changeImage": "Ganti",
   "vectorize.closeImage": "Hapus gambar",
   "vectorize.picker.title": "Letakkan gambar untuk dilacak menjadi SVG",
-  "vectorize.picker.hint": "Ideal untuk logo, ikon, ilustrasi, dan gambar garis—dengan pratinjau terbagi langsung, penghapusan latar polos, dan salin SVG.",
+  "vectorize.picker.hint":
+    "Ideal untuk logo, ikon, ilustrasi, dan gambar garis—dengan pratinjau terbagi langsung, penghapusan latar polos, dan salin SVG.",
   "vectorize.picker.button": "Pilih gambar",
   "vectorize.picker.formats": "JPG · PNG · WebP · HEIC · TIFF → SVG",
   "vectorize.error.desktop": "Gambar ke SVG hanya berjalan di aplikasi desktop",

@@ -11,7 +11,8 @@ export const autocrop: Translation<typeof english> = {
   "crop.auto.engine.downloadModel": "Scarica il modello",
   "crop.auto.engine.modelMissing": "BiRefNet_lite non installato",
   "crop.auto.toast.modelNeeded": "Questa modalità richiede il modello BiRefNet_lite",
-  "crop.auto.toast.failed": "{count, plural, one {Ritaglio automatico terminato con # errore} other {Ritaglio automatico terminato con # errori}}",
+  "crop.auto.toast.failed":
+    "{count, plural, one {Ritaglio automatico terminato con # errore} other {Ritaglio automatico terminato con # errori}}",
   "crop.auto.toast.done": "{count, plural, one {# immagine ritagliata automaticamente} other {# immagini ritagliate automaticamente}}",
   "crop.auto.group.framing": "Inquadratura del soggetto",
   "crop.auto.strategy": "Strategia",

@@ -7,7 +7,8 @@ export const common: Translation<typeof english> = {
   "common.close": "Chiudi",
   "batch.cancelling": "Annullamento…",
   "batch.toast.cancelled": "Elaborazione annullata",
-  "batch.toast.cancelledPartial": "{count, plural, one {Annullato dopo aver elaborato # immagine} other {Annullato dopo aver elaborato # immagini}}",
+  "batch.toast.cancelledPartial":
+    "{count, plural, one {Annullato dopo aver elaborato # immagine} other {Annullato dopo aver elaborato # immagini}}",
   "toolbar.zoomOut": "Riduci",
   "toolbar.zoomIn": "Ingrandisci",
   "toolbar.fit": "Adatta alla finestra",

@@ -4,7 +4,8 @@ import type { convert as english } from "../en/convert";
 
 export const convert: Translation<typeof english> = {
   "convert.picker.title": "Trascina qui le immagini da convertire",
-  "convert.picker.hint": "Scegli un’immagine, più immagini insieme o una cartella. Mantiene le dimensioni originali e i colori ad ampia gamma.",
+  "convert.picker.hint":
+    "Scegli un’immagine, più immagini insieme o una cartella. Mantiene le dimensioni originali e i colori ad ampia gamma.",
   "convert.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "convert.dropSupports": "Supporta JPG / PNG / WebP / HEIC / TIFF",
   "convert.group.output": "Output",

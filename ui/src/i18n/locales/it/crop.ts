@@ -84,7 +84,8 @@ export const crop: Translation<typeof english> = {
   "crop.manual.changeImage": "Cambia immagine",
   "crop.manual.closeImage": "Chiudi immagine",
   "crop.manual.pickerTitle": "Trascina un'immagine da ritagliare a mano",
-  "crop.manual.pickerHint": "Trascina per inquadrare, aggancia ai soggetti, ruota o capovolgi ed esporta a dimensione originale o personalizzata.",
+  "crop.manual.pickerHint":
+    "Trascina per inquadrare, aggancia ai soggetti, ruota o capovolgi ed esporta a dimensione originale o personalizzata.",
   "crop.manual.pickFile": "Scegli immagine",
   "crop.manual.loadFromBatch": "Carica la prima immagine dal batch ({count})",
   "crop.manual.group.crop": "Area di ritaglio",

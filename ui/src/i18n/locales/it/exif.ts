@@ -35,7 +35,7 @@ export const exif: Translation<typeof english> = {
   "exif.inspector.noRisk": "Nessun metadato sensibile trovato",
   "exif.inspector.noData": "Nessun metadato disponibile",
   "exif.inspector.searchPlaceholder": "Cerca tag o valori…",
-  "exif.inspector.noSearchMatches": "Nessun campo corrisponde a \"{query}\"",
+  "exif.inspector.noSearchMatches": 'Nessun campo corrisponde a "{query}"',
   "exif.inspector.cleanedLosslessBanner": "Pulita senza ricodifica:",
   "exif.inspector.cleanedReencodedBanner": "Pulita e ricodificata:",
   "exif.panel.scopeTitle": "Ambito",
@@ -85,7 +85,8 @@ export const exif: Translation<typeof english> = {
   "exif.queue.emptyFilter": "Nessuna immagine corrisponde a questo filtro",
   "exif.error.inspectItem": "Ispezione non riuscita",
   "exif.empty.description": "Scopri quali metadati contiene ogni immagine, poi scrivi copie pulite o pulisci i file sul posto.",
-  "exif.toast.done": "{count, plural, one {# immagine pulita ({saved} di metadati rimossi)} other {# immagini pulite ({saved} di metadati rimossi)}}",
+  "exif.toast.done":
+    "{count, plural, one {# immagine pulita ({saved} di metadati rimossi)} other {# immagini pulite ({saved} di metadati rimossi)}}",
   "exif.toast.allSkipped": "{count, plural, one {# immagine saltata (già pulita)} other {# immagini saltate (già pulite)}}",
   "exif.error.cleanFailed": "Impossibile rimuovere i metadati EXIF",
   "exif.panel.run": "Rimuovi EXIF",

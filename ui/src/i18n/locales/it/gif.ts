@@ -5,7 +5,8 @@ import type { gif as english } from "../en/gif";
 export const gif: Translation<typeof english> = {
   "gif.toolbar.label": "Strumenti GIF",
   "gif.picker.title": "Trascina una GIF per iniziare a modificarla",
-  "gif.picker.hint": "Ritaglia, ridimensiona, taglia fotogrammi, regola la velocità, inverti e comprimi GIF animate in locale in un unico passaggio senza perdita.",
+  "gif.picker.hint":
+    "Ritaglia, ridimensiona, taglia fotogrammi, regola la velocità, inverti e comprimi GIF animate in locale in un unico passaggio senza perdita.",
   "gif.picker.formats": "GIF (GIF87a / GIF89a · fino a 2000 fotogrammi)",
   "gif.picker.button": "Scegli GIF",
   "gif.picker.dialogTitle": "Apri GIF",

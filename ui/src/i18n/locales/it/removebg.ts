@@ -15,7 +15,8 @@ export const removebg: Translation<typeof english> = {
   "removeBg.toast.failed": "{count, plural, one {# file non riuscito} other {# file non riusciti}}",
   "removeBg.toast.done": "{count, plural, one {Sfondo rimosso da # immagine} other {Sfondo rimosso da # immagini}}",
   "removeBg.toast.cancelled": "Rimozione dello sfondo annullata",
-  "removeBg.toast.cancelledPartial": "{count, plural, one {Annullato dopo aver elaborato # immagine} other {Annullato dopo aver elaborato # immagini}}",
+  "removeBg.toast.cancelledPartial":
+    "{count, plural, one {Annullato dopo aver elaborato # immagine} other {Annullato dopo aver elaborato # immagini}}",
   "removeBg.rerun": "Rimuovi di nuovo",
   "removeBg.running": "Rimozione…",
   "removeBg.status.running": "Rimozione",

@@ -36,7 +36,8 @@ export const shell: Translation<typeof english> = {
   "settings.theme.light": "Chiaro",
   "settings.about": "Informazioni",
   "settings.models": "Modelli",
-  "settings.models.description": "Gestisci i modelli IA locali delle funzioni sul dispositivo. Scaricali una volta e lavora completamente offline.",
+  "settings.models.description":
+    "Gestisci i modelli IA locali delle funzioni sul dispositivo. Scaricali una volta e lavora completamente offline.",
   "settings.models.empty": "Nessun modello IA configurato.",
   "settings.models.status.installed": "Scaricato",
   "settings.models.status.partial": "{installed}/{total} scaricati",
@@ -60,7 +61,8 @@ export const shell: Translation<typeof english> = {
   "settings.mockupCache.clear": "Svuota cache",
   "settings.mockupCache.cleared": "Liberati {size} di cornici dei dispositivi",
   "models.prompt.title": "Scarica il modello IA",
-  "models.prompt.description": "Questa funzione richiede un modello IA locale. Scaricalo una volta e funzionerà completamente offline sul tuo Mac.",
+  "models.prompt.description":
+    "Questa funzione richiede un modello IA locale. Scaricalo una volta e funzionerà completamente offline sul tuo Mac.",
   "models.prompt.later": "Più tardi",
   "models.prompt.download": "Scarica ({size})",
   "models.prompt.downloading": "Download in corso…",

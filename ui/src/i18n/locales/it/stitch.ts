@@ -11,7 +11,8 @@ export const stitch: Translation<typeof english> = {
   "stitch.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "stitch.empty.desktopHint": "L'anteprima funziona nel browser; per esportare serve l'app desktop",
   "stitch.dropSupports": "Supporta JPG / PNG / WebP / HEIC / TIFF",
-  "stitch.toast.skippedInvalid": "{count, plural, one {Saltato # file non supportato o illeggibile} other {Saltati # file non supportati o illeggibili}}",
+  "stitch.toast.skippedInvalid":
+    "{count, plural, one {Saltato # file non supportato o illeggibile} other {Saltati # file non supportati o illeggibili}}",
   "stitch.toast.added": "{count, plural, one {Aggiunta # immagine} other {Aggiunte # immagini}}",
   "stitch.toast.emptyFolder": "Nessuna immagine supportata in questa cartella",
   "stitch.toast.exported": "Immagine unita esportata",

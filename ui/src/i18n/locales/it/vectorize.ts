@@ -16,7 +16,8 @@ export const vectorize: Translation<typeof english> = {
   "vectorize.changeImage": "Sostituisci",
   "vectorize.closeImage": "Rimuovi immagine",
   "vectorize.picker.title": "Trascina un’immagine da vettorializzare in SVG",
-  "vectorize.picker.hint": "Ideale per loghi, icone, illustrazioni e disegni al tratto, con anteprima divisa dal vivo, rimozione degli sfondi uniformi e copia dell’SVG.",
+  "vectorize.picker.hint":
+    "Ideale per loghi, icone, illustrazioni e disegni al tratto, con anteprima divisa dal vivo, rimozione degli sfondi uniformi e copia dell’SVG.",
   "vectorize.picker.button": "Scegli immagine",
   "vectorize.picker.formats": "JPG · PNG · WebP · HEIC · TIFF → SVG",
   "vectorize.error.desktop": "Immagine in SVG funziona solo nell’app desktop",

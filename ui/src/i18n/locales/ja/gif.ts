@@ -5,7 +5,8 @@ import type { gif as english } from "../en/gif";
 export const gif: Translation<typeof english> = {
   "gif.toolbar.label": "GIF ツール",
   "gif.picker.title": "GIF をドロップして編集を開始",
-  "gif.picker.hint": "アニメーション GIF の切り抜き、リサイズ、フレームのトリミング、再生速度の調整、逆再生、圧縮を、ローカルで 1 回のロスレス処理で行えます。",
+  "gif.picker.hint":
+    "アニメーション GIF の切り抜き、リサイズ、フレームのトリミング、再生速度の調整、逆再生、圧縮を、ローカルで 1 回のロスレス処理で行えます。",
   "gif.picker.formats": "GIF（GIF87a / GIF89a · 最大 2000 フレーム）",
   "gif.picker.button": "GIF を選択",
   "gif.picker.dialogTitle": "GIF を開く",

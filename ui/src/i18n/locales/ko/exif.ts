@@ -35,7 +35,7 @@ export const exif: Translation<typeof english> = {
   "exif.inspector.noRisk": "민감한 메타데이터가 없습니다",
   "exif.inspector.noData": "메타데이터가 없습니다",
   "exif.inspector.searchPlaceholder": "태그 또는 값 검색…",
-  "exif.inspector.noSearchMatches": "\"{query}\"와 일치하는 항목이 없습니다",
+  "exif.inspector.noSearchMatches": '"{query}"와 일치하는 항목이 없습니다',
   "exif.inspector.cleanedLosslessBanner": "재인코딩 없이 정리:",
   "exif.inspector.cleanedReencodedBanner": "정리 후 재인코딩:",
   "exif.panel.scopeTitle": "정리 범위",

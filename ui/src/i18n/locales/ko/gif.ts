@@ -5,7 +5,8 @@ import type { gif as english } from "../en/gif";
 export const gif: Translation<typeof english> = {
   "gif.toolbar.label": "GIF 도구",
   "gif.picker.title": "GIF를 놓아 편집을 시작하세요",
-  "gif.picker.hint": "애니메이션 GIF를 자르기, 크기 조정, 프레임 다듬기, 재생 속도 조절, 역재생, 압축까지 로컬에서 한 번의 무손실 처리로 수행합니다.",
+  "gif.picker.hint":
+    "애니메이션 GIF를 자르기, 크기 조정, 프레임 다듬기, 재생 속도 조절, 역재생, 압축까지 로컬에서 한 번의 무손실 처리로 수행합니다.",
   "gif.picker.formats": "GIF (GIF87a / GIF89a · 최대 2000프레임)",
   "gif.picker.button": "GIF 선택",
   "gif.picker.dialogTitle": "GIF 열기",

@@ -84,7 +84,8 @@ export const crop: Translation<typeof english> = {
   "crop.manual.changeImage": "Zmień obraz",
   "crop.manual.closeImage": "Zamknij obraz",
   "crop.manual.pickerTitle": "Upuść obraz do ręcznego przycięcia",
-  "crop.manual.pickerHint": "Przeciągnij, aby wykadrować, przyciągaj do obiektów, obracaj lub odbijaj i eksportuj w natywnym lub własnym rozmiarze.",
+  "crop.manual.pickerHint":
+    "Przeciągnij, aby wykadrować, przyciągaj do obiektów, obracaj lub odbijaj i eksportuj w natywnym lub własnym rozmiarze.",
   "crop.manual.pickFile": "Wybierz obraz",
   "crop.manual.loadFromBatch": "Wczytaj pierwszy obraz z listy ({count})",
   "crop.manual.group.crop": "Obszar przycięcia",

@@ -35,7 +35,7 @@ export const exif: Translation<typeof english> = {
   "exif.inspector.noRisk": "Nie znaleziono wrażliwych metadanych",
   "exif.inspector.noData": "Brak metadanych",
   "exif.inspector.searchPlaceholder": "Szukaj tagów lub wartości…",
-  "exif.inspector.noSearchMatches": "Żadne pole nie pasuje do \"{query}\"",
+  "exif.inspector.noSearchMatches": 'Żadne pole nie pasuje do "{query}"',
   "exif.inspector.cleanedLosslessBanner": "Wyczyszczono bez ponownego kodowania:",
   "exif.inspector.cleanedReencodedBanner": "Wyczyszczono i zakodowano ponownie:",
   "exif.panel.scopeTitle": "Zakres",
@@ -85,8 +85,10 @@ export const exif: Translation<typeof english> = {
   "exif.queue.emptyFilter": "Żaden obraz nie pasuje do tego filtra",
   "exif.error.inspectItem": "Sprawdzanie nie powiodło się",
   "exif.empty.description": "Zobacz, jakie metadane zawiera każdy obraz, a potem zapisz czyste kopie lub wyczyść pliki na miejscu.",
-  "exif.toast.done": "{count, plural, one {Wyczyszczono # obraz (usunięto {saved} metadanych)} few {Wyczyszczono # obrazy (usunięto {saved} metadanych)} many {Wyczyszczono # obrazów (usunięto {saved} metadanych)} other {Wyczyszczono # obrazu (usunięto {saved} metadanych)}}",
-  "exif.toast.allSkipped": "{count, plural, one {Pominięto # obraz (już czysty)} few {Pominięto # obrazy (już czyste)} many {Pominięto # obrazów (już czystych)} other {Pominięto # obrazu (już czyste)}}",
+  "exif.toast.done":
+    "{count, plural, one {Wyczyszczono # obraz (usunięto {saved} metadanych)} few {Wyczyszczono # obrazy (usunięto {saved} metadanych)} many {Wyczyszczono # obrazów (usunięto {saved} metadanych)} other {Wyczyszczono # obrazu (usunięto {saved} metadanych)}}",
+  "exif.toast.allSkipped":
+    "{count, plural, one {Pominięto # obraz (już czysty)} few {Pominięto # obrazy (już czyste)} many {Pominięto # obrazów (już czystych)} other {Pominięto # obrazu (już czyste)}}",
   "exif.error.cleanFailed": "Nie udało się usunąć metadanych EXIF",
   "exif.panel.run": "Usuń EXIF",
   "exif.panel.cancel": "Anuluj",

@@ -5,7 +5,8 @@ import type { gif as english } from "../en/gif";
 export const gif: Translation<typeof english> = {
   "gif.toolbar.label": "Narzędzia GIF",
   "gif.picker.title": "Upuść GIF, aby zacząć edycję",
-  "gif.picker.hint": "Przycinaj, zmieniaj rozmiar, skracaj klatki, zmieniaj prędkość, odwracaj i kompresuj animowane GIF-y lokalnie w jednym bezstratnym przebiegu.",
+  "gif.picker.hint":
+    "Przycinaj, zmieniaj rozmiar, skracaj klatki, zmieniaj prędkość, odwracaj i kompresuj animowane GIF-y lokalnie w jednym bezstratnym przebiegu.",
   "gif.picker.formats": "GIF (GIF87a / GIF89a · do 2000 klatek)",
   "gif.picker.button": "Wybierz GIF",
   "gif.picker.dialogTitle": "Otwórz GIF",

@@ -4,7 +4,8 @@ import type { rename as english } from "../en/rename";
 
 export const rename: Translation<typeof english> = {
   "rename.empty.title": "Upuść obrazy lub foldery do zmiany nazw",
-  "rename.empty.hint": "Układaj reguły, sprawdzaj każdą nową nazwę na żywo, a potem zmień nazwy lub skopiuj wszystko naraz. Cofnięcie to jedno kliknięcie.",
+  "rename.empty.hint":
+    "Układaj reguły, sprawdzaj każdą nową nazwę na żywo, a potem zmień nazwy lub skopiuj wszystko naraz. Cofnięcie to jedno kliknięcie.",
   "rename.formats": "JPG · PNG · WebP · HEIC · TIFF · GIF · BMP · AVIF · SVG",
   "rename.dropSupports": "Obrazy i foldery: JPG · PNG · WebP · HEIC · TIFF · GIF · BMP · AVIF · SVG",
   "rename.pickFiles": "Wybierz obrazy",
@@ -13,7 +14,8 @@ export const rename: Translation<typeof english> = {
   "rename.addFolder": "Dodaj folder",
   "rename.pickFolderAction": "Wybierz folder…",
   "rename.includeSubfolders": "Uwzględnij podfoldery",
-  "rename.headerCount": "{total, plural, one {# obraz · {changed} do zmiany} few {# obrazy · {changed} do zmiany} many {# obrazów · {changed} do zmiany} other {# obrazu · {changed} do zmiany}}",
+  "rename.headerCount":
+    "{total, plural, one {# obraz · {changed} do zmiany} few {# obrazy · {changed} do zmiany} many {# obrazów · {changed} do zmiany} other {# obrazu · {changed} do zmiany}}",
   "rename.searchPlaceholder": "Filtruj nazwy plików…",
   "rename.clearSearch": "Wyczyść filtr",
   "rename.searchEmpty": "Żaden plik nie pasuje do filtra",
@@ -148,7 +150,8 @@ export const rename: Translation<typeof english> = {
   "rename.conflict.skipHint": "Pliki, których nowa nazwa jest zajęta, zachowują swoją nazwę.",
   "rename.panel.safetyNote": "Żaden plik nie zostanie nadpisany, a ostatnie partie można cofnąć do zamknięcia aplikacji.",
   "rename.running": "Zmiana nazw…",
-  "rename.actionCount": "{count, plural, one {Zmień nazwę # obrazu} few {Zmień nazwy # obrazów} many {Zmień nazwy # obrazów} other {Zmień nazwy # obrazu}}",
+  "rename.actionCount":
+    "{count, plural, one {Zmień nazwę # obrazu} few {Zmień nazwy # obrazów} many {Zmień nazwy # obrazów} other {Zmień nazwy # obrazu}}",
   "rename.error.desktop": "Zbiorcza zmiana nazw działa tylko w aplikacji na komputer",
   "rename.toast.noImages": "Nie znaleziono obsługiwanych plików obrazów",
   "rename.toast.added": "Dodano obrazy: {count}",
@@ -157,9 +160,12 @@ export const rename: Translation<typeof english> = {
   "rename.toast.presetDeleted": "Usunięto ustawienie",
   "rename.toast.fixIssuesFirst": "Przed uruchomieniem usuń błędy nazw lub konflikty",
   "rename.toast.partial": "Zmieniono nazwy {done} obrazów · {failed} nieudanych",
-  "rename.toast.failed": "{count, plural, one {Nie udało się zmienić nazwy # obrazu} few {Nie udało się zmienić nazw # obrazów} many {Nie udało się zmienić nazw # obrazów} other {Nie udało się zmienić nazw # obrazu}}",
-  "rename.toast.copied": "{count, plural, one {Skopiowano i zmieniono nazwę # obrazu} few {Skopiowano i zmieniono nazwy # obrazów} many {Skopiowano i zmieniono nazwy # obrazów} other {Skopiowano i zmieniono nazwy # obrazu}}",
-  "rename.toast.done": "{count, plural, one {Zmieniono nazwę # obrazu} few {Zmieniono nazwy # obrazów} many {Zmieniono nazwy # obrazów} other {Zmieniono nazwy # obrazu}}",
+  "rename.toast.failed":
+    "{count, plural, one {Nie udało się zmienić nazwy # obrazu} few {Nie udało się zmienić nazw # obrazów} many {Nie udało się zmienić nazw # obrazów} other {Nie udało się zmienić nazw # obrazu}}",
+  "rename.toast.copied":
+    "{count, plural, one {Skopiowano i zmieniono nazwę # obrazu} few {Skopiowano i zmieniono nazwy # obrazów} many {Skopiowano i zmieniono nazwy # obrazów} other {Skopiowano i zmieniono nazwy # obrazu}}",
+  "rename.toast.done":
+    "{count, plural, one {Zmieniono nazwę # obrazu} few {Zmieniono nazwy # obrazów} many {Zmieniono nazwy # obrazów} other {Zmieniono nazwy # obrazu}}",
   "rename.toast.undoPartial": "Przywrócono {restored} · {failed} nieudanych",
   "rename.toast.undoCopied": "Usunięto skopiowane pliki: {count}",
   "rename.toast.undone": "Przywrócono nazwy plików: {count}",

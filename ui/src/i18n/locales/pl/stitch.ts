@@ -11,7 +11,8 @@ export const stitch: Translation<typeof english> = {
   "stitch.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "stitch.empty.desktopHint": "Podgląd działa w przeglądarce; eksport wymaga aplikacji na komputer",
   "stitch.dropSupports": "Obsługuje JPG / PNG / WebP / HEIC / TIFF",
-  "stitch.toast.skippedInvalid": "{count, plural, one {Pominięto # nieobsługiwany lub nieczytelny plik} few {Pominięto # nieobsługiwane lub nieczytelne pliki} many {Pominięto # nieobsługiwanych lub nieczytelnych plików} other {Pominięto # nieobsługiwanego lub nieczytelnego pliku}}",
+  "stitch.toast.skippedInvalid":
+    "{count, plural, one {Pominięto # nieobsługiwany lub nieczytelny plik} few {Pominięto # nieobsługiwane lub nieczytelne pliki} many {Pominięto # nieobsługiwanych lub nieczytelnych plików} other {Pominięto # nieobsługiwanego lub nieczytelnego pliku}}",
   "stitch.toast.added": "Dodano obrazy: {count}",
   "stitch.toast.emptyFolder": "Brak obsługiwanych obrazów w tym folderze",
   "stitch.toast.exported": "Wyeksportowano połączony obraz",

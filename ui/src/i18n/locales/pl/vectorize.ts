@@ -16,7 +16,8 @@ export const vectorize: Translation<typeof english> = {
   "vectorize.changeImage": "Zamień",
   "vectorize.closeImage": "Usuń obraz",
   "vectorize.picker.title": "Upuść obraz, aby przekształcić go w SVG",
-  "vectorize.picker.hint": "Idealne dla logo, ikon, ilustracji i rysunków liniowych – z podglądem na żywo, usuwaniem jednolitego tła i kopiowaniem SVG.",
+  "vectorize.picker.hint":
+    "Idealne dla logo, ikon, ilustracji i rysunków liniowych – z podglądem na żywo, usuwaniem jednolitego tła i kopiowaniem SVG.",
   "vectorize.picker.button": "Wybierz obraz",
   "vectorize.picker.formats": "JPG · PNG · WebP · HEIC · TIFF → SVG",
   "vectorize.error.desktop": "Obraz do SVG działa tylko w aplikacji komputerowej",

@@ -52,7 +52,8 @@ export const watermark: Translation<typeof english> = {
   "watermark.error.failed": "Nie udało się dodać znaku wodnego",
   "watermark.error.unsupported": "Nieobsługiwany format",
   "watermark.toast.failed": "Nieudane pliki: {count}",
-  "watermark.toast.done": "{count, plural, one {Dodano znak wodny do # obrazu} few {Dodano znak wodny do # obrazów} many {Dodano znak wodny do # obrazów} other {Dodano znak wodny do # obrazu}}",
+  "watermark.toast.done":
+    "{count, plural, one {Dodano znak wodny do # obrazu} few {Dodano znak wodny do # obrazów} many {Dodano znak wodny do # obrazów} other {Dodano znak wodny do # obrazu}}",
   "watermark.toast.added": "Dodano obrazy: {count}",
   "watermark.toast.emptyFolder": "W tym folderze nie ma plików JPG, PNG, WebP, HEIC ani TIFF",
   "watermark.preview.liveBadge": "Podgląd na żywo",

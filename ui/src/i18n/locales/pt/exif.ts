@@ -35,7 +35,7 @@ export const exif: Translation<typeof english> = {
   "exif.inspector.noRisk": "Nenhum metadado sensível encontrado",
   "exif.inspector.noData": "Nenhum metadado disponível",
   "exif.inspector.searchPlaceholder": "Buscar tags ou valores…",
-  "exif.inspector.noSearchMatches": "Nenhum campo corresponde a \"{query}\"",
+  "exif.inspector.noSearchMatches": 'Nenhum campo corresponde a "{query}"',
   "exif.inspector.cleanedLosslessBanner": "Limpa sem recodificar:",
   "exif.inspector.cleanedReencodedBanner": "Limpa e recodificada:",
   "exif.panel.scopeTitle": "Escopo",
@@ -85,7 +85,8 @@ export const exif: Translation<typeof english> = {
   "exif.queue.emptyFilter": "Nenhuma imagem corresponde a este filtro",
   "exif.error.inspectItem": "Falha na inspeção",
   "exif.empty.description": "Veja quais metadados cada imagem carrega e grave cópias limpas ou limpe os arquivos no próprio lugar.",
-  "exif.toast.done": "{count, plural, one {# imagem limpa ({saved} de metadados removidos)} other {# imagens limpas ({saved} de metadados removidos)}}",
+  "exif.toast.done":
+    "{count, plural, one {# imagem limpa ({saved} de metadados removidos)} other {# imagens limpas ({saved} de metadados removidos)}}",
   "exif.toast.allSkipped": "{count, plural, one {# imagem ignorada (já limpa)} other {# imagens ignoradas (já limpas)}}",
   "exif.error.cleanFailed": "Falha ao remover os metadados EXIF",
   "exif.panel.run": "Remover EXIF",

@@ -5,7 +5,8 @@ import type { gif as english } from "../en/gif";
 export const gif: Translation<typeof english> = {
   "gif.toolbar.label": "Ferramentas GIF",
   "gif.picker.title": "Solte um GIF para começar a editar",
-  "gif.picker.hint": "Recorte, redimensione, corte quadros, ajuste a velocidade, inverta e comprima GIFs animados localmente numa única passagem sem perdas.",
+  "gif.picker.hint":
+    "Recorte, redimensione, corte quadros, ajuste a velocidade, inverta e comprima GIFs animados localmente numa única passagem sem perdas.",
   "gif.picker.formats": "GIF (GIF87a / GIF89a · até 2000 quadros)",
   "gif.picker.button": "Escolher GIF",
   "gif.picker.dialogTitle": "Abrir GIF",

@@ -23,7 +23,8 @@ export const rotate: Translation<typeof english> = {
   "rotate.panel.saveNew": "Salvar como novo",
   "rotate.panel.saveOverwrite": "Substituir",
   "rotate.panel.overwriteWarn": "Substitui os arquivos originais diretamente no disco. Não é possível desfazer.",
-  "rotate.panel.overwriteFormatNote": "Arquivos HEIC e TIFF não podem ser substituídos no lugar e serão salvos como novos arquivos JPEG ou PNG.",
+  "rotate.panel.overwriteFormatNote":
+    "Arquivos HEIC e TIFF não podem ser substituídos no lugar e serão salvos como novos arquivos JPEG ou PNG.",
   "rotate.panel.suffixPlaceholder": "-rotated",
   "rotate.group.quality": "Qualidade",
   "rotate.panel.qualityHint": "Vale para saídas JPEG e WebP; PNG é sempre sem perdas.",

@@ -11,7 +11,8 @@ export const stitch: Translation<typeof english> = {
   "stitch.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "stitch.empty.desktopHint": "A pré-visualização funciona no navegador; exportar requer o app para desktop",
   "stitch.dropSupports": "Suporta JPG / PNG / WebP / HEIC / TIFF",
-  "stitch.toast.skippedInvalid": "{count, plural, one {# arquivo não suportado ou ilegível foi ignorado} other {# arquivos não suportados ou ilegíveis foram ignorados}}",
+  "stitch.toast.skippedInvalid":
+    "{count, plural, one {# arquivo não suportado ou ilegível foi ignorado} other {# arquivos não suportados ou ilegíveis foram ignorados}}",
   "stitch.toast.added": "{count, plural, one {# imagem adicionada} other {# imagens adicionadas}}",
   "stitch.toast.emptyFolder": "Nenhuma imagem suportada nesta pasta",
   "stitch.toast.exported": "Imagem unida exportada",

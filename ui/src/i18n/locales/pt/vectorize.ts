@@ -16,7 +16,8 @@ export const vectorize: Translation<typeof english> = {
   "vectorize.changeImage": "Substituir",
   "vectorize.closeImage": "Remover imagem",
   "vectorize.picker.title": "Solte uma imagem para vetorizar em SVG",
-  "vectorize.picker.hint": "Ideal para logotipos, ícones, ilustrações e traços — com prévia dividida ao vivo, remoção de fundo sólido e cópia do SVG.",
+  "vectorize.picker.hint":
+    "Ideal para logotipos, ícones, ilustrações e traços — com prévia dividida ao vivo, remoção de fundo sólido e cópia do SVG.",
   "vectorize.picker.button": "Escolher imagem",
   "vectorize.picker.formats": "JPG · PNG · WebP · HEIC · TIFF → SVG",
   "vectorize.error.desktop": "Imagem para SVG funciona apenas no app para desktop",

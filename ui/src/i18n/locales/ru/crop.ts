@@ -8,7 +8,8 @@ export const crop: Translation<typeof english> = {
   "crop.mode.manual": "Вручную",
   "crop.dropSupports": "Поддерживаются JPG / PNG / WebP / HEIC / TIFF",
   "crop.picker.title": "Перетащите изображения для обрезки и изменения размера",
-  "crop.picker.hint": "Выберите одно изображение, несколько или папку, чтобы изменить размер в процентах, по стороне или до фиксированного.",
+  "crop.picker.hint":
+    "Выберите одно изображение, несколько или папку, чтобы изменить размер в процентах, по стороне или до фиксированного.",
   "crop.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "crop.error.desktop": "Обрезка и изменение размера работают только в настольном приложении",
   "crop.error.failed": "Ошибка обработки",
@@ -84,7 +85,8 @@ export const crop: Translation<typeof english> = {
   "crop.manual.changeImage": "Сменить изображение",
   "crop.manual.closeImage": "Закрыть изображение",
   "crop.manual.pickerTitle": "Перетащите изображение для ручной обрезки",
-  "crop.manual.pickerHint": "Перетаскивайте рамку, привязывайтесь к объектам, поворачивайте или отражайте и экспортируйте в исходном или своём размере.",
+  "crop.manual.pickerHint":
+    "Перетаскивайте рамку, привязывайтесь к объектам, поворачивайте или отражайте и экспортируйте в исходном или своём размере.",
   "crop.manual.pickFile": "Выбрать изображение",
   "crop.manual.loadFromBatch": "Загрузить первое изображение из пакета ({count})",
   "crop.manual.group.crop": "Область обрезки",

@@ -35,7 +35,7 @@ export const exif: Translation<typeof english> = {
   "exif.inspector.noRisk": "Чувствительных метаданных нет",
   "exif.inspector.noData": "Метаданных нет",
   "exif.inspector.searchPlaceholder": "Поиск тегов или значений…",
-  "exif.inspector.noSearchMatches": "Нет полей, подходящих под \"{query}\"",
+  "exif.inspector.noSearchMatches": 'Нет полей, подходящих под "{query}"',
   "exif.inspector.cleanedLosslessBanner": "Очищено без перекодирования:",
   "exif.inspector.cleanedReencodedBanner": "Очищено и перекодировано:",
   "exif.panel.scopeTitle": "Что удалять",
@@ -84,7 +84,8 @@ export const exif: Translation<typeof english> = {
   "exif.filter.clean": "Чистые",
   "exif.queue.emptyFilter": "Нет изображений, подходящих под этот фильтр",
   "exif.error.inspectItem": "Не удалось проверить",
-  "exif.empty.description": "Посмотрите, какие метаданные содержит каждое изображение, и сохраните чистые копии или очистите файлы на месте.",
+  "exif.empty.description":
+    "Посмотрите, какие метаданные содержит каждое изображение, и сохраните чистые копии или очистите файлы на месте.",
   "exif.toast.done": "Очищено изображений: {count} (удалено {saved} метаданных)",
   "exif.toast.allSkipped": "Пропущено изображений: {count} (уже чистые)",
   "exif.error.cleanFailed": "Не удалось удалить метаданные EXIF",

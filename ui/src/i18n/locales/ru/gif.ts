@@ -5,7 +5,8 @@ import type { gif as english } from "../en/gif";
 export const gif: Translation<typeof english> = {
   "gif.toolbar.label": "Инструменты GIF",
   "gif.picker.title": "Перетащите GIF, чтобы начать редактирование",
-  "gif.picker.hint": "Обрезайте, меняйте размер, укорачивайте, ускоряйте, разворачивайте и сжимайте анимированные GIF локально за один проход без потерь.",
+  "gif.picker.hint":
+    "Обрезайте, меняйте размер, укорачивайте, ускоряйте, разворачивайте и сжимайте анимированные GIF локально за один проход без потерь.",
   "gif.picker.formats": "GIF (GIF87a / GIF89a · до 2000 кадров)",
   "gif.picker.button": "Выбрать GIF",
   "gif.picker.dialogTitle": "Открыть GIF",

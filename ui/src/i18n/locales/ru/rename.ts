@@ -4,7 +4,8 @@ import type { rename as english } from "../en/rename";
 
 export const rename: Translation<typeof english> = {
   "rename.empty.title": "Перетащите изображения или папки для переименования",
-  "rename.empty.hint": "Составьте цепочку правил, проверьте каждое новое имя сразу, затем переименуйте или скопируйте всё за раз. Отмена — в один клик.",
+  "rename.empty.hint":
+    "Составьте цепочку правил, проверьте каждое новое имя сразу, затем переименуйте или скопируйте всё за раз. Отмена — в один клик.",
   "rename.formats": "JPG · PNG · WebP · HEIC · TIFF · GIF · BMP · AVIF · SVG",
   "rename.dropSupports": "Изображения и папки: JPG · PNG · WebP · HEIC · TIFF · GIF · BMP · AVIF · SVG",
   "rename.pickFiles": "Выбрать изображения",
@@ -13,7 +14,8 @@ export const rename: Translation<typeof english> = {
   "rename.addFolder": "Добавить папку",
   "rename.pickFolderAction": "Выбрать папку…",
   "rename.includeSubfolders": "Включая подпапки",
-  "rename.headerCount": "{total, plural, one {# изображение · {changed} к переименованию} few {# изображения · {changed} к переименованию} many {# изображений · {changed} к переименованию} other {# изображения · {changed} к переименованию}}",
+  "rename.headerCount":
+    "{total, plural, one {# изображение · {changed} к переименованию} few {# изображения · {changed} к переименованию} many {# изображений · {changed} к переименованию} other {# изображения · {changed} к переименованию}}",
   "rename.searchPlaceholder": "Фильтр имён…",
   "rename.clearSearch": "Очистить фильтр",
   "rename.searchEmpty": "Нет файлов, подходящих под фильтр",

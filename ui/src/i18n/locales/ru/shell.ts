@@ -36,7 +36,8 @@ export const shell: Translation<typeof english> = {
   "settings.theme.light": "Светлая",
   "settings.about": "О программе",
   "settings.models": "Модели",
-  "settings.models.description": "Управляйте локальными ИИ-моделями для функций на устройстве. Загрузите один раз и работайте полностью офлайн.",
+  "settings.models.description":
+    "Управляйте локальными ИИ-моделями для функций на устройстве. Загрузите один раз и работайте полностью офлайн.",
   "settings.models.empty": "ИИ-модели пока не настроены.",
   "settings.models.status.installed": "Загружено",
   "settings.models.status.partial": "Загружено {installed} из {total}",
@@ -60,7 +61,8 @@ export const shell: Translation<typeof english> = {
   "settings.mockupCache.clear": "Очистить кэш",
   "settings.mockupCache.cleared": "Освобождено {size} кэша рамок устройств",
   "models.prompt.title": "Загрузить ИИ-модель",
-  "models.prompt.description": "Для этой функции нужна локальная ИИ-модель. Загрузите её один раз, и она будет работать полностью офлайн на вашем Mac.",
+  "models.prompt.description":
+    "Для этой функции нужна локальная ИИ-модель. Загрузите её один раз, и она будет работать полностью офлайн на вашем Mac.",
   "models.prompt.later": "Позже",
   "models.prompt.download": "Загрузить ({size})",
   "models.prompt.downloading": "Загрузка…",

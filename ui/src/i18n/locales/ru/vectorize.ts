@@ -16,7 +16,8 @@ export const vectorize: Translation<typeof english> = {
   "vectorize.changeImage": "Заменить",
   "vectorize.closeImage": "Убрать изображение",
   "vectorize.picker.title": "Перетащите изображение для трассировки в SVG",
-  "vectorize.picker.hint": "Идеально для логотипов, иконок, иллюстраций и штриховых рисунков: живой разделённый предпросмотр, удаление однотонного фона и копирование SVG.",
+  "vectorize.picker.hint":
+    "Идеально для логотипов, иконок, иллюстраций и штриховых рисунков: живой разделённый предпросмотр, удаление однотонного фона и копирование SVG.",
   "vectorize.picker.button": "Выбрать изображение",
   "vectorize.picker.formats": "JPG · PNG · WebP · HEIC · TIFF → SVG",
   "vectorize.error.desktop": "Изображение в SVG работает только в настольном приложении",

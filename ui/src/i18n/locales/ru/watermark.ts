@@ -52,7 +52,8 @@ export const watermark: Translation<typeof english> = {
   "watermark.error.failed": "Не удалось добавить водяной знак",
   "watermark.error.unsupported": "Неподдерживаемый формат",
   "watermark.toast.failed": "Файлов с ошибкой: {count}",
-  "watermark.toast.done": "{count, plural, one {Водяной знак добавлен на # изображение} few {Водяной знак добавлен на # изображения} many {Водяной знак добавлен на # изображений} other {Водяной знак добавлен на # изображения}}",
+  "watermark.toast.done":
+    "{count, plural, one {Водяной знак добавлен на # изображение} few {Водяной знак добавлен на # изображения} many {Водяной знак добавлен на # изображений} other {Водяной знак добавлен на # изображения}}",
   "watermark.toast.added": "Добавлено изображений: {count}",
   "watermark.toast.emptyFolder": "В этой папке нет файлов JPG, PNG, WebP, HEIC или TIFF",
   "watermark.preview.liveBadge": "Живой предпросмотр",

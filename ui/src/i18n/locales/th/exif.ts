@@ -35,7 +35,7 @@ export const exif: Translation<typeof english> = {
   "exif.inspector.noRisk": "ไม่พบเมทาดาทาที่อ่อนไหว",
   "exif.inspector.noData": "ไม่มีเมทาดาทา",
   "exif.inspector.searchPlaceholder": "ค้นหาแท็กหรือค่า…",
-  "exif.inspector.noSearchMatches": "ไม่มีช่องที่ตรงกับ \"{query}\"",
+  "exif.inspector.noSearchMatches": 'ไม่มีช่องที่ตรงกับ "{query}"',
   "exif.inspector.cleanedLosslessBanner": "ลบโดยไม่เข้ารหัสใหม่:",
   "exif.inspector.cleanedReencodedBanner": "ลบและเข้ารหัสใหม่:",
   "exif.panel.scopeTitle": "ขอบเขต",

@@ -84,7 +84,8 @@ export const crop: Translation<typeof english> = {
   "crop.manual.changeImage": "Görseli değiştir",
   "crop.manual.closeImage": "Görseli kapat",
   "crop.manual.pickerTitle": "Elle kırpmak için bir görsel bırakın",
-  "crop.manual.pickerHint": "Çerçevelemek için sürükleyin, öznelere hizalayın, döndürün veya çevirin, özgün ya da özel boyutta dışa aktarın.",
+  "crop.manual.pickerHint":
+    "Çerçevelemek için sürükleyin, öznelere hizalayın, döndürün veya çevirin, özgün ya da özel boyutta dışa aktarın.",
   "crop.manual.pickFile": "Görsel seç",
   "crop.manual.loadFromBatch": "Topludan ilk görseli yükle ({count})",
   "crop.manual.group.crop": "Kırpma alanı",

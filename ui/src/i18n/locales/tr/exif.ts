@@ -35,7 +35,7 @@ export const exif: Translation<typeof english> = {
   "exif.inspector.noRisk": "Hassas meta veri bulunamadı",
   "exif.inspector.noData": "Meta veri yok",
   "exif.inspector.searchPlaceholder": "Etiket veya değer ara…",
-  "exif.inspector.noSearchMatches": "\"{query}\" ile eşleşen alan yok",
+  "exif.inspector.noSearchMatches": '"{query}" ile eşleşen alan yok',
   "exif.inspector.cleanedLosslessBanner": "Yeniden kodlamadan temizlendi:",
   "exif.inspector.cleanedReencodedBanner": "Temizlendi ve yeniden kodlandı:",
   "exif.panel.scopeTitle": "Kapsam",
@@ -84,7 +84,8 @@ export const exif: Translation<typeof english> = {
   "exif.filter.clean": "Temiz",
   "exif.queue.emptyFilter": "Bu filtreyle eşleşen görsel yok",
   "exif.error.inspectItem": "İnceleme başarısız",
-  "exif.empty.description": "Her görüntünün hangi meta verileri taşıdığını görün, ardından temiz kopyalar yazın veya dosyaları yerinde temizleyin.",
+  "exif.empty.description":
+    "Her görüntünün hangi meta verileri taşıdığını görün, ardından temiz kopyalar yazın veya dosyaları yerinde temizleyin.",
   "exif.toast.done": "{count} görüntü temizlendi ({saved} meta veri kaldırıldı)",
   "exif.toast.allSkipped": "{count} görüntü atlandı (zaten temiz)",
   "exif.error.cleanFailed": "EXIF meta verileri kaldırılamadı",

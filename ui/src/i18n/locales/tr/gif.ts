@@ -5,7 +5,8 @@ import type { gif as english } from "../en/gif";
 export const gif: Translation<typeof english> = {
   "gif.toolbar.label": "GIF araçları",
   "gif.picker.title": "Düzenlemeye başlamak için bir GIF bırakın",
-  "gif.picker.hint": "Animasyonlu GIF'leri yerel olarak tek bir kayıpsız geçişte kırpın, yeniden boyutlandırın, karelerini kısaltın, hızını ayarlayın, tersine çevirin ve sıkıştırın.",
+  "gif.picker.hint":
+    "Animasyonlu GIF'leri yerel olarak tek bir kayıpsız geçişte kırpın, yeniden boyutlandırın, karelerini kısaltın, hızını ayarlayın, tersine çevirin ve sıkıştırın.",
   "gif.picker.formats": "GIF (GIF87a / GIF89a · en fazla 2000 kare)",
   "gif.picker.button": "GIF seç",
   "gif.picker.dialogTitle": "GIF aç",

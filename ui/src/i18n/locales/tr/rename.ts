@@ -4,7 +4,8 @@ import type { rename as english } from "../en/rename";
 
 export const rename: Translation<typeof english> = {
   "rename.empty.title": "Yeniden adlandırmak için görselleri veya klasörleri bırakın",
-  "rename.empty.hint": "Kuralları üst üste ekleyin, her yeni adı canlı kontrol edin, sonra tek seferde yeniden adlandırın veya kopyalayın. Geri almak bir tık uzakta.",
+  "rename.empty.hint":
+    "Kuralları üst üste ekleyin, her yeni adı canlı kontrol edin, sonra tek seferde yeniden adlandırın veya kopyalayın. Geri almak bir tık uzakta.",
   "rename.formats": "JPG · PNG · WebP · HEIC · TIFF · GIF · BMP · AVIF · SVG",
   "rename.dropSupports": "Görseller ve klasörler: JPG · PNG · WebP · HEIC · TIFF · GIF · BMP · AVIF · SVG",
   "rename.pickFiles": "Görsel seç",

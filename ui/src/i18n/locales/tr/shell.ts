@@ -36,7 +36,8 @@ export const shell: Translation<typeof english> = {
   "settings.theme.light": "Açık",
   "settings.about": "Hakkında",
   "settings.models": "Modeller",
-  "settings.models.description": "Cihaz üzerindeki özellikler için yerel yapay zekâ modellerini yönetin. Bir kez indirin, tamamen çevrimdışı çalıştırın.",
+  "settings.models.description":
+    "Cihaz üzerindeki özellikler için yerel yapay zekâ modellerini yönetin. Bir kez indirin, tamamen çevrimdışı çalıştırın.",
   "settings.models.empty": "Henüz yapılandırılmış yapay zekâ modeli yok.",
   "settings.models.status.installed": "İndirildi",
   "settings.models.status.partial": "{installed}/{total} indirildi",
@@ -101,7 +102,8 @@ export const shell: Translation<typeof english> = {
   "update.status.error": "Güncelleme başarısız oldu",
   "update.notes.heading": "Yenilikler",
   "update.notes.empty": "Hata düzeltmeleri ve iyileştirmeler.",
-  "update.readyHint": "İndirilen yapay zekâ modelleri ve ayarlar korunur. Yeniden başlatmadan önce dışa aktarılmamış çalışmalarınızı kaydedin.",
+  "update.readyHint":
+    "İndirilen yapay zekâ modelleri ve ayarlar korunur. Yeniden başlatmadan önce dışa aktarılmamış çalışmalarınızı kaydedin.",
   "update.action.later": "Sonra",
   "update.action.download": "Güncellemeyi indir",
   "update.action.background": "Arka planda indir",

@@ -16,7 +16,8 @@ export const vectorize: Translation<typeof english> = {
   "vectorize.changeImage": "Değiştir",
   "vectorize.closeImage": "Görseli kaldır",
   "vectorize.picker.title": "SVG’ye dönüştürmek için bir görsel bırakın",
-  "vectorize.picker.hint": "Logolar, simgeler, çizimler ve çizgi sanatı için ideal; canlı bölünmüş önizleme, düz arka plan kaldırma ve SVG kopyalama ile.",
+  "vectorize.picker.hint":
+    "Logolar, simgeler, çizimler ve çizgi sanatı için ideal; canlı bölünmüş önizleme, düz arka plan kaldırma ve SVG kopyalama ile.",
   "vectorize.picker.button": "Görsel seç",
   "vectorize.picker.formats": "JPG · PNG · WebP · HEIC · TIFF → SVG",
   "vectorize.error.desktop": "Görselden SVG’ye yalnızca masaüstü uygulamasında çalışır",

@@ -35,7 +35,7 @@ export const exif: Translation<typeof english> = {
   "exif.inspector.noRisk": "Không có siêu dữ liệu nhạy cảm",
   "exif.inspector.noData": "Không có siêu dữ liệu",
   "exif.inspector.searchPlaceholder": "Tìm thẻ hoặc giá trị…",
-  "exif.inspector.noSearchMatches": "Không có trường nào khớp \"{query}\"",
+  "exif.inspector.noSearchMatches": 'Không có trường nào khớp "{query}"',
   "exif.inspector.cleanedLosslessBanner": "Đã xóa mà không mã hóa lại:",
   "exif.inspector.cleanedReencodedBanner": "Đã xóa và mã hóa lại:",
   "exif.panel.scopeTitle": "Phạm vi",

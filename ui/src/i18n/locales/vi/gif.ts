@@ -5,7 +5,8 @@ import type { gif as english } from "../en/gif";
 export const gif: Translation<typeof english> = {
   "gif.toolbar.label": "Công cụ GIF",
   "gif.picker.title": "Thả một GIF để bắt đầu chỉnh sửa",
-  "gif.picker.hint": "Cắt khung, đổi kích thước, cắt bớt khung hình, chỉnh tốc độ, đảo ngược và nén GIF động ngay trên máy trong một lượt xử lý không mất dữ liệu.",
+  "gif.picker.hint":
+    "Cắt khung, đổi kích thước, cắt bớt khung hình, chỉnh tốc độ, đảo ngược và nén GIF động ngay trên máy trong một lượt xử lý không mất dữ liệu.",
   "gif.picker.formats": "GIF (GIF87a / GIF89a · tối đa 2000 khung hình)",
   "gif.picker.button": "Chọn GIF",
   "gif.picker.dialogTitle": "Mở GIF",

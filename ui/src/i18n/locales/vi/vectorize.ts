@@ -16,7 +16,8 @@ export const vectorize: Translation<typeof english> = {
   "vectorize.changeImage": "Thay thế",
   "vectorize.closeImage": "Xóa ảnh",
   "vectorize.picker.title": "Thả ảnh để chuyển thành SVG",
-  "vectorize.picker.hint": "Lý tưởng cho logo, biểu tượng, hình minh họa và nét vẽ—với xem trước chia đôi trực tiếp, xóa nền đơn sắc và sao chép SVG.",
+  "vectorize.picker.hint":
+    "Lý tưởng cho logo, biểu tượng, hình minh họa và nét vẽ—với xem trước chia đôi trực tiếp, xóa nền đơn sắc và sao chép SVG.",
   "vectorize.picker.button": "Chọn ảnh",
   "vectorize.picker.formats": "JPG · PNG · WebP · HEIC · TIFF → SVG",
   "vectorize.error.desktop": "Ảnh sang SVG chỉ chạy trong ứng dụng máy tính",

@@ -21,15 +21,20 @@ export interface CardFrame {
 
 /** Where the image, the planned crop box and the subject sit in the card's picture; null without a plan. */
 export function cardFrame(item: AutoItem, p: AutoParams): CardFrame | null {
-  const w = item.width, h = item.height;
+  const w = item.width,
+    h = item.height;
   const plan = planAutoCrop(w, h, item.detection, p, item.customRect);
   if (!plan) return null;
   const b = plan.box;
-  const left = Math.min(0, b.x), top = Math.min(0, b.y);
-  const uw = Math.max(w, b.x + b.width) - left, uh = Math.max(h, b.y + b.height) - top;
+  const left = Math.min(0, b.x),
+    top = Math.min(0, b.y);
+  const uw = Math.max(w, b.x + b.width) - left,
+    uh = Math.max(h, b.y + b.height) - top;
   const share = (r: Rect): CSSProperties => ({
-    left: `${((r.x - left) / uw) * 100}%`, top: `${((r.y - top) / uh) * 100}%`,
-    width: `${(r.width / uw) * 100}%`, height: `${(r.height / uh) * 100}%`,
+    left: `${((r.x - left) / uw) * 100}%`,
+    top: `${((r.y - top) / uh) * 100}%`,
+    width: `${(r.width / uw) * 100}%`,
+    height: `${(r.height / uh) * 100}%`,
   });
   const wide = uw / uh >= TILE_ASPECT;
   return {
@@ -66,7 +71,12 @@ export interface FooterFigures {
 }
 
 export function footerFigures(items: readonly AutoItem[]): FooterFigures {
-  let done = 0, failed = 0, runnable = 0, bytesIn = 0, bytesOut = 0, elapsedMs = 0;
+  let done = 0,
+    failed = 0,
+    runnable = 0,
+    bytesIn = 0,
+    bytesOut = 0,
+    elapsedMs = 0;
   for (const item of items) {
     if (!isRunnable(item)) continue;
     runnable += 1;
@@ -90,7 +100,8 @@ export function AutoFooter({ items, running, t }: { items: readonly AutoItem[]; 
       <span className="summary-count is-mono">{count}</span>
       {f.done > 0 && (
         <span className="summary-sizes is-mono">
-          {formatBytes(f.bytesIn)} → {formatBytes(f.bytesOut)}{f.elapsedMs > 0 && ` · ${(f.elapsedMs / 1000).toFixed(2)}s`}
+          {formatBytes(f.bytesIn)} → {formatBytes(f.bytesOut)}
+          {f.elapsedMs > 0 && ` · ${(f.elapsedMs / 1000).toFixed(2)}s`}
         </span>
       )}
     </footer>

@@ -29,8 +29,22 @@ function Viewer({ item, t }: { item: AutoItem; t: TranslateFn }) {
   return <AutoStage item={item} t={t} />;
 }
 
-export function AutoMode({ model, t, active, switcher, detectorReady, detector, onDownload, batchPaths }: {
-  model: AutoModel; t: TranslateFn; active: boolean; switcher: ReactNode; detectorReady: boolean; onDownload: () => void;
+export function AutoMode({
+  model,
+  t,
+  active,
+  switcher,
+  detectorReady,
+  detector,
+  onDownload,
+  batchPaths,
+}: {
+  model: AutoModel;
+  t: TranslateFn;
+  active: boolean;
+  switcher: ReactNode;
+  detectorReady: boolean;
+  onDownload: () => void;
   detector: ModelStatus | undefined; // the background-removal model that finds the subjects
   batchPaths: readonly string[]; // the Batch list's readable images, offered for import
 }) {
@@ -47,9 +61,15 @@ export function AutoMode({ model, t, active, switcher, detectorReady, detector, 
         </span>
       )}
       {model.items.length > 0 && (
-        <button type="button" className="button is-small" data-action="redetect" onClick={model.redetect}
-          disabled={model.loading || model.running || detecting !== null}>
-          <RefreshCw size={14} className={detecting ? "spin" : undefined} />{t("crop.auto.redetect")}
+        <button
+          type="button"
+          className="button is-small"
+          data-action="redetect"
+          onClick={model.redetect}
+          disabled={model.loading || model.running || detecting !== null}
+        >
+          <RefreshCw size={14} className={detecting ? "spin" : undefined} />
+          {t("crop.auto.redetect")}
         </button>
       )}
       {model.items.length === 0 && desktop && !detectorReady && (
@@ -59,16 +79,41 @@ export function AutoMode({ model, t, active, switcher, detectorReady, detector, 
   );
   return (
     <AutoContext.Provider value={model}>
-      <BatchScreen toolId="crop" mode="auto" icon={Crop} active={active} t={t} model={model} view={view} texts={TEXTS}
-        layouts={LAYOUTS} layoutKey="velmora-autocrop-layout" Viewer={Viewer} totalBytes={summary.totalBytes} headerExtra={header}
-        intakeNotice={desktop && !detectorReady && detector
-          ? t("crop.auto.modelNeeded", { name: detector.name, size: formatBytes(detector.sizeBytes) }) : undefined}
+      <BatchScreen
+        toolId="crop"
+        mode="auto"
+        icon={Crop}
+        active={active}
+        t={t}
+        model={model}
+        view={view}
+        texts={TEXTS}
+        layouts={LAYOUTS}
+        layoutKey="velmora-autocrop-layout"
+        Viewer={Viewer}
+        totalBytes={summary.totalBytes}
+        headerExtra={header}
+        intakeNotice={
+          desktop && !detectorReady && detector
+            ? t("crop.auto.modelNeeded", { name: detector.name, size: formatBytes(detector.sizeBytes) })
+            : undefined
+        }
         summary={<AutoFooter items={model.items} running={model.running} t={t} />}
         inspector={<AutoInspector model={model} t={t} detectorReady={detectorReady} onDownload={onDownload} />}
-        intakeExtra={batchPaths.length > 0 && (
-          <button type="button" className="button" disabled={model.busy} onClick={() => void model.addPaths([...batchPaths])}
-            data-action="import-from-batch">{t("crop.auto.importFromBatch", { count: batchPaths.length })}</button>
-        )} />
+        intakeExtra={
+          batchPaths.length > 0 && (
+            <button
+              type="button"
+              className="button"
+              disabled={model.busy}
+              onClick={() => void model.addPaths([...batchPaths])}
+              data-action="import-from-batch"
+            >
+              {t("crop.auto.importFromBatch", { count: batchPaths.length })}
+            </button>
+          )
+        }
+      />
     </AutoContext.Provider>
   );
 }

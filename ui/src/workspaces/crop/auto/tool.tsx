@@ -8,8 +8,15 @@ import { formatBytes, formatDimensions } from "../../../lib/format";
 import { SizeLine, viewTexts, type BatchTool, type BatchView } from "../../shared/batch";
 import { outputTarget } from "../../shared/naming";
 import {
-  BATCH_DEFAULTS, CLEARED, applyResult, cropItemOf, cropOutputPath, outputFormatOf, type CropItem,
-  type OutputChoice, type ResizeOutcome,
+  BATCH_DEFAULTS,
+  CLEARED,
+  applyResult,
+  cropItemOf,
+  cropOutputPath,
+  outputFormatOf,
+  type CropItem,
+  type OutputChoice,
+  type ResizeOutcome,
 } from "../state";
 import { cropMenuFiles, cropTexts, RESIZE_BATCH } from "../tool";
 import { AutoCardPicture } from "./AutoCard";
@@ -32,9 +39,22 @@ export interface AutoParams extends AutoSettings {
 }
 
 export const AUTO_DEFAULTS: AutoParams = {
-  strategy: "fitSubject", sizeKind: "fixedSize", width: 1200, height: 1200, ratioW: 1, ratioH: 1, marginPercent: 10,
-  marginUnit: "percent", marginPx: 40, overflow: "clampInside", transparentPad: false, protectFaces: true,
-  withoutEnlargement: false, outputFormat: "original", quality: 90, background: BATCH_DEFAULTS.background,
+  strategy: "fitSubject",
+  sizeKind: "fixedSize",
+  width: 1200,
+  height: 1200,
+  ratioW: 1,
+  ratioH: 1,
+  marginPercent: 10,
+  marginUnit: "percent",
+  marginPx: 40,
+  overflow: "clampInside",
+  transparentPad: false,
+  protectFaces: true,
+  withoutEnlargement: false,
+  outputFormat: "original",
+  quality: 90,
+  background: BATCH_DEFAULTS.background,
 };
 
 function autoItemOf(source: Parameters<typeof cropItemOf>[0], unsupported: string): AutoItem {
@@ -45,9 +65,14 @@ function autoItemOf(source: Parameters<typeof cropItemOf>[0], unsupported: strin
 export function autoRequest(item: AutoItem, p: AutoParams, settings: Parameters<typeof cropOutputPath>[3]): JsonObject {
   const format = outputFormatOf(item.format, p.outputFormat);
   return {
-    input: item.path, ...outputTarget(item, cropOutputPath(item, item.format, format, settings, AUTO_SUFFIX)),
-    mode: autoCropMode(p, item.customRect), withoutEnlargement: p.withoutEnlargement, filter: "lanczos3", format,
-    quality: p.quality, background: p.background,
+    input: item.path,
+    ...outputTarget(item, cropOutputPath(item, item.format, format, settings, AUTO_SUFFIX)),
+    mode: autoCropMode(p, item.customRect),
+    withoutEnlargement: p.withoutEnlargement,
+    filter: "lanczos3",
+    format,
+    quality: p.quality,
+    background: p.background,
   };
 }
 
@@ -58,8 +83,10 @@ export const AUTO_TOOL: BatchTool<AutoItem, ResizeOutcome, JsonObject, AutoParam
   defaultOutput: { saveMode: "original", suffixEnabled: false, suffix: AUTO_SUFFIX },
   cleared: CLEARED as Partial<AutoItem>,
   itemOf: (source, t) => autoItemOf(source, t("crop.error.unsupported")),
-  readPaths: async (paths, t) => (await probeImages([...paths])).map((probe) =>
-    autoItemOf({ ...probe, src: assetUrl(probe.path) }, probe.error ?? t("crop.error.unsupported"))),
+  readPaths: async (paths, t) =>
+    (await probeImages([...paths])).map((probe) =>
+      autoItemOf({ ...probe, src: assetUrl(probe.path) }, probe.error ?? t("crop.error.unsupported")),
+    ),
   request: autoRequest,
   applyResult: (item, result, t) => applyResult(item, result, t("crop.error.failed")) as AutoItem,
 };
@@ -76,16 +103,27 @@ export const autoView = (params: AutoParams): BatchView<AutoItem> => ({
     done: "crop.status.done",
   }),
   // The output size (written, planned or the source's), then "Adjusted" or the file size (the output's after a run).
-  SizeLine: ({ item, t }: { item: AutoItem; t: TranslateFn }) => (item.status === "pending" || item.status === "done"
-    ? <span className="size-line" data-testid="size-line">{shownSize(item, params)} · {item.customRect ? t("crop.auto.source.custom")
-      : formatBytes(item.status === "done" && item.bytesOut !== null ? item.bytesOut : item.sizeBytes)}</span>
-    : <SizeLine item={item} t={t} runningText="crop.status.running" errorText="crop.status.error" />),
+  SizeLine: ({ item, t }: { item: AutoItem; t: TranslateFn }) =>
+    item.status === "pending" || item.status === "done" ? (
+      <span className="size-line" data-testid="size-line">
+        {shownSize(item, params)} ·{" "}
+        {item.customRect
+          ? t("crop.auto.source.custom")
+          : formatBytes(item.status === "done" && item.bytesOut !== null ? item.bytesOut : item.sizeBytes)}
+      </span>
+    ) : (
+      <SizeLine item={item} t={t} runningText="crop.status.running" errorText="crop.status.error" />
+    ),
   columns: [],
   menuFiles: cropMenuFiles,
   thumbSrc: (item) => item.src,
   CardPicture: ({ item, defer }) => <AutoCardPicture item={item} params={params} defer={defer} />,
   working: (item) => item.status === "running" || item.detectStatus === "detecting",
   // A failed detection leaves the item runnable (the run detects again), marked with its text.
-  ThumbOverlay: ({ item }) => (item.detectError && !item.error && item.status !== "done"
-    ? <span className="status-mark is-error" title={item.detectError}><AlertCircle size={12} /></span> : null),
+  ThumbOverlay: ({ item }) =>
+    item.detectError && !item.error && item.status !== "done" ? (
+      <span className="status-mark is-error" title={item.detectError}>
+        <AlertCircle size={12} />
+      </span>
+    ) : null,
 });

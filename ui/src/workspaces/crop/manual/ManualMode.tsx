@@ -16,25 +16,51 @@ import type { ManualModel } from "./useManualCrop";
 export function ManualHeader({ model, t }: { model: ManualModel; t: TranslateFn }) {
   const { doc, frame, box, settings } = model;
   if (!doc || !frame || !box) return null;
-  const out = settings.resizeOutput ? formatDimensions(settings.outputWidth, settings.outputHeight) : formatDimensions(box.width, box.height);
+  const out = settings.resizeOutput
+    ? formatDimensions(settings.outputWidth, settings.outputHeight)
+    : formatDimensions(box.width, box.height);
   return (
     <>
-      <span className="view-header-meta" title={doc.name} data-testid="manual-name">{doc.name}</span>
-      <span className="view-header-meta" data-testid="manual-size">{formatDimensions(frame.width, frame.height)} → {out}</span>
+      <span className="view-header-meta" title={doc.name} data-testid="manual-name">
+        {doc.name}
+      </span>
+      <span className="view-header-meta" data-testid="manual-size">
+        {formatDimensions(frame.width, frame.height)} → {out}
+      </span>
       <div className="view-header-actions">
-        <button type="button" className="button is-small" disabled={model.loading || model.exporting} onClick={() => void model.pick()}
-          data-action="change-image">
+        <button
+          type="button"
+          className="button is-small"
+          disabled={model.loading || model.exporting}
+          onClick={() => void model.pick()}
+          data-action="change-image"
+        >
           {t("crop.manual.changeImage")}
         </button>
-        <button type="button" className="icon-button" aria-label={t("crop.manual.closeImage")} disabled={model.exporting}
-          onClick={model.close}><X size={14} /></button>
+        <button
+          type="button"
+          className="icon-button"
+          aria-label={t("crop.manual.closeImage")}
+          disabled={model.exporting}
+          onClick={model.close}
+        >
+          <X size={14} />
+        </button>
       </div>
     </>
   );
 }
 
-export function ManualBody({ model, t, batchCount, onLoadFromBatch }: {
-  model: ManualModel; t: TranslateFn; batchCount: number; onLoadFromBatch: () => void;
+export function ManualBody({
+  model,
+  t,
+  batchCount,
+  onLoadFromBatch,
+}: {
+  model: ManualModel;
+  t: TranslateFn;
+  batchCount: number;
+  onLoadFromBatch: () => void;
 }) {
   const { doc, box, settings, lastResult } = model;
   if (!doc || !box) {
@@ -51,7 +77,10 @@ export function ManualBody({ model, t, batchCount, onLoadFromBatch }: {
             {t("crop.manual.loadFromBatch", { count: batchCount })}
           </button>
         )}
-        <p className="field-hint">{t("crop.picker.formats")}{!desktop && ` · ${t("crop.error.desktop")}`}</p>
+        <p className="field-hint">
+          {t("crop.picker.formats")}
+          {!desktop && ` · ${t("crop.error.desktop")}`}
+        </p>
       </div>
     );
   }
@@ -60,7 +89,13 @@ export function ManualBody({ model, t, batchCount, onLoadFromBatch }: {
     <div className="crop-manual">
       <Stage model={model} />
       <footer className="crop-footer">
-        <FormatBadge format={doc.format} />{out !== doc.format && <> → <FormatBadge format={out} /></>}
+        <FormatBadge format={doc.format} />
+        {out !== doc.format && (
+          <>
+            {" "}
+            → <FormatBadge format={out} />
+          </>
+        )}
         <span data-testid="aspect-label">{aspectLabel(box.width, box.height)}</span>
         <span className="field-hint">{t(model.candidates ? "crop.manual.snapHint" : "crop.manual.nudgeHint")}</span>
         <span className="crop-footer-end">
@@ -79,25 +114,43 @@ export function ManualInspector({ model, t }: { model: ManualModel; t: Translate
   const off = exporting;
   const out = outputFormatOf(doc.format, settings.outputFormat);
   const setOutSize = (w: number | null, h: number | null) => {
-    if (w !== null) model.setSettings({ outputWidth: w, outputHeight: Math.min(65500, Math.max(1, Math.round((w * box.height) / box.width))) });
-    if (h !== null) model.setSettings({ outputHeight: h, outputWidth: Math.min(65500, Math.max(1, Math.round((h * box.width) / box.height))) });
+    if (w !== null)
+      model.setSettings({ outputWidth: w, outputHeight: Math.min(65500, Math.max(1, Math.round((w * box.height) / box.width))) });
+    if (h !== null)
+      model.setSettings({ outputHeight: h, outputWidth: Math.min(65500, Math.max(1, Math.round((h * box.width) / box.height))) });
   };
   return (
-    <ParamsInspector t={t} onReset={model.reset} disabled={off}
+    <ParamsInspector
+      t={t}
+      onReset={model.reset}
+      disabled={off}
       footer={
         <footer className="inspector-actions">
-          <button type="button" className="button is-primary is-wide" disabled={!desktop || !model.canExport}
-            onClick={() => void model.exportCrop()} data-action="export">
+          <button
+            type="button"
+            className="button is-primary is-wide"
+            disabled={!desktop || !model.canExport}
+            onClick={() => void model.exportCrop()}
+            data-action="export"
+          >
             {exporting ? t("crop.manual.exporting") : model.lastResult ? t("crop.manual.exportAgain") : t("crop.manual.action")}
           </button>
         </footer>
-      }>
+      }
+    >
       <InspectorSection title={t("crop.manual.group.crop")}>
         <FieldRow label={t("crop.manual.ratio")}>
           <div className="button-row is-wrapping" role="group" aria-label={t("crop.manual.ratio")}>
             {RATIO_IDS.map((id) => (
-              <button key={id} type="button" className="button is-small" aria-pressed={settings.ratioId === id} disabled={off}
-                data-ratio={id} onClick={() => model.chooseRatio(id)}>
+              <button
+                key={id}
+                type="button"
+                className="button is-small"
+                aria-pressed={settings.ratioId === id}
+                disabled={off}
+                data-ratio={id}
+                onClick={() => model.chooseRatio(id)}
+              >
                 {id === "free" ? t("crop.manual.ratio.free") : id === "original" ? t("crop.manual.ratio.original") : id}
               </button>
             ))}
@@ -105,57 +158,170 @@ export function ManualInspector({ model, t }: { model: ManualModel; t: Translate
         </FieldRow>
         <FieldRow label={t("crop.manual.coords")} value={`${box.width} × ${box.height} px`}>
           <div className="coords-grid">
-            <NumberField id="crop-x" label={t("crop.manual.x")} prefix={t("crop.manual.x")} unit="px" value={box.x}
-              range={{ min: 0, max: frame.width - 1 }} disabled={off} onChange={(x) => model.setBox(clampBox({ ...box, x }, frame))} />
-            <NumberField id="crop-y" label={t("crop.manual.y")} prefix={t("crop.manual.y")} unit="px" value={box.y}
-              range={{ min: 0, max: frame.height - 1 }} disabled={off} onChange={(y) => model.setBox(clampBox({ ...box, y }, frame))} />
-            <NumberField id="crop-w" label={t("crop.panel.width")} prefix={t("crop.panel.width")} unit="px" value={box.width}
-              range={{ min: 1, max: frame.width }} disabled={off} onChange={(w) => model.setBox(boxWithWidth(box, w, frame, aspect))} />
-            <NumberField id="crop-h" label={t("crop.panel.height")} prefix={t("crop.panel.height")} unit="px" value={box.height}
-              range={{ min: 1, max: frame.height }} disabled={off} onChange={(h) => model.setBox(boxWithHeight(box, h, frame, aspect))} />
+            <NumberField
+              id="crop-x"
+              label={t("crop.manual.x")}
+              prefix={t("crop.manual.x")}
+              unit="px"
+              value={box.x}
+              range={{ min: 0, max: frame.width - 1 }}
+              disabled={off}
+              onChange={(x) => model.setBox(clampBox({ ...box, x }, frame))}
+            />
+            <NumberField
+              id="crop-y"
+              label={t("crop.manual.y")}
+              prefix={t("crop.manual.y")}
+              unit="px"
+              value={box.y}
+              range={{ min: 0, max: frame.height - 1 }}
+              disabled={off}
+              onChange={(y) => model.setBox(clampBox({ ...box, y }, frame))}
+            />
+            <NumberField
+              id="crop-w"
+              label={t("crop.panel.width")}
+              prefix={t("crop.panel.width")}
+              unit="px"
+              value={box.width}
+              range={{ min: 1, max: frame.width }}
+              disabled={off}
+              onChange={(w) => model.setBox(boxWithWidth(box, w, frame, aspect))}
+            />
+            <NumberField
+              id="crop-h"
+              label={t("crop.panel.height")}
+              prefix={t("crop.panel.height")}
+              unit="px"
+              value={box.height}
+              range={{ min: 1, max: frame.height }}
+              disabled={off}
+              onChange={(h) => model.setBox(boxWithHeight(box, h, frame, aspect))}
+            />
           </div>
         </FieldRow>
         <FieldRow label={t("crop.manual.transform")} value={settings.rotate ? `${settings.rotate}°` : undefined}>
           <div className="button-row">
-            <button type="button" className="icon-button" aria-label={t("crop.manual.rotateLeft")} disabled={off} onClick={() => model.rotateBy(-90)}><RotateCcw size={15} /></button>
-            <button type="button" className="icon-button" aria-label={t("crop.manual.rotateRight")} disabled={off} onClick={() => model.rotateBy(90)}><RotateCw size={15} /></button>
-            <button type="button" className="icon-button" aria-label={t("crop.manual.flipH")} aria-pressed={settings.flipH} disabled={off} onClick={() => model.flip("h")}><FlipHorizontal size={15} /></button>
-            <button type="button" className="icon-button" aria-label={t("crop.manual.flipV")} aria-pressed={settings.flipV} disabled={off} onClick={() => model.flip("v")}><FlipVertical size={15} /></button>
+            <button
+              type="button"
+              className="icon-button"
+              aria-label={t("crop.manual.rotateLeft")}
+              disabled={off}
+              onClick={() => model.rotateBy(-90)}
+            >
+              <RotateCcw size={15} />
+            </button>
+            <button
+              type="button"
+              className="icon-button"
+              aria-label={t("crop.manual.rotateRight")}
+              disabled={off}
+              onClick={() => model.rotateBy(90)}
+            >
+              <RotateCw size={15} />
+            </button>
+            <button
+              type="button"
+              className="icon-button"
+              aria-label={t("crop.manual.flipH")}
+              aria-pressed={settings.flipH}
+              disabled={off}
+              onClick={() => model.flip("h")}
+            >
+              <FlipHorizontal size={15} />
+            </button>
+            <button
+              type="button"
+              className="icon-button"
+              aria-label={t("crop.manual.flipV")}
+              aria-pressed={settings.flipV}
+              disabled={off}
+              onClick={() => model.flip("v")}
+            >
+              <FlipVertical size={15} />
+            </button>
           </div>
         </FieldRow>
       </InspectorSection>
       <InspectorSection title={t("crop.manual.group.outputSize")}>
         <div className="field-row-inline">
           <label htmlFor="crop-resize-output">{t("crop.manual.resizeOutput")}</label>
-          <Switch id="crop-resize-output" label={t("crop.manual.resizeOutput")} checked={settings.resizeOutput} disabled={off}
-            onChange={(on) => model.setSettings(on ? { resizeOutput: true, outputWidth: box.width, outputHeight: box.height } : { resizeOutput: false })} />
+          <Switch
+            id="crop-resize-output"
+            label={t("crop.manual.resizeOutput")}
+            checked={settings.resizeOutput}
+            disabled={off}
+            onChange={(on) =>
+              model.setSettings(on ? { resizeOutput: true, outputWidth: box.width, outputHeight: box.height } : { resizeOutput: false })
+            }
+          />
         </div>
         <p className="field-hint">{t("crop.manual.resizeOutputHint")}</p>
         {settings.resizeOutput && (
           <>
             <div className="button-row">
-              <NumberField id="crop-out-w" label={t("crop.panel.width")} prefix={t("crop.panel.width")} unit="px" value={settings.outputWidth}
-                range={PIXEL_RANGE} disabled={off} onChange={(w) => setOutSize(w, null)} />
-              <NumberField id="crop-out-h" label={t("crop.panel.height")} prefix={t("crop.panel.height")} unit="px" value={settings.outputHeight}
-                range={PIXEL_RANGE} disabled={off} onChange={(h) => setOutSize(null, h)} />
+              <NumberField
+                id="crop-out-w"
+                label={t("crop.panel.width")}
+                prefix={t("crop.panel.width")}
+                unit="px"
+                value={settings.outputWidth}
+                range={PIXEL_RANGE}
+                disabled={off}
+                onChange={(w) => setOutSize(w, null)}
+              />
+              <NumberField
+                id="crop-out-h"
+                label={t("crop.panel.height")}
+                prefix={t("crop.panel.height")}
+                unit="px"
+                value={settings.outputHeight}
+                range={PIXEL_RANGE}
+                disabled={off}
+                onChange={(h) => setOutSize(null, h)}
+              />
             </div>
             <p className="field-hint">{t("crop.manual.lockOutputRatio")}</p>
             <div className="field-row-inline">
               <label htmlFor="crop-manual-no-upscale">{t("crop.panel.withoutEnlargement")}</label>
-              <Switch id="crop-manual-no-upscale" label={t("crop.panel.withoutEnlargement")} checked={settings.withoutEnlargement}
-                disabled={off} onChange={(withoutEnlargement) => model.setSettings({ withoutEnlargement })} />
+              <Switch
+                id="crop-manual-no-upscale"
+                label={t("crop.panel.withoutEnlargement")}
+                checked={settings.withoutEnlargement}
+                disabled={off}
+                onChange={(withoutEnlargement) => model.setSettings({ withoutEnlargement })}
+              />
             </div>
           </>
         )}
       </InspectorSection>
-      <OutputSection id="crop-manual" t={t} values={settings} png={out === "png"} showBackground={out === "jpeg"} disabled={off}
-        onChange={model.setSettings} />
-      <SaveSection t={t} id="crop-manual" title={t("compress.group.save")} placeholder={t("crop.manual.suffixPlaceholder")}
-        suffixRequired model={{
-          output: model.output, running: off, setSaveMode: model.setSaveMode, setSuffixEnabled: model.setSuffixEnabled,
+      <OutputSection
+        id="crop-manual"
+        t={t}
+        values={settings}
+        png={out === "png"}
+        showBackground={out === "jpeg"}
+        disabled={off}
+        onChange={model.setSettings}
+      />
+      <SaveSection
+        t={t}
+        id="crop-manual"
+        title={t("compress.group.save")}
+        placeholder={t("crop.manual.suffixPlaceholder")}
+        suffixRequired
+        model={{
+          output: model.output,
+          running: off,
+          setSaveMode: model.setSaveMode,
+          setSuffixEnabled: model.setSuffixEnabled,
           setSuffix: model.setSuffix,
-          chooseOutputDir: async () => { const dir = await pickFolder(t("dialog.folderTitle")); if (dir) model.setOutputDir(dir); },
-        }} />
-  </ParamsInspector>
+          chooseOutputDir: async () => {
+            const dir = await pickFolder(t("dialog.folderTitle"));
+            if (dir) model.setOutputDir(dir);
+          },
+        }}
+      />
+    </ParamsInspector>
   );
 }

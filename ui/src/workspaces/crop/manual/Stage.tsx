@@ -9,7 +9,14 @@ import type { ManualModel } from "./useManualCrop";
 
 const HANDLES: Handle[] = ["n", "s", "w", "e", "nw", "ne", "sw", "se"];
 
-interface Active { pointer: number; handle: Handle | "move"; start: Box; x: number; y: number; shiftRatio: number | null }
+interface Active {
+  pointer: number;
+  handle: Handle | "move";
+  start: Box;
+  x: number;
+  y: number;
+  shiftRatio: number | null;
+}
 
 const GUIDE_COLOUR = "#38bdf8";
 const TICK = 3.5; // each way, at the ends of an edge guide
@@ -17,9 +24,17 @@ const TICK = 3.5; // each way, at the ends of an edge guide
 // One snap guide in stage pixels: a wider halo under the line; centres dashed, edges ticked at both ends.
 function GuideLine({ guide: g, zoom }: { guide: Guide; zoom: number }) {
   const [x1, y1, x2, y2] = (g.axis === "x" ? [g.at, g.from, g.at, g.to] : [g.from, g.at, g.to, g.at]).map((v) => v * zoom);
-  const ticks = g.centre ? [] : g.axis === "x"
-    ? [[x1 - TICK, y1, x1 + TICK, y1], [x2 - TICK, y2, x2 + TICK, y2]]
-    : [[x1, y1 - TICK, x1, y1 + TICK], [x2, y2 - TICK, x2, y2 + TICK]];
+  const ticks = g.centre
+    ? []
+    : g.axis === "x"
+      ? [
+          [x1 - TICK, y1, x1 + TICK, y1],
+          [x2 - TICK, y2, x2 + TICK, y2],
+        ]
+      : [
+          [x1, y1 - TICK, x1, y1 + TICK],
+          [x2, y2 - TICK, x2, y2 + TICK],
+        ];
   const lines = [[x1, y1, x2, y2], ...ticks];
   return (
     <g className="crop-guide" data-axis={g.axis} data-at={g.at} data-centre={g.centre || undefined}>
@@ -58,14 +73,23 @@ export function Stage({ model }: { model: ManualModel }) {
     if (model.exporting || active.current || event.button !== 0) return;
     event.stopPropagation();
     (event.currentTarget as HTMLElement).setPointerCapture(event.pointerId);
-    active.current = { pointer: event.pointerId, handle, start: box, x: event.clientX, y: event.clientY,
-      shiftRatio: box.width / box.height };
+    active.current = {
+      pointer: event.pointerId,
+      handle,
+      start: box,
+      x: event.clientX,
+      y: event.clientY,
+      shiftRatio: box.width / box.height,
+    };
   };
   const move = (event: PointerEvent) => {
     const a = active.current;
     if (!a || a.pointer !== event.pointerId) return;
     const drag = {
-      start: a.start, handle: a.handle, dx: (event.clientX - a.x) / zoom, dy: (event.clientY - a.y) / zoom,
+      start: a.start,
+      handle: a.handle,
+      dx: (event.clientX - a.x) / zoom,
+      dy: (event.clientY - a.y) / zoom,
       aspect: model.aspect ?? (event.shiftKey && a.handle !== "move" ? a.shiftRatio : null),
     };
     if (model.candidates && !event.altKey) {
@@ -93,26 +117,47 @@ export function Stage({ model }: { model: ManualModel }) {
 
   // CSS applies the right-most transform first: turned, then mirrored on screen, as the export does.
   const picture = {
-    width: px(doc.width), height: px(doc.height),
+    width: px(doc.width),
+    height: px(doc.height),
     transform: `translate(-50%, -50%) scale(${settings.flipH ? -1 : 1}, ${settings.flipV ? -1 : 1}) rotate(${settings.rotate}deg)`,
   };
 
   return (
     <div ref={area} className="crop-stage" onPointerMove={move} onPointerUp={end} onPointerCancel={end} data-testid="crop-stage">
       <div className="crop-frame" style={{ width: px(frame.width), height: px(frame.height) }}>
-        <img className="crop-picture" src={doc.src} alt="" draggable={false}
-          style={{ position: "absolute", left: "50%", top: "50%", ...picture }} />
-        <div className={glide ? "crop-box is-gliding" : "crop-box"} role="region" aria-label={t("crop.manual.area")} tabIndex={0} onKeyDown={nudge}
-          onPointerDown={begin("move")} data-testid="crop-box"
-          style={{ left: px(box.x), top: px(box.y), width: px(box.width), height: px(box.height) }}>
+        <img
+          className="crop-picture"
+          src={doc.src}
+          alt=""
+          draggable={false}
+          style={{ position: "absolute", left: "50%", top: "50%", ...picture }}
+        />
+        <div
+          className={glide ? "crop-box is-gliding" : "crop-box"}
+          role="region"
+          aria-label={t("crop.manual.area")}
+          tabIndex={0}
+          onKeyDown={nudge}
+          onPointerDown={begin("move")}
+          data-testid="crop-box"
+          style={{ left: px(box.x), top: px(box.y), width: px(box.width), height: px(box.height) }}
+        >
           <span className="crop-box-size">{`${box.width} × ${box.height}`}</span>
           {HANDLES.map((h) => (
-            <button key={h} type="button" className={`crop-handle crop-handle-${h}`} aria-label={t(`crop.handle.${h}`)}
-              onPointerDown={begin(h)} data-handle={h} />
+            <button
+              key={h}
+              type="button"
+              className={`crop-handle crop-handle-${h}`}
+              aria-label={t(`crop.handle.${h}`)}
+              onPointerDown={begin(h)}
+              data-handle={h}
+            />
           ))}
         </div>
         <svg className="crop-guides" width={frame.width * zoom} height={frame.height * zoom} aria-hidden="true">
-          {guides.map((g, i) => <GuideLine key={i} guide={g} zoom={zoom} />)}
+          {guides.map((g, i) => (
+            <GuideLine key={i} guide={g} zoom={zoom} />
+          ))}
         </svg>
       </div>
     </div>

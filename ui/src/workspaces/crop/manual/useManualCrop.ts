@@ -10,8 +10,19 @@ import { pickImage } from "../../shared/intake";
 import { outputProblem, type OutputSettings, type SaveMode } from "../../shared/naming";
 import { CROP_EXTENSIONS, cropOutputPath, outputFormatOf, type OutputChoice } from "../state";
 import {
-  aspectOf, clampBox, fitBox, flipBoxH, flipBoxV, mapRect, orientedSize, snapCandidates, turnBox,
-  type Box, type Candidates, type RatioId, type Rotation,
+  aspectOf,
+  clampBox,
+  fitBox,
+  flipBoxH,
+  flipBoxV,
+  mapRect,
+  orientedSize,
+  snapCandidates,
+  turnBox,
+  type Box,
+  type Candidates,
+  type RatioId,
+  type Rotation,
 } from "./box";
 
 export const MANUAL_SUFFIX = "-cropped";
@@ -43,8 +54,17 @@ export interface ManualSettings {
 }
 
 export const MANUAL_DEFAULTS: ManualSettings = {
-  ratioId: "free", rotate: 0, flipH: false, flipV: false, resizeOutput: false, outputWidth: 800, outputHeight: 800,
-  withoutEnlargement: false, outputFormat: "original", quality: 90, background: "#FFFFFF",
+  ratioId: "free",
+  rotate: 0,
+  flipH: false,
+  flipV: false,
+  resizeOutput: false,
+  outputWidth: 800,
+  outputHeight: 800,
+  withoutEnlargement: false,
+  outputFormat: "original",
+  quality: 90,
+  background: "#FFFFFF",
 };
 const OUTPUT_DEFAULTS: OutputSettings = { saveMode: "original", outputDir: null, suffixEnabled: false, suffix: MANUAL_SUFFIX };
 
@@ -78,82 +98,107 @@ export function useManualCrop(t: TranslateFn) {
     setLastResult(null);
   }, []);
 
-  const load = useCallback(async (path: string) => {
-    setLoading(true);
-    try {
-      const [probe] = await probeImages([path]);
-      const format = (probe?.format as SourceFormat | null) ?? sourceFormatOf(path);
-      if (!probe || !format || !(probe.width > 0 && probe.height > 0)) {
-        notify.error(t("toast.openError"), { description: probe?.error ?? t("crop.error.unsupported") });
-        return;
+  const load = useCallback(
+    async (path: string) => {
+      setLoading(true);
+      try {
+        const [probe] = await probeImages([path]);
+        const format = (probe?.format as SourceFormat | null) ?? sourceFormatOf(path);
+        if (!probe || !format || !(probe.width > 0 && probe.height > 0)) {
+          notify.error(t("toast.openError"), { description: probe?.error ?? t("crop.error.unsupported") });
+          return;
+        }
+        const next: ManualDocument = {
+          path,
+          name: probe.name || baseName(path),
+          directory: dirName(path),
+          sizeBytes: probe.sizeBytes,
+          width: probe.width,
+          height: probe.height,
+          src: assetUrl(path),
+          format,
+          hasAlpha: probe.hasAlpha,
+        };
+        openPath.current = path;
+        setDoc(next);
+        setSnapBoxes(null);
+        setSettingsState((s) => {
+          const f = orientedSize(next.width, next.height, 0);
+          const fitted = fitBox(null, f, aspectOf(s.ratioId, f));
+          setBoxState(fitted);
+          return { ...s, rotate: 0, flipH: false, flipV: false, outputWidth: fitted.width, outputHeight: fitted.height };
+        });
+        setLastResult(null);
+        notify.success(t("crop.manual.toast.loaded", { name: next.name }), { duration: 1500 });
+      } catch (error) {
+        notify.error(t("toast.openError"), { description: errorText(error) });
+      } finally {
+        setLoading(false);
       }
-      const next: ManualDocument = {
-        path, name: probe.name || baseName(path), directory: dirName(path), sizeBytes: probe.sizeBytes,
-        width: probe.width, height: probe.height, src: assetUrl(path), format, hasAlpha: probe.hasAlpha,
-      };
-      openPath.current = path;
-      setDoc(next);
-      setSnapBoxes(null);
-      setSettingsState((s) => {
-        const f = orientedSize(next.width, next.height, 0);
-        const fitted = fitBox(null, f, aspectOf(s.ratioId, f));
-        setBoxState(fitted);
-        return { ...s, rotate: 0, flipH: false, flipV: false, outputWidth: fitted.width, outputHeight: fitted.height };
-      });
-      setLastResult(null);
-      notify.success(t("crop.manual.toast.loaded", { name: next.name }), { duration: 1500 });
-    } catch (error) {
-      notify.error(t("toast.openError"), { description: errorText(error) });
-    } finally {
-      setLoading(false);
-    }
-  }, [t]);
+    },
+    [t],
+  );
 
   // Snap targets once per transparent PNG; an answer for a closed document is dropped.
   useEffect(() => {
     if (!doc || doc.format !== "png" || !doc.path) return;
     const path = doc.path;
-    cropAlphaSnapTargets(path).then((answer) => {
-      if (openPath.current !== path || !answer || !answer.hasTransparency || !answer.contentBounds) return;
-      const regions = (answer.regions as Box[] | undefined) ?? [];
-      setSnapBoxes([{ box: answer.contentBounds, priority: 0 }, ...regions.map((r) => ({ box: r, priority: 1 }))]);
-    }).catch((error) => console.warn("crop snap targets failed", error));
+    cropAlphaSnapTargets(path)
+      .then((answer) => {
+        if (openPath.current !== path || !answer || !answer.hasTransparency || !answer.contentBounds) return;
+        const regions = (answer.regions as Box[] | undefined) ?? [];
+        setSnapBoxes([{ box: answer.contentBounds, priority: 0 }, ...regions.map((r) => ({ box: r, priority: 1 }))]);
+      })
+      .catch((error) => console.warn("crop snap targets failed", error));
   }, [doc]);
 
-  const candidates: Candidates | null = doc && snapBoxes
-    ? snapCandidates(snapBoxes.map(({ box: b, priority }) => ({
-        box: mapRect(b, { width: doc.width, height: doc.height }, settings.rotate, settings.flipH, settings.flipV), priority,
-      })))
-    : null;
+  const candidates: Candidates | null =
+    doc && snapBoxes
+      ? snapCandidates(
+          snapBoxes.map(({ box: b, priority }) => ({
+            box: mapRect(b, { width: doc.width, height: doc.height }, settings.rotate, settings.flipH, settings.flipV),
+            priority,
+          })),
+        )
+      : null;
 
   const setSettings = useCallback((change: Partial<ManualSettings>) => {
     setSettingsState((s) => ({ ...s, ...change }));
     setLastResult(null);
   }, []);
 
-  const chooseRatio = useCallback((ratioId: RatioId) => {
-    setSettings({ ratioId });
-    if (frame && box) {
-      const A = aspectOf(ratioId, frame);
-      if (A !== null) setBox(fitBox(box, frame, A));
-    }
-  }, [box, frame, setBox, setSettings]);
+  const chooseRatio = useCallback(
+    (ratioId: RatioId) => {
+      setSettings({ ratioId });
+      if (frame && box) {
+        const A = aspectOf(ratioId, frame);
+        if (A !== null) setBox(fitBox(box, frame, A));
+      }
+    },
+    [box, frame, setBox, setSettings],
+  );
 
-  const rotateBy = useCallback((step: 90 | -90) => {
-    if (!doc || !box || !frame) return;
-    const rotate = (((settings.rotate + step) % 360) + 360) % 360 as Rotation;
-    const next = orientedSize(doc.width, doc.height, rotate);
-    const turned = turnBox(box, frame, step);
-    const A = aspectOf(settings.ratioId, next);
-    setSettings({ rotate });
-    setBox(A !== null ? fitBox(turned, next, A) : clampBox(turned, next));
-  }, [box, doc, frame, setBox, setSettings, settings.ratioId, settings.rotate]);
+  const rotateBy = useCallback(
+    (step: 90 | -90) => {
+      if (!doc || !box || !frame) return;
+      const rotate = ((((settings.rotate + step) % 360) + 360) % 360) as Rotation;
+      const next = orientedSize(doc.width, doc.height, rotate);
+      const turned = turnBox(box, frame, step);
+      const A = aspectOf(settings.ratioId, next);
+      setSettings({ rotate });
+      setBox(A !== null ? fitBox(turned, next, A) : clampBox(turned, next));
+    },
+    [box, doc, frame, setBox, setSettings, settings.ratioId, settings.rotate],
+  );
 
-  const flip = useCallback((axis: "h" | "v") => {
-    if (!box || !frame) return;
-    setSettings(axis === "h" ? { flipH: !settings.flipH } : { flipV: !settings.flipV });
-    setBox(axis === "h" ? flipBoxH(box, frame) : flipBoxV(box, frame));
-  }, [box, frame, setBox, setSettings, settings.flipH, settings.flipV]);
+  const flip = useCallback(
+    (axis: "h" | "v") => {
+      if (!box || !frame) return;
+      setSettings(axis === "h" ? { flipH: !settings.flipH } : { flipV: !settings.flipV });
+      setBox(axis === "h" ? flipBoxH(box, frame) : flipBoxV(box, frame));
+    },
+    [box, frame, setBox, setSettings, settings.flipH, settings.flipV],
+  );
 
   const setOutputSettings = useCallback((change: Partial<OutputSettings>) => {
     setOutput((o) => ({ ...o, ...change }));
@@ -176,15 +221,26 @@ export function useManualCrop(t: TranslateFn) {
     setExporting(true);
     try {
       const answer = await resizeImage({
-        input: doc.path, output: cropOutputPath(doc, doc.format, format, output, MANUAL_SUFFIX),
+        input: doc.path,
+        output: cropOutputPath(doc, doc.format, format, output, MANUAL_SUFFIX),
         mode: {
-          kind: "manual", left: box.x, top: box.y, width: box.width, height: box.height,
+          kind: "manual",
+          left: box.x,
+          top: box.y,
+          width: box.width,
+          height: box.height,
           outputWidth: settings.resizeOutput ? settings.outputWidth : null,
           outputHeight: settings.resizeOutput ? settings.outputHeight : null,
-          rotate: settings.rotate, flipH: settings.flipH, flipV: settings.flipV,
+          rotate: settings.rotate,
+          flipH: settings.flipH,
+          flipV: settings.flipV,
         },
-        withoutEnlargement: settings.withoutEnlargement, filter: "lanczos3", format, quality: settings.quality,
-        background: settings.background, overwrite: false,
+        withoutEnlargement: settings.withoutEnlargement,
+        filter: "lanczos3",
+        format,
+        quality: settings.quality,
+        background: settings.background,
+        overwrite: false,
       });
       setLastResult(answer);
       notify.success(t("crop.manual.toast.exported", { width: answer.width, height: answer.height }));
@@ -211,8 +267,27 @@ export function useManualCrop(t: TranslateFn) {
   const canExport = !!doc && !!doc.format && doc.path !== "" && !exporting && outputProblem(output) === null;
 
   return {
-    doc, box, frame, aspect, settings, output, loading, exporting, lastResult, candidates, canExport,
-    load, pick, close, setBox, setSettings, chooseRatio, rotateBy, flip, reset, exportCrop,
+    doc,
+    box,
+    frame,
+    aspect,
+    settings,
+    output,
+    loading,
+    exporting,
+    lastResult,
+    candidates,
+    canExport,
+    load,
+    pick,
+    close,
+    setBox,
+    setSettings,
+    chooseRatio,
+    rotateBy,
+    flip,
+    reset,
+    exportCrop,
     setSaveMode: (saveMode: SaveMode) => setOutputSettings(saveMode === "custom" ? { saveMode, suffixEnabled: false } : { saveMode }),
     setSuffix: (suffix: string) => setOutputSettings({ suffix }),
     setSuffixEnabled: (suffixEnabled: boolean) => setOutputSettings({ suffixEnabled }),

@@ -92,23 +92,39 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
   const { items } = model;
   const inViewer = layout.shown !== null && VIEWER_LAYOUTS.includes(layout.shown);
   useArrowSteps(active && !!props.arrowKeys && inViewer && items.length >= 2, (step) => {
-    const index = Math.max(0, items.findIndex((item) => item.id === selectedId));
+    const index = Math.max(
+      0,
+      items.findIndex((item) => item.id === selectedId),
+    );
     setSelectedId(items[(index + step + items.length) % items.length].id);
   });
   const { choose } = layout;
-  const openInViewer = useCallback((id: string) => {
-    setSelectedId(id);
-    choose(layouts[0]);
-  }, [choose, layouts, setSelectedId]);
-  const counted = useMemo(() => (props.totalBytes === undefined ? items.reduce((sum, item) => sum + item.sizeBytes, 0) : 0),
-    [items, props.totalBytes]);
+  const openInViewer = useCallback(
+    (id: string) => {
+      setSelectedId(id);
+      choose(layouts[0]);
+    },
+    [choose, layouts, setSelectedId],
+  );
+  const counted = useMemo(
+    () => (props.totalBytes === undefined ? items.reduce((sum, item) => sum + item.sizeBytes, 0) : 0),
+    [items, props.totalBytes],
+  );
   const totalBytes = props.totalBytes ?? counted;
   const shown = props.shown ?? items;
   const sidebar = layout.shown === "sidebar";
   const opens = !!props.openInViewer && !inViewer;
-  const layoutProps = { items: shown, view, t, running: model.running, onRemove: model.remove, onAdd: model.pickFiles,
-    menuActions: props.menuActions, onOpen: opens ? openInViewer : undefined,
-    ...(opens && props.openInViewer === "doubleClick" ? { selectedId, onSelect: setSelectedId } : {}) };
+  const layoutProps = {
+    items: shown,
+    view,
+    t,
+    running: model.running,
+    onRemove: model.remove,
+    onAdd: model.pickFiles,
+    menuActions: props.menuActions,
+    onOpen: opens ? openInViewer : undefined,
+    ...(opens && props.openInViewer === "doubleClick" ? { selectedId, onSelect: setSelectedId } : {}),
+  };
   const segments = layouts.map((value) => {
     const label = t(texts.layouts[value] ?? value);
     const icon = props.layoutIcons?.[value];
@@ -124,47 +140,98 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
         <span className="view-header-meta" data-testid="list-count">
           {props.headerMeta ?? t(texts.count, { count: items.length })}
           {model.loading && <Spinner className="view-header-spinner" />}
-          {props.headerMeta === undefined && items.length > 0
-            && (props.meta !== undefined ? <> · {props.meta}</> : ` · ${formatBytes(totalBytes)}`)}
+          {props.headerMeta === undefined &&
+            items.length > 0 &&
+            (props.meta !== undefined ? <> · {props.meta}</> : ` · ${formatBytes(totalBytes)}`)}
         </span>
         {items.length > 0 && (
           <div className="view-header-actions">
             {layouts.length > 1 && (
-              <SegmentedControl size="small" ariaLabel={t(texts.layouts[layouts[0]] ?? layouts[0])} value={layout.chosen}
-                onChange={layout.choose} options={segments} />
+              <SegmentedControl
+                size="small"
+                ariaLabel={t(texts.layouts[layouts[0]] ?? layouts[0])}
+                value={layout.chosen}
+                onChange={layout.choose}
+                options={segments}
+              />
             )}
-            <button type="button" className="button is-small" disabled={model.busy} onClick={() => void model.pickFiles()}
-              data-action="add-files"><ImagePlus size={14} />{t(texts.add)}</button>
+            <button
+              type="button"
+              className="button is-small"
+              disabled={model.busy}
+              onClick={() => void model.pickFiles()}
+              data-action="add-files"
+            >
+              <ImagePlus size={14} />
+              {t(texts.add)}
+            </button>
             {texts.addFolder && (
-              <button type="button" className="button is-small" disabled={model.busy} onClick={() => void model.addFolder()}
-                data-action="add-folder"><FolderPlus size={14} />{t(texts.addFolder)}</button>
+              <button
+                type="button"
+                className="button is-small"
+                disabled={model.busy}
+                onClick={() => void model.addFolder()}
+                data-action="add-folder"
+              >
+                <FolderPlus size={14} />
+                {t(texts.addFolder)}
+              </button>
             )}
-            <button type="button" className="button is-small" disabled={model.busy} onClick={model.clear}
-              data-action="clear"><Trash2 size={14} />{t(texts.clearList)}</button>
+            <button type="button" className="button is-small" disabled={model.busy} onClick={model.clear} data-action="clear">
+              <Trash2 size={14} />
+              {t(texts.clearList)}
+            </button>
           </div>
         )}
       </header>
       <div className="workspace-batch-main">
         <div className="workspace-batch-body">
           {items.length === 0 ? (
-            <IntakePanel icon={Icon} title={t(texts.intakeTitle ?? texts.title)} hint={t(texts.hint)} filesLabel={t(texts.pickFiles)}
-              folderLabel={texts.pickFolder && t(texts.pickFolder)} formats={t(texts.formats)} desktopHint={t(texts.desktopOnly)}
-              busy={model.loading} onFiles={() => void model.pickFiles()}
-              onFolder={texts.pickFolder ? () => void model.addFolder() : undefined} notice={props.intakeNotice}>{props.intakeExtra}</IntakePanel>
+            <IntakePanel
+              icon={Icon}
+              title={t(texts.intakeTitle ?? texts.title)}
+              hint={t(texts.hint)}
+              filesLabel={t(texts.pickFiles)}
+              folderLabel={texts.pickFolder && t(texts.pickFolder)}
+              formats={t(texts.formats)}
+              desktopHint={t(texts.desktopOnly)}
+              busy={model.loading}
+              onFiles={() => void model.pickFiles()}
+              onFolder={texts.pickFolder ? () => void model.addFolder() : undefined}
+              notice={props.intakeNotice}
+            >
+              {props.intakeExtra}
+            </IntakePanel>
           ) : (
             <>
               {!sidebar && props.listTop}
               {!sidebar && shown.length === 0 && props.emptyShown}
-              <div ref={layoutArea} className="batch-layout" data-layout={layout.shown ?? undefined}
-                hidden={!sidebar && shown.length === 0 && props.emptyShown !== undefined}>
+              <div
+                ref={layoutArea}
+                className="batch-layout"
+                data-layout={layout.shown ?? undefined}
+                hidden={!sidebar && shown.length === 0 && props.emptyShown !== undefined}
+              >
                 {sidebar && props.Viewer && (
-                  <SidebarLayout {...layoutProps} selectedId={selectedId} onSelect={setSelectedId} Viewer={props.Viewer}
-                    selected={items.find((item) => item.id === selectedId) ?? null} listTop={props.listTop}
-                    emptyShown={props.emptyShown} noSelection={props.noSelection} />
+                  <SidebarLayout
+                    {...layoutProps}
+                    selectedId={selectedId}
+                    onSelect={setSelectedId}
+                    Viewer={props.Viewer}
+                    selected={items.find((item) => item.id === selectedId) ?? null}
+                    listTop={props.listTop}
+                    emptyShown={props.emptyShown}
+                    noSelection={props.noSelection}
+                  />
                 )}
                 {inViewer && props.Viewer && (
-                  <CompareLayout {...layoutProps} deferThumbs={layout.deferThumbs} selectedId={selectedId}
-                    onSelect={setSelectedId} Viewer={props.Viewer} />
+                  <CompareLayout
+                    {...layoutProps}
+                    deferThumbs={layout.deferThumbs}
+                    selectedId={selectedId}
+                    onSelect={setSelectedId}
+                    Viewer={props.Viewer}
+                  />
                 )}
                 {layout.shown === "grid" && <GridLayout {...layoutProps} deferThumbs={layout.deferThumbs} width={areaWidth} />}
                 {layout.shown === "list" && <ListLayout {...layoutProps} />}

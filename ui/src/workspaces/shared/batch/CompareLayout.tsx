@@ -20,13 +20,30 @@ const PAGE_SHARE = 0.72;
  * The compare layout of any batch tool: the rail of cards, then `Viewer` for the selected item
  * (the first when none is selected or the selected one was removed).
  */
-export function CompareLayout<I extends AnyItem>({ items, view, t, running, onRemove, onAdd, menuActions, deferThumbs, selectedId, onSelect, Viewer }: LayoutProps<I> & {
-  deferThumbs: boolean; selectedId: string | null; onSelect: (id: string) => void;
+export function CompareLayout<I extends AnyItem>({
+  items,
+  view,
+  t,
+  running,
+  onRemove,
+  onAdd,
+  menuActions,
+  deferThumbs,
+  selectedId,
+  onSelect,
+  Viewer,
+}: LayoutProps<I> & {
+  deferThumbs: boolean;
+  selectedId: string | null;
+  onSelect: (id: string) => void;
   Viewer: (props: { item: I; t: TranslateFn }) => ReactNode;
 }) {
   const rail = useRef<HTMLDivElement>(null);
   const [ends, setEnds] = useState({ left: false, right: false });
-  const selectedIndex = Math.max(0, items.findIndex((item) => item.id === selectedId));
+  const selectedIndex = Math.max(
+    0,
+    items.findIndex((item) => item.id === selectedId),
+  );
   const selected = items[selectedIndex];
   const cardWidth = view.railWidth ?? RAIL_WIDTH;
 
@@ -57,11 +74,14 @@ export function CompareLayout<I extends AnyItem>({ items, view, t, running, onRe
   // Stable across reports, so a progress event does not redraw every card of the rail.
   const itemsRef = useRef(items);
   itemsRef.current = items;
-  const select = useCallback((id: string) => {
-    onSelect(id);
-    const index = itemsRef.current.findIndex((item) => item.id === id);
-    if (index >= 0) virtualizer.scrollToIndex(index, { align: "auto", behavior: "smooth" });
-  }, [onSelect, virtualizer]);
+  const select = useCallback(
+    (id: string) => {
+      onSelect(id);
+      const index = itemsRef.current.findIndex((item) => item.id === id);
+      if (index >= 0) virtualizer.scrollToIndex(index, { align: "auto", behavior: "smooth" });
+    },
+    [onSelect, virtualizer],
+  );
 
   // A selection made elsewhere (the arrow keys) brings its card into view too.
   useEffect(() => {
@@ -78,7 +98,9 @@ export function CompareLayout<I extends AnyItem>({ items, view, t, running, onRe
     <div className="compare-layout">
       <div className="compare-rail-wrap">
         {ends.left && (
-          <button type="button" className="rail-scroll is-left" aria-hidden="true" tabIndex={-1} onClick={() => page(-1)}><ChevronLeft size={16} /></button>
+          <button type="button" className="rail-scroll is-left" aria-hidden="true" tabIndex={-1} onClick={() => page(-1)}>
+            <ChevronLeft size={16} />
+          </button>
         )}
         <BatchListMenu items={items} view={view} t={t} actions={menuActions}>
           <div ref={rail} className="compare-rail" onScroll={updateEnds} data-testid="compare-rail">
@@ -86,8 +108,17 @@ export function CompareLayout<I extends AnyItem>({ items, view, t, running, onRe
               {virtualizer.getVirtualItems().map((cell) => (
                 <div key={cell.key} className="compare-rail-cell" style={{ transform: `translateX(${cell.start}px)`, width: cardWidth }}>
                   {cell.index < items.length ? (
-                    <ItemCard item={items[cell.index]} view={view} t={t} variant="rail" running={running} deferThumb={deferThumbs}
-                      selected={cell.index === selectedIndex} onSelect={select} onRemove={onRemove} />
+                    <ItemCard
+                      item={items[cell.index]}
+                      view={view}
+                      t={t}
+                      variant="rail"
+                      running={running}
+                      deferThumb={deferThumbs}
+                      selected={cell.index === selectedIndex}
+                      onSelect={select}
+                      onRemove={onRemove}
+                    />
                   ) : (
                     <AddTile label={t(view.texts.add)} disabled={running} onAdd={onAdd} className="add-tile-rail" />
                   )}
@@ -97,7 +128,9 @@ export function CompareLayout<I extends AnyItem>({ items, view, t, running, onRe
           </div>
         </BatchListMenu>
         {ends.right && (
-          <button type="button" className="rail-scroll is-right" aria-hidden="true" tabIndex={-1} onClick={() => page(1)}><ChevronRight size={16} /></button>
+          <button type="button" className="rail-scroll is-right" aria-hidden="true" tabIndex={-1} onClick={() => page(1)}>
+            <ChevronRight size={16} />
+          </button>
         )}
       </div>
       {selected && <Viewer item={selected} t={t} />}

@@ -19,9 +19,22 @@ const ROWS_PER_FRAME = 2;
  * known before the grid mounts, so its first draw already has its columns and nothing is drawn
  * twice; `deferThumbs` holds the thumbnails back a moment after a layout switch.
  */
-export function GridLayout<I extends AnyItem>({ items, view, t, running, onRemove, onAdd, menuActions, onOpen, deferThumbs, width: areaWidth,
-  selectedId, onSelect }: LayoutProps<I> & {
-  deferThumbs: boolean; width: number;
+export function GridLayout<I extends AnyItem>({
+  items,
+  view,
+  t,
+  running,
+  onRemove,
+  onAdd,
+  menuActions,
+  onOpen,
+  deferThumbs,
+  width: areaWidth,
+  selectedId,
+  onSelect,
+}: LayoutProps<I> & {
+  deferThumbs: boolean;
+  width: number;
 }) {
   const scroller = useRef<HTMLDivElement>(null);
   const width = Math.max(0, areaWidth - PADDING * 2);
@@ -60,22 +73,40 @@ export function GridLayout<I extends AnyItem>({ items, view, t, running, onRemov
       <div ref={scroller} className="batch-grid-scroll" data-testid="grid-scroll">
         <div className="batch-grid-space" style={{ height: virtualizer.getTotalSize() }}>
           {rows.map((row, shown) => (
-            <div key={row.key} className="batch-grid-row" style={{
-              transform: `translateY(${row.start}px)`, height: rowHeight - GAP,
-              gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`, left: PADDING, right: PADDING,
-            }}>
-              {(filled || shown < revealed) && Array.from({ length: columns }, (_, column) => {
-                const index = row.index * columns + column;
-                if (index < items.length) {
-                  const item = items[index];
-                  return <ItemCard key={item.id} item={item} view={view} t={t} variant="grid" running={running} deferThumb={deferThumbs}
-                    onRemove={onRemove} selected={onSelect ? item.id === selectedId : undefined} onSelect={onSelect ?? onOpen}
-                    onOpen={onSelect ? onOpen : undefined} />;
-                }
-                return index === items.length
-                  ? <AddTile key="add" label={t(view.texts.add)} disabled={running} onAdd={onAdd} />
-                  : null;
-              })}
+            <div
+              key={row.key}
+              className="batch-grid-row"
+              style={{
+                transform: `translateY(${row.start}px)`,
+                height: rowHeight - GAP,
+                gridTemplateColumns: `repeat(${columns}, minmax(0, 1fr))`,
+                left: PADDING,
+                right: PADDING,
+              }}
+            >
+              {(filled || shown < revealed) &&
+                Array.from({ length: columns }, (_, column) => {
+                  const index = row.index * columns + column;
+                  if (index < items.length) {
+                    const item = items[index];
+                    return (
+                      <ItemCard
+                        key={item.id}
+                        item={item}
+                        view={view}
+                        t={t}
+                        variant="grid"
+                        running={running}
+                        deferThumb={deferThumbs}
+                        onRemove={onRemove}
+                        selected={onSelect ? item.id === selectedId : undefined}
+                        onSelect={onSelect ?? onOpen}
+                        onOpen={onSelect ? onOpen : undefined}
+                      />
+                    );
+                  }
+                  return index === items.length ? <AddTile key="add" label={t(view.texts.add)} disabled={running} onAdd={onAdd} /> : null;
+                })}
             </div>
           ))}
         </div>

@@ -27,38 +27,66 @@ export interface ItemCardProps<I extends AnyItem> {
 
 function DefaultMeta({ item }: { item: AnyItem }) {
   const dims = item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : "—";
-  return <><span>{dims}</span><FormatBadge format={item.format} /></>;
+  return (
+    <>
+      <span>{dims}</span>
+      <FormatBadge format={item.format} />
+    </>
+  );
 }
 
 function Card<I extends AnyItem>({ item, view, t, variant, selected, running, deferThumb, onSelect, onOpen, onRemove }: ItemCardProps<I>) {
   noteRender(item.id);
   const { texts, SizeLine, CardMeta, ThumbOverlay, CardExtras, CardPicture } = view;
   return (
-    <div className={clsx("item-card", `item-card-${variant}`, selected && "is-selected", `is-${item.status}`, view.cardClass?.(item))}
-      data-item-id={item.id} data-status={item.status} data-name={item.name}
-      onClick={onSelect ? () => onSelect(item.id) : undefined} onDoubleClick={onOpen ? () => onOpen(item.id) : undefined}
-      role={onSelect ? "button" : undefined} tabIndex={onSelect ? 0 : undefined} aria-pressed={onSelect ? !!selected : undefined}
-      onKeyDown={onSelect ? (event) => {
-        if (event.key === "Enter" || event.key === " ") {
-          event.preventDefault();
-          onSelect(item.id);
-        }
-      } : undefined}>
+    <div
+      className={clsx("item-card", `item-card-${variant}`, selected && "is-selected", `is-${item.status}`, view.cardClass?.(item))}
+      data-item-id={item.id}
+      data-status={item.status}
+      data-name={item.name}
+      onClick={onSelect ? () => onSelect(item.id) : undefined}
+      onDoubleClick={onOpen ? () => onOpen(item.id) : undefined}
+      role={onSelect ? "button" : undefined}
+      tabIndex={onSelect ? 0 : undefined}
+      aria-pressed={onSelect ? !!selected : undefined}
+      onKeyDown={
+        onSelect
+          ? (event) => {
+              if (event.key === "Enter" || event.key === " ") {
+                event.preventDefault();
+                onSelect(item.id);
+              }
+            }
+          : undefined
+      }
+    >
       <div className="item-card-thumb">
-        {CardPicture ? <CardPicture item={item} defer={deferThumb} /> : (
-          <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} defer={deferThumb} fallback={view.thumbFallback?.(item)}
-            imageStyle={view.thumbStyle?.(item)} />
+        {CardPicture ? (
+          <CardPicture item={item} defer={deferThumb} />
+        ) : (
+          <Thumbnail
+            src={view.thumbSrc ? view.thumbSrc(item) : item.src}
+            defer={deferThumb}
+            fallback={view.thumbFallback?.(item)}
+            imageStyle={view.thumbStyle?.(item)}
+          />
         )}
         {view.thumbOverlay?.(item, variant)}
         <ViewStatusMark item={item} view={view} t={t} />
         {ThumbOverlay && <ThumbOverlay item={item} t={t} />}
         {isWorking(view, item) && <span className="processing-overlay" aria-hidden="true" />}
-        <RemoveButton label={t(texts.removeFromList, { name: item.name })} tooltip={t(texts.removeTooltip)}
-          disabled={running} onRemove={() => onRemove(item.id)} />
+        <RemoveButton
+          label={t(texts.removeFromList, { name: item.name })}
+          tooltip={t(texts.removeTooltip)}
+          disabled={running}
+          onRemove={() => onRemove(item.id)}
+        />
       </div>
       <div className="item-card-info">
         <span className="item-card-title">
-          <Tip lazy label={item.name}><span className="item-card-name">{item.name}</span></Tip>
+          <Tip lazy label={item.name}>
+            <span className="item-card-name">{item.name}</span>
+          </Tip>
           {view.nameMark?.(item, t)}
         </span>
         {variant === "grid" && (

@@ -28,9 +28,28 @@ export interface SaveModel {
  * `folderButton`: the folder row is one button named after the chosen folder, outlined as an
  * error while none is chosen.
  */
-export function SaveSection({ model, t, id, title, placeholder, suffixRequired, lead, hidden, folderButton, children }: {
-  model: SaveModel; t: TranslateFn; id: string; title: string; placeholder: string; suffixRequired: boolean;
-  lead?: ReactNode; hidden?: boolean; folderButton?: boolean; children?: ReactNode;
+export function SaveSection({
+  model,
+  t,
+  id,
+  title,
+  placeholder,
+  suffixRequired,
+  lead,
+  hidden,
+  folderButton,
+  children,
+}: {
+  model: SaveModel;
+  t: TranslateFn;
+  id: string;
+  title: string;
+  placeholder: string;
+  suffixRequired: boolean;
+  lead?: ReactNode;
+  hidden?: boolean;
+  folderButton?: boolean;
+  children?: ReactNode;
 }) {
   const { output, running } = model;
   const original = output.saveMode === "original";
@@ -38,34 +57,66 @@ export function SaveSection({ model, t, id, title, placeholder, suffixRequired, 
   const cleaned = sanitizeSuffix(output.suffix);
   const suffixMissing = required && cleaned.trim() === "";
   const applies = required || output.suffixEnabled;
-  const hint = suffixMissing ? t("compress.panel.suffixHint")
-    : applies && cleaned !== "" ? t("compress.panel.suffixHintOn", { suffix: cleaned })
-    : t("compress.panel.suffixHintOff");
-  if (hidden) return <InspectorSection title={title}>{lead}{children}</InspectorSection>;
+  const hint = suffixMissing
+    ? t("compress.panel.suffixHint")
+    : applies && cleaned !== ""
+      ? t("compress.panel.suffixHintOn", { suffix: cleaned })
+      : t("compress.panel.suffixHintOff");
+  if (hidden)
+    return (
+      <InspectorSection title={title}>
+        {lead}
+        {children}
+      </InspectorSection>
+    );
   return (
     <InspectorSection title={title}>
       {lead}
       <FieldRow label={t("compress.panel.save")}>
-        <SegmentedControl size="small" value={output.saveMode} disabled={running} id={`${id}-save`}
-          ariaLabel={t("compress.panel.save")} onChange={model.setSaveMode}
+        <SegmentedControl
+          size="small"
+          value={output.saveMode}
+          disabled={running}
+          id={`${id}-save`}
+          ariaLabel={t("compress.panel.save")}
+          onChange={model.setSaveMode}
           options={[
             { value: "original", label: t("compress.panel.saveOriginal") },
             { value: "custom", label: t("compress.panel.saveCustom") },
-          ]} />
+          ]}
+        />
       </FieldRow>
       {!original && <FolderRow model={model} t={t} named={folderButton} />}
       <div className="field-row-inline">
         <label htmlFor={`${id}-suffix-switch`}>{t("compress.panel.suffix")}</label>
-        {required
-          ? <span className="badge" data-testid="suffix-required">{t("compress.panel.suffixRequired")}</span>
-          : <Switch id={`${id}-suffix-switch`} label={t("compress.panel.suffix")} checked={output.suffixEnabled}
-              disabled={running} onChange={model.setSuffixEnabled} />}
+        {required ? (
+          <span className="badge" data-testid="suffix-required">
+            {t("compress.panel.suffixRequired")}
+          </span>
+        ) : (
+          <Switch
+            id={`${id}-suffix-switch`}
+            label={t("compress.panel.suffix")}
+            checked={output.suffixEnabled}
+            disabled={running}
+            onChange={model.setSuffixEnabled}
+          />
+        )}
       </div>
       {applies && (
-        <TextInput id={`${id}-suffix`} label={t("compress.panel.suffix")} value={output.suffix}
-          placeholder={placeholder} disabled={running} invalid={suffixMissing} onChange={model.setSuffix} />
+        <TextInput
+          id={`${id}-suffix`}
+          label={t("compress.panel.suffix")}
+          value={output.suffix}
+          placeholder={placeholder}
+          disabled={running}
+          invalid={suffixMissing}
+          onChange={model.setSuffix}
+        />
       )}
-      <p className={suffixMissing ? "field-hint is-error" : "field-hint"} data-testid="suffix-hint">{hint}</p>
+      <p className={suffixMissing ? "field-hint is-error" : "field-hint"} data-testid="suffix-hint">
+        {hint}
+      </p>
       {children}
     </InspectorSection>
   );
@@ -75,16 +126,27 @@ export function SaveSection({ model, t, id, title, placeholder, suffixRequired, 
  * The chosen output folder (or that none is) with the button that chooses it; `named`: one
  * button named after the folder, outlined as an error while none is chosen.
  */
-export function FolderRow({ model, t, named }: {
-  model: Pick<SaveModel, "output" | "running" | "chooseOutputDir">; t: TranslateFn; named?: boolean;
+export function FolderRow({
+  model,
+  t,
+  named,
+}: {
+  model: Pick<SaveModel, "output" | "running" | "chooseOutputDir">;
+  t: TranslateFn;
+  named?: boolean;
 }) {
   const { outputDir } = model.output;
   if (named) {
     return (
       <div className="folder-row" data-testid="folder-row">
         <Tip label={outputDir ?? t("compress.panel.noFolder")}>
-          <button type="button" className={outputDir ? "button is-small is-wide" : "button is-small is-wide is-invalid"}
-            disabled={model.running} onClick={() => void model.chooseOutputDir()} data-action="choose-folder">
+          <button
+            type="button"
+            className={outputDir ? "button is-small is-wide" : "button is-small is-wide is-invalid"}
+            disabled={model.running}
+            onClick={() => void model.chooseOutputDir()}
+            data-action="choose-folder"
+          >
             {outputDir ? baseName(outputDir) : t("compress.panel.chooseFolder")}
           </button>
         </Tip>
@@ -94,10 +156,17 @@ export function FolderRow({ model, t, named }: {
   return (
     <div className="folder-row" data-testid="folder-row">
       <Tip label={outputDir ?? t("compress.panel.noFolder")}>
-        <span className={outputDir ? "folder-path" : "folder-path is-empty"} title={outputDir ?? undefined}>{outputDir ?? t("compress.panel.noFolder")}</span>
+        <span className={outputDir ? "folder-path" : "folder-path is-empty"} title={outputDir ?? undefined}>
+          {outputDir ?? t("compress.panel.noFolder")}
+        </span>
       </Tip>
-      <button type="button" className="button is-small" disabled={model.running} onClick={() => void model.chooseOutputDir()}
-        data-action="choose-folder">
+      <button
+        type="button"
+        className="button is-small"
+        disabled={model.running}
+        onClick={() => void model.chooseOutputDir()}
+        data-action="choose-folder"
+      >
         {outputDir ? t("compress.panel.changeFolder") : t("compress.panel.chooseFolder")}
       </button>
     </div>
@@ -109,21 +178,40 @@ export function FolderRow({ model, t, named }: {
  * `cancelTexts` the run button is replaced by one cancel button alone, and its shortcut hint is
  * shown only while it can run.
  */
-export function RunFooter({ t, running, cancelling, canRun, runningText, actionText, onRun, onCancel, cancelTexts }: {
-  t: TranslateFn; running: boolean; cancelling: boolean; canRun: boolean; runningText: string; actionText: string;
-  onRun: () => void; onCancel: () => void; cancelTexts?: { cancel: string; cancelling: string };
+export function RunFooter({
+  t,
+  running,
+  cancelling,
+  canRun,
+  runningText,
+  actionText,
+  onRun,
+  onCancel,
+  cancelTexts,
+}: {
+  t: TranslateFn;
+  running: boolean;
+  cancelling: boolean;
+  canRun: boolean;
+  runningText: string;
+  actionText: string;
+  onRun: () => void;
+  onCancel: () => void;
+  cancelTexts?: { cancel: string; cancelling: string };
 }) {
   const platform = usePlatform();
   return (
     <footer className="inspector-actions">
       {running && cancelTexts ? (
         <button type="button" className="button is-wide" disabled={cancelling} onClick={onCancel} data-action="cancel">
-          <Spinner />{cancelling ? cancelTexts.cancelling : cancelTexts.cancel}
+          <Spinner />
+          {cancelling ? cancelTexts.cancelling : cancelTexts.cancel}
         </button>
       ) : running ? (
         <div className="button-row is-stretched">
           <button type="button" className="button is-primary" disabled data-action="running">
-            <Spinner />{cancelling ? t("batch.cancelling") : runningText}
+            <Spinner />
+            {cancelling ? t("batch.cancelling") : runningText}
           </button>
           <button type="button" className="button" disabled={cancelling} onClick={onCancel} data-action="cancel">
             {t("settings.models.cancel")}
@@ -131,7 +219,8 @@ export function RunFooter({ t, running, cancelling, canRun, runningText, actionT
         </div>
       ) : (
         <button type="button" className="button is-primary is-wide" disabled={!canRun} onClick={onRun} data-action="run">
-          <Play size={14} />{actionText}
+          <Play size={14} />
+          {actionText}
           {(canRun || !cancelTexts) && <kbd className="shortcut">{shortcutLabel("↵", platform, { names: keyNames(t) })}</kbd>}
         </button>
       )}

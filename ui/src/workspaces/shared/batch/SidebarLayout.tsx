@@ -17,22 +17,45 @@ export const SIDEBAR_ROW_HEIGHT = 64; // a 60-pixel row and the gap below it (wo
 const LIST_PADDING = 6;
 const ROW_THUMB_EDGE = 104;
 
-function RowOf<I extends AnyItem>({ item, view, t, running, selected, top, onSelect, onRemove }: {
-  item: I; view: BatchView<I>; t: TranslateFn; running: boolean; selected: boolean; top: number;
-  onSelect: (id: string) => void; onRemove: (id: string) => void;
+function RowOf<I extends AnyItem>({
+  item,
+  view,
+  t,
+  running,
+  selected,
+  top,
+  onSelect,
+  onRemove,
+}: {
+  item: I;
+  view: BatchView<I>;
+  t: TranslateFn;
+  running: boolean;
+  selected: boolean;
+  top: number;
+  onSelect: (id: string) => void;
+  onRemove: (id: string) => void;
 }) {
   noteRender(item.id);
   const working = isWorking(view, item);
   return (
-    <div className={clsx("sidebar-row", selected && "is-selected", `is-${item.status}`)} style={{ transform: `translateY(${top}px)` }}
-      data-item-id={item.id} data-status={item.status} data-name={item.name} role="option" aria-selected={selected} tabIndex={0}
+    <div
+      className={clsx("sidebar-row", selected && "is-selected", `is-${item.status}`)}
+      style={{ transform: `translateY(${top}px)` }}
+      data-item-id={item.id}
+      data-status={item.status}
+      data-name={item.name}
+      role="option"
+      aria-selected={selected}
+      tabIndex={0}
       onClick={() => onSelect(item.id)}
       onKeyDown={(event) => {
         if (event.key === "Enter" || event.key === " ") {
           event.preventDefault();
           onSelect(item.id);
         }
-      }}>
+      }}
+    >
       <span className={clsx("sidebar-row-thumb", working && "is-working")} data-working={working || undefined}>
         <Thumbnail src={view.thumbSrc ? view.thumbSrc(item) : item.src} maxEdge={ROW_THUMB_EDGE} fallback={view.thumbFallback?.(item)} />
         {working && <span className="processing-overlay processing-frame" data-testid="processing-frame" aria-hidden="true" />}
@@ -40,14 +63,20 @@ function RowOf<I extends AnyItem>({ item, view, t, running, selected, top, onSel
       </span>
       <span className="sidebar-row-info">
         <span className="sidebar-row-title">
-          <Tip lazy label={item.name}><span className="sidebar-row-name">{item.name}</span></Tip>
+          <Tip lazy label={item.name}>
+            <span className="sidebar-row-name">{item.name}</span>
+          </Tip>
           {view.nameMark?.(item, t)}
           <FormatBadge format={item.format} />
         </span>
         {item.unreadable ? <UnreadableNote reason={item.unreadable} t={t} /> : <view.SizeLine item={item} t={t} />}
       </span>
-      <RemoveButton label={t(view.texts.removeFromList, { name: item.name })} tooltip={t(view.texts.removeTooltip)}
-        disabled={running} onRemove={() => onRemove(item.id)} />
+      <RemoveButton
+        label={t(view.texts.removeFromList, { name: item.name })}
+        tooltip={t(view.texts.removeTooltip)}
+        disabled={running}
+        onRemove={() => onRemove(item.id)}
+      />
     </div>
   );
 }
@@ -59,15 +88,37 @@ const Row = memo(RowOf) as typeof RowOf;
  * The sidebar layout of a batch tool: `listTop` (filter chips) over the rows of `items`, or
  * `emptyShown` when a filter leaves none; `Viewer` for `selected`, or `noSelection`.
  */
-export function SidebarLayout<I extends AnyItem>({ items, view, t, running, onRemove, menuActions, selectedId, onSelect, selected, Viewer,
-  listTop, emptyShown, noSelection }: LayoutProps<I> & {
-  selectedId: string | null; onSelect: (id: string) => void; selected: I | null;
-  Viewer: (props: { item: I; t: TranslateFn }) => ReactNode; listTop?: ReactNode; emptyShown?: ReactNode; noSelection?: ReactNode;
+export function SidebarLayout<I extends AnyItem>({
+  items,
+  view,
+  t,
+  running,
+  onRemove,
+  menuActions,
+  selectedId,
+  onSelect,
+  selected,
+  Viewer,
+  listTop,
+  emptyShown,
+  noSelection,
+}: LayoutProps<I> & {
+  selectedId: string | null;
+  onSelect: (id: string) => void;
+  selected: I | null;
+  Viewer: (props: { item: I; t: TranslateFn }) => ReactNode;
+  listTop?: ReactNode;
+  emptyShown?: ReactNode;
+  noSelection?: ReactNode;
 }) {
   const scroller = useRef<HTMLDivElement>(null);
   const virtualizer = useVirtualizer({
-    count: items.length, getScrollElement: () => scroller.current, estimateSize: () => SIDEBAR_ROW_HEIGHT, overscan: 4,
-    paddingStart: LIST_PADDING, paddingEnd: LIST_PADDING,
+    count: items.length,
+    getScrollElement: () => scroller.current,
+    estimateSize: () => SIDEBAR_ROW_HEIGHT,
+    overscan: 4,
+    paddingStart: LIST_PADDING,
+    paddingEnd: LIST_PADDING,
   });
   const index = selectedId === null ? -1 : items.findIndex((item) => item.id === selectedId);
   // Scrolled by hand: the rows have one fixed height, and a burst of key presses must end on the
@@ -78,7 +129,8 @@ export function SidebarLayout<I extends AnyItem>({ items, view, t, running, onRe
     const top = LIST_PADDING + index * SIDEBAR_ROW_HEIGHT;
     const bottom = top + SIDEBAR_ROW_HEIGHT;
     if (top - LIST_PADDING < element.scrollTop) element.scrollTop = top - LIST_PADDING;
-    else if (bottom + LIST_PADDING > element.scrollTop + element.clientHeight) element.scrollTop = bottom + LIST_PADDING - element.clientHeight;
+    else if (bottom + LIST_PADDING > element.scrollTop + element.clientHeight)
+      element.scrollTop = bottom + LIST_PADDING - element.clientHeight;
   }, [index]);
   const select = useCallback((id: string) => onSelect(id), [onSelect]);
   return (
@@ -91,8 +143,19 @@ export function SidebarLayout<I extends AnyItem>({ items, view, t, running, onRe
             <div className="sidebar-space" style={{ height: virtualizer.getTotalSize() }}>
               {virtualizer.getVirtualItems().map((row) => {
                 const item = items[row.index];
-                return <Row key={item.id} item={item} view={view} t={t} running={running} selected={row.index === index}
-                  top={row.start} onSelect={select} onRemove={onRemove} />;
+                return (
+                  <Row
+                    key={item.id}
+                    item={item}
+                    view={view}
+                    t={t}
+                    running={running}
+                    selected={row.index === index}
+                    top={row.start}
+                    onSelect={select}
+                    onRemove={onRemove}
+                  />
+                );
               })}
             </div>
           </div>

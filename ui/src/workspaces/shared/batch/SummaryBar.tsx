@@ -19,26 +19,45 @@ export interface SummaryTexts {
  * their change (worded with `texts`, else the bare size-change label), or the list's total.
  * `children` go before the sizes (a tool's own badges, such as a count of skipped items).
  */
-export function SummaryBar({ summary, t, texts, children }: { summary: Summary; t: TranslateFn; texts?: SummaryTexts; children?: ReactNode }) {
+export function SummaryBar({
+  summary,
+  t,
+  texts,
+  children,
+}: {
+  summary: Summary;
+  t: TranslateFn;
+  texts?: SummaryTexts;
+  children?: ReactNode;
+}) {
   const { change } = summary;
   const percent = change && change.percent === 0 ? "<1" : String(change?.percent ?? 0);
-  const words = change && texts
-    ? change.kind === "smaller" ? t(texts.saved, { percent })
-      : change.kind === "larger" ? t(texts.larger, { percent })
-      : t(texts.unchanged)
-    : change?.label;
+  const words =
+    change && texts
+      ? change.kind === "smaller"
+        ? t(texts.saved, { percent })
+        : change.kind === "larger"
+          ? t(texts.larger, { percent })
+          : t(texts.unchanged)
+      : change?.label;
   return (
     <footer className="summary-bar" data-testid="summary">
       <ProgressBar percent={summary.count > 0 ? (summary.finished / summary.count) * 100 : 0} className="summary-progress" />
-      <span className="summary-count is-mono">{summary.finished} / {summary.count}</span>
+      <span className="summary-count is-mono">
+        {summary.finished} / {summary.count}
+      </span>
       {children}
       <span className="summary-sizes is-mono">
         {change ? (
           <>
             {formatBytes(summary.doneBytesIn)} → {formatBytes(summary.doneBytesOut)}
-            <span className={clsx("badge", `is-${change.kind}`)} data-testid="summary-badge">{words}</span>
+            <span className={clsx("badge", `is-${change.kind}`)} data-testid="summary-badge">
+              {words}
+            </span>
           </>
-        ) : formatBytes(summary.totalBytes)}
+        ) : (
+          formatBytes(summary.totalBytes)
+        )}
       </span>
     </footer>
   );

@@ -14,55 +14,84 @@ import type { BatchTool } from "./tool";
 import type { Live } from "./useBatchWorkspace";
 
 /** The intake actions of `useBatchWorkspace`; `openFailed` is its toast for a failed dialog. */
-export function useBatchIntake<I extends AnyItem, P extends object>(tool: BatchTool<I, unknown, unknown, P>, t: TranslateFn,
-  live: Live<I, P>, setItems: Dispatch<SetStateAction<I[]>>, setLoading: (on: boolean) => void) {
+export function useBatchIntake<I extends AnyItem, P extends object>(
+  tool: BatchTool<I, unknown, unknown, P>,
+  t: TranslateFn,
+  live: Live<I, P>,
+  setItems: Dispatch<SetStateAction<I[]>>,
+  setLoading: (on: boolean) => void,
+) {
   const { texts } = tool;
-  const append = useCallback((incoming: I[]) => {
-    const { items: next, appended } = mergeItems(live.current.items, incoming);
-    live.current.items = next;
-    // Merged into the list as it is when the new items land: a background answer (a detection)
-    // may be waiting to change it, and a list read earlier would undo that answer.
-    setItems((list) => {
-      const merged = mergeItems(list, incoming).items;
-      live.current.items = merged;
-      return merged;
-    });
-    announceAdded(incoming.length, appended, (count) => t(texts.added, { count }));
-  }, [live, setItems, t, texts]);
+  const append = useCallback(
+    (incoming: I[]) => {
+      const { items: next, appended } = mergeItems(live.current.items, incoming);
+      live.current.items = next;
+      // Merged into the list as it is when the new items land: a background answer (a detection)
+      // may be waiting to change it, and a list read earlier would undo that answer.
+      setItems((list) => {
+        const merged = mergeItems(list, incoming).items;
+        live.current.items = merged;
+        return merged;
+      });
+      announceAdded(incoming.length, appended, (count) => t(texts.added, { count }));
+    },
+    [live, setItems, t, texts],
+  );
 
   // Files read one after another while the header shows it; unreadable ones only toast.
-  const addRead = useCallback(async (count: number, read: () => Promise<I[]>) => {
-    if (live.current.running || count === 0) return;
-    setLoading(true);
-    try {
-      append(await read());
-    } finally {
-      setLoading(false);
-    }
-  }, [append, live, setLoading]);
+  const addRead = useCallback(
+    async (count: number, read: () => Promise<I[]>) => {
+      if (live.current.running || count === 0) return;
+      setLoading(true);
+      try {
+        append(await read());
+      } finally {
+        setLoading(false);
+      }
+    },
+    [append, live, setLoading],
+  );
 
   // Picked and dropped paths as the tool reads them, by default one after another.
-  const readAsTool = useCallback(async (paths: string[]): Promise<I[]> => {
-    if (paths.length === 0) return [];
-    if (tool.readPaths) return tool.readPaths(paths, t);
-    const texts = { openError: t("toast.openError"), readError: t("toast.readError"), outsideScope: t("problem.outsideScope") };
-    return (await readPaths(paths, texts)).map((image) => tool.itemOf(image, t));
-  }, [t, tool]);
+  const readAsTool = useCallback(
+    async (paths: string[]): Promise<I[]> => {
+      if (paths.length === 0) return [];
+      if (tool.readPaths) return tool.readPaths(paths, t);
+      const texts = { openError: t("toast.openError"), readError: t("toast.readError"), outsideScope: t("problem.outsideScope") };
+      return (await readPaths(paths, texts)).map((image) => tool.itemOf(image, t));
+    },
+    [t, tool],
+  );
 
   // A file the probe cannot read is listed as such; the rest are read as the tool reads them.
-  const addPaths = useCallback((paths: string[]) => addRead(paths.length, async () => {
-    const reasons = await unreadablePaths(paths);
-    const read = await readAsTool(paths.filter((path) => !reasons.has(path)));
-    const unreadable = [...reasons.values()].map((probe) =>
-      markUnreadable(tool.itemOf({ ...probe, name: probe.name || baseName(probe.path) }, t), probe.error));
-    return inPathOrder(paths, read, unreadable);
-  }), [addRead, readAsTool, t, tool]);
+  const addPaths = useCallback(
+    (paths: string[]) =>
+      addRead(paths.length, async () => {
+        const reasons = await unreadablePaths(paths);
+        const read = await readAsTool(paths.filter((path) => !reasons.has(path)));
+        const unreadable = [...reasons.values()].map((probe) =>
+          markUnreadable(tool.itemOf({ ...probe, name: probe.name || baseName(probe.path) }, t), probe.error),
+        );
+        return inPathOrder(paths, read, unreadable);
+      }),
+    [addRead, readAsTool, t, tool],
+  );
 
   // The browser preview's own files: listed, never run.
-  const addBrowserFiles = useCallback((files: File[]) => addRead(files.length, async () =>
-    (await readEach(files, (file) => loadBrowserFile(file, t("toast.readError")), (file) => file.name, t("toast.openError")))
-      .map((image) => tool.itemOf(image, t))),
-  [addRead, t, tool]);
+  const addBrowserFiles = useCallback(
+    (files: File[]) =>
+      addRead(files.length, async () =>
+        (
+          await readEach(
+            files,
+            (file) => loadBrowserFile(file, t("toast.readError")),
+            (file) => file.name,
+            t("toast.openError"),
+          )
+        ).map((image) => tool.itemOf(image, t)),
+      ),
+    [addRead, t, tool],
+  );
 
   const openFailed = useCallback((error: unknown) => notify.error(t("toast.openFailed"), { description: errorText(error) }), [t]);
 
@@ -96,11 +125,13 @@ export function useBatchIntake<I extends AnyItem, P extends object>(tool: BatchT
         return;
       }
       const reasons = await unreadablePaths(unsizedPaths(entries));
-      append(entries.map((entry) => {
-        const item = tool.itemOf(entry, t);
-        const probe = reasons.get(entry.path);
-        return probe ? markUnreadable(item, probe.error) : item;
-      }));
+      append(
+        entries.map((entry) => {
+          const item = tool.itemOf(entry, t);
+          const probe = reasons.get(entry.path);
+          return probe ? markUnreadable(item, probe.error) : item;
+        }),
+      );
     } catch (error) {
       openFailed(error);
     } finally {

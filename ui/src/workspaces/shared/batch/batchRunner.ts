@@ -27,8 +27,14 @@ export function failureSummary(failures: readonly Failure[], t: TranslateFn): st
 }
 
 /** The run and cancel actions of `useBatchWorkspace`. */
-export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: BatchTool<I, O, R, P>, t: TranslateFn, live: Live<I, P>,
-  setItems: Dispatch<SetStateAction<I[]>>, setRunning: (on: boolean) => void, setCancelling: (on: boolean) => void) {
+export function useBatchRun<I extends AnyItem, O, R, P extends object>(
+  tool: BatchTool<I, O, R, P>,
+  t: TranslateFn,
+  live: Live<I, P>,
+  setItems: Dispatch<SetStateAction<I[]>>,
+  setRunning: (on: boolean) => void,
+  setCancelling: (on: boolean) => void,
+) {
   const { texts } = tool;
   // Answers the outcomes of the run (none when nothing was sent).
   const run = useCallback(async (): Promise<O[]> => {
@@ -85,13 +91,13 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(tool: Bat
           if (id !== undefined) setItems((now) => updateItems(now, new Set([id]), started));
         },
       });
-      const toast = tool.closing ? tool.closing(counts, aside.length, current, outcomes)
+      const toast = tool.closing
+        ? tool.closing(counts, aside.length, current, outcomes)
         : closingToast(counts, texts.toastFailed, texts.toastDone);
       // Items finish in any order on several workers: the toast names the first failure in the list.
       failures.sort((a, b) => a.at - b.at);
       const description = toast.description ?? (counts.cancelled === 0 ? failureSummary(failures, t) : undefined);
-      notify[toast.kind](t(toast.key, { count: toast.count, ...toast.values }),
-        description === undefined ? undefined : { description });
+      notify[toast.kind](t(toast.key, { count: toast.count, ...toast.values }), description === undefined ? undefined : { description });
       return outcomes;
     } finally {
       live.current.running = false;

@@ -14,13 +14,37 @@ import type { AnyItem } from "../items";
 import type { BatchView, ListColumn } from "./view";
 
 /** The saving of an output against its source ("−12%"), with a tooltip when it is no saving. */
-export function SizeDelta({ before, after, t, unchangedHint = "compress.delta.unchangedHint", largerHint = "compress.delta.largerHint" }: {
-  before: number; after: number; t: TranslateFn; unchangedHint?: string; largerHint?: string;
+export function SizeDelta({
+  before,
+  after,
+  t,
+  unchangedHint = "compress.delta.unchangedHint",
+  largerHint = "compress.delta.largerHint",
+}: {
+  before: number;
+  after: number;
+  t: TranslateFn;
+  unchangedHint?: string;
+  largerHint?: string;
 }) {
   const change = sizeChangeLabel(before, after);
-  const label = <span className={clsx("size-delta", `is-${change.kind}`)} data-kind={change.kind}>{change.label}</span>;
-  if (change.kind === "unchanged") return <Tip lazy label={t(unchangedHint)}>{label}</Tip>;
-  if (change.kind === "larger") return <Tip lazy label={t(largerHint)}>{label}</Tip>;
+  const label = (
+    <span className={clsx("size-delta", `is-${change.kind}`)} data-kind={change.kind}>
+      {change.label}
+    </span>
+  );
+  if (change.kind === "unchanged")
+    return (
+      <Tip lazy label={t(unchangedHint)}>
+        {label}
+      </Tip>
+    );
+  if (change.kind === "larger")
+    return (
+      <Tip lazy label={t(largerHint)}>
+        {label}
+      </Tip>
+    );
   return label;
 }
 
@@ -29,8 +53,16 @@ export function SizeDelta({ before, after, t, unchangedHint = "compress.delta.un
  * done, the tool's words while running or failed, else the source size. The saving is a box of
  * its own that never shrinks, so a long pair of sizes is cut, never the percentage.
  */
-export function SizeLine<I extends AnyItem>({ item, t, runningText, errorText }: {
-  item: I; t: TranslateFn; runningText: string; errorText: string;
+export function SizeLine<I extends AnyItem>({
+  item,
+  t,
+  runningText,
+  errorText,
+}: {
+  item: I;
+  t: TranslateFn;
+  runningText: string;
+  errorText: string;
 }) {
   if (item.status === "done" && item.bytesOut !== null) {
     const sizes = `${formatBytes(item.sizeBytes)} → ${formatBytes(item.bytesOut)}`;
@@ -41,17 +73,39 @@ export function SizeLine<I extends AnyItem>({ item, t, runningText, errorText }:
       </span>
     );
   }
-  if (item.status === "running") return <span className="size-line is-running" data-testid="size-line">{t(runningText)}</span>;
+  if (item.status === "running")
+    return (
+      <span className="size-line is-running" data-testid="size-line">
+        {t(runningText)}
+      </span>
+    );
   if (item.status === "error") {
-    return <Tip lazy label={item.error ?? ""}><span className="size-line is-error" data-testid="size-line">{t(errorText)}</span></Tip>;
+    return (
+      <Tip lazy label={item.error ?? ""}>
+        <span className="size-line is-error" data-testid="size-line">
+          {t(errorText)}
+        </span>
+      </Tip>
+    );
   }
-  return <span className="size-line" data-testid="size-line">{formatBytes(item.sizeBytes)}</span>;
+  return (
+    <span className="size-line" data-testid="size-line">
+      {formatBytes(item.sizeBytes)}
+    </span>
+  );
 }
 
 /** In place of a size line: a file that could not be read at intake, the reader's reason on hover. */
 export function UnreadableNote({ reason, t }: { reason: string; t: TranslateFn }) {
   // A decoder that found broken data: the plain words first, its own below.
-  const label = isDamagedFile(reason) ? <><div>{t("problem.damaged")}</div><div>{reason}</div></> : reason;
+  const label = isDamagedFile(reason) ? (
+    <>
+      <div>{t("problem.damaged")}</div>
+      <div>{reason}</div>
+    </>
+  ) : (
+    reason
+  );
   return (
     <Tip lazy label={label}>
       <span className="size-line is-error unreadable-note" data-testid="unreadable" data-reason={reason} tabIndex={0}>
@@ -63,10 +117,25 @@ export function UnreadableNote({ reason, t }: { reason: string; t: TranslateFn }
 
 /** Over a thumbnail: done, at work, set aside, or failed (a file the tool cannot read is marked too). */
 export function StatusMark({ item, doneTitle, skippedTitle }: { item: AnyItem; doneTitle: string; skippedTitle?: string }) {
-  if (item.status === "done") return <span className="status-mark is-done" title={doneTitle}><Check size={12} /></span>;
-  if (item.status === "skipped" && skippedTitle) return <span className="status-mark is-skipped" title={skippedTitle}><Minus size={12} /></span>;
+  if (item.status === "done")
+    return (
+      <span className="status-mark is-done" title={doneTitle}>
+        <Check size={12} />
+      </span>
+    );
+  if (item.status === "skipped" && skippedTitle)
+    return (
+      <span className="status-mark is-skipped" title={skippedTitle}>
+        <Minus size={12} />
+      </span>
+    );
   if (item.status === "running") return <span className="status-mark is-running" aria-hidden="true" />;
-  if (item.error) return <span className="status-mark is-error" title={item.error}><AlertCircle size={12} /></span>;
+  if (item.error)
+    return (
+      <span className="status-mark is-error" title={item.error}>
+        <AlertCircle size={12} />
+      </span>
+    );
   return null;
 }
 
@@ -79,27 +148,52 @@ const done = (item: AnyItem): boolean => item.status === "done" && item.bytesOut
  */
 export const columns = {
   dims: (header: string): ListColumn<AnyItem> => ({
-    id: "dims", header, width: "1.3fr", mono: true,
+    id: "dims",
+    header,
+    width: "1.3fr",
+    mono: true,
     cell: (item) => (item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : "—"),
   }),
   format: (header: string): ListColumn<AnyItem> => ({
-    id: "format", header, width: "0.9fr", cell: (item) => <FormatBadge format={item.format} />,
+    id: "format",
+    header,
+    width: "0.9fr",
+    cell: (item) => <FormatBadge format={item.format} />,
   }),
   original: (header: string): ListColumn<AnyItem> => ({
-    id: "original", header, width: "1fr", mono: true, cell: (item) => formatBytes(item.sizeBytes),
+    id: "original",
+    header,
+    width: "1fr",
+    mono: true,
+    cell: (item) => formatBytes(item.sizeBytes),
   }),
   output: (id: string, header: string, errorText: string): ListColumn<AnyItem> => ({
-    id, header, width: "1.1fr", mono: true,
-    cell: (item, t) => (item.status === "error"
-      ? <Tip lazy label={item.error ?? ""}><span className="is-error">{t(errorText)}</span></Tip>
-      : done(item) ? formatBytes(item.bytesOut!) : "—"),
+    id,
+    header,
+    width: "1.1fr",
+    mono: true,
+    cell: (item, t) =>
+      item.status === "error" ? (
+        <Tip lazy label={item.error ?? ""}>
+          <span className="is-error">{t(errorText)}</span>
+        </Tip>
+      ) : done(item) ? (
+        formatBytes(item.bytesOut!)
+      ) : (
+        "—"
+      ),
   }),
   saved: (header: string): ListColumn<AnyItem> => ({
-    id: "saved", header, width: "0.9fr",
+    id: "saved",
+    header,
+    width: "0.9fr",
     cell: (item, t) => (done(item) ? <SizeDelta before={item.sizeBytes} after={item.bytesOut!} t={t} /> : "—"),
   }),
   time: (header: string): ListColumn<AnyItem> => ({
-    id: "time", header, width: "0.8fr", mono: true,
+    id: "time",
+    header,
+    width: "0.8fr",
+    mono: true,
     cell: (item) => (done(item) && item.elapsedMs !== null ? formatElapsed(item.elapsedMs) : item.status === "running" ? "…" : "—"),
   }),
 };
@@ -111,15 +205,37 @@ export function ViewStatusMark<I extends AnyItem>({ item, view, t }: { item: I; 
 }
 
 /** The item menu of one view of one item (a result viewer). */
-export function BatchItemMenu<I extends AnyItem>({ item, view, t, children }: {
-  item: I; view: BatchView<I>; t: TranslateFn; children: ReactNode;
+export function BatchItemMenu<I extends AnyItem>({
+  item,
+  view,
+  t,
+  children,
+}: {
+  item: I;
+  view: BatchView<I>;
+  t: TranslateFn;
+  children: ReactNode;
 }) {
-  return <ItemMenu failedTitle={t("toast.openFailed")} files={view.menuFiles(item, t)}>{children}</ItemMenu>;
+  return (
+    <ItemMenu failedTitle={t("toast.openFailed")} files={view.menuFiles(item, t)}>
+      {children}
+    </ItemMenu>
+  );
 }
 
 /** One menu for a whole list of items; the item under the pointer is looked up when it opens. */
-export function BatchListMenu<I extends AnyItem>({ items, view, t, actions, children }: {
-  items: readonly I[]; view: BatchView<I>; t: TranslateFn; actions?: (item: I) => MenuAction[]; children: ReactNode;
+export function BatchListMenu<I extends AnyItem>({
+  items,
+  view,
+  t,
+  actions,
+  children,
+}: {
+  items: readonly I[];
+  view: BatchView<I>;
+  t: TranslateFn;
+  actions?: (item: I) => MenuAction[];
+  children: ReactNode;
 }) {
   const latest = useRef(items);
   latest.current = items;
@@ -132,7 +248,13 @@ export function BatchListMenu<I extends AnyItem>({ items, view, t, actions, chil
     return item && actions ? actions(item) : [];
   };
   return (
-    <ItemMenuArea filesOf={filesOf} actionsOf={actionsOf} failedTitle={t("toast.openFailed")}
-      copiedTitle={view.texts.copiedImage && t(view.texts.copiedImage)}>{children}</ItemMenuArea>
+    <ItemMenuArea
+      filesOf={filesOf}
+      actionsOf={actionsOf}
+      failedTitle={t("toast.openFailed")}
+      copiedTitle={view.texts.copiedImage && t(view.texts.copiedImage)}
+    >
+      {children}
+    </ItemMenuArea>
   );
 }

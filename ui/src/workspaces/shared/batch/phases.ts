@@ -15,16 +15,17 @@ function progressOf(p: PhaseProgress): ItemProgress | undefined {
 }
 
 export function phaseReports<O>(on: (handler: (progress: PhaseProgress) => void) => Unlisten) {
-  return (handler: (report: Report<O>) => void): Unlisten => on((p) => {
-    const progress = p.phase === "running" ? progressOf(p) : undefined;
-    handler({
-      index: p.index,
-      input: p.input,
-      outcome: p.phase === "done" ? (p.outcome as O | null) : null,
-      error: p.phase === "error" ? p.error : null,
-      cancelled: p.phase === "cancelled",
-      started: p.phase === "running",
-      ...(progress && { progress }),
+  return (handler: (report: Report<O>) => void): Unlisten =>
+    on((p) => {
+      const progress = p.phase === "running" ? progressOf(p) : undefined;
+      handler({
+        index: p.index,
+        input: p.input,
+        outcome: p.phase === "done" ? (p.outcome as O | null) : null,
+        error: p.phase === "error" ? p.error : null,
+        cancelled: p.phase === "cancelled",
+        started: p.phase === "running",
+        ...(progress && { progress }),
+      });
     });
-  });
 }

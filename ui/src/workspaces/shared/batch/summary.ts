@@ -15,7 +15,11 @@ export interface Summary {
 
 /** One pass over the list; `alsoFinished` names a tool's own finished statuses ("skipped"). */
 export function summarize(items: readonly AnyItem[], alsoFinished: readonly string[] = []): Summary {
-  let finished = 0, done = 0, totalBytes = 0, doneBytesIn = 0, doneBytesOut = 0;
+  let finished = 0,
+    done = 0,
+    totalBytes = 0,
+    doneBytesIn = 0,
+    doneBytesOut = 0;
   for (const item of items) {
     totalBytes += item.sizeBytes;
     if (item.status === "error" || alsoFinished.includes(item.status)) finished += 1;
@@ -26,7 +30,12 @@ export function summarize(items: readonly AnyItem[], alsoFinished: readonly stri
     doneBytesOut += item.bytesOut ?? 0;
   }
   return {
-    count: items.length, finished, done, totalBytes, doneBytesIn, doneBytesOut,
+    count: items.length,
+    finished,
+    done,
+    totalBytes,
+    doneBytesIn,
+    doneBytesOut,
     change: done > 0 ? sizeChangeLabel(doneBytesIn, doneBytesOut) : null,
   };
 }

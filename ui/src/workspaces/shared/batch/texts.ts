@@ -15,12 +15,17 @@ const SCREEN = {
   pickFolder: "compress.picker.folder",
 } as const;
 const LAYOUTS: ScreenTexts["layouts"] = {
-  compare: "compress.layout.compare", grid: "compress.layout.grid", list: "compress.layout.list",
+  compare: "compress.layout.compare",
+  grid: "compress.layout.grid",
+  list: "compress.layout.list",
 };
 
 /** The frame's texts: the tool's title, hint, formats and desktop note, with the shared rest. */
-export const screenTexts = (own: Own<ScreenTexts, keyof typeof SCREEN | "layouts">): ScreenTexts =>
-  ({ ...SCREEN, ...own, layouts: { ...LAYOUTS, ...own.layouts } });
+export const screenTexts = (own: Own<ScreenTexts, keyof typeof SCREEN | "layouts">): ScreenTexts => ({
+  ...SCREEN,
+  ...own,
+  layouts: { ...LAYOUTS, ...own.layouts },
+});
 
 const TOOL = { noFolder: "compress.panel.noFolder", suffixRequired: "compress.panel.suffixHint" } as const;
 

@@ -14,7 +14,11 @@ import type { BatchTool } from "./tool";
 
 // The state as the latest handler must see it, before the next render has happened.
 export type Live<I extends AnyItem, P extends object> = MutableRefObject<{
-  items: I[]; params: P; output: OutputSettings; running: boolean; loading: boolean;
+  items: I[];
+  params: P;
+  output: OutputSettings;
+  running: boolean;
+  loading: boolean;
 }>;
 
 const changes = <P extends object>(current: P, change: Partial<P>): (keyof P)[] =>
@@ -36,8 +40,10 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
   const live = useRef({ items, params, output, running, loading });
   live.current = { items, params, output, running, loading };
   const busy = running || loading;
-  const throwAway = useCallback((list: readonly I[], keepOutputPath: boolean) =>
-    throwAwayResults(list, keepOutputPath, tool.cleared, tool.keepsOnChange), [tool]);
+  const throwAway = useCallback(
+    (list: readonly I[], keepOutputPath: boolean) => throwAwayResults(list, keepOutputPath, tool.cleared, tool.keepsOnChange),
+    [tool],
+  );
   const intake = useBatchIntake(tool, t, live, setItems, setLoading);
   const { openFailed } = intake;
   const { run: runWithOutcomes, cancel } = useBatchRun(tool, t, live, setItems, setRunning, setCancelling);
@@ -46,32 +52,45 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
   }, [runWithOutcomes]);
 
   // Every change below is refused while a run is going on.
-  const guarded = <A extends unknown[]>(change: (...args: A) => void) => (...args: A) => {
-    if (!live.current.running) change(...args);
-  };
+  const guarded =
+    <A extends unknown[]>(change: (...args: A) => void) =>
+    (...args: A) => {
+      if (!live.current.running) change(...args);
+    };
 
   // A change of parameters throws results away; the remembered output paths stay unless a
   // parameter the names depend on changed. Setting what is already set does nothing.
-  const setParams = useMemo(() => guarded((change: Partial<P>) => {
-    const changed = changes(live.current.params, change);
-    if (changed.length === 0) return;
-    live.current.params = { ...live.current.params, ...change };
-    setParamsState(live.current.params);
-    const renames = changed.some((key) => tool.namedBy?.includes(key));
-    setItems((list) => throwAway(list, !renames));
-  }), [throwAway, tool]);
+  const setParams = useMemo(
+    () =>
+      guarded((change: Partial<P>) => {
+        const changed = changes(live.current.params, change);
+        if (changed.length === 0) return;
+        live.current.params = { ...live.current.params, ...change };
+        setParamsState(live.current.params);
+        const renames = changed.some((key) => tool.namedBy?.includes(key));
+        setItems((list) => throwAway(list, !renames));
+      }),
+    [throwAway, tool],
+  );
 
-  const changeOutput = useMemo(() => guarded((change: Partial<OutputSettings>) => {
-    setOutput((current) => ({ ...current, ...change }));
-    // New names: the next run writes new files.
-    setItems((list) => throwAway(list, false));
-  }), [throwAway]);
+  const changeOutput = useMemo(
+    () =>
+      guarded((change: Partial<OutputSettings>) => {
+        setOutput((current) => ({ ...current, ...change }));
+        // New names: the next run writes new files.
+        setItems((list) => throwAway(list, false));
+      }),
+    [throwAway],
+  );
 
   // Choosing a folder of one's own turns the suffix off.
-  const setSaveMode = useCallback((mode: SaveMode) => {
-    if (mode === live.current.output.saveMode) return;
-    changeOutput(mode === "custom" ? { saveMode: mode, suffixEnabled: false } : { saveMode: mode });
-  }, [changeOutput]);
+  const setSaveMode = useCallback(
+    (mode: SaveMode) => {
+      if (mode === live.current.output.saveMode) return;
+      changeOutput(mode === "custom" ? { saveMode: mode, suffixEnabled: false } : { saveMode: mode });
+    },
+    [changeOutput],
+  );
 
   const setSuffix = useCallback((text: string) => changeOutput({ suffix: sanitizeSuffix(text) }), [changeOutput]);
   const setSuffixEnabled = useCallback((on: boolean) => changeOutput({ suffixEnabled: on }), [changeOutput]);
@@ -87,32 +106,60 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
   }, [changeOutput, openFailed, t]);
 
   // The tool's defaults again; the chosen output folder stays unless the tool says otherwise.
-  const reset = useMemo(() => guarded(() => {
-    live.current.params = tool.defaults;
-    setParamsState(tool.defaults);
-    setOutput((current) => ({ ...tool.defaultOutput, outputDir: tool.resetClearsFolder ? null : current.outputDir }));
-    setItems((list) => throwAway(tool.resetItems ? tool.resetItems(list) : list, false));
-    const description = texts.mode ? `${t(texts.label)} · ${t(texts.mode)}` : t(texts.label);
-    notify.success(t("toast.reset"), { description, duration: ADDED_TOAST_MS });
-  }), [t, texts, throwAway, tool]);
+  const reset = useMemo(
+    () =>
+      guarded(() => {
+        live.current.params = tool.defaults;
+        setParamsState(tool.defaults);
+        setOutput((current) => ({ ...tool.defaultOutput, outputDir: tool.resetClearsFolder ? null : current.outputDir }));
+        setItems((list) => throwAway(tool.resetItems ? tool.resetItems(list) : list, false));
+        const description = texts.mode ? `${t(texts.label)} · ${t(texts.mode)}` : t(texts.label);
+        notify.success(t("toast.reset"), { description, duration: ADDED_TOAST_MS });
+      }),
+    [t, texts, throwAway, tool],
+  );
 
   // A tool's own change of some items (rotate's per-card orientation), refused while running.
   const edit = useMemo(() => guarded((change: (items: readonly I[]) => I[]) => setItems((list) => change(list))), []);
 
   // Answers that arrive on their own (a tool's background reads), taken even while a run is going on.
-  const update = useCallback((change: (items: readonly I[]) => I[]) => setItems((list) => {
-    const next = change(list);
-    live.current.items = next;
-    return next;
-  }), []);
+  const update = useCallback(
+    (change: (items: readonly I[]) => I[]) =>
+      setItems((list) => {
+        const next = change(list);
+        live.current.items = next;
+        return next;
+      }),
+    [],
+  );
 
   const remove = useMemo(() => guarded((id: string) => setItems((list) => list.filter((item) => item.id !== id))), []);
   const clear = useMemo(() => guarded(() => setItems([])), []);
 
   return {
-    items, params, output, running, cancelling, loading, busy,
-    addPaths: intake.addPaths, addBrowserFiles: intake.addBrowserFiles, pickFiles: intake.pickFiles, addFolder: intake.addFolder,
-    setParams, setSaveMode, setSuffix, setSuffixEnabled, chooseOutputDir, reset, edit, update, remove, clear, run, cancel,
+    items,
+    params,
+    output,
+    running,
+    cancelling,
+    loading,
+    busy,
+    addPaths: intake.addPaths,
+    addBrowserFiles: intake.addBrowserFiles,
+    pickFiles: intake.pickFiles,
+    addFolder: intake.addFolder,
+    setParams,
+    setSaveMode,
+    setSuffix,
+    setSuffixEnabled,
+    chooseOutputDir,
+    reset,
+    edit,
+    update,
+    remove,
+    clear,
+    run,
+    cancel,
     runWithOutcomes, // the run, answering the outcomes it got (none when nothing was sent)
   };
 }

@@ -14,4 +14,3 @@ export function useElementWidth<T extends HTMLElement>(): [(element: T | null) =
   }, [element]);
   return [setElement, width];
 }
-

@@ -23,17 +23,24 @@ export function useLayoutSwitch<L extends BatchLayout>(key: string, layouts: rea
   const timers = useRef<number[]>([]);
   useEffect(() => () => timers.current.forEach((id) => window.clearTimeout(id)), []);
   const later = (run: () => void, ms = 0) => timers.current.push(window.setTimeout(run, ms));
-  const choose = useCallback((layout: L) => {
-    setChosen(layout);
-    writeStored(key, layout);
-    requestAnimationFrame(() => later(() => {
-      setShown(null);
-      later(() => startTransition(() => {
-        setDeferThumbs(true);
-        setShown(layout);
-        later(() => setDeferThumbs(false), SWITCH_DEFER_MS);
-      }));
-    }));
-  }, [key]);
+  const choose = useCallback(
+    (layout: L) => {
+      setChosen(layout);
+      writeStored(key, layout);
+      requestAnimationFrame(() =>
+        later(() => {
+          setShown(null);
+          later(() =>
+            startTransition(() => {
+              setDeferThumbs(true);
+              setShown(layout);
+              later(() => setDeferThumbs(false), SWITCH_DEFER_MS);
+            }),
+          );
+        }),
+      );
+    },
+    [key],
+  );
   return { chosen, shown, deferThumbs, choose };
 }
