@@ -160,7 +160,8 @@ test("set_window_theme writes the word and applies it at once", async () => {
   assert.deepEqual(await app.invoke("set_window_theme", { theme: "dark" }), { ok: null });
   assert.equal(readFileSync(join(app.home, "config", "app.velmora.desktop", "window-theme"), "utf8"), "dark");
   assert.deepEqual(await app.shell("window.theme"), { ok: "dark" });
-  assert.equal(await app.eval(`return matchMedia("(prefers-color-scheme: dark)").matches`), true);
+  // The web view hears of the new scheme on its own process's next turn, not within the answer.
+  assert.equal(await app.until(`return matchMedia("(prefers-color-scheme: dark)").matches`, "the dark scheme"), true);
   assert.deepEqual(await app.invoke("set_window_theme", { theme: "light" }), { ok: null });
   assert.deepEqual(await app.shell("window.theme"), { ok: "light" });
 });
