@@ -13,6 +13,14 @@
 namespace velmora {
 namespace {
 
+#if defined(__SANITIZE_ADDRESS__)
+// The sanitizer's allocator owns the heap: glibc's arenas are not in use, and trimming them
+// reads state that was never set up.
+constexpr bool kTrimHeap = false;
+#else
+constexpr bool kTrimHeap = true;
+#endif
+
 std::uint64_t available_memory_bytes() {
   std::ifstream meminfo("/proc/meminfo");
   std::string key;
@@ -109,7 +117,7 @@ void WorkLimiter::release(std::uint64_t bytes, bool counted, std::thread::id thr
   // What a finished job freed goes back to the system now: the allocator would keep it in
   // scattered free chunks of its arenas, and the next jobs would not fill the same holes. The
   // empty slots a parallel loop's helpers borrow hold no pixels and end many times a pass.
-  if (counted && bytes > 0) ::malloc_trim(0);
+  if (kTrimHeap && counted && bytes > 0) ::malloc_trim(0);
 }
 
 WorkLimiter::Permit::Permit(Permit&& other) noexcept
