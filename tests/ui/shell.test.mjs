@@ -158,10 +158,13 @@ test("local images load by path inside the scope only, readable by a canvas", as
 
 test("set_window_theme writes the word and applies it at once", async () => {
   assert.deepEqual(await app.invoke("set_window_theme", { theme: "dark" }), { ok: null });
-  assert.equal(readFileSync(join(app.home, "config", "app.velmora.desktop", "window-theme"), "utf8"), "dark");
-  assert.deepEqual(await app.shell("window.theme"), { ok: "dark" });
   // The web view hears of the new scheme on its own process's next turn, not within the answer.
   assert.equal(await app.until(`return matchMedia("(prefers-color-scheme: dark)").matches`, "the dark scheme"), true);
+  // The page, which follows the system, repaints on hearing it and leaves the window's choice alone.
+  await app.eval(`await new Promise((r) => setTimeout(r, 50)); return document.documentElement.className`);
+  assert.equal(readFileSync(join(app.home, "config", "app.velmora.desktop", "window-theme"), "utf8"), "dark");
+  assert.deepEqual(await app.shell("window.theme"), { ok: "dark" });
+  assert.equal(await app.eval(`return document.documentElement.classList.contains("dark")`), true);
   assert.deepEqual(await app.invoke("set_window_theme", { theme: "light" }), { ok: null });
   assert.deepEqual(await app.shell("window.theme"), { ok: "light" });
 });

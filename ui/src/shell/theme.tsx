@@ -15,7 +15,7 @@ export const effectiveTheme = (choice: ThemeChoice, systemDark: boolean): "dark"
 
 // The root gets exactly one of "light" and "dark"; colours jump instead of fading, because
 // every transition is off until two frames after the change.
-export function applyTheme(choice: ThemeChoice): void {
+function paintTheme(choice: ThemeChoice): void {
   const dark = effectiveTheme(choice, window.matchMedia(DARK_QUERY).matches) === "dark";
   const root = document.documentElement;
   root.classList.add("theme-switching");
@@ -23,6 +23,10 @@ export function applyTheme(choice: ThemeChoice): void {
   root.classList.add(dark ? "dark" : "light");
   document.querySelector('meta[name="theme-color"]')?.setAttribute("content", dark ? "#000000" : "#FFFFFF");
   requestAnimationFrame(() => requestAnimationFrame(() => root.classList.remove("theme-switching")));
+}
+
+export function applyTheme(choice: ThemeChoice): void {
+  paintTheme(choice);
   void setWindowTheme(choice);
 }
 
@@ -52,11 +56,12 @@ export function ThemeProvider({
 
   useEffect(() => applyTheme(theme), [theme]);
 
-  // While following the system, follow its changes too.
+  // While following the system, follow its changes too. Only the page is repainted: the window
+  // already follows the system, and telling it "system" again would undo a choice made meanwhile.
   useEffect(() => {
     if (theme !== "system") return;
     const query = window.matchMedia(DARK_QUERY);
-    const changed = () => applyTheme("system");
+    const changed = () => paintTheme("system");
     query.addEventListener("change", changed);
     return () => query.removeEventListener("change", changed);
   }, [theme]);
