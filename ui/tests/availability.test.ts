@@ -1,4 +1,5 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
+import { TOOL_IDS } from "../src/shell/tools";
 
 afterEach(() => {
   delete (globalThis as { window?: unknown }).window;
@@ -19,10 +20,15 @@ describe("which tools this build carries", () => {
         convertFileSrc: (path: string) => path,
       },
     };
-    const { probeTools, isToolUnavailable } = await import("../src/shell/availability");
+    const { probeTools, isToolUnavailable, resetToolProbesForTests } = await import("../src/shell/availability");
+    const everyScreen = new Set(TOOL_IDS);
     expect(isToolUnavailable("upscale")).toBe(false);
-    await probeTools();
+    await probeTools(undefined, everyScreen);
     expect(["upscale", "remove-bg", "outline", "eraser", "compress"].map(isToolUnavailable)).toEqual([true, false, false, true, false]);
+    // A command that answers without a screen to run it still leaves the tool unavailable.
+    resetToolProbesForTests();
+    await probeTools(undefined, new Set(TOOL_IDS.filter((id) => id !== "outline")));
+    expect(["remove-bg", "outline"].map(isToolUnavailable)).toEqual([false, true]);
   });
 
   test("outside the desktop every tool is shown", async () => {

@@ -3,6 +3,8 @@
 // "not available in this build" says so on its home card and page and asks for no model.
 import { useSyncExternalStore } from "react";
 import { commandAvailable } from "../commands/availability";
+import { desktop } from "../commands/core";
+import { BUILT_WORKSPACES } from "../workspaces/registry";
 import type { ToolId } from "./tools";
 
 // The command each tool is asked through: idle, or refused for want of arguments when built.
@@ -21,8 +23,14 @@ let unavailable: ReadonlySet<ToolId> = new Set();
 let asked: Promise<void> | null = null;
 const listeners = new Set<() => void>();
 
-export function probeTools(ask: (name: string) => Promise<boolean> = commandAvailable): Promise<void> {
-  asked ??= Promise.all(Object.entries(TOOL_PROBES).map(async ([id, command]) => [id, await ask(command!)] as const)).then((answers) => {
+export function probeTools(
+  ask: (name: string) => Promise<boolean> = commandAvailable,
+  built: ReadonlySet<ToolId> = BUILT_WORKSPACES,
+): Promise<void> {
+  const carried = async (id: ToolId, command: string) => (!desktop || built.has(id)) && (await ask(command));
+  asked ??= Promise.all(
+    Object.entries(TOOL_PROBES).map(async ([id, command]) => [id, await carried(id as ToolId, command!)] as const),
+  ).then((answers) => {
     unavailable = new Set(answers.filter(([, available]) => !available).map(([id]) => id as ToolId));
     listeners.forEach((listener) => listener());
   });

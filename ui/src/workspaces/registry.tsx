@@ -29,6 +29,10 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   stitch: () => import("./stitch/StitchWorkspace"),
 };
 
+// The tools with a workspace of their own: one whose back end lands first stays "not available"
+// in the window until its screen does.
+export const BUILT_WORKSPACES: ReadonlySet<ToolId> = new Set(Object.keys(LOADERS) as ToolId[]);
+
 export const WORKSPACES = Object.fromEntries(TOOL_IDS.map((id) => [id, lazy(LOADERS[id] ?? placeholder(id))])) as Record<
   ToolId,
   LazyExoticComponent<ComponentType<WorkspaceProps>>
