@@ -202,6 +202,18 @@ export interface CommandArgs {
     paths: string[];
     engine?: "auto" | "birefnet" | null;
   };
+  upscale_images: {
+    requests: {
+      input: string;
+      output: string;
+      scale: "2x" | "4x";
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+      background?: string | null;
+      overwrite?: boolean;
+      modelId?: string | null;
+    }[];
+  };
   vectorize_preview: {
     request: {
       input: string;
@@ -656,6 +668,33 @@ export interface CommandAnswers {
       confidence: number;
       elapsedMs: number;
       cached: boolean;
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
+  upscale_images: {
+    index: number;
+    input: string;
+    outcome: {
+      input: string;
+      output: string;
+      sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      format: "jpeg" | "png" | "webp";
+      scale: "2x" | "4x";
+      bytesIn: number;
+      bytesOut: number;
+      sourceWidth: number;
+      sourceHeight: number;
+      width: number;
+      height: number;
+      quality: number | null;
+      lossless: boolean;
+      elapsedMs: number;
+      provider: string;
+      warnings: {
+        code: "alphaFlattened" | "multiPage" | "bitDepth";
+        detail?: string;
+      }[];
     } | null;
     error: string | null;
     cancelled: boolean;

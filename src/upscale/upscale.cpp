@@ -1,0 +1,140 @@
+#include "upscale/upscale.h"
+
+#include <algorithm>
+#include <chrono>
+#include <span>
+
+#include "core/batch.h"
+#include "imaging/alpha.h"
+#include "imaging/encode.h"
+#include "imaging/hex_color.h"
+#include "imaging/model_source.h"
+#include "imaging/output.h"
+#include "models/installed.h"
+
+namespace velmora::upscale {
+namespace {
+
+std::vector<UpscaleWarning> source_warnings(const imaging::ImageProps& props) {
+  std::vector<UpscaleWarning> out;
+  if (props.frame_count > 1) out.push_back({WarningCode::MultiPage, std::to_string(props.frame_count)});
+  if (props.bit_depth > 8) out.push_back({WarningCode::BitDepth, std::to_string(props.bit_depth)});
+  return out;
+}
+
+UpscaleProgress event(std::size_t index, const std::string& input, BatchPhase phase, std::uint64_t current,
+                      std::uint64_t total, double percent) {
+  UpscaleProgress p;
+  p.index = index, p.input = input, p.phase = phase;
+  p.tile_current = current, p.tile_total = total, p.percent.value = percent;
+  return p;
+}
+
+}  // namespace
+
+Result<EncodedUpscale> encode_output(const imaging::RgbaImage& image, imaging::OutputFormat format,
+                                     std::uint8_t quality, imaging::Rgb background,
+                                     const std::optional<std::string>& background_text,
+                                     std::vector<UpscaleWarning>& warnings) {
+  TRY(imaging::validate_format_dimensions(format, image.width, image.height));
+  const auto q = static_cast<std::uint8_t>(std::clamp<unsigned>(quality, 10, 100));
+  switch (format) {
+    case imaging::OutputFormat::Jpeg: {
+      if (imaging::has_transparency(image)) warnings.push_back({WarningCode::AlphaFlattened, background_text});
+      const auto flat = imaging::flatten_alpha_onto(image, background);
+      return EncodedUpscale{TRY(imaging::encode_jpeg_bytes(flat, q)), q, false};
+    }
+    case imaging::OutputFormat::Png: return EncodedUpscale{TRY(imaging::encode_png_bytes(image)), std::nullopt, true};
+    case imaging::OutputFormat::Webp: return EncodedUpscale{TRY(imaging::encode_webp_bytes(image, q)), q, false};
+  }
+  return fail("unknown output format");
+}
+
+Result<UpscaleOutcome> upscale_file(UpscaleManager& manager, const std::filesystem::path& model_path,
+                                    const std::optional<std::filesystem::path>& /*cache_dir: no compiled-model cache
+                                                                                  on the CPU provider*/
+                                    ,
+                                    const UpscaleRequest& request, const CancelFlag& cancel, std::size_t index,
+                                    const ProgressSink& emit) {
+  const auto start = std::chrono::steady_clock::now();
+  const ResolvedPath input = resolve_path(request.input);
+  const ResolvedPath output = resolve_path(request.output);
+  if (same_file(input, output)) return fail("refusing to overwrite the source image");
+  auto [decoded, bytes_in] = TRY(imaging::read_model_source(input));
+  auto& source = decoded.rgba;
+  const std::uint32_t source_width = source.width, source_height = source.height;
+  // Every check that needs no inference comes before the session is touched.
+  const auto size = TRY(output_size(source_width, source_height, request.scale, kFileLimitText));
+  TRY(imaging::validate_format_dimensions(request.format, size.width, size.height));
+  auto warnings = source_warnings(decoded.props);
+  const imaging::Rgb background =
+      request.background ? TRY(imaging::parse_hex_color(*request.background)) : imaging::kWhite;
+
+  const std::string input_text(request.input);
+  auto on_tile = [&](std::uint64_t done, std::uint64_t total) {
+    if (!emit) return;
+    const double percent = done == 0 ? 0.0 : double(done) / double(total) * 100.0;
+    emit(event(index, input_text, BatchPhase::Running, done, total, percent));
+  };
+  auto upscaled = TRY(manager.with_session(
+      model_path, [&](models::InferenceSession& session, const std::string& provider) -> Result<UpscaledImage> {
+        return UpscaledImage{TRY(upscale_with_session(session, source, request.scale, cancel, on_tile)), provider};
+      }));
+  imaging::PixelBytes().swap(source.pixels);  // the source is not needed again
+  if (is_cancelled(cancel)) return fail("Upscale cancelled");
+
+  const auto encoded =
+      TRY(encode_output(upscaled.image, request.format, request.quality, background, request.background, warnings));
+  imaging::PixelBytes().swap(upscaled.image.pixels);
+  const auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
+  UpscaleOutcome o;
+  o.input = input_text;
+  o.output = models::path_text(written);
+  o.source_format = decoded.props.format;
+  o.format = request.format;
+  o.scale = request.scale;
+  o.bytes_in = bytes_in;
+  o.bytes_out = encoded.bytes.size();
+  o.source_width = source_width, o.source_height = source_height;
+  o.width = size.width, o.height = size.height;
+  o.quality = encoded.quality;
+  o.lossless = encoded.lossless;
+  o.elapsed_ms = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  o.provider = std::move(upscaled.provider);
+  o.warnings = std::move(warnings);
+  return o;
+}
+
+std::vector<UpscaleBatchItem> run_upscale_batch(const std::vector<UpscaleRequest>& requests,
+                                                const std::vector<std::filesystem::path>& model_paths,
+                                                const std::optional<std::filesystem::path>& cache_dir,
+                                                UpscaleManager& manager, const CancelFlag& cancel,
+                                                const ProgressSink& emit) {
+  // The batch's own events get this tool's tile fields: a file's first "running" event is its
+  // (0, n) tile event, and a finished file reads 1 of 1, 100 percent.
+  const std::function<void(const UpscaleProgress&)> batch_emit = [&](const UpscaleProgress& p) {
+    if (!emit || p.phase == BatchPhase::Running) return;
+    UpscaleProgress e = p;
+    if (p.phase == BatchPhase::Done) e.tile_current = 1, e.tile_total = 1, e.percent.value = 100;
+    emit(e);
+  };
+  return run_phased_batch<UpscaleProgress>(
+      std::span<const UpscaleRequest>(requests), cancel, [](const UpscaleRequest& r) { return std::string(r.input); },
+      [&](std::size_t i, const UpscaleRequest& r) {
+        return upscale_file(manager, model_paths[i], cache_dir, r, cancel, i, emit);
+      },
+      batch_emit);
+}
+
+Result<UpscaledImage> upscale_rgba(UpscaleManager& manager, const std::filesystem::path& model_path,
+                                   const std::optional<std::filesystem::path>& /*cache_dir*/,
+                                   const imaging::RgbaImage& image, UpscaleScale scale, const CancelFlag& cancel,
+                                   const TileProgress& on_progress) {
+  return manager.with_session(
+      model_path, [&](models::InferenceSession& session, const std::string& provider) -> Result<UpscaledImage> {
+        return UpscaledImage{TRY(upscale_with_session(session, image, scale, cancel, on_progress)), provider};
+      });
+}
+
+}  // namespace velmora::upscale
