@@ -13,7 +13,11 @@ const sessionCommand = <T = JsonObject>(name: string, desktopOnly: string) =>
   refusing<[string], T>(name, desktopOnly, (sessionId) => ({ sessionId }));
 const noMask = (): MaskPreview => ({ maskDataUrl: null, hasSelection: false, elapsedMs: 0 });
 
-export const upscaleImages = requests("upscale_images", "Upscaling runs in the desktop app only");
+export const upscaleImages = refusing<[JsonObject[]], CommandAnswers["upscale_images"]>(
+  "upscale_images",
+  "Upscaling runs in the desktop app only",
+  (list) => ({ requests: list }),
+);
 export const cancelUpscale = canceller("cancel_upscale");
 
 export const removeBgImages = refusing<[JsonObject[]], CommandAnswers["remove_bg_images"]>(

@@ -64,7 +64,7 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(
     const ids = toRun.map((item) => item.id);
     const idOfPath = new Map(toRun.map((item) => [item.path, item.id]));
     const started = tool.started ?? ((item: I) => ({ ...item, status: "running", error: null }) as I);
-    setItems((now) => updateItems(now, new Set(tool.phased ? ids.slice(0, 1) : ids), started));
+    setItems((now) => updateItems(now, new Set(tool.phased ? ids.slice(0, 1) : ids), (item) => started(item)));
     const idOfKey = (key: string) => (tool.matchBy === "input" ? idOfPath.get(key) : ids[Number(key)]);
     const outcomes: O[] = [];
     const failures: (Failure & { at: number })[] = [];
@@ -86,9 +86,9 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(
           }
           setItems((now) => updateItems(now, new Set([id]), (item) => tool.applyResult(item, result, t)));
         },
-        onStarted: (key) => {
+        onStarted: (key, progress) => {
           const id = idOfKey(key);
-          if (id !== undefined) setItems((now) => updateItems(now, new Set([id]), started));
+          if (id !== undefined) setItems((now) => updateItems(now, new Set([id]), (item) => started(item, progress)));
         },
       });
       const toast = tool.closing

@@ -3,7 +3,7 @@
 import type { Unlisten } from "../../../commands/bridge";
 import type { BatchItem } from "../../../commands/types";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
-import type { BatchCounts, ClosingToast, ItemResult, Report } from "../batchRun";
+import type { BatchCounts, ClosingToast, ItemProgress, ItemResult, Report } from "../batchRun";
 import type { AnyItem, ItemSource } from "../items";
 import type { OutputProblem, OutputSettings } from "../naming";
 
@@ -66,8 +66,9 @@ export interface BatchTool<I extends AnyItem, O, R, P extends object> {
   // Sets some candidates aside before sending (convert skips same-format images): `aside` are
   // the changed items, put into the list as they are; the others in `run` are sent.
   prepare?(candidates: I[], params: P, t: TranslateFn): { run: I[]; aside: I[] };
-  // An item as it is marked running; by default status "running" with its error cleared.
-  started?(item: I): I;
+  // An item as it is marked running, and again with each step its tool reports (`progress`);
+  // by default status "running" with its error cleared.
+  started?(item: I, progress?: ItemProgress): I;
   // Why these settings cannot run; by default the shared rule (folder chosen, suffix present).
   problem?(output: OutputSettings, params: P): OutputProblem | null;
   // What a reset does to the items besides throwing their results away (rotate's orientations).

@@ -1,0 +1,160 @@
+// The upscale tool as the shared batch machinery sees it: its commands, texts, requests and
+// results with the tile progress of the running item, and how its items are drawn on cards and
+// in the list.
+import { assetUrl, cancelUpscale, listConvertibleImages, onUpscaleProgress, probeImages, upscaleImages } from "../../commands";
+import type { JsonObject } from "../../commands/types";
+import type { TranslateFn } from "../../i18n/I18nProvider";
+import { formatBytes, formatDimensions } from "../../lib/format";
+import { Tip } from "../../components/Tip";
+import { columns, phaseReports, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
+import { FormatBadge } from "../shared/controls";
+import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
+import {
+  CLEARED,
+  DEFAULT_PARAMS,
+  DEFAULT_SUFFIX,
+  EXTENSIONS,
+  applyResult,
+  requestFor,
+  startedItem,
+  upscaleItemOf,
+  type UpscaleItem,
+  type UpscaleOutcome,
+  type UpscaleParams,
+} from "./state";
+
+export const UPSCALE_TOOL: BatchTool<UpscaleItem, UpscaleOutcome, JsonObject, UpscaleParams> = {
+  texts: toolTexts({
+    label: "tool.upscale.label",
+    added: "upscale.toast.added",
+    emptyFolder: "upscale.toast.emptyFolder",
+    desktopOnly: "upscale.error.desktop",
+    itemFailed: "upscale.error.failed",
+    toastFailed: "upscale.toast.failed",
+    toastDone: "upscale.toast.done",
+  }),
+  extensions: EXTENSIONS,
+  browserAccept: "image/jpeg,image/png,image/webp,image/heic,image/heif,image/tiff",
+  defaults: DEFAULT_PARAMS,
+  defaultOutput: { saveMode: "original", suffixEnabled: false, suffix: DEFAULT_SUFFIX },
+  // The names follow the target format; a new scale, quality or background rewrites the same files.
+  namedBy: ["outputFormat"],
+  cleared: CLEARED,
+  itemOf: (source, t) => upscaleItemOf(source, t("upscale.error.unsupported")),
+  readPaths: async (paths, t) =>
+    (await probeImages([...paths])).map((probe) =>
+      upscaleItemOf({ ...probe, src: assetUrl(probe.path) }, t("upscale.error.unsupported"), probe.error ?? null),
+    ),
+  listFolder: (dir) => listConvertibleImages(dir),
+  request: (item, params, output) => requestFor(item, params, output),
+  applyResult: (item, result, t) => applyResult(item, result, t("upscale.error.failed")),
+  send: (requests) => upscaleImages(requests),
+  subscribe: phaseReports<UpscaleOutcome>(onUpscaleProgress),
+  phased: true,
+  started: startedItem,
+  cancel: cancelUpscale,
+  cancelCommand: "cancel_upscale",
+  matchBy: "index",
+  closing: (counts) =>
+    counts.cancelled > 0
+      ? counts.done > 0
+        ? { kind: "info", key: "upscale.toast.cancelledPartial", count: counts.done }
+        : { kind: "info", key: "upscale.toast.cancelled", count: 0 }
+      : counts.failed > 0
+        ? { kind: "error", key: "upscale.toast.failed", count: counts.failed }
+        : { kind: "success", key: "upscale.toast.done", count: counts.done },
+};
+
+export const useUpscale = (t: TranslateFn) => useBatchWorkspace(UPSCALE_TOOL, t);
+export type UpscaleModel = ReturnType<typeof useUpscale>;
+
+export const upscaleMenuFiles = (item: UpscaleItem, t: TranslateFn): MenuFile[] =>
+  sourceAndOutputFiles(item, t, "upscale.menu.revealUpscaled", "upscale.menu.copyUpscaled");
+
+const done = (item: UpscaleItem) => item.status === "done" && item.bytesOut !== null;
+const percentText = (item: UpscaleItem) => `${Math.round(item.progress ?? 0)}%`;
+const scaleBadge = (item: UpscaleItem) => (item.outputScale === "4x" ? "4×" : "2×");
+const outputDims = (item: UpscaleItem) =>
+  item.outputWidth !== null && item.outputHeight !== null ? formatDimensions(item.outputWidth, item.outputHeight) : null;
+
+function UpscaleSizeLine({ item, t }: { item: UpscaleItem; t: TranslateFn }) {
+  if (done(item)) {
+    const dims = outputDims(item);
+    const source = item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : "";
+    return (
+      <Tip lazy label={dims ? `${source} → ${dims}` : ""}>
+        <span className="size-line is-done" data-testid="size-line">
+          {dims ?? formatBytes(item.bytesOut!)} · {scaleBadge(item)}
+        </span>
+      </Tip>
+    );
+  }
+  if (item.status === "running")
+    return (
+      <span className="size-line is-running" data-testid="size-line">
+        {t("upscale.status.running")} {percentText(item)}
+      </span>
+    );
+  if (item.status === "error") {
+    return (
+      <Tip lazy label={item.error ?? ""}>
+        <span className="size-line is-error" data-testid="size-line">
+          {t("upscale.status.error")}
+        </span>
+      </Tip>
+    );
+  }
+  const size = item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : formatBytes(item.sizeBytes);
+  return (
+    <span className="size-line" data-testid="size-line">
+      {size}
+    </span>
+  );
+}
+
+export const UPSCALE_VIEW: BatchView<UpscaleItem> = {
+  texts: viewTexts(),
+  SizeLine: UpscaleSizeLine,
+  CardMeta: ({ item }) => (
+    <>
+      <span>
+        {item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : formatBytes(item.sizeBytes)}
+        {done(item) && outputDims(item) ? ` → ${outputDims(item)}` : ""}
+      </span>
+      <FormatBadge format={done(item) ? item.outputFormat : item.format} />
+    </>
+  ),
+  columns: [
+    columns.dims("compress.col.dims"),
+    {
+      id: "target",
+      header: "crop.col.targetDims",
+      width: "1.3fr",
+      mono: true,
+      cell: (item) => outputDims(item) ?? "—",
+    },
+    columns.format("compress.col.format"),
+    columns.original("compress.col.original"),
+    {
+      id: "output",
+      header: "upscale.col.upscaled",
+      width: "1.1fr",
+      mono: true,
+      cell: (item, t) =>
+        item.status === "error" ? (
+          <span className="is-error">{t("upscale.status.error")}</span>
+        ) : done(item) ? (
+          (outputDims(item) ?? formatBytes(item.bytesOut!))
+        ) : item.status === "running" ? (
+          percentText(item)
+        ) : (
+          "—"
+        ),
+    },
+    columns.time("compress.col.elapsed"),
+  ],
+  menuFiles: upscaleMenuFiles,
+  thumbSrc: (item) => item.src,
+  railWidth: 156,
+  minColumn: 156,
+};
