@@ -55,9 +55,9 @@ def test_formats_flattening_and_warnings(invoke, env, tmp_path):
                            "sourceHeight", "width", "height", "quality", "lossless", "elapsedMs", "provider", "warnings"]
     assert (white["width"], white["height"], white["quality"], white["lossless"]) == (800, 400, 100, False)
     assert white["warnings"] == [{"code": "alphaFlattened"}] and white["provider"] == "CPU"
-    assert Image.open(tmp_path / "white.jpg").convert("RGB").getpixel((5, 5)) >= (250, 250, 250)
+    assert min(Image.open(tmp_path / "white.jpg").convert("RGB").getpixel((5, 5))) >= 250
     assert black["warnings"] == [{"code": "alphaFlattened", "detail": "#000"}] and black["quality"] == 92
-    assert Image.open(tmp_path / "black.jpg").convert("RGB").getpixel((5, 5)) <= (5, 5, 5)
+    assert max(Image.open(tmp_path / "black.jpg").convert("RGB").getpixel((5, 5))) <= 5
     assert png["output"] == str(tmp_path / "taken-2.png") and (png["quality"], png["lossless"]) == (None, True)
     out = Image.open(tmp_path / "taken-2.png")
     assert out.size == (400, 200) and out.getpixel((200, 100)) == (255, 0, 0, 255) and out.getpixel((4, 4))[3] == 0
