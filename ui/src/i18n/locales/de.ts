@@ -4,6 +4,7 @@ import { common } from "./de/common";
 import { autocrop } from "./de/autocrop";
 import { removebg } from "./de/removebg";
 import { upscale } from "./de/upscale";
+import { eraser } from "./de/eraser";
 import { compress } from "./de/compress";
 import { convert } from "./de/convert";
 import { exif } from "./de/exif";
@@ -34,6 +35,7 @@ const de: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...eraser,
   ...gif,
   ...problems,
 };

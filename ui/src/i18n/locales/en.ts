@@ -4,6 +4,7 @@ import { common } from "./en/common";
 import { autocrop } from "./en/autocrop";
 import { removebg } from "./en/removebg";
 import { upscale } from "./en/upscale";
+import { eraser } from "./en/eraser";
 import { compress } from "./en/compress";
 import { convert } from "./en/convert";
 import { exif } from "./en/exif";
@@ -34,6 +35,7 @@ export const en = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...eraser,
   ...gif,
   ...problems,
 };

@@ -4,6 +4,7 @@ import { common } from "./es/common";
 import { autocrop } from "./es/autocrop";
 import { removebg } from "./es/removebg";
 import { upscale } from "./es/upscale";
+import { eraser } from "./es/eraser";
 import { compress } from "./es/compress";
 import { convert } from "./es/convert";
 import { exif } from "./es/exif";
@@ -34,6 +35,7 @@ const es: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...eraser,
   ...gif,
   ...problems,
 };

@@ -4,6 +4,7 @@ import { common } from "./fr/common";
 import { autocrop } from "./fr/autocrop";
 import { removebg } from "./fr/removebg";
 import { upscale } from "./fr/upscale";
+import { eraser } from "./fr/eraser";
 import { compress } from "./fr/compress";
 import { convert } from "./fr/convert";
 import { exif } from "./fr/exif";
@@ -34,6 +35,7 @@ const fr: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...eraser,
   ...gif,
   ...problems,
 };

@@ -4,6 +4,7 @@ import { common } from "./id/common";
 import { autocrop } from "./id/autocrop";
 import { removebg } from "./id/removebg";
 import { upscale } from "./id/upscale";
+import { eraser } from "./id/eraser";
 import { compress } from "./id/compress";
 import { convert } from "./id/convert";
 import { exif } from "./id/exif";
@@ -34,6 +35,7 @@ const id: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...eraser,
   ...gif,
   ...problems,
 };

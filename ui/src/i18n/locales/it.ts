@@ -4,6 +4,7 @@ import { common } from "./it/common";
 import { autocrop } from "./it/autocrop";
 import { removebg } from "./it/removebg";
 import { upscale } from "./it/upscale";
+import { eraser } from "./it/eraser";
 import { compress } from "./it/compress";
 import { convert } from "./it/convert";
 import { exif } from "./it/exif";
@@ -34,6 +35,7 @@ const it: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...eraser,
   ...gif,
   ...problems,
 };

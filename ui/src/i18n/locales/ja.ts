@@ -4,6 +4,7 @@ import { common } from "./ja/common";
 import { autocrop } from "./ja/autocrop";
 import { removebg } from "./ja/removebg";
 import { upscale } from "./ja/upscale";
+import { eraser } from "./ja/eraser";
 import { compress } from "./ja/compress";
 import { convert } from "./ja/convert";
 import { exif } from "./ja/exif";
@@ -34,6 +35,7 @@ const ja: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...eraser,
   ...gif,
   ...problems,
 };

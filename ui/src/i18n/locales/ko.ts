@@ -4,6 +4,7 @@ import { common } from "./ko/common";
 import { autocrop } from "./ko/autocrop";
 import { removebg } from "./ko/removebg";
 import { upscale } from "./ko/upscale";
+import { eraser } from "./ko/eraser";
 import { compress } from "./ko/compress";
 import { convert } from "./ko/convert";
 import { exif } from "./ko/exif";
@@ -34,6 +35,7 @@ const ko: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...eraser,
   ...gif,
   ...problems,
 };

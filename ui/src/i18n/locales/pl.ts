@@ -4,6 +4,7 @@ import { common } from "./pl/common";
 import { autocrop } from "./pl/autocrop";
 import { removebg } from "./pl/removebg";
 import { upscale } from "./pl/upscale";
+import { eraser } from "./pl/eraser";
 import { compress } from "./pl/compress";
 import { convert } from "./pl/convert";
 import { exif } from "./pl/exif";
@@ -34,6 +35,7 @@ const pl: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...eraser,
   ...gif,
   ...problems,
 };

@@ -4,6 +4,7 @@ import { common } from "./pt/common";
 import { autocrop } from "./pt/autocrop";
 import { removebg } from "./pt/removebg";
 import { upscale } from "./pt/upscale";
+import { eraser } from "./pt/eraser";
 import { compress } from "./pt/compress";
 import { convert } from "./pt/convert";
 import { exif } from "./pt/exif";
@@ -34,6 +35,7 @@ const pt: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...eraser,
   ...gif,
   ...problems,
 };

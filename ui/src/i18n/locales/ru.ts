@@ -4,6 +4,7 @@ import { common } from "./ru/common";
 import { autocrop } from "./ru/autocrop";
 import { removebg } from "./ru/removebg";
 import { upscale } from "./ru/upscale";
+import { eraser } from "./ru/eraser";
 import { compress } from "./ru/compress";
 import { convert } from "./ru/convert";
 import { exif } from "./ru/exif";
@@ -34,6 +35,7 @@ const ru: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...eraser,
   ...gif,
   ...problems,
 };

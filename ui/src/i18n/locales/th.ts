@@ -4,6 +4,7 @@ import { common } from "./th/common";
 import { autocrop } from "./th/autocrop";
 import { removebg } from "./th/removebg";
 import { upscale } from "./th/upscale";
+import { eraser } from "./th/eraser";
 import { compress } from "./th/compress";
 import { convert } from "./th/convert";
 import { exif } from "./th/exif";
@@ -34,6 +35,7 @@ const th: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...eraser,
   ...gif,
   ...problems,
 };

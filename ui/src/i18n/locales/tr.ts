@@ -4,6 +4,7 @@ import { common } from "./tr/common";
 import { autocrop } from "./tr/autocrop";
 import { removebg } from "./tr/removebg";
 import { upscale } from "./tr/upscale";
+import { eraser } from "./tr/eraser";
 import { compress } from "./tr/compress";
 import { convert } from "./tr/convert";
 import { exif } from "./tr/exif";
@@ -34,6 +35,7 @@ const tr: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...eraser,
   ...gif,
   ...problems,
 };

@@ -4,6 +4,7 @@ import { common } from "./vi/common";
 import { autocrop } from "./vi/autocrop";
 import { removebg } from "./vi/removebg";
 import { upscale } from "./vi/upscale";
+import { eraser } from "./vi/eraser";
 import { compress } from "./vi/compress";
 import { convert } from "./vi/convert";
 import { exif } from "./vi/exif";
@@ -34,6 +35,7 @@ const vi: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...eraser,
   ...gif,
   ...problems,
 };

@@ -4,6 +4,7 @@ import { common } from "./zh/common";
 import { autocrop } from "./zh/autocrop";
 import { removebg } from "./zh/removebg";
 import { upscale } from "./zh/upscale";
+import { eraser } from "./zh/eraser";
 import { compress } from "./zh/compress";
 import { convert } from "./zh/convert";
 import { exif } from "./zh/exif";
@@ -34,6 +35,7 @@ const zh: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...eraser,
   ...gif,
   ...problems,
 };
