@@ -11,8 +11,6 @@
 namespace velmora::whitebg {
 namespace {
 
-bool stop_requested(const CancelFlag* cancel) { return cancel && is_cancelled(*cancel); }
-
 std::uint8_t to_byte(float c) { return static_cast<std::uint8_t>(std::clamp(c, 0.0f, 255.0f) + 0.5f); }
 
 imaging::RgbaImage opaque_rgba(const imaging::RgbImage& rgb) {
@@ -135,13 +133,13 @@ imaging::RgbImage composite_with_shadow(const imaging::RgbaImage& layer, const s
 }
 
 Result<imaging::RgbImage> compose(const imaging::RgbaImage& subject, CanvasSize canvas, const Framing& framing,
-                                  imaging::Rgb background, const CancelFlag* cancel) {
+                                  imaging::Rgb background, const CancelFlag& cancel) {
   const Placement placement =
       place_subject(subject.width, subject.height, canvas, framing.content_ratio, framing.offset_x, framing.offset_y);
   const auto layer = TRY(resize_subject(subject, canvas, placement));
   if (framing.shadow_mode == ShadowMode::None) return composite_without_shadow(layer, background);
   const auto shadow = render_flat_lay_shadow(subject, canvas, placement, light_of(framing));
-  if (stop_requested(cancel)) return fail(kCancelledText);
+  if (is_cancelled(cancel)) return fail(kCancelledText);
   return composite_with_shadow(layer, shadow, background);
 }
 
@@ -160,16 +158,16 @@ Result<imaging::RgbaImage> process_white_bg_rgba(removebg::RemoveBgManager* mana
                                                  const std::optional<std::filesystem::path>& model_path,
                                                  const std::optional<std::filesystem::path>& /*coreml_cache*/,
                                                  const imaging::RgbaImage& source, bool alpha_ready,
-                                                 const WhiteBgStepConfig& config, const CancelFlag* cancel) {
+                                                 const WhiteBgStepConfig& config, const CancelFlag& cancel) {
   const imaging::Rgb background = TRY(imaging::parse_hex_color(config.background_color));
-  if (stop_requested(cancel)) return fail(kCancelledText);
+  if (is_cancelled(cancel)) return fail(kCancelledText);
   std::optional<imaging::RgbaImage> cut;
   if (config.auto_cutout && !alpha_ready) {
     if (!manager) return fail("AI context unavailable for whiteBg cutout");
     if (!model_path) return fail("AI cutout model '{}' is not downloaded yet", kDefaultModelId);
     cut = TRY(manager->cutout_rgba(*model_path, source)).image;
   }
-  if (stop_requested(cancel)) return fail(kCancelledText);
+  if (is_cancelled(cancel)) return fail(kCancelledText);
   const auto subject = TRY(crop_to_subject(cut ? *cut : source));
   cut.reset();
   const CanvasSize canvas = canvas_size(config.canvas_preset, source.width, source.height);
@@ -177,7 +175,7 @@ Result<imaging::RgbaImage> process_white_bg_rgba(removebg::RemoveBgManager* mana
     return fail("output dimensions {}x{} exceed the {}MP limit", canvas.width, canvas.height,
                 kCanvasPixelLimit / 1'000'000);
   const auto composite = TRY(compose(subject, canvas, config, background, cancel));
-  if (stop_requested(cancel)) return fail(kCancelledText);
+  if (is_cancelled(cancel)) return fail(kCancelledText);
   return opaque_rgba(composite);
 }
 

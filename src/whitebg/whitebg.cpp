@@ -25,7 +25,7 @@ Cancellable<WhiteBgOutcome> process_white_bg_file(WhiteBgManager& manager, const
   const PreparedAsset& asset = prepared.asset;
   const CanvasSize canvas = canvas_size(request.canvas_preset, asset.source_width, asset.source_height);
   TRY(imaging::validate_format_dimensions(request.format, canvas.width, canvas.height));
-  auto composite = compose(*asset.foreground, canvas, request, background, &cancel);
+  auto composite = compose(*asset.foreground, canvas, request, background, cancel);
   if (!composite && is_cancelled(cancel)) return stopped();
   if (!composite) return fail(std::move(composite).error());
   if (is_cancelled(cancel)) return stopped();

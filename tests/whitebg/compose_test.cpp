@@ -73,20 +73,28 @@ TEST(WhiteBgPipelineStep, RefusalsAndAnOpaqueCanvas) {
   auto config = json::read<WhiteBgStepConfig>(json::parse(R"({"canvasPreset":{"square800":null}})").value());
   ASSERT_TRUE(config) << config.error();
   EXPECT_TRUE(config->auto_cutout);
-  auto no_context = process_white_bg_rgba(nullptr, std::nullopt, std::nullopt, source, false, *config, nullptr);
+  auto no_context = process_white_bg_rgba(nullptr, std::nullopt, std::nullopt, source, false, *config, {});
   EXPECT_EQ(no_context.error(), "AI context unavailable for whiteBg cutout");
   config->auto_cutout = false;
   auto flag = make_cancel_flag();
   flag->store(true);
-  EXPECT_EQ(process_white_bg_rgba(nullptr, {}, {}, source, false, *config, &flag).error(),
+  EXPECT_EQ(process_white_bg_rgba(nullptr, {}, {}, source, false, *config, flag).error(),
             "White-background generation cancelled");
-  auto out = process_white_bg_rgba(nullptr, {}, {}, source, false, *config, nullptr);
+  auto out = process_white_bg_rgba(nullptr, {}, {}, source, false, *config, {});
   ASSERT_TRUE(out) << out.error();
   EXPECT_EQ(std::pair(out->width, out->height), std::pair(800u, 800u));
   for (std::size_t i = 3; i < out->pixels.size(); i += 4) ASSERT_EQ(out->pixels[i], 255);
+  // Subjects pushed past every edge are cut at the border (no write outside the canvas).
+  config->shadow_mode = ShadowMode::FlatLay;
+  for (auto [ox, oy] : {std::pair{0.8f, -0.8f}, {-0.5f, 0.5f}}) {
+    config->offset_x = ox, config->offset_y = oy;
+    auto moved = process_white_bg_rgba(nullptr, {}, {}, source, false, *config, {});
+    ASSERT_TRUE(moved) << moved.error();
+    EXPECT_EQ(moved->pixels[3], 255);
+  }
   // Alpha-ready sources skip the cutout even with autoCutout on.
   config->auto_cutout = true;
-  EXPECT_TRUE(process_white_bg_rgba(nullptr, {}, {}, source, true, *config, nullptr));
+  EXPECT_TRUE(process_white_bg_rgba(nullptr, {}, {}, source, true, *config, {}));
 }
 
 }  // namespace
