@@ -1,13 +1,36 @@
 #pragma once
 // Command bodies of this module, bound into the dispatcher's table.
 
+#include <vector>
+
 #include "app/call.h"
+#include "whitebg/request.h"
 
 namespace velmora::whitebg::commands {
 
-Result<OJson> white_bg_prepare(Call& call);
-Result<OJson> white_bg_images(Call& call);
-Result<OJson> cancel_white_bg(Call& call);
-Result<OJson> white_bg_clear_preview(Call& call);
+struct PrepareArgs {
+  WhiteBgPrepareRequest request;
+};
+struct ImagesArgs {
+  std::vector<WhiteBgRequest> requests;
+};
+
+Result<WhiteBgPrepareResponse> white_bg_prepare(Call& call, const PrepareArgs& args);
+Result<std::vector<WhiteBgBatchItem>> white_bg_images(Call& call, const ImagesArgs& args);
+Result<OJson> cancel_white_bg(Call& call, const NoArgs& args);
+Result<OJson> white_bg_clear_preview(Call& call, const NoArgs& args);
 
 }  // namespace velmora::whitebg::commands
+
+namespace velmora::json {
+template <>
+struct Record<whitebg::commands::PrepareArgs> {
+  static constexpr std::string_view expecting = "struct WhiteBgPrepareArgs";
+  static constexpr auto fields = std::tuple{req("request", &whitebg::commands::PrepareArgs::request)};
+};
+template <>
+struct Record<whitebg::commands::ImagesArgs> {
+  static constexpr std::string_view expecting = "struct WhiteBgImagesArgs";
+  static constexpr auto fields = std::tuple{req("requests", &whitebg::commands::ImagesArgs::requests)};
+};
+}  // namespace velmora::json

@@ -146,7 +146,8 @@ def test_list_and_describe_come_from_the_command_table(invoke):
     assert rows["compress_images"] == ["async"]
     assert rows["list_models"] == ["sync"]
     assert rows["remove_bg_images"] == ["async"]
-    assert rows["white_bg_images"] == ["async", "(not", "available", "in", "this", "build)"]
+    assert rows["white_bg_images"] == ["async"]
+    assert rows["face_mosaic_copy"] == ["async", "(not", "available", "in", "this", "build)"]
 
     status, out, _ = text("--describe", "get_thumbnail")
     assert status == 0

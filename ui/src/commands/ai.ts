@@ -57,8 +57,10 @@ export const eraserCopy = sessionCommand<null>("eraser_copy", ERASER_ONLY);
 export const eraserCloseSession = quiet("eraser_close_session", (sessionId: string | null) => ({ sessionId }));
 
 const WHITE_BG_ONLY = "Product white-background runs in the desktop app only";
-export const whiteBgPrepare = request("white_bg_prepare", WHITE_BG_ONLY);
-export const whiteBgImages = requests("white_bg_images", WHITE_BG_ONLY);
+export const whiteBgPrepare = request<CommandAnswers["white_bg_prepare"]>("white_bg_prepare", WHITE_BG_ONLY);
+export const whiteBgImages = refusing<[JsonObject[]], CommandAnswers["white_bg_images"]>("white_bg_images", WHITE_BG_ONLY, (list) => ({
+  requests: list,
+}));
 export const cancelWhiteBg = canceller("cancel_white_bg");
 // Not quiet: a failure reaches the caller. Nothing is sent outside the application.
 export const whiteBgClearPreview = withFallback<[], null>("white_bg_clear_preview", () => null, none);

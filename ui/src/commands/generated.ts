@@ -198,6 +198,34 @@ export interface CommandArgs {
       modelId?: string | null;
     }[];
   };
+  white_bg_prepare: {
+    request: {
+      input: string;
+      autoCutout?: boolean;
+      cutoutModelId?: string | null;
+    };
+  };
+  white_bg_images: {
+    requests: {
+      input: string;
+      output: string;
+      overwrite?: boolean;
+      autoCutout?: boolean;
+      canvasPreset?: "square1200" | "square800" | "square2000" | "portrait34" | "original";
+      contentRatio?: number;
+      offsetX?: number;
+      offsetY?: number;
+      backgroundColor?: string;
+      shadowMode?: "flatLay" | "none";
+      lightAzimuth?: number;
+      lightElevation?: number;
+      shadowIntensity?: number;
+      shadowSoftness?: number;
+      format?: "jpeg" | "png" | "webp";
+      quality?: number;
+      cutoutModelId?: string | null;
+    }[];
+  };
   detect_subjects_batch: {
     paths: string[];
     engine?: "auto" | "birefnet" | null;
@@ -668,6 +696,38 @@ export interface CommandAnswers {
         code: "multiPage" | "bitDepth";
         detail?: string;
       }[];
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
+  white_bg_prepare: {
+    input: string;
+    sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    bytesIn: number;
+    sourceWidth: number;
+    sourceHeight: number;
+    cropWidth: number;
+    cropHeight: number;
+    cutoutPreviewPath: string;
+    elapsedMs: number;
+    cached: boolean;
+  };
+  white_bg_images: {
+    index: number;
+    input: string;
+    outcome: {
+      input: string;
+      output: string;
+      sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      outputFormat: "jpeg" | "png" | "webp";
+      bytesIn: number;
+      bytesOut: number;
+      sourceWidth: number;
+      sourceHeight: number;
+      width: number;
+      height: number;
+      elapsedMs: number;
+      reusedCache: boolean;
     } | null;
     error: string | null;
     cancelled: boolean;

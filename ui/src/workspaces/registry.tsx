@@ -26,6 +26,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   vectorize: () => import("./vectorize/VectorizeWorkspace"),
   "remove-bg": () => import("./removebg/RemoveBgWorkspace"),
   upscale: () => import("./upscale/UpscaleWorkspace"),
+  ecommerce: () => import("./whitebg/WhiteBgWorkspace"),
   split: () => import("./split/SplitWorkspace"),
   stitch: () => import("./stitch/StitchWorkspace"),
   eraser: () => import("./eraser/EraserWorkspace"),

@@ -5,6 +5,7 @@ import { autocrop } from "./de/autocrop";
 import { removebg } from "./de/removebg";
 import { upscale } from "./de/upscale";
 import { eraser } from "./de/eraser";
+import { whitebg } from "./de/whitebg";
 import { compress } from "./de/compress";
 import { convert } from "./de/convert";
 import { exif } from "./de/exif";
@@ -36,6 +37,7 @@ const de: Messages = {
   ...removebg,
   ...upscale,
   ...eraser,
+  ...whitebg,
   ...gif,
   ...problems,
 };

@@ -5,6 +5,7 @@ import { autocrop } from "./en/autocrop";
 import { removebg } from "./en/removebg";
 import { upscale } from "./en/upscale";
 import { eraser } from "./en/eraser";
+import { whitebg } from "./en/whitebg";
 import { compress } from "./en/compress";
 import { convert } from "./en/convert";
 import { exif } from "./en/exif";
@@ -36,6 +37,7 @@ export const en = {
   ...removebg,
   ...upscale,
   ...eraser,
+  ...whitebg,
   ...gif,
   ...problems,
 };

@@ -5,6 +5,7 @@ import { autocrop } from "./es/autocrop";
 import { removebg } from "./es/removebg";
 import { upscale } from "./es/upscale";
 import { eraser } from "./es/eraser";
+import { whitebg } from "./es/whitebg";
 import { compress } from "./es/compress";
 import { convert } from "./es/convert";
 import { exif } from "./es/exif";
@@ -36,6 +37,7 @@ const es: Messages = {
   ...removebg,
   ...upscale,
   ...eraser,
+  ...whitebg,
   ...gif,
   ...problems,
 };

@@ -5,6 +5,7 @@ import { autocrop } from "./fr/autocrop";
 import { removebg } from "./fr/removebg";
 import { upscale } from "./fr/upscale";
 import { eraser } from "./fr/eraser";
+import { whitebg } from "./fr/whitebg";
 import { compress } from "./fr/compress";
 import { convert } from "./fr/convert";
 import { exif } from "./fr/exif";
@@ -36,6 +37,7 @@ const fr: Messages = {
   ...removebg,
   ...upscale,
   ...eraser,
+  ...whitebg,
   ...gif,
   ...problems,
 };

@@ -5,6 +5,7 @@ import { autocrop } from "./id/autocrop";
 import { removebg } from "./id/removebg";
 import { upscale } from "./id/upscale";
 import { eraser } from "./id/eraser";
+import { whitebg } from "./id/whitebg";
 import { compress } from "./id/compress";
 import { convert } from "./id/convert";
 import { exif } from "./id/exif";
@@ -36,6 +37,7 @@ const id: Messages = {
   ...removebg,
   ...upscale,
   ...eraser,
+  ...whitebg,
   ...gif,
   ...problems,
 };

@@ -5,6 +5,7 @@ import { autocrop } from "./it/autocrop";
 import { removebg } from "./it/removebg";
 import { upscale } from "./it/upscale";
 import { eraser } from "./it/eraser";
+import { whitebg } from "./it/whitebg";
 import { compress } from "./it/compress";
 import { convert } from "./it/convert";
 import { exif } from "./it/exif";
@@ -36,6 +37,7 @@ const it: Messages = {
   ...removebg,
   ...upscale,
   ...eraser,
+  ...whitebg,
   ...gif,
   ...problems,
 };

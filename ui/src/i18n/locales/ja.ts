@@ -5,6 +5,7 @@ import { autocrop } from "./ja/autocrop";
 import { removebg } from "./ja/removebg";
 import { upscale } from "./ja/upscale";
 import { eraser } from "./ja/eraser";
+import { whitebg } from "./ja/whitebg";
 import { compress } from "./ja/compress";
 import { convert } from "./ja/convert";
 import { exif } from "./ja/exif";
@@ -36,6 +37,7 @@ const ja: Messages = {
   ...removebg,
   ...upscale,
   ...eraser,
+  ...whitebg,
   ...gif,
   ...problems,
 };

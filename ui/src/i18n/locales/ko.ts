@@ -5,6 +5,7 @@ import { autocrop } from "./ko/autocrop";
 import { removebg } from "./ko/removebg";
 import { upscale } from "./ko/upscale";
 import { eraser } from "./ko/eraser";
+import { whitebg } from "./ko/whitebg";
 import { compress } from "./ko/compress";
 import { convert } from "./ko/convert";
 import { exif } from "./ko/exif";
@@ -36,6 +37,7 @@ const ko: Messages = {
   ...removebg,
   ...upscale,
   ...eraser,
+  ...whitebg,
   ...gif,
   ...problems,
 };

@@ -5,6 +5,7 @@ import { autocrop } from "./pl/autocrop";
 import { removebg } from "./pl/removebg";
 import { upscale } from "./pl/upscale";
 import { eraser } from "./pl/eraser";
+import { whitebg } from "./pl/whitebg";
 import { compress } from "./pl/compress";
 import { convert } from "./pl/convert";
 import { exif } from "./pl/exif";
@@ -36,6 +37,7 @@ const pl: Messages = {
   ...removebg,
   ...upscale,
   ...eraser,
+  ...whitebg,
   ...gif,
   ...problems,
 };

@@ -5,6 +5,7 @@ import { autocrop } from "./pt/autocrop";
 import { removebg } from "./pt/removebg";
 import { upscale } from "./pt/upscale";
 import { eraser } from "./pt/eraser";
+import { whitebg } from "./pt/whitebg";
 import { compress } from "./pt/compress";
 import { convert } from "./pt/convert";
 import { exif } from "./pt/exif";
@@ -36,6 +37,7 @@ const pt: Messages = {
   ...removebg,
   ...upscale,
   ...eraser,
+  ...whitebg,
   ...gif,
   ...problems,
 };

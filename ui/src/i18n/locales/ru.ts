@@ -5,6 +5,7 @@ import { autocrop } from "./ru/autocrop";
 import { removebg } from "./ru/removebg";
 import { upscale } from "./ru/upscale";
 import { eraser } from "./ru/eraser";
+import { whitebg } from "./ru/whitebg";
 import { compress } from "./ru/compress";
 import { convert } from "./ru/convert";
 import { exif } from "./ru/exif";
@@ -36,6 +37,7 @@ const ru: Messages = {
   ...removebg,
   ...upscale,
   ...eraser,
+  ...whitebg,
   ...gif,
   ...problems,
 };

@@ -5,6 +5,7 @@ import { autocrop } from "./th/autocrop";
 import { removebg } from "./th/removebg";
 import { upscale } from "./th/upscale";
 import { eraser } from "./th/eraser";
+import { whitebg } from "./th/whitebg";
 import { compress } from "./th/compress";
 import { convert } from "./th/convert";
 import { exif } from "./th/exif";
@@ -36,6 +37,7 @@ const th: Messages = {
   ...removebg,
   ...upscale,
   ...eraser,
+  ...whitebg,
   ...gif,
   ...problems,
 };

@@ -5,6 +5,7 @@ import { autocrop } from "./tr/autocrop";
 import { removebg } from "./tr/removebg";
 import { upscale } from "./tr/upscale";
 import { eraser } from "./tr/eraser";
+import { whitebg } from "./tr/whitebg";
 import { compress } from "./tr/compress";
 import { convert } from "./tr/convert";
 import { exif } from "./tr/exif";
@@ -36,6 +37,7 @@ const tr: Messages = {
   ...removebg,
   ...upscale,
   ...eraser,
+  ...whitebg,
   ...gif,
   ...problems,
 };

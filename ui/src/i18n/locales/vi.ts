@@ -5,6 +5,7 @@ import { autocrop } from "./vi/autocrop";
 import { removebg } from "./vi/removebg";
 import { upscale } from "./vi/upscale";
 import { eraser } from "./vi/eraser";
+import { whitebg } from "./vi/whitebg";
 import { compress } from "./vi/compress";
 import { convert } from "./vi/convert";
 import { exif } from "./vi/exif";
@@ -36,6 +37,7 @@ const vi: Messages = {
   ...removebg,
   ...upscale,
   ...eraser,
+  ...whitebg,
   ...gif,
   ...problems,
 };

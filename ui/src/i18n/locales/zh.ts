@@ -5,6 +5,7 @@ import { autocrop } from "./zh/autocrop";
 import { removebg } from "./zh/removebg";
 import { upscale } from "./zh/upscale";
 import { eraser } from "./zh/eraser";
+import { whitebg } from "./zh/whitebg";
 import { compress } from "./zh/compress";
 import { convert } from "./zh/convert";
 import { exif } from "./zh/exif";
@@ -36,6 +37,7 @@ const zh: Messages = {
   ...removebg,
   ...upscale,
   ...eraser,
+  ...whitebg,
   ...gif,
   ...problems,
 };

@@ -71,7 +71,7 @@ export interface BatchScreenProps<I extends AnyItem, P extends object> {
   arrowKeys?: boolean; // Arrow Left and Right step through the list in the viewer layout
 }
 
-const VIEWER_LAYOUTS: readonly BatchLayout[] = ["compare", "single", "stage"];
+const VIEWER_LAYOUTS: readonly BatchLayout[] = ["compare", "single", "stage", "canvas"];
 
 /**
  * A batch workspace's whole screen around the tool's inspector and summary; the tool's own

@@ -2,9 +2,9 @@
 import { startTransition, useCallback, useEffect, useRef, useState } from "react";
 import { readChoice, writeStored } from "../../../lib/storage";
 
-// "single" and "stage" are the compare layout under the names that tools without a before/after
+// "single", "stage" and "canvas" are the compare layout under the names that tools without a before/after
 // view store; "sidebar" puts the list in a column beside the view of the selected item.
-export type BatchLayout = "compare" | "single" | "stage" | "grid" | "list" | "sidebar";
+export type BatchLayout = "compare" | "single" | "stage" | "canvas" | "grid" | "list" | "sidebar";
 
 const SWITCH_DEFER_MS = 600;
 
