@@ -29,6 +29,7 @@ const de: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -37,4 +38,5 @@ const de: Messages = {
 };
 import { rotate } from "./de/rotate";
 import { stitch } from "./de/stitch";
+import { pipeline } from "./de/pipeline";
 export default de;

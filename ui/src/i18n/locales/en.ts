@@ -29,6 +29,7 @@ export const en = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -37,6 +38,7 @@ export const en = {
 };
 import { rotate } from "./en/rotate";
 import { stitch } from "./en/stitch";
+import { pipeline } from "./en/pipeline";
 
 export type MessageKey = keyof typeof en;
 export type Messages = Record<MessageKey, string>;

@@ -29,6 +29,7 @@ const es: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -37,4 +38,5 @@ const es: Messages = {
 };
 import { rotate } from "./es/rotate";
 import { stitch } from "./es/stitch";
+import { pipeline } from "./es/pipeline";
 export default es;

@@ -29,6 +29,7 @@ const fr: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -37,4 +38,5 @@ const fr: Messages = {
 };
 import { rotate } from "./fr/rotate";
 import { stitch } from "./fr/stitch";
+import { pipeline } from "./fr/pipeline";
 export default fr;

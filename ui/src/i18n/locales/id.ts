@@ -29,6 +29,7 @@ const id: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -37,4 +38,5 @@ const id: Messages = {
 };
 import { rotate } from "./id/rotate";
 import { stitch } from "./id/stitch";
+import { pipeline } from "./id/pipeline";
 export default id;

@@ -29,6 +29,7 @@ const it: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -37,4 +38,5 @@ const it: Messages = {
 };
 import { rotate } from "./it/rotate";
 import { stitch } from "./it/stitch";
+import { pipeline } from "./it/pipeline";
 export default it;

@@ -29,6 +29,7 @@ const ja: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -37,4 +38,5 @@ const ja: Messages = {
 };
 import { rotate } from "./ja/rotate";
 import { stitch } from "./ja/stitch";
+import { pipeline } from "./ja/pipeline";
 export default ja;

@@ -29,6 +29,7 @@ const ko: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -37,4 +38,5 @@ const ko: Messages = {
 };
 import { rotate } from "./ko/rotate";
 import { stitch } from "./ko/stitch";
+import { pipeline } from "./ko/pipeline";
 export default ko;

@@ -29,6 +29,7 @@ const pt: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -37,4 +38,5 @@ const pt: Messages = {
 };
 import { rotate } from "./pt/rotate";
 import { stitch } from "./pt/stitch";
+import { pipeline } from "./pt/pipeline";
 export default pt;

@@ -29,6 +29,7 @@ const ru: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -37,4 +38,5 @@ const ru: Messages = {
 };
 import { rotate } from "./ru/rotate";
 import { stitch } from "./ru/stitch";
+import { pipeline } from "./ru/pipeline";
 export default ru;

@@ -29,6 +29,7 @@ const th: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -37,4 +38,5 @@ const th: Messages = {
 };
 import { rotate } from "./th/rotate";
 import { stitch } from "./th/stitch";
+import { pipeline } from "./th/pipeline";
 export default th;

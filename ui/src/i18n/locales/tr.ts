@@ -29,6 +29,7 @@ const tr: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -37,4 +38,5 @@ const tr: Messages = {
 };
 import { rotate } from "./tr/rotate";
 import { stitch } from "./tr/stitch";
+import { pipeline } from "./tr/pipeline";
 export default tr;

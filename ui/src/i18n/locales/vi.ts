@@ -29,6 +29,7 @@ const vi: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -37,4 +38,5 @@ const vi: Messages = {
 };
 import { rotate } from "./vi/rotate";
 import { stitch } from "./vi/stitch";
+import { pipeline } from "./vi/pipeline";
 export default vi;

@@ -29,6 +29,7 @@ const zh: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -37,4 +38,5 @@ const zh: Messages = {
 };
 import { rotate } from "./zh/rotate";
 import { stitch } from "./zh/stitch";
+import { pipeline } from "./zh/pipeline";
 export default zh;
