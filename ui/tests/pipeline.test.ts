@@ -10,7 +10,8 @@ import {
   type PipelineStep,
   type StepType,
 } from "../src/workspaces/pipeline/steps";
-import { applyProgress, type PipelineItem } from "../src/workspaces/pipeline/usePipeline";
+import { applyProgress, type PipelineItem } from "../src/workspaces/pipeline/items";
+import { normalizeStep } from "../src/workspaces/pipeline/presets";
 
 const chain = (...types: StepType[]) => types.map((type) => newStep(type));
 const BIREFNET = "remove-bg-birefnet-lite-fp16";
@@ -88,5 +89,27 @@ describe("pipeline output", () => {
       outcome: { output: "/o.jpg", outputFormat: "jpeg", width: 4, height: 3, bytesOut: 9, elapsedMs: 1 },
     });
     expect([done.status, done.outputPath, done.stepIndex, done.version]).toEqual(["done", "/o.jpg", 2, 1]);
+  });
+});
+
+describe("pipeline presets", () => {
+  test("stored steps are normalised onto today's defaults", () => {
+    const white = normalizeStep({
+      type: "whiteBg",
+      id: "w",
+      enabled: true,
+      config: { lightAzimuth: -90, lightElevation: 5, shadowMode: "x" },
+    });
+    expect([white?.config?.lightAzimuth, white?.config?.lightElevation, white?.config?.shadowMode, white?.config?.autoCutout]).toEqual([
+      270,
+      15,
+      "none",
+      true,
+    ]);
+    const resize = normalizeStep({ type: "resize", id: "r", filter: "nearest", mode: { kind: "scale", percent: 20 } });
+    expect([resize?.filter, resize?.mode?.percent, resize?.enabled]).toEqual(["lanczos3", 20, true]);
+    const mark = normalizeStep({ type: "watermark", id: "m", config: { fontFamily: "  ", sizeMode: "em" } });
+    expect([mark?.config?.fontFamily, mark?.config?.sizeMode, mark?.config?.text]).toEqual([null, "px", "Velmora"]);
+    expect(normalizeStep({ type: "blur", id: "b" })).toBeNull();
   });
 });

@@ -6,7 +6,7 @@ import { assetUrl, revealInFinder } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../lib/format";
 import { FormatBadge, ProgressBar } from "../shared/controls";
-import type { PipelineItem } from "./usePipeline";
+import type { PipelineItem } from "./items";
 
 function overlayText(item: PipelineItem, t: TranslateFn): string {
   if (item.activeStepType === "decode") return t("pipeline.queue.decoding");

@@ -8,6 +8,7 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { Switch } from "../shared/controls";
 import { outputSummary } from "./output";
 import { STEP_TYPES, stepSummary, usesAi, type Diagnostic, type Size } from "./steps";
+import { PresetBar } from "./PresetBar";
 import type { PipelineModel } from "./usePipeline";
 
 const AI_TYPES = new Set(["removeBg", "upscale", "whiteBg"]);
@@ -40,6 +41,7 @@ export function StepChain({
   const select = (id: string) => model.setSelection({ kind: "step", id });
   return (
     <aside className="pipeline-panel" data-testid="step-chain">
+      <PresetBar model={model} t={t} />
       <header className="pipeline-panel-title">
         <h2>{t("pipeline.title")}</h2>
         <span className="is-mono">{t("pipeline.stepsCount", { count: enabled })}</span>

@@ -1,115 +1,15 @@
 // The pipeline screen's state: the queued images, the chain, the output settings, the selection
 // of the inspector and the run with its per-image progress.
 import { useCallback, useMemo, useRef, useState } from "react";
-import { assetUrl, cancelPipeline, desktop, listConvertibleImages, onPipelineProgress, pipelineRun, probeImages } from "../../commands";
+import { cancelPipeline, desktop, listConvertibleImages, onPipelineProgress, pipelineRun, probeImages } from "../../commands";
 import { errorText } from "../../commands/core";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { notify } from "../../shell/toast";
 import { pickFolder, pickImages } from "../shared/intake";
+import { EXTENSIONS, applyProgress, done, itemOf, type Entry, type Outcome, type PipelineItem } from "./items";
 import { OUTPUT_DEFAULTS, type PipelineOutput } from "./output";
-import { duplicateStep, newStep, optimizeOrder, resetStep, type PipelineStep, type StepType } from "./steps";
-
-export const EXTENSIONS = ["jpg", "jpeg", "png", "webp", "heic", "heif", "tif", "tiff"];
-
-export type Status = "idle" | "running" | "done" | "error" | "cancelled";
-
-export interface PipelineItem {
-  id: string;
-  path: string;
-  name: string;
-  src: string;
-  sizeBytes: number;
-  width: number;
-  height: number;
-  sourceFormat: string | null;
-  status: Status;
-  stepIndex: number;
-  totalSteps: number;
-  activeStepType: string | null;
-  stepPercent: number | null;
-  outputPath: string | null;
-  outputWidth: number | null;
-  outputHeight: number | null;
-  outputFormat: string | null;
-  bytesOut: number | null;
-  elapsedMs: number | null;
-  error: string | null;
-  version: number; // bumped on each new output, so the card loads the rewritten file
-}
-
-interface Outcome {
-  output: string;
-  outputFormat: string;
-  width: number;
-  height: number;
-  bytesOut: number;
-  elapsedMs: number;
-}
-
-interface Entry {
-  path: string;
-  name: string;
-  sizeBytes: number;
-  width: number;
-  height: number;
-  format: string | null;
-}
-
-const itemOf = (entry: Entry): PipelineItem => ({
-  id: `${entry.path}-${Date.now()}-${Math.random().toString(36).slice(2, 7)}`,
-  path: entry.path,
-  name: entry.name,
-  src: assetUrl(entry.path),
-  sizeBytes: entry.sizeBytes,
-  width: entry.width,
-  height: entry.height,
-  sourceFormat: entry.format,
-  status: "idle",
-  stepIndex: 0,
-  totalSteps: 0,
-  activeStepType: null,
-  stepPercent: null,
-  outputPath: null,
-  outputWidth: null,
-  outputHeight: null,
-  outputFormat: null,
-  bytesOut: null,
-  elapsedMs: null,
-  error: null,
-  version: 0,
-});
-
-export const done = (item: PipelineItem, outcome: Outcome): PipelineItem => ({
-  ...item,
-  status: "done",
-  stepIndex: item.totalSteps,
-  activeStepType: null,
-  stepPercent: null,
-  outputPath: outcome.output,
-  outputWidth: outcome.width,
-  outputHeight: outcome.height,
-  outputFormat: outcome.outputFormat,
-  bytesOut: outcome.bytesOut,
-  elapsedMs: outcome.elapsedMs,
-  error: null,
-  version: item.version + 1,
-});
-
-/** One progress payload applied to the item it names. */
-export function applyProgress(item: PipelineItem, p: Record<string, unknown>): PipelineItem {
-  if (p.status === "running")
-    return {
-      ...item,
-      status: "running",
-      stepIndex: Number(p.stepIndex),
-      totalSteps: Number(p.totalSteps),
-      activeStepType: (p.stepType as string | null) ?? null,
-      stepPercent: (p.stepPercent as number | null) ?? null,
-    };
-  if (p.status === "done" && p.outcome) return done(item, p.outcome as Outcome);
-  if (p.status === "cancelled") return { ...item, status: "cancelled", activeStepType: null, stepPercent: null };
-  return { ...item, status: "error", activeStepType: null, stepPercent: null, error: (p.error as string | null) ?? "Unknown error" };
-}
+import { newPresetId, readPresets, writePresets, type PipelinePreset } from "./presets";
+import { duplicateStep, newStep, newStepId, optimizeOrder, resetStep, type PipelineStep, type StepType } from "./steps";
 
 export type Selection = { kind: "step"; id: string } | { kind: "output" } | null;
 
@@ -121,6 +21,8 @@ export function usePipeline(t: TranslateFn) {
   const [running, setRunning] = useState(false);
   const [cancelling, setCancelling] = useState(false);
   const [loading, setLoading] = useState(false);
+  const [presets, setPresetList] = useState<PipelinePreset[]>(readPresets);
+  const [activePreset, setActivePreset] = useState<string | null>(null);
   const live = useRef({ items, steps, output, running });
   live.current = { items, steps, output, running };
 
@@ -177,7 +79,9 @@ export function usePipeline(t: TranslateFn) {
 
   // Every change of the chain is refused while a run is going on.
   const editSteps = useCallback((change: (list: PipelineStep[]) => PipelineStep[]) => {
-    if (!live.current.running) setSteps((list) => change(list));
+    if (live.current.running) return;
+    setSteps((list) => change(list));
+    setActivePreset(null);
   }, []);
   const chain = useMemo(
     () => ({
@@ -215,8 +119,45 @@ export function usePipeline(t: TranslateFn) {
   );
 
   const setOutput = useCallback((change: Partial<PipelineOutput>) => {
-    if (!live.current.running) setOutputState((current) => ({ ...current, ...change }));
+    if (live.current.running) return;
+    setOutputState((current) => ({ ...current, ...change }));
+    setActivePreset(null);
   }, []);
+
+  const storePresets = useCallback((list: PipelinePreset[]) => {
+    setPresetList(list);
+    writePresets(list);
+  }, []);
+  const preset = useMemo(
+    () => ({
+      apply: (id: string) => {
+        const chosen = presets.find((p) => p.id === id);
+        if (!chosen || live.current.running) return;
+        setSteps(chosen.steps.map((step) => ({ ...structuredClone(step), id: newStepId() })));
+        setOutputState({ ...OUTPUT_DEFAULTS, ...chosen.output });
+        setSelection(null);
+        setActivePreset(id);
+      },
+      save: (name: string) => {
+        const entry = {
+          id: newPresetId(),
+          name: name.trim(),
+          steps: structuredClone(live.current.steps),
+          output: { ...live.current.output },
+        };
+        storePresets([...presets, entry]);
+        setActivePreset(entry.id);
+        notify.success(t("pipeline.toast.presetSaved", { name: entry.name }));
+      },
+      remove: () => {
+        if (!activePreset) return;
+        storePresets(presets.filter((p) => p.id !== activePreset));
+        setActivePreset(null);
+        notify.success(t("pipeline.toast.presetDeleted"));
+      },
+    }),
+    [activePreset, presets, storePresets, t],
+  );
 
   const remove = useCallback((id: string) => {
     if (!live.current.running) setItems((list) => list.filter((item) => item.id !== id));
@@ -308,6 +249,9 @@ export function usePipeline(t: TranslateFn) {
     running,
     cancelling,
     loading,
+    presets,
+    activePreset,
+    preset,
     setSelection,
     addPaths,
     pickFiles,

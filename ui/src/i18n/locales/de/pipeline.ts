@@ -136,4 +136,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.toast.needWatermarkImage": "Einem Wasserzeichen-Schritt fehlt seine Bilddatei",
   "pipeline.toast.done": "{count, plural, one {Pipeline fertig: # Bild exportiert} other {Pipeline fertig: # Bilder exportiert}}",
   "pipeline.toast.doneWithErrors": "{done} Bilder fertig ({failed} fehlgeschlagen)",
+  "pipeline.preset.placeholder": "Gespeicherte Vorlagen…",
+  "pipeline.preset.empty": "Keine gespeicherten Vorlagen",
+  "pipeline.preset.saveTitle": "Aktuelle Pipeline als Vorlage speichern",
+  "pipeline.preset.saveHint": "Gib diesem Ablauf einen Namen, um seine Schritte und Ausgabeeinstellungen später wiederzuverwenden.",
+  "pipeline.preset.namePlaceholder": "Name der Vorlage…",
+  "pipeline.preset.save": "Speichern",
+  "pipeline.preset.delete": "Vorlage löschen",
+  "pipeline.toast.presetSaved": "Vorlage „{name}“ gespeichert",
+  "pipeline.toast.presetDeleted": "Vorlage gelöscht",
 };

@@ -130,4 +130,13 @@ export const pipeline = {
   "pipeline.toast.needWatermarkImage": "A watermark step is missing its image file",
   "pipeline.toast.done": "{count, plural, one {Pipeline completed: # image exported} other {Pipeline completed: # images exported}}",
   "pipeline.toast.doneWithErrors": "Completed {done} images ({failed} failed)",
+  "pipeline.preset.placeholder": "Saved presets…",
+  "pipeline.preset.empty": "No saved presets",
+  "pipeline.preset.saveTitle": "Save current pipeline as preset",
+  "pipeline.preset.saveHint": "Give this workflow a name so you can reuse its steps and output settings later.",
+  "pipeline.preset.namePlaceholder": "Preset name…",
+  "pipeline.preset.save": "Save",
+  "pipeline.preset.delete": "Delete preset",
+  "pipeline.toast.presetSaved": "Saved preset “{name}”",
+  "pipeline.toast.presetDeleted": "Deleted preset",
 };

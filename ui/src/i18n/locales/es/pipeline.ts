@@ -135,4 +135,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.toast.done":
     "{count, plural, one {Pipeline completado: # imagen exportada} other {Pipeline completado: # imágenes exportadas}}",
   "pipeline.toast.doneWithErrors": "{done} imágenes completadas ({failed} con error)",
+  "pipeline.preset.placeholder": "Ajustes guardados…",
+  "pipeline.preset.empty": "No hay ajustes guardados",
+  "pipeline.preset.saveTitle": "Guardar el pipeline actual como ajuste",
+  "pipeline.preset.saveHint": "Ponle nombre a este flujo para reutilizar después sus pasos y ajustes de salida.",
+  "pipeline.preset.namePlaceholder": "Nombre del ajuste…",
+  "pipeline.preset.save": "Guardar",
+  "pipeline.preset.delete": "Eliminar ajuste",
+  "pipeline.toast.presetSaved": "Ajuste «{name}» guardado",
+  "pipeline.toast.presetDeleted": "Ajuste eliminado",
 };

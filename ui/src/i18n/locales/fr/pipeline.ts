@@ -135,4 +135,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.toast.needWatermarkImage": "Une étape de filigrane n’a pas de fichier image",
   "pipeline.toast.done": "{count, plural, one {Pipeline terminé : # image exportée} other {Pipeline terminé : # images exportées}}",
   "pipeline.toast.doneWithErrors": "{done} images terminées ({failed} en échec)",
+  "pipeline.preset.placeholder": "Préréglages enregistrés…",
+  "pipeline.preset.empty": "Aucun préréglage enregistré",
+  "pipeline.preset.saveTitle": "Enregistrer le pipeline comme préréglage",
+  "pipeline.preset.saveHint": "Nommez ce flux pour réutiliser plus tard ses étapes et ses réglages de sortie.",
+  "pipeline.preset.namePlaceholder": "Nom du préréglage…",
+  "pipeline.preset.save": "Enregistrer",
+  "pipeline.preset.delete": "Supprimer le préréglage",
+  "pipeline.toast.presetSaved": "Préréglage « {name} » enregistré",
+  "pipeline.toast.presetDeleted": "Préréglage supprimé",
 };

@@ -134,4 +134,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.toast.needWatermarkImage": "Langkah tanda air belum memiliki file gambar",
   "pipeline.toast.done": "Pipeline selesai: {count} gambar diekspor",
   "pipeline.toast.doneWithErrors": "{done} gambar selesai ({failed} gagal)",
+  "pipeline.preset.placeholder": "Preset tersimpan…",
+  "pipeline.preset.empty": "Belum ada preset tersimpan",
+  "pipeline.preset.saveTitle": "Simpan pipeline ini sebagai preset",
+  "pipeline.preset.saveHint": "Beri nama alur kerja ini agar langkah dan pengaturan keluarannya bisa dipakai lagi nanti.",
+  "pipeline.preset.namePlaceholder": "Nama preset…",
+  "pipeline.preset.save": "Simpan",
+  "pipeline.preset.delete": "Hapus preset",
+  "pipeline.toast.presetSaved": "Preset “{name}” disimpan",
+  "pipeline.toast.presetDeleted": "Preset dihapus",
 };

@@ -136,4 +136,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.toast.done":
     "{count, plural, one {Pipeline completata: # immagine esportata} other {Pipeline completata: # immagini esportate}}",
   "pipeline.toast.doneWithErrors": "{done} immagini completate ({failed} non riuscite)",
+  "pipeline.preset.placeholder": "Preset salvati…",
+  "pipeline.preset.empty": "Nessun preset salvato",
+  "pipeline.preset.saveTitle": "Salva la pipeline come preset",
+  "pipeline.preset.saveHint": "Dai un nome a questo flusso per riutilizzarne in seguito passaggi e impostazioni di output.",
+  "pipeline.preset.namePlaceholder": "Nome del preset…",
+  "pipeline.preset.save": "Salva",
+  "pipeline.preset.delete": "Elimina preset",
+  "pipeline.toast.presetSaved": "Preset «{name}» salvato",
+  "pipeline.toast.presetDeleted": "Preset eliminato",
 };

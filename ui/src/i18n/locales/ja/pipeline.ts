@@ -132,4 +132,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.toast.needWatermarkImage": "透かしステップに画像ファイルがありません",
   "pipeline.toast.done": "パイプライン完了：{count} 枚を書き出しました",
   "pipeline.toast.doneWithErrors": "{done} 枚完了（{failed} 枚失敗）",
+  "pipeline.preset.placeholder": "保存済みプリセット…",
+  "pipeline.preset.empty": "保存済みプリセットはありません",
+  "pipeline.preset.saveTitle": "現在のパイプラインをプリセットとして保存",
+  "pipeline.preset.saveHint": "このワークフローに名前を付けると、ステップと出力設定を後で再利用できます。",
+  "pipeline.preset.namePlaceholder": "プリセット名…",
+  "pipeline.preset.save": "保存",
+  "pipeline.preset.delete": "プリセットを削除",
+  "pipeline.toast.presetSaved": "プリセット「{name}」を保存しました",
+  "pipeline.toast.presetDeleted": "プリセットを削除しました",
 };

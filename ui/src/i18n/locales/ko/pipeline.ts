@@ -132,4 +132,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.toast.needWatermarkImage": "워터마크 단계에 이미지 파일이 없습니다",
   "pipeline.toast.done": "파이프라인 완료: 이미지 {count}개 내보냄",
   "pipeline.toast.doneWithErrors": "이미지 {done}개 완료 ({failed}개 실패)",
+  "pipeline.preset.placeholder": "저장된 프리셋…",
+  "pipeline.preset.empty": "저장된 프리셋 없음",
+  "pipeline.preset.saveTitle": "현재 파이프라인을 프리셋으로 저장",
+  "pipeline.preset.saveHint": "이 워크플로에 이름을 붙이면 단계와 출력 설정을 나중에 다시 쓸 수 있습니다.",
+  "pipeline.preset.namePlaceholder": "프리셋 이름…",
+  "pipeline.preset.save": "저장",
+  "pipeline.preset.delete": "프리셋 삭제",
+  "pipeline.toast.presetSaved": "프리셋 “{name}” 저장됨",
+  "pipeline.toast.presetDeleted": "프리셋 삭제됨",
 };

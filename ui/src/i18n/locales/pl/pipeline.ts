@@ -133,4 +133,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.toast.needWatermarkImage": "W kroku znaku wodnego brakuje pliku obrazu",
   "pipeline.toast.done": "Potok zakończony, wyeksportowano obrazy: {count}",
   "pipeline.toast.doneWithErrors": "Ukończono obrazy: {done} (niepowodzenia: {failed})",
+  "pipeline.preset.placeholder": "Zapisane ustawienia…",
+  "pipeline.preset.empty": "Brak zapisanych ustawień",
+  "pipeline.preset.saveTitle": "Zapisz bieżący potok jako ustawienie",
+  "pipeline.preset.saveHint": "Nazwij ten proces, aby później ponownie użyć jego kroków i ustawień wyjścia.",
+  "pipeline.preset.namePlaceholder": "Nazwa ustawienia…",
+  "pipeline.preset.save": "Zapisz",
+  "pipeline.preset.delete": "Usuń ustawienie",
+  "pipeline.toast.presetSaved": "Zapisano ustawienie „{name}”",
+  "pipeline.toast.presetDeleted": "Usunięto ustawienie",
 };

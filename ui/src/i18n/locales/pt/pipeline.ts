@@ -133,4 +133,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.toast.needWatermarkImage": "Falta o arquivo de imagem numa etapa de marca d’água",
   "pipeline.toast.done": "{count, plural, one {Pipeline concluído: # imagem exportada} other {Pipeline concluído: # imagens exportadas}}",
   "pipeline.toast.doneWithErrors": "{done} imagens concluídas ({failed} com falha)",
+  "pipeline.preset.placeholder": "Predefinições salvas…",
+  "pipeline.preset.empty": "Nenhuma predefinição salva",
+  "pipeline.preset.saveTitle": "Salvar o pipeline atual como predefinição",
+  "pipeline.preset.saveHint": "Dê um nome a este fluxo para reutilizar depois as etapas e as configurações de saída.",
+  "pipeline.preset.namePlaceholder": "Nome da predefinição…",
+  "pipeline.preset.save": "Salvar",
+  "pipeline.preset.delete": "Excluir predefinição",
+  "pipeline.toast.presetSaved": "Predefinição “{name}” salva",
+  "pipeline.toast.presetDeleted": "Predefinição excluída",
 };

@@ -133,4 +133,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.toast.needWatermarkImage": "В шаге водяного знака не выбран файл изображения",
   "pipeline.toast.done": "Конвейер завершён, экспортировано изображений: {count}",
   "pipeline.toast.doneWithErrors": "Готово изображений: {done} (ошибок: {failed})",
+  "pipeline.preset.placeholder": "Сохранённые пресеты…",
+  "pipeline.preset.empty": "Нет сохранённых пресетов",
+  "pipeline.preset.saveTitle": "Сохранить конвейер как пресет",
+  "pipeline.preset.saveHint": "Назовите этот процесс, чтобы позже снова использовать его шаги и настройки вывода.",
+  "pipeline.preset.namePlaceholder": "Название пресета…",
+  "pipeline.preset.save": "Сохранить",
+  "pipeline.preset.delete": "Удалить пресет",
+  "pipeline.toast.presetSaved": "Пресет «{name}» сохранён",
+  "pipeline.toast.presetDeleted": "Пресет удалён",
 };

@@ -131,4 +131,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.toast.needWatermarkImage": "ขั้นตอนลายน้ำยังไม่มีไฟล์ภาพ",
   "pipeline.toast.done": "ไปป์ไลน์เสร็จสิ้น: ส่งออก {count} ภาพ",
   "pipeline.toast.doneWithErrors": "เสร็จ {done} ภาพ (ล้มเหลว {failed})",
+  "pipeline.preset.placeholder": "ค่าที่บันทึกไว้…",
+  "pipeline.preset.empty": "ยังไม่มีค่าที่บันทึกไว้",
+  "pipeline.preset.saveTitle": "บันทึกไปป์ไลน์ปัจจุบันเป็นค่าพรีเซ็ต",
+  "pipeline.preset.saveHint": "ตั้งชื่อเวิร์กโฟลว์นี้เพื่อใช้ขั้นตอนและการตั้งค่าเอาต์พุตซ้ำในภายหลัง",
+  "pipeline.preset.namePlaceholder": "ชื่อพรีเซ็ต…",
+  "pipeline.preset.save": "บันทึก",
+  "pipeline.preset.delete": "ลบพรีเซ็ต",
+  "pipeline.toast.presetSaved": "บันทึกพรีเซ็ต “{name}” แล้ว",
+  "pipeline.toast.presetDeleted": "ลบพรีเซ็ตแล้ว",
 };

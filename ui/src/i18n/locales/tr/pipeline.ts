@@ -132,4 +132,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.toast.needWatermarkImage": "Bir filigran adımında görüntü dosyası eksik",
   "pipeline.toast.done": "İş akışı tamamlandı: {count} görüntü dışa aktarıldı",
   "pipeline.toast.doneWithErrors": "{done} görüntü tamamlandı ({failed} başarısız)",
+  "pipeline.preset.placeholder": "Kayıtlı ön ayarlar…",
+  "pipeline.preset.empty": "Kayıtlı ön ayar yok",
+  "pipeline.preset.saveTitle": "Mevcut iş akışını ön ayar olarak kaydet",
+  "pipeline.preset.saveHint": "Adımlarını ve çıktı ayarlarını sonra yeniden kullanmak için bu iş akışına bir ad verin.",
+  "pipeline.preset.namePlaceholder": "Ön ayar adı…",
+  "pipeline.preset.save": "Kaydet",
+  "pipeline.preset.delete": "Ön ayarı sil",
+  "pipeline.toast.presetSaved": "“{name}” ön ayarı kaydedildi",
+  "pipeline.toast.presetDeleted": "Ön ayar silindi",
 };

@@ -131,4 +131,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.toast.needWatermarkImage": "Một bước hình mờ chưa có tệp ảnh",
   "pipeline.toast.done": "Hoàn tất quy trình: đã xuất {count} ảnh",
   "pipeline.toast.doneWithErrors": "Đã xong {done} ảnh ({failed} thất bại)",
+  "pipeline.preset.placeholder": "Cấu hình đã lưu…",
+  "pipeline.preset.empty": "Chưa có cấu hình nào",
+  "pipeline.preset.saveTitle": "Lưu quy trình hiện tại thành cấu hình",
+  "pipeline.preset.saveHint": "Đặt tên cho quy trình này để dùng lại các bước và thiết lập đầu ra về sau.",
+  "pipeline.preset.namePlaceholder": "Tên cấu hình…",
+  "pipeline.preset.save": "Lưu",
+  "pipeline.preset.delete": "Xóa cấu hình",
+  "pipeline.toast.presetSaved": "Đã lưu cấu hình “{name}”",
+  "pipeline.toast.presetDeleted": "Đã xóa cấu hình",
 };

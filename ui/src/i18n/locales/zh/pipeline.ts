@@ -131,4 +131,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.toast.needWatermarkImage": "水印步骤缺少图片文件",
   "pipeline.toast.done": "流水线完成：已导出 {count} 张图像",
   "pipeline.toast.doneWithErrors": "已完成 {done} 张（{failed} 张失败）",
+  "pipeline.preset.placeholder": "已保存的预设…",
+  "pipeline.preset.empty": "暂无已保存的预设",
+  "pipeline.preset.saveTitle": "将当前流水线保存为预设",
+  "pipeline.preset.saveHint": "为此流程命名，以便以后重复使用其步骤和输出设置。",
+  "pipeline.preset.namePlaceholder": "预设名称…",
+  "pipeline.preset.save": "保存",
+  "pipeline.preset.delete": "删除预设",
+  "pipeline.toast.presetSaved": "已保存预设“{name}”",
+  "pipeline.toast.presetDeleted": "已删除预设",
 };
