@@ -1,7 +1,7 @@
 // The batch pipeline: a chain of steps built on the left, tuned in the floating inspector, run
 // over the queued images with each card following its own progress.
 import { FolderPlus, ImagePlus, Trash2, Workflow } from "lucide-react";
-import { useCallback, useMemo } from "react";
+import { useCallback, useEffect, useMemo } from "react";
 import { desktop } from "../../commands";
 import { Spinner } from "../../components/Spinner";
 import { useI18n } from "../../i18n/I18nProvider";
@@ -64,6 +64,19 @@ export default function PipelineWorkspace({ active, onRequestModelDownload }: Wo
     if (running) model.cancel();
     else model.setSelection(null);
   });
+  // A press outside the inspector, the chain's nodes and any open menu or dialog closes it.
+  const { setSelection } = model;
+  const open = model.selection !== null;
+  useEffect(() => {
+    if (!active || !open) return;
+    const press = (event: PointerEvent) => {
+      const target = event.target instanceof Element ? event.target : null;
+      if (!target?.closest(".pipeline-inspector, .pipeline-step, .pipeline-node, .select-content, [role='dialog'], [role='menu']"))
+        setSelection(null);
+    };
+    document.addEventListener("pointerdown", press, true);
+    return () => document.removeEventListener("pointerdown", press, true);
+  }, [active, open, setSelection]);
   const dragging = useImageDrops(active, running, (paths) => void model.addPaths(paths));
 
   return (
