@@ -95,3 +95,21 @@ def test_background_removal_step_with_a_generated_model(invoke, env, tmp_path):
     assert o["warnings"] == [{"code": "alphaFlattened", "detail": "#00FF00"}] and o["outputFormat"] == "jpeg"
     r, g, b = Image.open(o["output"]).getpixel((2, 2))
     assert g > 150 and r < 80  # mostly the matte where the model saw background
+    # The automatic crop finds its subject on the same model (no vision service here).
+    crop[0]["mode"]["sizeSpec"] = {"kind": "fixedSize", "width": 60, "height": 60}
+    o = run(invoke, [src], crop, {"format": "png", "nameTemplate": "{name}_crop"})[0]["ok"][0]["outcome"]
+    assert (o["width"], o["height"]) == (60, 60) and o["output"].endswith("a_crop.png")
+
+
+def test_metadata_is_kept_only_when_asked_and_upright(invoke, tmp_path):
+    src = tmp_path / "turned.jpg"
+    exif = Image.Exif()
+    exif[0x0112] = 6  # shown turned a quarter clockwise
+    exif[0x010F] = "Maker"
+    Image.new("RGB", (40, 20), (10, 200, 10)).save(src, exif=exif)
+    kept = run(invoke, [src], [], {"keepMetadata": True, "nameTemplate": "{name}_kept"})[0]["ok"][0]["outcome"]
+    plain = run(invoke, [src], [], {"nameTemplate": "{name}_plain"})[0]["ok"][0]["outcome"]
+    assert (kept["sourceWidth"], kept["sourceHeight"], kept["outputFormat"]) == (20, 40, "jpeg")
+    got = Image.open(kept["output"]).getexif()
+    assert (got.get(0x010F), got.get(0x0112)) == ("Maker", 1)
+    assert len(Image.open(plain["output"]).getexif()) == 0
