@@ -12,6 +12,7 @@ import {
 } from "../src/workspaces/pipeline/steps";
 import { applyProgress, type PipelineItem } from "../src/workspaces/pipeline/items";
 import { normalizeStep } from "../src/workspaces/pipeline/presets";
+import { convertSize } from "../src/workspaces/pipeline/WatermarkFields";
 
 const chain = (...types: StepType[]) => types.map((type) => newStep(type));
 const BIREFNET = "remove-bg-birefnet-lite-fp16";
@@ -112,4 +113,13 @@ describe("pipeline presets", () => {
     expect([mark?.config?.fontFamily, mark?.config?.sizeMode, mark?.config?.text]).toEqual([null, "px", "Velmora"]);
     expect(normalizeStep({ type: "blur", id: "b" })).toBeNull();
   });
+});
+
+test("the watermark's size unit converts against the reference side", () => {
+  expect([
+    convertSize(5, "px", 1000),
+    convertSize(5, "px", 100),
+    convertSize(48, "percent", 1600),
+    convertSize(3000, "percent", 1000),
+  ]).toEqual([50, 8, 3, 100]);
 });

@@ -17,6 +17,8 @@ export function Inspector({ model, t, finalSize }: { model: PipelineModel; t: Tr
   const { selection, running } = model;
   const step = selection?.kind === "step" ? model.steps.find((s) => s.id === selection.id) : undefined;
   if (!selection || (selection.kind === "step" && !step)) return null;
+  const first = model.items.find((item) => item.width > 0 && item.height > 0);
+  const reference = first ? Math.min(first.width, first.height) : 1000;
   const title = step ? t(`pipeline.step.${step.type}`) : t("pipeline.steps.output");
   const reset = () => (step ? model.chain.reset(step.id) : model.setOutput(OUTPUT_DEFAULTS));
   return (
@@ -46,7 +48,13 @@ export function Inspector({ model, t, finalSize }: { model: PipelineModel; t: Tr
       </header>
       <div className="inspector-body">
         {step ? (
-          <StepFields step={step} t={t} disabled={running} onChange={(change) => model.chain.update(step.id, change)} />
+          <StepFields
+            step={step}
+            t={t}
+            disabled={running}
+            reference={reference}
+            onChange={(change) => model.chain.update(step.id, change)}
+          />
         ) : (
           <OutputFields model={model} t={t} finalSize={finalSize} />
         )}

@@ -2,15 +2,27 @@
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { Select } from "../../components/Select";
 import { Switch, TextInput } from "../shared/controls";
-import { pickImage } from "../shared/intake";
 import { Choice, NumberField, Range, Row } from "./fields";
+import { WatermarkFields } from "./WatermarkFields";
 import { RESIZE_MODES, type JsonRecord, type PipelineStep } from "./steps";
 
 type Change = (change: Partial<PipelineStep>) => void;
 
 const CANVASES = ["square1200", "square800", "square2000", "portrait34", "original"] as const;
 
-export function StepFields({ step, t, onChange, disabled }: { step: PipelineStep; t: TranslateFn; onChange: Change; disabled: boolean }) {
+export function StepFields({
+  step,
+  t,
+  onChange,
+  disabled,
+  reference,
+}: {
+  step: PipelineStep;
+  t: TranslateFn;
+  onChange: Change;
+  disabled: boolean;
+  reference: number; // the shorter side of the first queued image, for the watermark's size unit
+}) {
   const config = step.config ?? {};
   const setConfig = (change: JsonRecord) => onChange({ config: { ...config, ...change } });
   const p = (key: string) => t(`pipeline.inspector.${key}`);
@@ -106,7 +118,7 @@ export function StepFields({ step, t, onChange, disabled }: { step: PipelineStep
         </>
       );
     case "watermark":
-      return <WatermarkFields config={config} t={t} setConfig={setConfig} disabled={disabled} />;
+      return <WatermarkFields config={config} t={t} setConfig={setConfig} disabled={disabled} reference={reference} />;
     case "faceMosaic":
       return (
         <>
@@ -229,83 +241,6 @@ function ResizeFields({ step, t, onChange, disabled }: { step: PipelineStep; t: 
           onChange={(withoutEnlargement) => onChange({ withoutEnlargement })}
         />
       </Row>
-    </>
-  );
-}
-
-function WatermarkFields({
-  config,
-  t,
-  setConfig,
-  disabled,
-}: {
-  config: JsonRecord;
-  t: TranslateFn;
-  setConfig: (c: JsonRecord) => void;
-  disabled: boolean;
-}) {
-  const p = (key: string) => t(`pipeline.inspector.watermark.${key}`);
-  const image = config.kind === "image";
-  const path = String(config.imagePath ?? "");
-  const choose = async () => {
-    const picked = await pickImage({ title: p("pickImage") }).catch(() => null);
-    if (picked) setConfig({ imagePath: picked });
-  };
-  return (
-    <>
-      <Choice
-        label={p("kind")}
-        value={image ? "image" : "text"}
-        disabled={disabled}
-        onChange={(kind) => setConfig({ kind })}
-        options={[
-          { value: "text", label: p("kind.text") },
-          { value: "image", label: p("kind.image") },
-        ]}
-      />
-      {image ? (
-        <button
-          type="button"
-          className="button is-small is-wide"
-          disabled={disabled}
-          data-action="pick-watermark"
-          onClick={() => void choose()}
-        >
-          {path.trim() ? path.split("/").pop() : p("pickImage")}
-        </button>
-      ) : (
-        <Row label={p("text")}>
-          <TextInput value={String(config.text ?? "")} disabled={disabled} label={p("text")} onChange={(text) => setConfig({ text })} />
-        </Row>
-      )}
-      <Range
-        label={p("size")}
-        unit={config.sizeMode === "px" ? "px" : "%"}
-        min={1}
-        max={config.sizeMode === "px" ? 800 : 100}
-        value={Number(config.size)}
-        disabled={disabled}
-        onChange={(size) => setConfig({ size })}
-      />
-      <Range
-        label={p("opacity")}
-        unit="%"
-        min={1}
-        max={100}
-        value={Number(config.opacity)}
-        disabled={disabled}
-        onChange={(opacity) => setConfig({ opacity })}
-      />
-      <Choice
-        label={p("position")}
-        value={config.position === "tile" ? "tile" : "fixed"}
-        disabled={disabled}
-        onChange={(position) => setConfig({ position })}
-        options={[
-          { value: "fixed", label: p("position.fixed") },
-          { value: "tile", label: p("position.tile") },
-        ]}
-      />
     </>
   );
 }

@@ -145,4 +145,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.preset.delete": "Vorlage löschen",
   "pipeline.toast.presetSaved": "Vorlage „{name}“ gespeichert",
   "pipeline.toast.presetDeleted": "Vorlage gelöscht",
+  "pipeline.inspector.watermark.color": "Farbe",
+  "pipeline.inspector.watermark.sizeUnit": "Größeneinheit",
+  "pipeline.inspector.watermark.rotation": "Drehung",
+  "pipeline.inspector.watermark.margin": "Rand (px)",
 };

@@ -139,4 +139,8 @@ export const pipeline = {
   "pipeline.preset.delete": "Delete preset",
   "pipeline.toast.presetSaved": "Saved preset “{name}”",
   "pipeline.toast.presetDeleted": "Deleted preset",
+  "pipeline.inspector.watermark.color": "Color",
+  "pipeline.inspector.watermark.sizeUnit": "Size unit",
+  "pipeline.inspector.watermark.rotation": "Rotation",
+  "pipeline.inspector.watermark.margin": "Margin (px)",
 };

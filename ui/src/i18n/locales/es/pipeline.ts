@@ -144,4 +144,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.preset.delete": "Eliminar ajuste",
   "pipeline.toast.presetSaved": "Ajuste «{name}» guardado",
   "pipeline.toast.presetDeleted": "Ajuste eliminado",
+  "pipeline.inspector.watermark.color": "Color",
+  "pipeline.inspector.watermark.sizeUnit": "Unidad de tamaño",
+  "pipeline.inspector.watermark.rotation": "Rotación",
+  "pipeline.inspector.watermark.margin": "Margen (px)",
 };

@@ -144,4 +144,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.preset.delete": "Supprimer le préréglage",
   "pipeline.toast.presetSaved": "Préréglage « {name} » enregistré",
   "pipeline.toast.presetDeleted": "Préréglage supprimé",
+  "pipeline.inspector.watermark.color": "Couleur",
+  "pipeline.inspector.watermark.sizeUnit": "Unité de taille",
+  "pipeline.inspector.watermark.rotation": "Rotation",
+  "pipeline.inspector.watermark.margin": "Marge (px)",
 };

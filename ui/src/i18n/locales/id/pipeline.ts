@@ -143,4 +143,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.preset.delete": "Hapus preset",
   "pipeline.toast.presetSaved": "Preset “{name}” disimpan",
   "pipeline.toast.presetDeleted": "Preset dihapus",
+  "pipeline.inspector.watermark.color": "Warna",
+  "pipeline.inspector.watermark.sizeUnit": "Satuan ukuran",
+  "pipeline.inspector.watermark.rotation": "Rotasi",
+  "pipeline.inspector.watermark.margin": "Margin (px)",
 };

@@ -145,4 +145,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.preset.delete": "Elimina preset",
   "pipeline.toast.presetSaved": "Preset «{name}» salvato",
   "pipeline.toast.presetDeleted": "Preset eliminato",
+  "pipeline.inspector.watermark.color": "Colore",
+  "pipeline.inspector.watermark.sizeUnit": "Unità di misura",
+  "pipeline.inspector.watermark.rotation": "Rotazione",
+  "pipeline.inspector.watermark.margin": "Margine (px)",
 };

@@ -141,4 +141,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.preset.delete": "プリセットを削除",
   "pipeline.toast.presetSaved": "プリセット「{name}」を保存しました",
   "pipeline.toast.presetDeleted": "プリセットを削除しました",
+  "pipeline.inspector.watermark.color": "色",
+  "pipeline.inspector.watermark.sizeUnit": "サイズの単位",
+  "pipeline.inspector.watermark.rotation": "回転",
+  "pipeline.inspector.watermark.margin": "余白 (px)",
 };

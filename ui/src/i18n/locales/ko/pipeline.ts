@@ -141,4 +141,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.preset.delete": "프리셋 삭제",
   "pipeline.toast.presetSaved": "프리셋 “{name}” 저장됨",
   "pipeline.toast.presetDeleted": "프리셋 삭제됨",
+  "pipeline.inspector.watermark.color": "색상",
+  "pipeline.inspector.watermark.sizeUnit": "크기 단위",
+  "pipeline.inspector.watermark.rotation": "회전",
+  "pipeline.inspector.watermark.margin": "여백 (px)",
 };

@@ -142,4 +142,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.preset.delete": "Usuń ustawienie",
   "pipeline.toast.presetSaved": "Zapisano ustawienie „{name}”",
   "pipeline.toast.presetDeleted": "Usunięto ustawienie",
+  "pipeline.inspector.watermark.color": "Kolor",
+  "pipeline.inspector.watermark.sizeUnit": "Jednostka rozmiaru",
+  "pipeline.inspector.watermark.rotation": "Obrót",
+  "pipeline.inspector.watermark.margin": "Margines (px)",
 };

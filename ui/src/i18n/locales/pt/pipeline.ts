@@ -142,4 +142,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.preset.delete": "Excluir predefinição",
   "pipeline.toast.presetSaved": "Predefinição “{name}” salva",
   "pipeline.toast.presetDeleted": "Predefinição excluída",
+  "pipeline.inspector.watermark.color": "Cor",
+  "pipeline.inspector.watermark.sizeUnit": "Unidade de tamanho",
+  "pipeline.inspector.watermark.rotation": "Rotação",
+  "pipeline.inspector.watermark.margin": "Margem (px)",
 };

@@ -142,4 +142,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.preset.delete": "Удалить пресет",
   "pipeline.toast.presetSaved": "Пресет «{name}» сохранён",
   "pipeline.toast.presetDeleted": "Пресет удалён",
+  "pipeline.inspector.watermark.color": "Цвет",
+  "pipeline.inspector.watermark.sizeUnit": "Единица размера",
+  "pipeline.inspector.watermark.rotation": "Поворот",
+  "pipeline.inspector.watermark.margin": "Отступ (px)",
 };

@@ -140,4 +140,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.preset.delete": "ลบพรีเซ็ต",
   "pipeline.toast.presetSaved": "บันทึกพรีเซ็ต “{name}” แล้ว",
   "pipeline.toast.presetDeleted": "ลบพรีเซ็ตแล้ว",
+  "pipeline.inspector.watermark.color": "สี",
+  "pipeline.inspector.watermark.sizeUnit": "หน่วยขนาด",
+  "pipeline.inspector.watermark.rotation": "การหมุน",
+  "pipeline.inspector.watermark.margin": "ระยะขอบ (px)",
 };

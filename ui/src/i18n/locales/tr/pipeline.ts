@@ -141,4 +141,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.preset.delete": "Ön ayarı sil",
   "pipeline.toast.presetSaved": "“{name}” ön ayarı kaydedildi",
   "pipeline.toast.presetDeleted": "Ön ayar silindi",
+  "pipeline.inspector.watermark.color": "Renk",
+  "pipeline.inspector.watermark.sizeUnit": "Boyut birimi",
+  "pipeline.inspector.watermark.rotation": "Döndürme",
+  "pipeline.inspector.watermark.margin": "Kenar boşluğu (px)",
 };

@@ -140,4 +140,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.preset.delete": "Xóa cấu hình",
   "pipeline.toast.presetSaved": "Đã lưu cấu hình “{name}”",
   "pipeline.toast.presetDeleted": "Đã xóa cấu hình",
+  "pipeline.inspector.watermark.color": "Màu",
+  "pipeline.inspector.watermark.sizeUnit": "Đơn vị kích thước",
+  "pipeline.inspector.watermark.rotation": "Xoay",
+  "pipeline.inspector.watermark.margin": "Lề (px)",
 };

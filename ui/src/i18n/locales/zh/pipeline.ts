@@ -140,4 +140,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.preset.delete": "删除预设",
   "pipeline.toast.presetSaved": "已保存预设“{name}”",
   "pipeline.toast.presetDeleted": "已删除预设",
+  "pipeline.inspector.watermark.color": "颜色",
+  "pipeline.inspector.watermark.sizeUnit": "尺寸单位",
+  "pipeline.inspector.watermark.rotation": "旋转",
+  "pipeline.inspector.watermark.margin": "边距（px）",
 };
