@@ -4,6 +4,7 @@ import { Select } from "../../components/Select";
 import { Switch, TextInput } from "../shared/controls";
 import { Choice, NumberField, Range, Row } from "./fields";
 import { WatermarkFields } from "./WatermarkFields";
+import { AutoCropFields } from "./AutoCropFields";
 import { RESIZE_MODES, type JsonRecord, type PipelineStep } from "./steps";
 
 type Change = (change: Partial<PipelineStep>) => void;
@@ -232,7 +233,7 @@ function ResizeFields({ step, t, onChange, disabled }: { step: PipelineStep; t: 
           </div>
         </Row>
       )}
-      {kind === "autoCrop" && <p className="field-hint">{p("autoCropHint")}</p>}
+      {kind === "autoCrop" && <AutoCropFields mode={mode} t={t} setMode={setMode} disabled={disabled} />}
       <Row label={p("withoutEnlargement")}>
         <Switch
           checked={step.withoutEnlargement === true}

@@ -73,8 +73,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.fit.contain": "Einpassen mit Rand",
   "pipeline.inspector.resize.fit.inside": "Innerhalb",
   "pipeline.inspector.resize.fit.stretch": "Strecken",
-  "pipeline.inspector.resize.autoCropHint":
-    "Rahmt das erkannte Motiv mit 1200 × 1200 und 10 % Rand; die Motiverkennung braucht das Freistellungsmodell.",
+  "pipeline.inspector.resize.autoCropHint": "Die Motiverkennung braucht das Freistellungsmodell.",
   "pipeline.inspector.resize.withoutEnlargement": "Nie vergrößern",
   "pipeline.inspector.rotate.angle": "Winkel",
   "pipeline.inspector.rotate.flipH": "Horizontal spiegeln",
@@ -149,4 +148,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.sizeUnit": "Größeneinheit",
   "pipeline.inspector.watermark.rotation": "Drehung",
   "pipeline.inspector.watermark.margin": "Rand (px)",
+  "pipeline.inspector.resize.strategy": "Strategie",
+  "pipeline.inspector.resize.strategy.fitSubject": "Motiv einpassen",
+  "pipeline.inspector.resize.strategy.smartCover": "Intelligent füllen",
+  "pipeline.inspector.resize.target": "Ziel",
+  "pipeline.inspector.resize.target.fixedSize": "Größe",
+  "pipeline.inspector.resize.target.fixedRatio": "Seitenverhältnis",
+  "pipeline.inspector.resize.target.fitContent": "Inhalt einpassen",
+  "pipeline.inspector.resize.margin": "Rand",
+  "pipeline.inspector.resize.protectFaces": "Gesichter schützen",
 };

@@ -68,8 +68,7 @@ export const pipeline = {
   "pipeline.inspector.resize.fit.contain": "Contain",
   "pipeline.inspector.resize.fit.inside": "Inside",
   "pipeline.inspector.resize.fit.stretch": "Stretch",
-  "pipeline.inspector.resize.autoCropHint":
-    "Frames the detected subject at 1200 × 1200 with a 10% margin; finding the subject needs the background-removal model.",
+  "pipeline.inspector.resize.autoCropHint": "Finding the subject needs the background-removal model.",
   "pipeline.inspector.resize.withoutEnlargement": "Never enlarge",
   "pipeline.inspector.rotate.angle": "Angle",
   "pipeline.inspector.rotate.flipH": "Flip horizontally",
@@ -143,4 +142,13 @@ export const pipeline = {
   "pipeline.inspector.watermark.sizeUnit": "Size unit",
   "pipeline.inspector.watermark.rotation": "Rotation",
   "pipeline.inspector.watermark.margin": "Margin (px)",
+  "pipeline.inspector.resize.strategy": "Strategy",
+  "pipeline.inspector.resize.strategy.fitSubject": "Fit subject",
+  "pipeline.inspector.resize.strategy.smartCover": "Smart cover",
+  "pipeline.inspector.resize.target": "Target",
+  "pipeline.inspector.resize.target.fixedSize": "Size",
+  "pipeline.inspector.resize.target.fixedRatio": "Ratio",
+  "pipeline.inspector.resize.target.fitContent": "Fit content",
+  "pipeline.inspector.resize.margin": "Margin",
+  "pipeline.inspector.resize.protectFaces": "Protect faces",
 };

@@ -72,8 +72,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.fit.contain": "Contener",
   "pipeline.inspector.resize.fit.inside": "Dentro",
   "pipeline.inspector.resize.fit.stretch": "Estirar",
-  "pipeline.inspector.resize.autoCropHint":
-    "Encuadra el sujeto detectado en 1200 × 1200 con un 10 % de margen; detectar el sujeto requiere el modelo de eliminación de fondo.",
+  "pipeline.inspector.resize.autoCropHint": "Detectar el sujeto requiere el modelo de eliminación de fondo.",
   "pipeline.inspector.resize.withoutEnlargement": "No ampliar nunca",
   "pipeline.inspector.rotate.angle": "Ángulo",
   "pipeline.inspector.rotate.flipH": "Voltear horizontalmente",
@@ -148,4 +147,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.sizeUnit": "Unidad de tamaño",
   "pipeline.inspector.watermark.rotation": "Rotación",
   "pipeline.inspector.watermark.margin": "Margen (px)",
+  "pipeline.inspector.resize.strategy": "Estrategia",
+  "pipeline.inspector.resize.strategy.fitSubject": "Encajar sujeto",
+  "pipeline.inspector.resize.strategy.smartCover": "Cobertura inteligente",
+  "pipeline.inspector.resize.target": "Objetivo",
+  "pipeline.inspector.resize.target.fixedSize": "Tamaño",
+  "pipeline.inspector.resize.target.fixedRatio": "Proporción",
+  "pipeline.inspector.resize.target.fitContent": "Ajustar al contenido",
+  "pipeline.inspector.resize.margin": "Margen",
+  "pipeline.inspector.resize.protectFaces": "Proteger caras",
 };

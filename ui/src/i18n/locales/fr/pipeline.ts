@@ -73,8 +73,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.fit.contain": "Contenir",
   "pipeline.inspector.resize.fit.inside": "À l’intérieur",
   "pipeline.inspector.resize.fit.stretch": "Étirer",
-  "pipeline.inspector.resize.autoCropHint":
-    "Cadre le sujet détecté en 1200 × 1200 avec 10 % de marge ; la détection du sujet demande le modèle de suppression d’arrière-plan.",
+  "pipeline.inspector.resize.autoCropHint": "La détection du sujet demande le modèle de suppression d’arrière-plan.",
   "pipeline.inspector.resize.withoutEnlargement": "Ne jamais agrandir",
   "pipeline.inspector.rotate.angle": "Angle",
   "pipeline.inspector.rotate.flipH": "Retourner horizontalement",
@@ -148,4 +147,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.sizeUnit": "Unité de taille",
   "pipeline.inspector.watermark.rotation": "Rotation",
   "pipeline.inspector.watermark.margin": "Marge (px)",
+  "pipeline.inspector.resize.strategy": "Stratégie",
+  "pipeline.inspector.resize.strategy.fitSubject": "Cadrer le sujet",
+  "pipeline.inspector.resize.strategy.smartCover": "Remplissage intelligent",
+  "pipeline.inspector.resize.target": "Cible",
+  "pipeline.inspector.resize.target.fixedSize": "Taille",
+  "pipeline.inspector.resize.target.fixedRatio": "Proportions",
+  "pipeline.inspector.resize.target.fitContent": "Ajuster au contenu",
+  "pipeline.inspector.resize.margin": "Marge",
+  "pipeline.inspector.resize.protectFaces": "Protéger les visages",
 };

@@ -72,8 +72,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.fit.contain": "Muat",
   "pipeline.inspector.resize.fit.inside": "Di dalam",
   "pipeline.inspector.resize.fit.stretch": "Regangkan",
-  "pipeline.inspector.resize.autoCropHint":
-    "Membingkai subjek yang terdeteksi menjadi 1200 × 1200 dengan margin 10%; deteksi subjek memerlukan model penghapus latar.",
+  "pipeline.inspector.resize.autoCropHint": "Deteksi subjek memerlukan model penghapus latar.",
   "pipeline.inspector.resize.withoutEnlargement": "Jangan pernah perbesar",
   "pipeline.inspector.rotate.angle": "Sudut",
   "pipeline.inspector.rotate.flipH": "Balik horizontal",
@@ -147,4 +146,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.sizeUnit": "Satuan ukuran",
   "pipeline.inspector.watermark.rotation": "Rotasi",
   "pipeline.inspector.watermark.margin": "Margin (px)",
+  "pipeline.inspector.resize.strategy": "Strategi",
+  "pipeline.inspector.resize.strategy.fitSubject": "Pas subjek",
+  "pipeline.inspector.resize.strategy.smartCover": "Isi cerdas",
+  "pipeline.inspector.resize.target": "Target",
+  "pipeline.inspector.resize.target.fixedSize": "Ukuran",
+  "pipeline.inspector.resize.target.fixedRatio": "Rasio",
+  "pipeline.inspector.resize.target.fitContent": "Pas konten",
+  "pipeline.inspector.resize.margin": "Margin",
+  "pipeline.inspector.resize.protectFaces": "Lindungi wajah",
 };

@@ -73,8 +73,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.fit.contain": "Contieni",
   "pipeline.inspector.resize.fit.inside": "All’interno",
   "pipeline.inspector.resize.fit.stretch": "Allunga",
-  "pipeline.inspector.resize.autoCropHint":
-    "Inquadra il soggetto rilevato a 1200 × 1200 con il 10 % di margine; il rilevamento richiede il modello di rimozione sfondo.",
+  "pipeline.inspector.resize.autoCropHint": "Il rilevamento del soggetto richiede il modello di rimozione sfondo.",
   "pipeline.inspector.resize.withoutEnlargement": "Non ingrandire mai",
   "pipeline.inspector.rotate.angle": "Angolo",
   "pipeline.inspector.rotate.flipH": "Capovolgi in orizzontale",
@@ -149,4 +148,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.sizeUnit": "Unità di misura",
   "pipeline.inspector.watermark.rotation": "Rotazione",
   "pipeline.inspector.watermark.margin": "Margine (px)",
+  "pipeline.inspector.resize.strategy": "Strategia",
+  "pipeline.inspector.resize.strategy.fitSubject": "Adatta al soggetto",
+  "pipeline.inspector.resize.strategy.smartCover": "Copertura intelligente",
+  "pipeline.inspector.resize.target": "Obiettivo",
+  "pipeline.inspector.resize.target.fixedSize": "Dimensione",
+  "pipeline.inspector.resize.target.fixedRatio": "Proporzioni",
+  "pipeline.inspector.resize.target.fitContent": "Adatta al contenuto",
+  "pipeline.inspector.resize.margin": "Margine",
+  "pipeline.inspector.resize.protectFaces": "Proteggi i volti",
 };

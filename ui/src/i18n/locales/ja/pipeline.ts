@@ -70,8 +70,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.fit.contain": "収める",
   "pipeline.inspector.resize.fit.inside": "内側",
   "pipeline.inspector.resize.fit.stretch": "引き伸ばし",
-  "pipeline.inspector.resize.autoCropHint":
-    "検出した被写体を 10% の余白付きで 1200 × 1200 に収めます。被写体の検出には背景削除モデルが必要です。",
+  "pipeline.inspector.resize.autoCropHint": "被写体の検出には背景削除モデルが必要です。",
   "pipeline.inspector.resize.withoutEnlargement": "拡大しない",
   "pipeline.inspector.rotate.angle": "角度",
   "pipeline.inspector.rotate.flipH": "左右反転",
@@ -145,4 +144,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.sizeUnit": "サイズの単位",
   "pipeline.inspector.watermark.rotation": "回転",
   "pipeline.inspector.watermark.margin": "余白 (px)",
+  "pipeline.inspector.resize.strategy": "方法",
+  "pipeline.inspector.resize.strategy.fitSubject": "被写体に合わせる",
+  "pipeline.inspector.resize.strategy.smartCover": "スマートカバー",
+  "pipeline.inspector.resize.target": "目標",
+  "pipeline.inspector.resize.target.fixedSize": "サイズ",
+  "pipeline.inspector.resize.target.fixedRatio": "比率",
+  "pipeline.inspector.resize.target.fitContent": "内容に合わせる",
+  "pipeline.inspector.resize.margin": "余白",
+  "pipeline.inspector.resize.protectFaces": "顔を保護",
 };

@@ -70,8 +70,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.fit.contain": "맞추기",
   "pipeline.inspector.resize.fit.inside": "안쪽",
   "pipeline.inspector.resize.fit.stretch": "늘이기",
-  "pipeline.inspector.resize.autoCropHint":
-    "찾은 피사체를 여백 10%로 1200 × 1200에 맞춥니다. 피사체를 찾으려면 배경 제거 모델이 필요합니다.",
+  "pipeline.inspector.resize.autoCropHint": "피사체를 찾으려면 배경 제거 모델이 필요합니다.",
   "pipeline.inspector.resize.withoutEnlargement": "확대하지 않기",
   "pipeline.inspector.rotate.angle": "각도",
   "pipeline.inspector.rotate.flipH": "좌우 뒤집기",
@@ -145,4 +144,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.sizeUnit": "크기 단위",
   "pipeline.inspector.watermark.rotation": "회전",
   "pipeline.inspector.watermark.margin": "여백 (px)",
+  "pipeline.inspector.resize.strategy": "방식",
+  "pipeline.inspector.resize.strategy.fitSubject": "피사체 맞춤",
+  "pipeline.inspector.resize.strategy.smartCover": "스마트 채우기",
+  "pipeline.inspector.resize.target": "목표",
+  "pipeline.inspector.resize.target.fixedSize": "크기",
+  "pipeline.inspector.resize.target.fixedRatio": "비율",
+  "pipeline.inspector.resize.target.fitContent": "내용 맞춤",
+  "pipeline.inspector.resize.margin": "여백",
+  "pipeline.inspector.resize.protectFaces": "얼굴 보호",
 };

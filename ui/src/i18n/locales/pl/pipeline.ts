@@ -71,8 +71,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.fit.contain": "Zmieść",
   "pipeline.inspector.resize.fit.inside": "Wewnątrz",
   "pipeline.inspector.resize.fit.stretch": "Rozciągnij",
-  "pipeline.inspector.resize.autoCropHint":
-    "Kadruje wykryty obiekt do 1200 × 1200 z marginesem 10%; wykrycie obiektu wymaga modelu usuwania tła.",
+  "pipeline.inspector.resize.autoCropHint": "Wykrycie obiektu wymaga modelu usuwania tła.",
   "pipeline.inspector.resize.withoutEnlargement": "Nigdy nie powiększaj",
   "pipeline.inspector.rotate.angle": "Kąt",
   "pipeline.inspector.rotate.flipH": "Odbij w poziomie",
@@ -146,4 +145,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.sizeUnit": "Jednostka rozmiaru",
   "pipeline.inspector.watermark.rotation": "Obrót",
   "pipeline.inspector.watermark.margin": "Margines (px)",
+  "pipeline.inspector.resize.strategy": "Strategia",
+  "pipeline.inspector.resize.strategy.fitSubject": "Dopasuj obiekt",
+  "pipeline.inspector.resize.strategy.smartCover": "Inteligentne wypełnienie",
+  "pipeline.inspector.resize.target": "Cel",
+  "pipeline.inspector.resize.target.fixedSize": "Rozmiar",
+  "pipeline.inspector.resize.target.fixedRatio": "Proporcje",
+  "pipeline.inspector.resize.target.fitContent": "Dopasuj do treści",
+  "pipeline.inspector.resize.margin": "Margines",
+  "pipeline.inspector.resize.protectFaces": "Chroń twarze",
 };

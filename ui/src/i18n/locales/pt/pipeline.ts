@@ -71,8 +71,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.fit.contain": "Conter",
   "pipeline.inspector.resize.fit.inside": "Dentro",
   "pipeline.inspector.resize.fit.stretch": "Esticar",
-  "pipeline.inspector.resize.autoCropHint":
-    "Enquadra o objeto detectado em 1200 × 1200 com 10% de margem; detectar o objeto requer o modelo de remoção de fundo.",
+  "pipeline.inspector.resize.autoCropHint": "Detectar o objeto requer o modelo de remoção de fundo.",
   "pipeline.inspector.resize.withoutEnlargement": "Nunca ampliar",
   "pipeline.inspector.rotate.angle": "Ângulo",
   "pipeline.inspector.rotate.flipH": "Espelhar na horizontal",
@@ -146,4 +145,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.sizeUnit": "Unidade de tamanho",
   "pipeline.inspector.watermark.rotation": "Rotação",
   "pipeline.inspector.watermark.margin": "Margem (px)",
+  "pipeline.inspector.resize.strategy": "Estratégia",
+  "pipeline.inspector.resize.strategy.fitSubject": "Enquadrar objeto",
+  "pipeline.inspector.resize.strategy.smartCover": "Cobertura inteligente",
+  "pipeline.inspector.resize.target": "Alvo",
+  "pipeline.inspector.resize.target.fixedSize": "Tamanho",
+  "pipeline.inspector.resize.target.fixedRatio": "Proporção",
+  "pipeline.inspector.resize.target.fitContent": "Ajustar ao conteúdo",
+  "pipeline.inspector.resize.margin": "Margem",
+  "pipeline.inspector.resize.protectFaces": "Proteger rostos",
 };

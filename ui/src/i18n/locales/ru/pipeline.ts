@@ -71,8 +71,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.fit.contain": "Вместить",
   "pipeline.inspector.resize.fit.inside": "Внутри",
   "pipeline.inspector.resize.fit.stretch": "Растянуть",
-  "pipeline.inspector.resize.autoCropHint":
-    "Кадрирует найденный объект до 1200 × 1200 с полями 10%; для поиска объекта нужна модель удаления фона.",
+  "pipeline.inspector.resize.autoCropHint": "Для поиска объекта нужна модель удаления фона.",
   "pipeline.inspector.resize.withoutEnlargement": "Не увеличивать",
   "pipeline.inspector.rotate.angle": "Угол",
   "pipeline.inspector.rotate.flipH": "Отразить по горизонтали",
@@ -146,4 +145,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.sizeUnit": "Единица размера",
   "pipeline.inspector.watermark.rotation": "Поворот",
   "pipeline.inspector.watermark.margin": "Отступ (px)",
+  "pipeline.inspector.resize.strategy": "Стратегия",
+  "pipeline.inspector.resize.strategy.fitSubject": "Вписать объект",
+  "pipeline.inspector.resize.strategy.smartCover": "Умное заполнение",
+  "pipeline.inspector.resize.target": "Цель",
+  "pipeline.inspector.resize.target.fixedSize": "Размер",
+  "pipeline.inspector.resize.target.fixedRatio": "Пропорции",
+  "pipeline.inspector.resize.target.fitContent": "По содержимому",
+  "pipeline.inspector.resize.margin": "Поля",
+  "pipeline.inspector.resize.protectFaces": "Не обрезать лица",
 };

@@ -70,8 +70,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.fit.contain": "İçine al",
   "pipeline.inspector.resize.fit.inside": "İçeride",
   "pipeline.inspector.resize.fit.stretch": "Uzat",
-  "pipeline.inspector.resize.autoCropHint":
-    "Bulunan nesneyi %10 kenar boşluğuyla 1200 × 1200 olarak çerçeveler; nesneyi bulmak için arka plan kaldırma modeli gerekir.",
+  "pipeline.inspector.resize.autoCropHint": "Nesneyi bulmak için arka plan kaldırma modeli gerekir.",
   "pipeline.inspector.resize.withoutEnlargement": "Asla büyütme",
   "pipeline.inspector.rotate.angle": "Açı",
   "pipeline.inspector.rotate.flipH": "Yatay çevir",
@@ -145,4 +144,13 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.sizeUnit": "Boyut birimi",
   "pipeline.inspector.watermark.rotation": "Döndürme",
   "pipeline.inspector.watermark.margin": "Kenar boşluğu (px)",
+  "pipeline.inspector.resize.strategy": "Strateji",
+  "pipeline.inspector.resize.strategy.fitSubject": "Nesneye sığdır",
+  "pipeline.inspector.resize.strategy.smartCover": "Akıllı kaplama",
+  "pipeline.inspector.resize.target": "Hedef",
+  "pipeline.inspector.resize.target.fixedSize": "Boyut",
+  "pipeline.inspector.resize.target.fixedRatio": "Oran",
+  "pipeline.inspector.resize.target.fitContent": "İçeriğe sığdır",
+  "pipeline.inspector.resize.margin": "Kenar boşluğu",
+  "pipeline.inspector.resize.protectFaces": "Yüzleri koru",
 };
