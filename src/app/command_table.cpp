@@ -141,8 +141,8 @@ constexpr CommandSpec kCommands[] = {
     {"mockup_open_cache_dir", S, bind<&mockup::commands::mockup_open_cache_dir>},
     {"mockup_export", A, bind<&mockup::commands::mockup_export>},
     {"mockup_copy", A, bind<&mockup::commands::mockup_copy>},
-    {"pipeline_run", A, &pipeline::commands::pipeline_run},
-    {"cancel_pipeline", S, &pipeline::commands::cancel_pipeline},
+    {"pipeline_run", A, bind<&pipeline::commands::pipeline_run>},
+    {"cancel_pipeline", S, bind<&pipeline::commands::cancel_pipeline>},
 };
 // clang-format on
 

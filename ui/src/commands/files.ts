@@ -31,7 +31,7 @@ const STITCH_ONLY = "Image stitching runs in the desktop app only";
 export const stitchImages = request<CommandAnswers["stitch_images"]>("stitch_images", STITCH_ONLY);
 export const stitchCopyClipboard = request<CommandAnswers["stitch_copy_clipboard"]>("stitch_copy_clipboard", STITCH_ONLY);
 
-export const pipelineRun = request("pipeline_run", "Pipeline runs in the desktop app only");
+export const pipelineRun = request<CommandAnswers["pipeline_run"]>("pipeline_run", "Pipeline runs in the desktop app only");
 export const cancelPipeline = canceller("cancel_pipeline");
 
 const GIF_ONLY = "GIF editor runs in the desktop app only";

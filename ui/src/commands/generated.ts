@@ -575,6 +575,133 @@ export interface CommandArgs {
       }[];
     };
   };
+  pipeline_run: {
+    request: {
+      inputs: string[];
+      steps: ({
+        type: "removeBg";
+        id: string;
+        enabled?: boolean;
+      } | {
+        type: "upscale";
+        id: string;
+        enabled?: boolean;
+        scale: "2x" | "4x";
+      } | {
+        type: "whiteBg";
+        id: string;
+        enabled?: boolean;
+        config: { autoCutout?: boolean; [key: string]: unknown };
+      } | {
+        type: "resize";
+        id: string;
+        enabled?: boolean;
+        mode: {
+          kind: "scale";
+          percent: number;
+        } | {
+          kind: "edge";
+          edge: "width" | "height" | "long" | "short";
+          pixels: number;
+        } | {
+          kind: "fixed";
+          width: number;
+          height: number;
+          fit: "cover" | "contain" | "inside" | "stretch";
+          anchor?: "topLeft" | "top" | "topRight" | "left" | "center" | "right" | "bottomLeft" | "bottom" | "bottomRight";
+          transparentPad?: boolean;
+        } | {
+          kind: "manual";
+          left: number;
+          top: number;
+          width: number;
+          height: number;
+          outputWidth?: number | null;
+          outputHeight?: number | null;
+          rotate?: number;
+          flipH?: boolean;
+          flipV?: boolean;
+          transparentPad?: boolean;
+        } | {
+          kind: "autoCrop";
+          strategy?: "fitSubject" | "smartCover";
+          sizeSpec?: {
+            kind: "fixedSize";
+            width: number;
+            height: number;
+          } | {
+            kind: "fixedRatio";
+            ratioW: number;
+            ratioH: number;
+          } | {
+            kind: "fitContent";
+          };
+          marginPercent?: number;
+          marginUnit?: "percent" | "px";
+          marginPx?: number;
+          overflow?: "clampInside" | "padCanvas";
+          transparentPad?: boolean;
+          protectFaces?: boolean;
+          engine?: "auto" | "birefnet";
+          customRect?: {
+            x: number;
+            y: number;
+            width: number;
+            height: number;
+          } | null;
+        };
+        withoutEnlargement?: boolean;
+        filter?: "lanczos3" | "catmullRom" | "mitchell" | "nearest";
+        background?: string | null;
+      } | {
+        type: "rotate";
+        id: string;
+        enabled?: boolean;
+        rotate?: number;
+        flipH?: boolean;
+        flipV?: boolean;
+      } | {
+        type: "watermark";
+        id: string;
+        enabled?: boolean;
+        config: {
+          kind?: "text" | "image";
+          text?: string;
+          fontFamily?: string | null;
+          color?: string | null;
+          imagePath?: string | null;
+          size?: number;
+          sizeMode?: "px" | "percent";
+          rotation?: number;
+          opacity?: number;
+          position?: "fixed" | "tile";
+          anchor?: "topLeft" | "top" | "topRight" | "left" | "center" | "right" | "bottomLeft" | "bottom" | "bottomRight";
+          margin?: number;
+          gapX?: number;
+          gapY?: number;
+        };
+      } | {
+        type: "faceMosaic";
+        id: string;
+        enabled?: boolean;
+        config?: Record<string, unknown> | null;
+      })[];
+      output: {
+        format?: "original" | "jpeg" | "png" | "pngLossy" | "webp";
+        quality?: number;
+        targetSizeKb?: number | null;
+        background?: string;
+        keepMetadata?: boolean;
+        saveMode?: "sameDir" | "subfolder" | "customDir";
+        subfolderName?: string;
+        customDir?: string | null;
+        nameTemplate?: string;
+        indexStart?: number;
+        indexPad?: number;
+        overwrite?: boolean;
+      };
+    };
+  };
 }
 
 export interface CommandAnswers {
@@ -1187,4 +1314,29 @@ export interface CommandAnswers {
     slotCount: number;
     elapsedMs: number;
   };
+  pipeline_run: {
+    index: number;
+    input: string;
+    outcome: {
+      input: string;
+      output: string;
+      sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      outputFormat: "jpeg" | "png" | "webp";
+      bytesIn: number;
+      bytesOut: number;
+      sourceWidth: number;
+      sourceHeight: number;
+      width: number;
+      height: number;
+      quality: number | null;
+      lossless: boolean;
+      elapsedMs: number;
+      warnings: {
+        code: "alphaFlattened" | "multiPage" | "bitDepth" | "notEnlarged" | "targetUnreachable" | "cutoutReused" | "fallbackCenter" | "subjectNearEdge" | "marginClamped" | "canvasPadded";
+        detail?: string;
+      }[];
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
 }

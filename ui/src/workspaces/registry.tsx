@@ -30,6 +30,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   split: () => import("./split/SplitWorkspace"),
   stitch: () => import("./stitch/StitchWorkspace"),
   eraser: () => import("./eraser/EraserWorkspace"),
+  pipeline: () => import("./pipeline/PipelineWorkspace"),
 };
 
 // The tools with a workspace of their own: one whose back end lands first stays "not available"

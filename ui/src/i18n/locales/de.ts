@@ -32,6 +32,7 @@ const de: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -43,4 +44,5 @@ const de: Messages = {
 };
 import { rotate } from "./de/rotate";
 import { stitch } from "./de/stitch";
+import { pipeline } from "./de/pipeline";
 export default de;

@@ -32,6 +32,7 @@ export const en = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -43,6 +44,7 @@ export const en = {
 };
 import { rotate } from "./en/rotate";
 import { stitch } from "./en/stitch";
+import { pipeline } from "./en/pipeline";
 
 export type MessageKey = keyof typeof en;
 export type Messages = Record<MessageKey, string>;

@@ -32,6 +32,7 @@ const es: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -43,4 +44,5 @@ const es: Messages = {
 };
 import { rotate } from "./es/rotate";
 import { stitch } from "./es/stitch";
+import { pipeline } from "./es/pipeline";
 export default es;

@@ -32,6 +32,7 @@ const fr: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -43,4 +44,5 @@ const fr: Messages = {
 };
 import { rotate } from "./fr/rotate";
 import { stitch } from "./fr/stitch";
+import { pipeline } from "./fr/pipeline";
 export default fr;

@@ -32,6 +32,7 @@ const id: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -43,4 +44,5 @@ const id: Messages = {
 };
 import { rotate } from "./id/rotate";
 import { stitch } from "./id/stitch";
+import { pipeline } from "./id/pipeline";
 export default id;

@@ -32,6 +32,7 @@ const it: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -43,4 +44,5 @@ const it: Messages = {
 };
 import { rotate } from "./it/rotate";
 import { stitch } from "./it/stitch";
+import { pipeline } from "./it/pipeline";
 export default it;

@@ -32,6 +32,7 @@ const ja: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -43,4 +44,5 @@ const ja: Messages = {
 };
 import { rotate } from "./ja/rotate";
 import { stitch } from "./ja/stitch";
+import { pipeline } from "./ja/pipeline";
 export default ja;

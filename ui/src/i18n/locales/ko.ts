@@ -32,6 +32,7 @@ const ko: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -43,4 +44,5 @@ const ko: Messages = {
 };
 import { rotate } from "./ko/rotate";
 import { stitch } from "./ko/stitch";
+import { pipeline } from "./ko/pipeline";
 export default ko;

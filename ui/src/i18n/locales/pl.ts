@@ -32,6 +32,7 @@ const pl: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -43,4 +44,5 @@ const pl: Messages = {
 };
 import { rotate } from "./pl/rotate";
 import { stitch } from "./pl/stitch";
+import { pipeline } from "./pl/pipeline";
 export default pl;

@@ -32,6 +32,7 @@ const pt: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -43,4 +44,5 @@ const pt: Messages = {
 };
 import { rotate } from "./pt/rotate";
 import { stitch } from "./pt/stitch";
+import { pipeline } from "./pt/pipeline";
 export default pt;

@@ -32,6 +32,7 @@ const ru: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -43,4 +44,5 @@ const ru: Messages = {
 };
 import { rotate } from "./ru/rotate";
 import { stitch } from "./ru/stitch";
+import { pipeline } from "./ru/pipeline";
 export default ru;

@@ -32,6 +32,7 @@ const th: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -43,4 +44,5 @@ const th: Messages = {
 };
 import { rotate } from "./th/rotate";
 import { stitch } from "./th/stitch";
+import { pipeline } from "./th/pipeline";
 export default th;

@@ -32,6 +32,7 @@ const tr: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -43,4 +44,5 @@ const tr: Messages = {
 };
 import { rotate } from "./tr/rotate";
 import { stitch } from "./tr/stitch";
+import { pipeline } from "./tr/pipeline";
 export default tr;

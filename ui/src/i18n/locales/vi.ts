@@ -32,6 +32,7 @@ const vi: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -43,4 +44,5 @@ const vi: Messages = {
 };
 import { rotate } from "./vi/rotate";
 import { stitch } from "./vi/stitch";
+import { pipeline } from "./vi/pipeline";
 export default vi;

@@ -32,6 +32,7 @@ const zh: Messages = {
   ...watermark,
   ...split,
   ...stitch,
+  ...pipeline,
   ...vectorize,
   ...autocrop,
   ...removebg,
@@ -43,4 +44,5 @@ const zh: Messages = {
 };
 import { rotate } from "./zh/rotate";
 import { stitch } from "./zh/stitch";
+import { pipeline } from "./zh/pipeline";
 export default zh;

@@ -1,0 +1,115 @@
+"""The batch pipeline end to end through velmora-invoke: chains checked pixel by pixel against
+Pillow, output names with collisions, and the background-removal step on a generated model."""
+import json
+
+from PIL import Image
+
+from fixture_models import install_fixture_model
+
+T = Image.Transpose
+EVENT = "velmora://pipeline-progress"
+
+
+def blocks(path, w=32, h=16, size=8):
+    """Solid blocks of `size` pixels, each a different colour, so turns, mirrors and halving show."""
+    im = Image.new("RGB", (w, h))
+    for by in range(h // size):
+        for bx in range(w // size):
+            im.paste((bx * 60, by * 120, 255 - bx * 50), (bx * size, by * size, (bx + 1) * size, (by + 1) * size))
+    im.save(path)
+    return im
+
+
+def run(invoke, inputs, steps, output=None):
+    request = {"inputs": [str(p) for p in inputs], "steps": steps, "output": output or {}}
+    status, lines, _ = invoke.run("pipeline_run", json.dumps({"request": request}))
+    return lines[-1], [l["payload"] for l in lines if l.get("event") == EVENT]
+
+
+def test_rotate_resize_and_watermark_chain_matches_pillow(invoke, tmp_path):
+    src = tmp_path / "photo.png"
+    image = blocks(src)
+    mark = tmp_path / "mark.png"
+    Image.new("RGB", (4, 4), (255, 0, 0)).save(mark)
+    steps = [{"type": "rotate", "id": "r", "rotate": 90, "flipH": True},
+             {"type": "resize", "id": "z", "mode": {"kind": "scale", "percent": 50}, "filter": "nearest"},
+             {"type": "watermark", "id": "m", "config": {"kind": "image", "imagePath": f" {mark} ", "size": 4,
+                                                          "sizeMode": "px", "opacity": 100, "anchor": "bottomRight",
+                                                          "margin": 0}}]
+    answer, events = run(invoke, [src], steps, {"format": "png", "nameTemplate": "{name}-{dims}"})
+    o = answer["ok"][0]["outcome"]
+    assert o["output"] == str(tmp_path / "photo-8x16.png")
+    assert (o["sourceWidth"], o["sourceHeight"], o["width"], o["height"]) == (32, 16, 8, 16)
+    assert (o["outputFormat"], o["quality"], o["lossless"], o["warnings"]) == ("png", None, True, [])
+    got = Image.open(o["output"]).convert("RGB")
+    want = image.transpose(T.ROTATE_270).transpose(T.FLIP_LEFT_RIGHT)
+    for y in range(0, 32, 8):  # nearest: every block keeps its exact colour
+        for x in range(0, 16, 8):
+            if (x, y) != (8, 24):  # under the mark
+                assert got.getpixel((x // 2 + 2, y // 2 + 2)) == want.getpixel((x + 4, y + 4)), (x, y)
+    assert got.getpixel((4, 12)) == got.getpixel((7, 15)) == (255, 0, 0)
+    assert got.getpixel((3, 12)) == want.getpixel((4, 28)) and got.getpixel((4, 11)) == want.getpixel((12, 20))
+    kinds = [(e["status"], e["stepIndex"], e["stepId"], e["stepType"]) for e in events]
+    assert kinds == [("running", 0, None, "decode"), ("running", 1, "r", "rotate"), ("running", 2, "z", "resize"),
+                     ("running", 3, "m", "watermark"), ("running", 3, None, "encode"), ("done", 3, None, None)]
+    assert list(events[-1]) == ["index", "input", "status", "stepIndex", "totalSteps", "stepId", "stepType",
+                                "stepPercent", "outcome", "error"]
+
+
+def test_names_from_the_template_take_free_numbers(invoke, tmp_path):
+    (tmp_path / "a").mkdir()
+    (tmp_path / "b").mkdir()
+    inputs = [tmp_path / "a" / "cat.jpg", tmp_path / "b" / "cat.jpg"]
+    for p in inputs:
+        blocks(p).save(p)
+    out = tmp_path / "out"
+    settings = {"format": "jpeg", "saveMode": "customDir", "customDir": str(out), "nameTemplate": "{name}"}
+    first = [i["outcome"]["output"] for i in run(invoke, inputs, [], settings)[0]["ok"]]
+    second = [i["outcome"]["output"] for i in run(invoke, inputs, [], settings)[0]["ok"]]
+    assert sorted(first + second) == [str(out / n) for n in ("cat-2.jpg", "cat-3.jpg", "cat-4.jpg", "cat.jpg")]
+    # Beside the source the name would be the source's own.
+    beside = {"format": "jpeg", "nameTemplate": "{name}"}
+    assert run(invoke, inputs[:1], [], beside)[0]["ok"][0]["outcome"]["output"] == str(tmp_path / "a" / "cat-out.jpg")
+    assert run(invoke, inputs[:1], [], beside)[0]["ok"][0]["outcome"]["output"] == str(tmp_path / "a" / "cat-out-2.jpg")
+    sub = run(invoke, inputs[:1], [], {"saveMode": "subfolder", "subfolderName": "  "})[0]["ok"][0]["outcome"]
+    assert sub["output"] == str(tmp_path / "a" / "velmora-output" / "cat_out.jpg")
+    assert Image.open(inputs[0]).size == (32, 16)  # the sources are untouched
+
+
+def test_background_removal_step_with_a_generated_model(invoke, env, tmp_path):
+    src = tmp_path / "a.jpg"
+    im = Image.new("RGB", (120, 80), (0, 0, 0))
+    im.paste((255, 255, 255), (30, 20, 70, 60))
+    im.save(src)
+    steps = [{"type": "removeBg", "id": "b"}]
+    assert run(invoke, [src], steps)[0] == {"error": "AI model 'BiRefNet_lite' is not downloaded yet"}
+    crop = [{"type": "resize", "id": "c", "mode": {"kind": "autoCrop", "engine": "auto"}}]
+    assert run(invoke, [src], crop)[0] == {"error": "AI model 'BiRefNet_lite' is not downloaded yet"}
+
+    install_fixture_model(env, "birefnet-lite-fp16-opset19.onnx")
+    answer, _ = run(invoke, [src], steps, {"format": "png"})
+    cut = Image.open(answer["ok"][0]["outcome"]["output"])
+    assert cut.mode == "RGBA" and cut.getpixel((50, 40))[3] == 235 and cut.getpixel((2, 2))[3] == 31
+    answer, _ = run(invoke, [src], steps, {"format": "jpeg", "background": "#00ff00", "nameTemplate": "{name}_flat"})
+    o = answer["ok"][0]["outcome"]
+    assert o["warnings"] == [{"code": "alphaFlattened", "detail": "#00FF00"}] and o["outputFormat"] == "jpeg"
+    r, g, b = Image.open(o["output"]).getpixel((2, 2))
+    assert g > 150 and r < 80  # mostly the matte where the model saw background
+    # The automatic crop finds its subject on the same model (no vision service here).
+    crop[0]["mode"]["sizeSpec"] = {"kind": "fixedSize", "width": 60, "height": 60}
+    o = run(invoke, [src], crop, {"format": "png", "nameTemplate": "{name}_crop"})[0]["ok"][0]["outcome"]
+    assert (o["width"], o["height"]) == (60, 60) and o["output"].endswith("a_crop.png")
+
+
+def test_metadata_is_kept_only_when_asked_and_upright(invoke, tmp_path):
+    src = tmp_path / "turned.jpg"
+    exif = Image.Exif()
+    exif[0x0112] = 6  # shown turned a quarter clockwise
+    exif[0x010F] = "Maker"
+    Image.new("RGB", (40, 20), (10, 200, 10)).save(src, exif=exif)
+    kept = run(invoke, [src], [], {"keepMetadata": True, "nameTemplate": "{name}_kept"})[0]["ok"][0]["outcome"]
+    plain = run(invoke, [src], [], {"nameTemplate": "{name}_plain"})[0]["ok"][0]["outcome"]
+    assert (kept["sourceWidth"], kept["sourceHeight"], kept["outputFormat"]) == (20, 40, "jpeg")
+    got = Image.open(kept["output"]).getexif()
+    assert (got.get(0x010F), got.get(0x0112)) == ("Maker", 1)
+    assert len(Image.open(plain["output"]).getexif()) == 0

@@ -1,0 +1,185 @@
+// The batch pipeline workspace: a three-step chain run over a folder with each card following its
+// own steps, one failed card retried alone, and a background-removal step without its model
+// offering exactly that model for download.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
+import { join } from "node:path";
+import { startApp } from "./harness.mjs";
+
+const WS = `section.workspace[data-tool="pipeline"]`;
+const js = JSON.stringify;
+let app;
+let folder;
+
+const python = (code, ...args) =>
+  execFileSync("/usr/bin/python3", ["-c", code, ...args])
+    .toString()
+    .trim();
+const DRAW = `import sys
+from PIL import Image
+for i, path in enumerate(sys.argv[1:]):
+    Image.new("RGB", (2400, 1600), (40 + 60 * i, 90, 160)).save(path, quality=90)`;
+const sizeOf = (path) =>
+  python(
+    "import sys; from PIL import Image; print(*Image.open(sys.argv[1]).size)",
+    path,
+  );
+
+before(async () => {
+  app = await startApp();
+  await app.until(
+    `return document.querySelectorAll(".tool-card").length === 20`,
+  );
+  folder = join(app.home, "Pictures", "batch");
+  mkdirSync(folder, { recursive: true });
+  python(
+    DRAW,
+    ...["a.jpg", "b.jpg", "c.jpg"].map((name) => join(folder, name)),
+  );
+});
+
+after(() => app?.stop());
+
+const FRESH = `[...document.querySelectorAll("[data-sonner-toast]:not([data-seen])")].map((t) => t.textContent)`;
+const toast = (text) =>
+  app.until(
+    `return ${FRESH}.find((t) => t.startsWith(${js(text)}))`,
+    `the toast "${text}"`,
+    90000,
+  );
+const dismissToasts = () =>
+  app.eval(
+    `document.querySelectorAll("[data-sonner-toast]").forEach((t) => t.dataset.seen = "1")`,
+  );
+const cards = () =>
+  app.eval(
+    `return [...document.querySelectorAll(${js(`${WS} .pipeline-card`)})].map((c) => c.dataset.status)`,
+  );
+const addStep = async (type) => {
+  await app.click(`${WS} [data-action="add-step"]`);
+  await app.click(`${WS} [data-add="${type}"]`);
+};
+
+test("a three-step chain runs over a folder, each card showing its steps, and one failed card is retried", async () => {
+  await app.click("#rail-home");
+  await app.click(`.tool-card[data-tool="pipeline"] .tool-card-open`);
+  await dismissToasts();
+  await app.shell("test.queue_dialog", { answer: folder });
+  await app.click(`${WS} .intake-panel [data-action="pick-folder"]`);
+  assert.equal(await toast("Added"), "Added 3 images");
+
+  await addStep("rotate"); // 90° by default
+  await addStep("resize"); // long edge 1920 by default
+  await app.click(`${WS} #pipeline-resize-mode .segment[data-value="scale"]`); // 50 %
+  await addStep("watermark");
+  assert.equal(await app.text(`${WS} .pipeline-panel-title span`), "3 steps");
+  const summaries = await app.eval(
+    `return [...document.querySelectorAll(${js(`${WS} .pipeline-step-summary`)})].map((s) => s.textContent)`,
+  );
+  assert.deepEqual(summaries, ["90°", "50%", "Velmora · 5%"]);
+
+  // b.jpg is damaged after intake, so its card fails; the others follow their steps to the end.
+  copyFileSync(join(folder, "b.jpg"), join(app.home, "b.jpg"));
+  writeFileSync(join(folder, "b.jpg"), "not a picture");
+  await app.eval(`window.__seen = new Set();
+    new MutationObserver(() => document.querySelectorAll(${js(`${WS} [data-testid="card-progress"]`)})
+      .forEach((o) => window.__seen.add(o.textContent))).observe(document.querySelector(${js(WS)}), { subtree: true, childList: true, characterData: true })`);
+  await dismissToasts();
+  await app.click(`${WS} [data-action="run"]`);
+  assert.equal(await toast("Completed"), "Completed 2 images (1 failed)");
+  assert.deepEqual(await cards(), ["done", "error", "done"]);
+  const seen = await app.eval(`return [...window.__seen]`);
+  assert.ok(
+    seen.some((text) =>
+      /^Step [123]\/3 · (Rotate & Flip|Crop & Resize|Watermark)$/.test(text),
+    ),
+    `per-card steps: ${seen}`,
+  );
+  assert.equal(sizeOf(join(folder, "velmora-output", "a_out.jpg")), "800 1200");
+  assert.match(
+    await app.text(
+      `${WS} .pipeline-card[data-status="error"] [data-testid="card-error"]`,
+    ),
+    /decode|image/i,
+  );
+
+  copyFileSync(join(app.home, "b.jpg"), join(folder, "b.jpg"));
+  await dismissToasts();
+  await app.click(
+    `${WS} .pipeline-card[data-status="error"] [data-action="retry"]`,
+  );
+  assert.equal(
+    await toast("Pipeline completed"),
+    "Pipeline completed: 1 image exported",
+  );
+  assert.deepEqual(await cards(), ["done", "done", "done"]);
+  assert.equal(sizeOf(join(folder, "velmora-output", "b_out.jpg")), "800 1200");
+});
+
+test("a background-removal step without its model asks for exactly that model", async () => {
+  await addStep("removeBg");
+  assert.equal(
+    await app.text(`${WS} [data-testid="models-missing"] span`),
+    "1 required AI model(s) not downloaded",
+  );
+  assert.equal(
+    await app.eval(
+      `return document.querySelector(${js(`${WS} [data-action="run"]`)}).disabled`,
+    ),
+    true,
+  );
+  await app.click(
+    `${WS} [data-testid="models-missing"] [data-action="download-model"]`,
+  );
+  await app.until(
+    `return document.querySelector(".model-prompt")`,
+    "the download prompt",
+  );
+  const rows = await app.eval(
+    `return [...document.querySelectorAll(".model-prompt .model-row")].map((r) => r.dataset.entry)`,
+  );
+  assert.equal(rows.length, 1);
+  assert.match(rows[0], /remove-bg/);
+});
+
+test("a saved preset brings its chain back", async () => {
+  await app.eval(
+    `[...document.querySelectorAll(".model-prompt .modal-actions .button")].find((b) => b.textContent === "Later")?.click()`,
+  );
+  await app.until(
+    `return !document.querySelector(".model-prompt")`,
+    "the prompt closed",
+  );
+  const types = () =>
+    app.eval(
+      `return [...document.querySelectorAll(${js(`${WS} .pipeline-step`)})].map((s) => s.dataset.stepType)`,
+    );
+  const saved = await types();
+  await app.click(`${WS} [data-action="save-preset"]`);
+  await app.click("#pipeline-preset-name");
+  for (const key of "Web") await app.pageKeys(key);
+  await dismissToasts();
+  await app.click(`[data-action="confirm-preset"]`);
+  assert.equal(await toast("Saved preset"), "Saved preset “Web”");
+  const stored = JSON.parse(
+    await app.eval(`return localStorage.getItem("velmora-pipeline-presets")`),
+  );
+  assert.deepEqual(
+    [stored.length, stored[0].name, stored[0].steps.map((s) => s.type)],
+    [1, "Web", saved],
+  );
+
+  await app.click(
+    `${WS} .pipeline-step[data-step-type="removeBg"] [data-action="remove-step"]`,
+  );
+  assert.deepEqual(await types(), saved.slice(0, -1));
+  await app.click(`${WS} #pipeline-preset`);
+  await app.click(`.select-item[data-value="${stored[0].id}"]`);
+  await app.until(
+    `return document.querySelectorAll(${js(`${WS} .pipeline-step`)}).length === ${saved.length}`,
+    "the preset's chain",
+  );
+  assert.deepEqual(await types(), saved);
+});

@@ -1,0 +1,247 @@
+// The settings of the selected step, by its type.
+import type { TranslateFn } from "../../i18n/I18nProvider";
+import { Select } from "../../components/Select";
+import { Switch, TextInput } from "../shared/controls";
+import { Choice, NumberField, Range, Row } from "./fields";
+import { WatermarkFields } from "./WatermarkFields";
+import { AutoCropFields } from "./AutoCropFields";
+import { RESIZE_MODES, type JsonRecord, type PipelineStep } from "./steps";
+
+type Change = (change: Partial<PipelineStep>) => void;
+
+const CANVASES = ["square1200", "square800", "square2000", "portrait34", "original"] as const;
+
+export function StepFields({
+  step,
+  t,
+  onChange,
+  disabled,
+  reference,
+}: {
+  step: PipelineStep;
+  t: TranslateFn;
+  onChange: Change;
+  disabled: boolean;
+  reference: number; // the shorter side of the first queued image, for the watermark's size unit
+}) {
+  const config = step.config ?? {};
+  const setConfig = (change: JsonRecord) => onChange({ config: { ...config, ...change } });
+  const p = (key: string) => t(`pipeline.inspector.${key}`);
+  switch (step.type) {
+    case "removeBg":
+      return <p className="field-hint">{p("removeBg.info")}</p>;
+    case "upscale":
+      return (
+        <>
+          <Choice
+            label={p("upscale.scale")}
+            id="pipeline-upscale-scale"
+            value={step.scale ?? "2x"}
+            disabled={disabled}
+            onChange={(scale) => onChange({ scale })}
+            options={[
+              { value: "2x", label: "2×" },
+              { value: "4x", label: "4×" },
+            ]}
+          />
+          <p className="field-hint">{p("upscale.hint")}</p>
+        </>
+      );
+    case "whiteBg":
+      return (
+        <>
+          <Row label={p("whiteBg.autoCutout")}>
+            <Switch
+              checked={config.autoCutout !== false}
+              disabled={disabled}
+              label={p("whiteBg.autoCutout")}
+              onChange={(autoCutout) => setConfig({ autoCutout })}
+            />
+          </Row>
+          <p className="field-hint">{p("whiteBg.autoCutoutHint")}</p>
+          <Row label={p("whiteBg.canvas")}>
+            <Select
+              ariaLabel={p("whiteBg.canvas")}
+              value={String(config.canvasPreset) as (typeof CANVASES)[number]}
+              disabled={disabled}
+              onChange={(canvasPreset) => setConfig({ canvasPreset })}
+              options={CANVASES.map((value) => ({ value, label: t(`pipeline.canvas.${value}`) }))}
+            />
+          </Row>
+          <Range
+            label={p("whiteBg.ratio")}
+            unit="%"
+            min={35}
+            max={95}
+            value={Math.round(Number(config.contentRatio) * 100)}
+            disabled={disabled}
+            onChange={(v) => setConfig({ contentRatio: v / 100 })}
+          />
+          <Row label={p("whiteBg.bg")}>
+            <TextInput
+              value={String(config.backgroundColor ?? "")}
+              disabled={disabled}
+              label={p("whiteBg.bg")}
+              onChange={(backgroundColor) => setConfig({ backgroundColor })}
+            />
+          </Row>
+          <Choice
+            label={p("whiteBg.shadow")}
+            value={config.shadowMode === "flatLay" ? "flatLay" : "none"}
+            disabled={disabled}
+            onChange={(shadowMode) => setConfig({ shadowMode })}
+            options={[
+              { value: "none", label: p("whiteBg.shadowNone") },
+              { value: "flatLay", label: p("whiteBg.shadowFlatLay") },
+            ]}
+          />
+        </>
+      );
+    case "resize":
+      return <ResizeFields step={step} t={t} onChange={onChange} disabled={disabled} />;
+    case "rotate":
+      return (
+        <>
+          <Choice
+            label={p("rotate.angle")}
+            id="pipeline-rotate-angle"
+            value={String(step.rotate ?? 0) as "0" | "90" | "180" | "270"}
+            disabled={disabled}
+            onChange={(v) => onChange({ rotate: Number(v) })}
+            options={["0", "90", "180", "270"].map((value) => ({ value: value as "0", label: `${value}°` }))}
+          />
+          <Row label={p("rotate.flipH")}>
+            <Switch checked={step.flipH === true} disabled={disabled} label={p("rotate.flipH")} onChange={(flipH) => onChange({ flipH })} />
+          </Row>
+          <Row label={p("rotate.flipV")}>
+            <Switch checked={step.flipV === true} disabled={disabled} label={p("rotate.flipV")} onChange={(flipV) => onChange({ flipV })} />
+          </Row>
+        </>
+      );
+    case "watermark":
+      return <WatermarkFields config={config} t={t} setConfig={setConfig} disabled={disabled} reference={reference} />;
+    case "faceMosaic":
+      return (
+        <>
+          <Choice
+            label={p("faceMosaic.style")}
+            value={String(config.style)}
+            disabled={disabled}
+            onChange={(style) =>
+              setConfig({ style, featherRatio: style === "blur" ? (config.featherRatio === 0 ? 0.18 : config.featherRatio) : 0 })
+            }
+            options={["mosaic", "blur", "solid", "sticker"].map((value) => ({ value, label: t(`pipeline.mosaic.${value}`) }))}
+          />
+          <Range
+            label={p("faceMosaic.intensity")}
+            unit="%"
+            min={5}
+            max={100}
+            step={5}
+            value={Math.round(Number(config.intensity) * 100)}
+            disabled={disabled}
+            onChange={(v) => setConfig({ intensity: v / 100 })}
+          />
+          <Range
+            label={p("faceMosaic.confidence")}
+            min={0.4}
+            max={0.9}
+            step={0.05}
+            value={Number(config.minConfidence)}
+            disabled={disabled}
+            onChange={(minConfidence) => setConfig({ minConfidence })}
+          />
+        </>
+      );
+  }
+}
+
+function ResizeFields({ step, t, onChange, disabled }: { step: PipelineStep; t: TranslateFn; onChange: Change; disabled: boolean }) {
+  const mode: JsonRecord = step.mode ?? RESIZE_MODES.edge();
+  const kind = String(mode.kind) as keyof typeof RESIZE_MODES;
+  const setMode = (change: JsonRecord) => onChange({ mode: { ...mode, ...change } });
+  const p = (key: string) => t(`pipeline.inspector.resize.${key}`);
+  return (
+    <>
+      <Choice
+        label={p("mode")}
+        id="pipeline-resize-mode"
+        value={kind}
+        disabled={disabled}
+        onChange={(next) => onChange({ mode: RESIZE_MODES[next]() })}
+        options={(["scale", "edge", "fixed", "autoCrop"] as const).map((value) => ({ value, label: p(`mode.${value}`) }))}
+      />
+      {kind === "scale" && (
+        <Range
+          label={p("percent")}
+          unit="%"
+          min={10}
+          max={200}
+          step={5}
+          value={Number(mode.percent)}
+          disabled={disabled}
+          onChange={(percent) => setMode({ percent })}
+        />
+      )}
+      {kind === "edge" && (
+        <Row label={p("pixels")}>
+          <div className="pipeline-inline">
+            <Select
+              ariaLabel={p("edge")}
+              value={String(mode.edge) as "long"}
+              disabled={disabled}
+              onChange={(edge) => setMode({ edge })}
+              options={["long", "short", "width", "height"].map((value) => ({ value: value as "long", label: p(`edge.${value}`) }))}
+            />
+            <NumberField
+              label={p("pixels")}
+              value={Number(mode.pixels)}
+              min={1}
+              max={30000}
+              disabled={disabled}
+              onChange={(pixels) => setMode({ pixels })}
+            />
+          </div>
+        </Row>
+      )}
+      {kind === "fixed" && (
+        <Row label={`${p("width")} × ${p("height")}`}>
+          <div className="pipeline-inline">
+            <NumberField
+              label={p("width")}
+              value={Number(mode.width)}
+              min={1}
+              max={30000}
+              disabled={disabled}
+              onChange={(width) => setMode({ width })}
+            />
+            <NumberField
+              label={p("height")}
+              value={Number(mode.height)}
+              min={1}
+              max={30000}
+              disabled={disabled}
+              onChange={(height) => setMode({ height })}
+            />
+            <Select
+              ariaLabel={p("fit")}
+              value={String(mode.fit) as "cover"}
+              disabled={disabled}
+              onChange={(fit) => setMode({ fit })}
+              options={["cover", "contain", "inside", "stretch"].map((value) => ({ value: value as "cover", label: p(`fit.${value}`) }))}
+            />
+          </div>
+        </Row>
+      )}
+      {kind === "autoCrop" && <AutoCropFields mode={mode} t={t} setMode={setMode} disabled={disabled} />}
+      <Row label={p("withoutEnlargement")}>
+        <Switch
+          checked={step.withoutEnlargement === true}
+          disabled={disabled}
+          label={p("withoutEnlargement")}
+          onChange={(withoutEnlargement) => onChange({ withoutEnlargement })}
+        />
+      </Row>
+    </>
+  );
+}

@@ -1,0 +1,153 @@
+// The watermark step's settings: text or picture, colour, size in percent or pixels, rotation,
+// opacity, and a fixed corner with its margin or a tiled grid.
+import type { TranslateFn } from "../../i18n/I18nProvider";
+import { TextInput } from "../shared/controls";
+import { pickImage } from "../shared/intake";
+import { Choice, NumberField, Range, Row } from "./fields";
+import type { JsonRecord } from "./steps";
+
+const COLOURS = ["#FFFFFF", "#000000", "#A3A3A3", "#EF4444"];
+
+/** The size in the other unit: percent of the reference side to pixels, or back. */
+export function convertSize(size: number, to: "px" | "percent", reference: number): number {
+  return to === "px"
+    ? Math.min(2000, Math.max(8, Math.round((size / 100) * reference)))
+    : Math.min(100, Math.max(1, Math.round((size / reference) * 100)));
+}
+
+export function WatermarkFields({
+  config,
+  t,
+  setConfig,
+  disabled,
+  reference,
+}: {
+  config: JsonRecord;
+  t: TranslateFn;
+  setConfig: (change: JsonRecord) => void;
+  disabled: boolean;
+  reference: number;
+}) {
+  const p = (key: string) => t(`pipeline.inspector.watermark.${key}`);
+  const image = config.kind === "image";
+  const px = config.sizeMode === "px";
+  const path = String(config.imagePath ?? "");
+  const choose = async () => {
+    const picked = await pickImage({ title: p("pickImage") }).catch(() => null);
+    if (picked) setConfig({ imagePath: picked });
+  };
+  return (
+    <>
+      <Choice
+        label={p("kind")}
+        value={image ? "image" : "text"}
+        disabled={disabled}
+        onChange={(kind) => setConfig({ kind })}
+        options={[
+          { value: "text", label: p("kind.text") },
+          { value: "image", label: p("kind.image") },
+        ]}
+      />
+      {image ? (
+        <button
+          type="button"
+          className="button is-small is-wide"
+          disabled={disabled}
+          data-action="pick-watermark"
+          onClick={() => void choose()}
+        >
+          {path.trim() ? path.split("/").pop() : p("pickImage")}
+        </button>
+      ) : (
+        <>
+          <Row label={p("text")}>
+            <TextInput value={String(config.text ?? "")} disabled={disabled} label={p("text")} onChange={(text) => setConfig({ text })} />
+          </Row>
+          <Row label={p("color")}>
+            <div className="pipeline-inline">
+              {COLOURS.map((color) => (
+                <button
+                  key={color}
+                  type="button"
+                  className="pipeline-swatch"
+                  style={{ background: color }}
+                  aria-label={color}
+                  aria-pressed={config.color === color}
+                  disabled={disabled}
+                  onClick={() => setConfig({ color })}
+                />
+              ))}
+              <TextInput
+                value={String(config.color ?? "")}
+                disabled={disabled}
+                label={p("color")}
+                onChange={(color) => setConfig({ color })}
+              />
+            </div>
+          </Row>
+        </>
+      )}
+      <Choice
+        label={p("sizeUnit")}
+        value={px ? "px" : "percent"}
+        disabled={disabled}
+        onChange={(sizeMode) =>
+          sizeMode !== config.sizeMode && setConfig({ sizeMode, size: convertSize(Number(config.size), sizeMode, reference) })
+        }
+        options={[
+          { value: "percent", label: "%" },
+          { value: "px", label: "px" },
+        ]}
+      />
+      <Range
+        label={p("size")}
+        unit={px ? "px" : "%"}
+        min={px ? 8 : 1}
+        max={px ? (image ? 800 : 300) : image ? 100 : 50}
+        value={Number(config.size)}
+        disabled={disabled}
+        onChange={(size) => setConfig({ size })}
+      />
+      <Range
+        label={p("rotation")}
+        unit="°"
+        min={-180}
+        max={180}
+        value={Number(config.rotation)}
+        disabled={disabled}
+        onChange={(rotation) => setConfig({ rotation })}
+      />
+      <Range
+        label={p("opacity")}
+        unit="%"
+        min={1}
+        max={100}
+        value={Number(config.opacity)}
+        disabled={disabled}
+        onChange={(opacity) => setConfig({ opacity })}
+      />
+      <Choice
+        label={p("position")}
+        value={config.position === "tile" ? "tile" : "fixed"}
+        disabled={disabled}
+        onChange={(position) => setConfig({ position })}
+        options={[
+          { value: "fixed", label: p("position.fixed") },
+          { value: "tile", label: p("position.tile") },
+        ]}
+      />
+      {config.position !== "tile" && (
+        <Row label={p("margin")}>
+          <NumberField
+            label={p("margin")}
+            value={Number(config.margin)}
+            min={0}
+            max={1000}
+            disabled={disabled}
+            onChange={(margin) => setConfig({ margin })}
+          />
+        </Row>
+      )}
+    </>
+  );
+}
