@@ -1,20 +1,31 @@
 #include "pipeline/model_steps.h"
 
+#include "upscale/upscale.h"
+#include "whitebg/compose.h"
+#include "whitebg/request.h"
+
 namespace velmora::pipeline {
 
-// These tools' raster entries are not in this build yet; each step answers as their commands do.
-
-Result<imaging::RgbaImage> upscale_rgba(upscale::UpscaleManager&, const std::filesystem::path&,
-                                        const std::optional<std::filesystem::path>&, const imaging::RgbaImage&,
-                                        UpscaleScale, const CancelFlag&, const TileReporter&) {
-  return fail("{} is not available in this build", "upscale_images");
+Result<imaging::RgbaImage> upscale_rgba(upscale::UpscaleManager& manager, const std::filesystem::path& model,
+                                        const std::optional<std::filesystem::path>& coreml_cache,
+                                        const imaging::RgbaImage& frame, UpscaleScale scale, const CancelFlag& cancel,
+                                        const TileReporter& report) {
+  const auto tool_scale = scale == UpscaleScale::X2 ? upscale::UpscaleScale::X2 : upscale::UpscaleScale::X4;
+  const upscale::TileProgress progress = [&](std::uint64_t done, std::uint64_t total) {
+    if (report) report(static_cast<std::uint32_t>(done), static_cast<std::uint32_t>(total));
+  };
+  upscale::UpscaledImage out =
+      TRY(upscale::upscale_rgba(manager, model, coreml_cache, frame, tool_scale, cancel, progress));
+  return std::move(out.image);
 }
 
-Result<imaging::RgbaImage> process_white_bg_rgba(removebg::RemoveBgManager*,
-                                                 const std::optional<std::filesystem::path>&,
-                                                 const std::optional<std::filesystem::path>&, const imaging::RgbaImage&,
-                                                 bool, const WhiteBgStepConfig&, const CancelFlag&) {
-  return fail("{} is not available in this build", "white_bg_images");
+Result<imaging::RgbaImage> process_white_bg_rgba(removebg::RemoveBgManager* manager,
+                                                 const std::optional<std::filesystem::path>& model,
+                                                 const std::optional<std::filesystem::path>& coreml_cache,
+                                                 const imaging::RgbaImage& frame, bool alpha_ready,
+                                                 const WhiteBgStepConfig& config, const CancelFlag& cancel) {
+  const auto settings = TRY(json::read<whitebg::WhiteBgStepConfig>(config.content, json::Source::Content));
+  return whitebg::process_white_bg_rgba(manager, model, coreml_cache, frame, alpha_ready, settings, cancel);
 }
 
 Result<imaging::RgbaImage> auto_mosaic_rgba(const imaging::RgbaImage&, const MosaicGlobalStyle&,
@@ -26,8 +37,8 @@ Result<imaging::RgbaImage> auto_mosaic_rgba(const imaging::RgbaImage&, const Mos
 
 namespace velmora::json {
 
-// Until the tools' own readers take over: an object or an array, as the records are given;
-// `autoCutout` (the eleventh value of the array form) must be a boolean when present.
+// An object or an array, as the records are given, checked by the tool's own reader and kept
+// as sent; `autoCutout` is the eleventh value of the array form.
 Result<pipeline::WhiteBgStepConfig> Read<pipeline::WhiteBgStepConfig>::read(const Json& v, Source) {
   if (!v.is_object() && !v.is_array()) return fail(invalid_type(v, "struct WhiteBgStepConfig"));
   pipeline::WhiteBgStepConfig config;
@@ -39,6 +50,8 @@ Result<pipeline::WhiteBgStepConfig> Read<pipeline::WhiteBgStepConfig>::read(cons
     flag = &v[10];
   }
   if (flag && !flag->is_null()) config.auto_cutout = TRY(json::read<bool>(*flag));
+  // The tool's own reader says what is wrong with a setting before any image is read.
+  TRY(json::read<whitebg::WhiteBgStepConfig>(v, Source::Content));
   return config;
 }
 

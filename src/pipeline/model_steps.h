@@ -1,8 +1,8 @@
 #pragma once
 // The pipeline's one seam to the model tools whose raster entries are built apart from it:
 // upscale, white background and face mosaic. Each function has the signature of that tool's
-// entry; the settings records below stand in for the tools' own until they are connected,
-// keeping the step's JSON as sent so nothing of it is lost on the way.
+// entry; the settings records keep the step's JSON as sent (checked by the tool's own reader),
+// so the request records need not know the tools' types.
 
 #include <cstdint>
 #include <filesystem>
