@@ -25,6 +25,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   "gif-editor": () => import("./gif/GifEditorWorkspace"),
   vectorize: () => import("./vectorize/VectorizeWorkspace"),
   "remove-bg": () => import("./removebg/RemoveBgWorkspace"),
+  outline: () => import("./outline/OutlineWorkspace"),
   split: () => import("./split/SplitWorkspace"),
   stitch: () => import("./stitch/StitchWorkspace"),
 };
