@@ -84,7 +84,7 @@ TEST(OutlineSpecks, ThresholdFollowsTheLargestComponent) {
 }
 
 TEST(OutlineAlpha, UsableTransparencyNeedsCountAndShare) {
-  for (const auto [clear, expected] : {std::pair{15, false}, {19, false}, {20, true}}) {
+  for (const auto& [clear, expected] : {std::pair{15, false}, {19, false}, {20, true}}) {
     auto image = imaging::RgbaImage{100, 100, imaging::PixelBytes(100 * 100 * 4, 255)};
     for (int i = 0; i < clear; ++i) image.pixels[i * 4 + 3] = 244;
     EXPECT_EQ(has_usable_alpha(image), expected) << clear;
