@@ -1,7 +1,7 @@
 // The sticker-outline tool: each selected image is prepared once by the back end, drawn live on
 // the GPU while the settings change, and exported in one batch or copied.
 import { Shapes } from "lucide-react";
-import { useCallback, useEffect, useMemo, useRef, useState } from "react";
+import { useCallback, useEffect, useMemo, useState } from "react";
 import { desktop, errorText, outlineClearPreview, outlineCopy } from "../../commands";
 import type { JsonObject } from "../../commands/types";
 import { useI18n } from "../../i18n/I18nProvider";
@@ -88,14 +88,8 @@ export default function OutlineWorkspace({ active, onRequestModelDownload }: Wor
     base.reset();
     setBackdrop({ id: "checker", picked: false });
   }, [base]);
-  const left = useRef(false);
-  useEffect(
-    () => () => {
-      if (!left.current) void outlineClearPreview();
-      left.current = true;
-    },
-    [],
-  );
+  // Leaving the screen for good drops every preview.
+  useEffect(() => () => void outlineClearPreview(), []);
 
   useShortcut(active, (event) => {
     if ((event.metaKey || event.ctrlKey) && event.key.toLowerCase() === "c" && !isTextField(event.target)) {
