@@ -75,7 +75,8 @@ export const outlineContourPaths = withFallback<[JsonObject], ContourPaths>(
 export const outlineImages = requests("outline_images", OUTLINE_ONLY);
 export const cancelOutline = canceller("cancel_outline");
 export const outlineCopy = request<null>("outline_copy", OUTLINE_ONLY);
-export const outlineClearPreview = quiet("outline_clear_preview", (paths: string[]) => ({ paths }), false);
+// Without paths every preview goes (the list cleared, the screen left).
+export const outlineClearPreview = quiet("outline_clear_preview", (paths?: string[]) => (paths ? { paths } : {}), false);
 
 const MOSAIC_ONLY = "Face mosaic runs in the desktop app only";
 export const faceDetectBatch = withFallback<[string[], boolean?], DetectionItem[]>(

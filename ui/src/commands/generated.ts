@@ -226,6 +226,74 @@ export interface CommandArgs {
       cutoutModelId?: string | null;
     }[];
   };
+  outline_prepare: {
+    request: {
+      input: string;
+      autoCutout?: boolean;
+      denoise?: boolean;
+      smoothness?: number;
+      modelId?: string | null;
+    };
+  };
+  outline_contour_paths: {
+    request: {
+      input: string;
+      autoCutout?: boolean;
+      denoise?: boolean;
+      smoothness?: number;
+      contourOffsetRatio: number;
+    };
+  };
+  outline_images: {
+    requests: {
+      input: string;
+      output: string;
+      overwrite?: boolean;
+      config?: {
+        autoCutout?: boolean;
+        denoise?: boolean;
+        smoothness?: number;
+        style?: "solid" | "double" | "dashed" | "glow";
+        widthRatio?: number;
+        color?: string;
+        gapRatio?: number;
+        featherRatio?: number;
+        outerWidthRatio?: number;
+        outerColor?: string;
+        dashBaseWidthRatio?: number;
+        dashBaseColor?: string;
+        dashOffsetRatio?: number;
+        dashStrokeRatio?: number;
+        dashLengthRatio?: number;
+        dashGapRatio?: number;
+        dashColor?: string;
+        glowRadiusRatio?: number;
+        glowIntensity?: number;
+        glowCoreEdge?: boolean;
+        shadow?: {
+          enabled?: boolean;
+          angleDeg?: number;
+          distanceRatio?: number;
+          blurRatio?: number;
+          opacity?: number;
+          color?: string;
+        };
+        offset?: {
+          enabled?: boolean;
+          offsetXRatio?: number;
+          offsetYRatio?: number;
+          color?: string;
+        };
+        canvasMode?: "autoPad" | "keepOriginal";
+        extraPaddingRatio?: number;
+        backgroundMode?: "transparent" | "solid";
+        backgroundColor?: string;
+      };
+      format?: "jpeg" | "png" | "webp";
+      quality?: number;
+      modelId?: string | null;
+    }[];
+  };
   detect_subjects_batch: {
     paths: string[];
     engine?: "auto" | "birefnet" | null;
@@ -840,6 +908,54 @@ export interface CommandAnswers {
     cached: boolean;
   };
   white_bg_images: {
+    index: number;
+    input: string;
+    outcome: {
+      input: string;
+      output: string;
+      sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      outputFormat: "jpeg" | "png" | "webp";
+      bytesIn: number;
+      bytesOut: number;
+      sourceWidth: number;
+      sourceHeight: number;
+      width: number;
+      height: number;
+      elapsedMs: number;
+      reusedCache: boolean;
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
+  outline_prepare: {
+    input: string;
+    sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    bytesIn: number;
+    sourceWidth: number;
+    sourceHeight: number;
+    hasSourceAlpha: boolean;
+    refDim: number;
+    bbox: {
+      x: number;
+      y: number;
+      width: number;
+      height: number;
+    };
+    padPx: number;
+    workWidth: number;
+    workHeight: number;
+    previewWidth: number;
+    previewHeight: number;
+    maxDistancePx: number;
+    fgPreviewPath: string;
+    sdfPreviewPath: string;
+    elapsedMs: number;
+    cached: boolean;
+  };
+  outline_contour_paths: {
+    loops: number[][][];
+  };
+  outline_images: {
     index: number;
     input: string;
     outcome: {

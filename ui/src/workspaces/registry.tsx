@@ -27,6 +27,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   "remove-bg": () => import("./removebg/RemoveBgWorkspace"),
   upscale: () => import("./upscale/UpscaleWorkspace"),
   ecommerce: () => import("./whitebg/WhiteBgWorkspace"),
+  outline: () => import("./outline/OutlineWorkspace"),
   split: () => import("./split/SplitWorkspace"),
   stitch: () => import("./stitch/StitchWorkspace"),
   eraser: () => import("./eraser/EraserWorkspace"),

@@ -6,6 +6,7 @@ import { removebg } from "./de/removebg";
 import { upscale } from "./de/upscale";
 import { eraser } from "./de/eraser";
 import { whitebg } from "./de/whitebg";
+import { outline } from "./de/outline";
 import { compress } from "./de/compress";
 import { convert } from "./de/convert";
 import { exif } from "./de/exif";
@@ -39,6 +40,7 @@ const de: Messages = {
   ...upscale,
   ...eraser,
   ...whitebg,
+  ...outline,
   ...gif,
   ...problems,
 };

@@ -6,6 +6,7 @@ import { removebg } from "./en/removebg";
 import { upscale } from "./en/upscale";
 import { eraser } from "./en/eraser";
 import { whitebg } from "./en/whitebg";
+import { outline } from "./en/outline";
 import { compress } from "./en/compress";
 import { convert } from "./en/convert";
 import { exif } from "./en/exif";
@@ -39,6 +40,7 @@ export const en = {
   ...upscale,
   ...eraser,
   ...whitebg,
+  ...outline,
   ...gif,
   ...problems,
 };

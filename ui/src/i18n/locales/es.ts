@@ -6,6 +6,7 @@ import { removebg } from "./es/removebg";
 import { upscale } from "./es/upscale";
 import { eraser } from "./es/eraser";
 import { whitebg } from "./es/whitebg";
+import { outline } from "./es/outline";
 import { compress } from "./es/compress";
 import { convert } from "./es/convert";
 import { exif } from "./es/exif";
@@ -39,6 +40,7 @@ const es: Messages = {
   ...upscale,
   ...eraser,
   ...whitebg,
+  ...outline,
   ...gif,
   ...problems,
 };

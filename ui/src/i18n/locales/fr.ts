@@ -6,6 +6,7 @@ import { removebg } from "./fr/removebg";
 import { upscale } from "./fr/upscale";
 import { eraser } from "./fr/eraser";
 import { whitebg } from "./fr/whitebg";
+import { outline } from "./fr/outline";
 import { compress } from "./fr/compress";
 import { convert } from "./fr/convert";
 import { exif } from "./fr/exif";
@@ -39,6 +40,7 @@ const fr: Messages = {
   ...upscale,
   ...eraser,
   ...whitebg,
+  ...outline,
   ...gif,
   ...problems,
 };

@@ -6,6 +6,7 @@ import { removebg } from "./id/removebg";
 import { upscale } from "./id/upscale";
 import { eraser } from "./id/eraser";
 import { whitebg } from "./id/whitebg";
+import { outline } from "./id/outline";
 import { compress } from "./id/compress";
 import { convert } from "./id/convert";
 import { exif } from "./id/exif";
@@ -39,6 +40,7 @@ const id: Messages = {
   ...upscale,
   ...eraser,
   ...whitebg,
+  ...outline,
   ...gif,
   ...problems,
 };

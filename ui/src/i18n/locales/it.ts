@@ -6,6 +6,7 @@ import { removebg } from "./it/removebg";
 import { upscale } from "./it/upscale";
 import { eraser } from "./it/eraser";
 import { whitebg } from "./it/whitebg";
+import { outline } from "./it/outline";
 import { compress } from "./it/compress";
 import { convert } from "./it/convert";
 import { exif } from "./it/exif";
@@ -39,6 +40,7 @@ const it: Messages = {
   ...upscale,
   ...eraser,
   ...whitebg,
+  ...outline,
   ...gif,
   ...problems,
 };

@@ -6,6 +6,7 @@ import { removebg } from "./ja/removebg";
 import { upscale } from "./ja/upscale";
 import { eraser } from "./ja/eraser";
 import { whitebg } from "./ja/whitebg";
+import { outline } from "./ja/outline";
 import { compress } from "./ja/compress";
 import { convert } from "./ja/convert";
 import { exif } from "./ja/exif";
@@ -39,6 +40,7 @@ const ja: Messages = {
   ...upscale,
   ...eraser,
   ...whitebg,
+  ...outline,
   ...gif,
   ...problems,
 };

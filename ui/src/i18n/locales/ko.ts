@@ -6,6 +6,7 @@ import { removebg } from "./ko/removebg";
 import { upscale } from "./ko/upscale";
 import { eraser } from "./ko/eraser";
 import { whitebg } from "./ko/whitebg";
+import { outline } from "./ko/outline";
 import { compress } from "./ko/compress";
 import { convert } from "./ko/convert";
 import { exif } from "./ko/exif";
@@ -39,6 +40,7 @@ const ko: Messages = {
   ...upscale,
   ...eraser,
   ...whitebg,
+  ...outline,
   ...gif,
   ...problems,
 };

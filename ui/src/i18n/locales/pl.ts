@@ -6,6 +6,7 @@ import { removebg } from "./pl/removebg";
 import { upscale } from "./pl/upscale";
 import { eraser } from "./pl/eraser";
 import { whitebg } from "./pl/whitebg";
+import { outline } from "./pl/outline";
 import { compress } from "./pl/compress";
 import { convert } from "./pl/convert";
 import { exif } from "./pl/exif";
@@ -39,6 +40,7 @@ const pl: Messages = {
   ...upscale,
   ...eraser,
   ...whitebg,
+  ...outline,
   ...gif,
   ...problems,
 };

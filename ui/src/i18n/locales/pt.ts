@@ -6,6 +6,7 @@ import { removebg } from "./pt/removebg";
 import { upscale } from "./pt/upscale";
 import { eraser } from "./pt/eraser";
 import { whitebg } from "./pt/whitebg";
+import { outline } from "./pt/outline";
 import { compress } from "./pt/compress";
 import { convert } from "./pt/convert";
 import { exif } from "./pt/exif";
@@ -39,6 +40,7 @@ const pt: Messages = {
   ...upscale,
   ...eraser,
   ...whitebg,
+  ...outline,
   ...gif,
   ...problems,
 };

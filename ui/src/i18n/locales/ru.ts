@@ -6,6 +6,7 @@ import { removebg } from "./ru/removebg";
 import { upscale } from "./ru/upscale";
 import { eraser } from "./ru/eraser";
 import { whitebg } from "./ru/whitebg";
+import { outline } from "./ru/outline";
 import { compress } from "./ru/compress";
 import { convert } from "./ru/convert";
 import { exif } from "./ru/exif";
@@ -39,6 +40,7 @@ const ru: Messages = {
   ...upscale,
   ...eraser,
   ...whitebg,
+  ...outline,
   ...gif,
   ...problems,
 };

@@ -6,6 +6,7 @@ import { removebg } from "./th/removebg";
 import { upscale } from "./th/upscale";
 import { eraser } from "./th/eraser";
 import { whitebg } from "./th/whitebg";
+import { outline } from "./th/outline";
 import { compress } from "./th/compress";
 import { convert } from "./th/convert";
 import { exif } from "./th/exif";
@@ -39,6 +40,7 @@ const th: Messages = {
   ...upscale,
   ...eraser,
   ...whitebg,
+  ...outline,
   ...gif,
   ...problems,
 };

@@ -6,6 +6,7 @@ import { removebg } from "./tr/removebg";
 import { upscale } from "./tr/upscale";
 import { eraser } from "./tr/eraser";
 import { whitebg } from "./tr/whitebg";
+import { outline } from "./tr/outline";
 import { compress } from "./tr/compress";
 import { convert } from "./tr/convert";
 import { exif } from "./tr/exif";
@@ -39,6 +40,7 @@ const tr: Messages = {
   ...upscale,
   ...eraser,
   ...whitebg,
+  ...outline,
   ...gif,
   ...problems,
 };

@@ -6,6 +6,7 @@ import { removebg } from "./vi/removebg";
 import { upscale } from "./vi/upscale";
 import { eraser } from "./vi/eraser";
 import { whitebg } from "./vi/whitebg";
+import { outline } from "./vi/outline";
 import { compress } from "./vi/compress";
 import { convert } from "./vi/convert";
 import { exif } from "./vi/exif";
@@ -39,6 +40,7 @@ const vi: Messages = {
   ...upscale,
   ...eraser,
   ...whitebg,
+  ...outline,
   ...gif,
   ...problems,
 };

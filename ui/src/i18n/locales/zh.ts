@@ -6,6 +6,7 @@ import { removebg } from "./zh/removebg";
 import { upscale } from "./zh/upscale";
 import { eraser } from "./zh/eraser";
 import { whitebg } from "./zh/whitebg";
+import { outline } from "./zh/outline";
 import { compress } from "./zh/compress";
 import { convert } from "./zh/convert";
 import { exif } from "./zh/exif";
@@ -39,6 +40,7 @@ const zh: Messages = {
   ...upscale,
   ...eraser,
   ...whitebg,
+  ...outline,
   ...gif,
   ...problems,
 };

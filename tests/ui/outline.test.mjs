@@ -1,0 +1,113 @@
+// The sticker-outline workspace on a transparent fixture prepared from its own alpha: the WebGL 2
+// stage against the exported file, the forced 2D fall-back against the same file, and the dashed
+// overlay drawn from the traced contour.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { copyFileSync, mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { startApp } from "./harness.mjs";
+
+const WS = `section.workspace[data-tool="outline"]`;
+const CANVAS = `${WS} [data-testid="outline-canvas"]`;
+const js = JSON.stringify;
+let app;
+let pictures;
+
+const python = (code, ...args) => execFileSync("/usr/bin/python3", ["-c", code, ...args]).toString().trim();
+// A green block on a transparent 160 × 120 canvas.
+const DRAW = `import sys
+from PIL import Image
+im = Image.new("RGBA", (160, 120), (0, 0, 0, 0)); im.paste((20, 160, 60, 255), (50, 35, 110, 85)); im.save(sys.argv[1])`;
+// Compares a canvas snapshot (PNG data URL) with a file: the share of pixels whose premultiplied
+// channels differ by more than 24, and how many pixels were compared.
+const COMPARE = `import sys, base64, io
+from PIL import Image
+shot = Image.open(io.BytesIO(base64.b64decode(sys.argv[1].split(",", 1)[1]))).convert("RGBA")
+ref = Image.open(sys.argv[2]).convert("RGBA")
+assert shot.size == ref.size, (shot.size, ref.size)
+mode = sys.argv[3]
+# Premultiplied, so that the colour of a nearly transparent edge pixel weighs what it shows.
+pm = lambda im: [(r * a // 255, g * a // 255, b * a // 255, a) for r, g, b, a in im.getdata()]
+a, b = pm(shot), pm(ref)
+if mode == "subject":  # only where the export shows the opaque subject
+    pairs = [(p, q) for p, q in zip(a, b) if q[0] < 60 and q[1] > 120 and q[3] == 255]
+else:
+    pairs = list(zip(a, b))
+bad = sum(1 for p, q in pairs if max(abs(x - y) for x, y in zip(p, q)) > 24)
+print(f"{bad / max(len(pairs), 1):.4f} {len(pairs)}")`;
+
+before(async () => {
+  app = await startApp();
+  await app.until(`return document.querySelectorAll(".tool-card").length === 20`);
+  pictures = join(app.home, "Pictures");
+  mkdirSync(pictures, { recursive: true });
+  python(DRAW, join(pictures, "sticker.png"));
+  copyFileSync(join(pictures, "sticker.png"), join(pictures, "second.png"));
+});
+
+after(() => app?.stop());
+
+const FRESH = `[...document.querySelectorAll("[data-sonner-toast]:not([data-seen])")].map((t) => t.textContent)`;
+const toast = (text) => app.until(`return ${FRESH}.find((t) => t.startsWith(${js(text)}))`, `the toast "${text}"`, 60000);
+// The stage drawn at one canvas pixel per work pixel, read back as a PNG data URL.
+const snapshot = () =>
+  app.until(
+    `const c = document.querySelector(${js(CANVAS)});
+     if (!c || c.hidden || c.width < 2) return null;
+     const copy = document.createElement("canvas"); copy.width = c.width; copy.height = c.height;
+     copy.getContext("2d").drawImage(c, 0, 0); return copy.toDataURL("image/png");`,
+    "the drawn stage",
+    20000,
+  );
+
+test("the GPU stage draws what the export writes", async () => {
+  await app.click("#rail-home");
+  await app.click(`.tool-card[data-tool="outline"] .tool-card-open`);
+  // Opening the tool offers the cut-out model first; this test works without it.
+  await app.until(`return document.querySelector(".model-prompt")`, "the download prompt");
+  await app.eval(`[...document.querySelectorAll(".model-prompt .modal-actions .button")].find((b) => b.textContent === "Later").click()`);
+  await app.until(`return !document.querySelector(".model-prompt")`, "the prompt closed");
+  await app.until(`return document.querySelector(${js(`${WS} .intake-panel, ${WS} [data-testid="intake"]`)}) || document.querySelector(${js(WS)})?.textContent.includes("Choose images")`);
+  await app.shell("test.drop", { paths: [join(pictures, "sticker.png")], phase: "drop" });
+  assert.equal(await toast("Added"), "Added 1 image");
+  // A transparent source offers its own alpha, which needs no model.
+  await app.until(`return [...document.querySelectorAll(${js(`${WS} .inspector button`)})].find((b) => b.textContent === "Use source alpha")`);
+  await app.eval(`[...document.querySelectorAll(${js(`${WS} .inspector button`)})].find((b) => b.textContent === "Use source alpha").click()`);
+  await app.eval(`[...document.querySelectorAll(${js(`${WS} .outline-stage-zoom button`)})].find((b) => b.textContent === "1×").click()`);
+  assert.equal(await app.until(`return document.querySelector(${js(CANVAS)})?.dataset.renderer`), "webgl2");
+  const shot = await snapshot();
+  await app.click(`${WS} [data-action="run"]`);
+  assert.equal(await toast("Exported"), "Exported 1 outlined image");
+  const [share] = python(COMPARE, shot, join(pictures, "sticker-outline.png"), "all").split(" ");
+  assert.ok(Number(share) < 0.03, `pixels off: ${share}`);
+});
+
+test("the 2D fall-back draws the subject alone", async () => {
+  await app.eval(`window.__velmoraOutline2d = true`);
+  await app.shell("test.drop", { paths: [join(pictures, "second.png")], phase: "drop" });
+  await toast("Added");
+  await app.click(`${WS} .compare-rail [data-name="second.png"]`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="outline-stage"]`)})?.dataset.name === "second.png"`);
+  await app.eval(`[...document.querySelectorAll(${js(`${WS} .outline-stage-zoom button`)})].find((b) => b.textContent === "1×").click()`);
+  assert.equal(await app.until(`return document.querySelector(${js(CANVAS)})?.dataset.renderer`), "2d");
+  const shot = await snapshot();
+  const [subject, count] = python(COMPARE, shot, join(pictures, "sticker-outline.png"), "subject").split(" ");
+  assert.ok(Number(count) > 2000 && Number(subject) < 0.02, `subject pixels off: ${subject} of ${count}`);
+  const [all] = python(COMPARE, shot, join(pictures, "sticker-outline.png"), "all").split(" ");
+  assert.ok(Number(all) > 0.05, "no outline band without the GPU");
+});
+
+test("the dashed style draws its dashes from the traced contour", async () => {
+  await app.eval(`[...document.querySelectorAll(${js(`${WS} [data-preset="dashed"]`)})][0].click()`);
+  const dashed = await app.until(
+    `const c = document.querySelector(${js(`${WS} [data-testid="outline-dashes"]`)});
+     if (!c || c.hidden || Number(c.dataset.loops) < 1) return null;
+     const px = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+     let n = 0; for (let i = 3; i < px.length; i += 4) n += px[i] > 128;
+     return n;`,
+    "dashes on the overlay",
+    20000,
+  );
+  assert.ok(dashed > 50, `dash pixels: ${dashed}`);
+});

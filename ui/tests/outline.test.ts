@@ -1,0 +1,86 @@
+// The outline screen's own arithmetic: the output rectangle the export keeps, colours with their
+// fall-backs, the highlighted preset and the preparation key.
+import { describe, expect, test } from "vitest";
+import { DEFAULT_CONFIG, applyPreset, matchingPreset, prepKey, type OutlineConfig } from "../src/workspaces/outline/config";
+import { INK, outputRect, parseColor, type Prepared } from "../src/workspaces/outline/geometry";
+import { exportFormat, outlineOutputPath } from "../src/workspaces/outline/state";
+
+// A 40-pixel square centred on 80 × 80, padded by 16: what the back end prepares for it.
+const SQUARE: Prepared = {
+  sourceWidth: 80,
+  sourceHeight: 80,
+  hasSourceAlpha: true,
+  refDim: 40,
+  bbox: { x: 20, y: 20, width: 40, height: 40 },
+  padPx: 16,
+  workWidth: 112,
+  workHeight: 112,
+  previewWidth: 112,
+  previewHeight: 112,
+  maxDistancePx: 16,
+  fgPreviewSrc: "",
+  sdfPreviewSrc: "",
+};
+const config = (change: Partial<OutlineConfig>): OutlineConfig => ({ ...DEFAULT_CONFIG, ...change });
+
+describe("output rectangle", () => {
+  test.each<[string, Partial<OutlineConfig>, { x: number; y: number; width: number; height: number }]>([
+    [
+      "reach and margin around the subject",
+      { widthRatio: 0.2, shadow: { ...DEFAULT_CONFIG.shadow, enabled: false } },
+      { x: 23, y: 23, width: 66, height: 66 },
+    ],
+    [
+      "keep original ignores reach, shadow and offset",
+      { canvasMode: "keepOriginal", offset: { ...DEFAULT_CONFIG.offset, enabled: true } },
+      { x: 16, y: 16, width: 80, height: 80 },
+    ],
+    [
+      "an offset copy widens the side it moves to",
+      { offset: { ...DEFAULT_CONFIG.offset, enabled: true, offsetXRatio: 0.15 }, shadow: { ...DEFAULT_CONFIG.shadow, enabled: false } },
+      { x: 29, y: 29, width: 58, height: 54 },
+    ],
+    [
+      "a shadow at 135° widens the right and the bottom",
+      { shadow: { ...DEFAULT_CONFIG.shadow, distanceRatio: 0.12 } },
+      { x: 29, y: 29, width: 58, height: 58 },
+    ],
+  ])("%s", (_what, change, expected) => {
+    expect(outputRect(config(change), SQUARE)).toEqual(expected);
+  });
+});
+
+test("colours read 3 or 6 hex digits and fall back otherwise", () => {
+  expect(parseColor(" #f80 ", INK)).toEqual([1, 136 / 255, 0]);
+  expect(parseColor("2563EB", INK)).toEqual([0x25 / 255, 0x63 / 255, 0xeb / 255]);
+  expect(parseColor("red", INK)).toEqual([...INK]);
+});
+
+test("a preset replaces the style and keeps the subject, canvas and background settings", () => {
+  const mine = config({ autoCutout: false, smoothness: 0.5, backgroundMode: "solid", widthRatio: 0.09 });
+  expect(matchingPreset(mine)).toBeNull();
+  const glow = applyPreset(mine, "glow");
+  expect([glow.style, glow.color, glow.shadow.enabled, glow.autoCutout, glow.smoothness, glow.backgroundMode]).toEqual([
+    "glow",
+    "#38BDF8",
+    false,
+    false,
+    0.5,
+    "solid",
+  ]);
+  expect(matchingPreset(glow)).toBe("glow");
+  expect(matchingPreset(config({ color: " #ffffff " }))).toBe("classic");
+  expect(matchingPreset(applyPreset(DEFAULT_CONFIG, "pop"))).toBe("pop");
+});
+
+test("the preparation key and the export's name and format", () => {
+  expect(prepKey(DEFAULT_CONFIG)).toBe("true:true:35");
+  expect(prepKey(config({ smoothness: 1.7, autoCutout: false }))).toBe("false:true:100");
+  const params = { config: DEFAULT_CONFIG, format: "jpeg" as const, quality: 92, modelId: "m" };
+  expect(exportFormat(params)).toBe("png");
+  expect(exportFormat({ ...params, config: config({ backgroundMode: "solid" }) })).toBe("jpeg");
+  const item = { name: "cat.photo.jpg", directory: "/pics", path: "/pics/cat.photo.jpg" };
+  expect(outlineOutputPath(item, { saveMode: "original", suffixEnabled: true, suffix: "", outputDir: null }, "png")).toBe(
+    "/pics/cat.photo-outline.png",
+  );
+});
