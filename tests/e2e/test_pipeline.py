@@ -113,3 +113,27 @@ def test_metadata_is_kept_only_when_asked_and_upright(invoke, tmp_path):
     got = Image.open(kept["output"]).getexif()
     assert (got.get(0x010F), got.get(0x0112)) == ("Maker", 1)
     assert len(Image.open(plain["output"]).getexif()) == 0
+
+
+def test_white_background_then_upscale_on_their_tools(invoke, env, tmp_path):
+    """The two model steps run on their tools' own raster entries: the subject placed on the canvas
+    from its own alpha (no model), then every pixel made a 4 x 4 block by the nearest-neighbour model."""
+    src = tmp_path / "s.png"
+    im = Image.new("RGBA", (40, 20), (0, 0, 0, 0))
+    im.paste((255, 0, 0, 255), (10, 5, 30, 15))
+    im.save(src)
+    steps = [{"type": "whiteBg", "id": "w", "config": {"autoCutout": False, "canvasPreset": "square800",
+                                                          "contentRatio": 0.5, "backgroundColor": "#abc"}},
+             {"type": "upscale", "id": "u", "scale": "4x"}]
+    assert run(invoke, [src], steps)[0] == {"error": "AI model '4xNomosWebPhoto_RealPLKSR' is not downloaded yet"}
+    bad = [{"type": "whiteBg", "id": "w", "config": {"canvasPreset": "huge"}}]
+    assert "unknown variant `huge`, expected one of `square1200`" in run(invoke, [src], bad)[0]["error"]
+
+    install_fixture_model(env, "4x-nomoswebphoto-realplksr-fp16.onnx")
+    answer, events = run(invoke, [src], steps, {"format": "png"})
+    o = answer["ok"][0]["outcome"]
+    assert (o["width"], o["height"]) == (3200, 3200)
+    out = Image.open(o["output"]).convert("RGB")
+    assert out.getpixel((8, 8)) == (170, 187, 204) and out.getpixel((1600, 1600)) == (255, 0, 0)
+    percents = [e["stepPercent"] for e in events if e["stepType"] == "upscale" and e["stepPercent"] is not None]
+    assert percents and percents[-1] == 100
