@@ -202,6 +202,37 @@ export interface CommandArgs {
     paths: string[];
     engine?: "auto" | "birefnet" | null;
   };
+  eraser_load_image: {
+    path: string;
+  };
+  eraser_apply: {
+    request: {
+      sessionId: string;
+      strokes: {
+        mode: "erase" | "unmark";
+        radius: number;
+        points: [number, number][];
+      }[];
+    };
+  };
+  eraser_undo: {
+    sessionId: string;
+  };
+  eraser_redo: {
+    sessionId: string;
+  };
+  eraser_reset: {
+    sessionId: string;
+  };
+  eraser_export: {
+    request: {
+      sessionId: string;
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+      output: string;
+      overwrite?: boolean;
+    };
+  };
   vectorize_preview: {
     request: {
       input: string;
@@ -660,6 +691,70 @@ export interface CommandAnswers {
     error: string | null;
     cancelled: boolean;
   }[];
+  eraser_load_image: {
+    sessionId: string;
+    path: string;
+    width: number;
+    height: number;
+    sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    bytesIn: number;
+    warnings: {
+      code: "multiPage" | "bitDepth";
+      detail?: string;
+    }[];
+  };
+  eraser_apply: {
+    previewPath: string | null;
+    width: number;
+    height: number;
+    editCount: number;
+    canUndo: boolean;
+    canRedo: boolean;
+    elapsedMs: number;
+    provider: string | null;
+    regionsProcessed: number;
+  };
+  eraser_undo: {
+    previewPath: string | null;
+    width: number;
+    height: number;
+    editCount: number;
+    canUndo: boolean;
+    canRedo: boolean;
+    elapsedMs: number;
+    provider: string | null;
+    regionsProcessed: number;
+  };
+  eraser_redo: {
+    previewPath: string | null;
+    width: number;
+    height: number;
+    editCount: number;
+    canUndo: boolean;
+    canRedo: boolean;
+    elapsedMs: number;
+    provider: string | null;
+    regionsProcessed: number;
+  };
+  eraser_reset: {
+    previewPath: string | null;
+    width: number;
+    height: number;
+    editCount: number;
+    canUndo: boolean;
+    canRedo: boolean;
+    elapsedMs: number;
+    provider: string | null;
+    regionsProcessed: number;
+  };
+  eraser_export: {
+    output: string;
+    width: number;
+    height: number;
+    bytesOut: number;
+    format: "jpeg" | "png" | "webp";
+    elapsedMs: number;
+  };
   vectorize_preview: {
     previewPath: string;
     sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";

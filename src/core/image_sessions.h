@@ -1,0 +1,84 @@
+#pragma once
+// The open image sessions of an interactive tool (the eraser, the cutout): ids "{tool}-{n}" that
+// are never reused while the process runs, a bounded number of sessions open at once (the oldest
+// goes when a new one opens), every operation run under the store's lock on the session its id
+// names, and closing. An id that names no open session is refused with the tool's text, so a
+// screen that still holds an old id cannot touch the image that replaced it.
+//
+// A session type owns what it leaves on disk and removes it when destroyed; the store destroys a
+// session when it is replaced or closed.
+
+#include <atomic>
+#include <cstddef>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "core/bounded_store.h"
+#include "core/result.h"
+
+namespace velmora {
+
+template <class Session>
+class ImageSessionStore {
+ public:
+  // `tool`: the id prefix; `none_open`: the text of an operation when no session is open.
+  ImageSessionStore(std::string tool, std::string none_open, std::size_t open_limit = 1)
+      : tool_(std::move(tool)), none_open_(std::move(none_open)), sessions_(open_limit) {}
+  ImageSessionStore(const ImageSessionStore&) = delete;
+  ImageSessionStore& operator=(const ImageSessionStore&) = delete;
+
+  // The next id; taken once, even when the session it was meant for never opens.
+  std::string next_id() { return tool_ + "-" + std::to_string(next_.fetch_add(1)); }
+
+  // Opens `session` under `id`; beyond the limit the oldest open session is destroyed.
+  void open(std::string id, Session session) {
+    std::lock_guard lock(lock_);
+    sessions_.put(std::move(id), std::move(session));
+  }
+
+  // `body(session)` under the lock on the session named `id`: none open fails with the store's
+  // text, another id with `expired`.
+  template <class Body>
+  auto with(std::string_view id, std::string_view expired, Body&& body) -> std::invoke_result_t<Body, Session&> {
+    std::lock_guard lock(lock_);
+    if (sessions_.empty()) return fail(none_open_);
+    Session* session = sessions_.find(std::string(id));
+    if (!session) return fail(std::string(expired));
+    return body(*session);
+  }
+
+  // Closes the session named `id`, or every one when none is given; an unknown id changes nothing.
+  void close(std::optional<std::string_view> id) {
+    std::lock_guard lock(lock_);
+    if (!id) return sessions_.clear();
+    std::optional<std::pair<std::string, Session>> entry;
+    // Rebuilt oldest first so the order of the sessions that stay is kept.
+    std::vector<std::pair<std::string, Session>> rest;
+    while ((entry = sessions_.take_newest())) {
+      if (entry->first == *id) entry.reset();  // destroyed here, under the lock
+      else rest.push_back(std::move(*entry));
+    }
+    for (auto it = rest.rbegin(); it != rest.rend(); ++it) sessions_.put(std::move(it->first), std::move(it->second));
+  }
+
+  // True while any session is open: cached models are not evicted then.
+  bool any_open() const {
+    std::lock_guard lock(lock_);
+    return !sessions_.empty();
+  }
+
+ private:
+  std::string tool_;
+  std::string none_open_;
+  mutable std::mutex lock_;
+  BoundedStore<std::string, Session> sessions_;
+  std::atomic<std::uint64_t> next_{1};
+};
+
+}  // namespace velmora

@@ -1,0 +1,57 @@
+#include "eraser/preview.h"
+
+#include <fmt/format.h>
+#include <zlib.h>
+
+#include <array>
+#include <system_error>
+
+#include "core/preview_store.h"
+#include "imaging/encode.h"
+#include "models/installed.h"
+
+namespace velmora::eraser {
+namespace {
+
+constexpr std::size_t kSignatureAndHeader = 8 + 4 + 4 + 13 + 4;  // signature, then the IHDR chunk
+
+// An sRGB chunk (rendering intent 0, perceptual) placed right after IHDR.
+imaging::Bytes with_srgb_chunk(const imaging::Bytes& png) {
+  std::array<std::uint8_t, 13> chunk = {0, 0, 0, 1, 's', 'R', 'G', 'B', 0};
+  const auto crc = static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), chunk.data() + 4, 5));
+  chunk[9] = std::uint8_t(crc >> 24), chunk[10] = std::uint8_t(crc >> 16), chunk[11] = std::uint8_t(crc >> 8),
+  chunk[12] = std::uint8_t(crc);
+  imaging::Bytes out;
+  out.reserve(png.size() + chunk.size());
+  out.insert(out.end(), png.begin(), png.begin() + kSignatureAndHeader);
+  out.insert(out.end(), chunk.begin(), chunk.end());
+  out.insert(out.end(), png.begin() + kSignatureAndHeader, png.end());
+  return out;
+}
+
+}  // namespace
+
+Result<imaging::Bytes> encode_preview_png(const imaging::RgbaImage& image) {
+  auto png = imaging::encode_png_bytes(image);
+  if (!png) return fail("preview PNG encode failed: {}", png.error());
+  if (png->size() < kSignatureAndHeader) return fail("preview PNG encode failed: {}", "no image header");
+  return with_srgb_chunk(*png);
+}
+
+Result<std::string> write_preview(EraserImageSession& session, const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir.parent_path(), ec);
+  if (auto made = ensure_private_dir(dir); ec || !made)
+    return fail("cannot create preview dir {}: {}", dir.string(), ec ? ec.message() : made.error());
+  const auto png = TRY(encode_preview_png(session.current));
+  // Created afresh, never through a link; a name left by an earlier run is passed over.
+  auto path = PreviewStore::create_file(
+      dir, [&session] { return fmt::format("{}-{}.png", session.id, ++session.preview_seq); }, png);
+  if (!path)
+    return fail("cannot write preview {}: {}",
+                (dir / fmt::format("{}-{}.png", session.id, session.preview_seq)).string(), path.error());
+  session.preview.replace(*path);
+  return models::path_text(*path);
+}
+
+}  // namespace velmora::eraser
