@@ -38,32 +38,19 @@ std::optional<std::chrono::steady_clock::time_point> CutoutManager::last_used() 
 
 void CutoutManager::close_session(const std::optional<std::string>& id) {
   touch();
-  std::unique_ptr<ImageSessionState> closed;
-  {
-    std::lock_guard lock(session_mutex_);
-    if (session_ && (!id || *id == session_->id)) closed = std::move(session_);
-  }
-  // The preview files go outside the lock.
+  sessions_.close(id ? std::optional<std::string_view>(*id) : std::nullopt);
 }
 
-void CutoutManager::replace_session(std::unique_ptr<ImageSessionState> state) {
-  std::unique_ptr<ImageSessionState> replaced;
-  {
-    std::lock_guard lock(session_mutex_);
-    replaced = std::exchange(session_, std::move(state));
-  }
+void CutoutManager::replace_session(ImageSessionState state) {
+  // The store keeps one session open: opening this one drops the other, deleting its previews.
+  std::string id = state.id;
+  sessions_.open(std::move(id), std::move(state));
 }
 
 Result<SessionView> CutoutManager::view(const std::string& id) {
   return with_session(id, [](ImageSessionState& s) -> Result<SessionView> {
     return SessionView{s.source->width, s.source->height, s.source, s.embeddings};
   });
-}
-
-std::optional<std::string> CutoutManager::open_session_id() const {
-  std::lock_guard lock(session_mutex_);
-  if (!session_) return std::nullopt;
-  return session_->id;
 }
 
 void CutoutManager::invalidate_sessions() {
@@ -75,7 +62,7 @@ void CutoutManager::invalidate_sessions() {
 }
 
 bool CutoutManager::evict_if_idle(std::chrono::steady_clock::duration limit) {
-  if (open_session_id()) return false;
+  if (any_open()) return false;
   const auto used = last_used();
   if (!used || std::chrono::steady_clock::now() - *used < limit) return false;
   // The tool's own clock decides; each session then goes whatever its own last use.

@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "core/bounded_store.h"
+#include "core/image_sessions.h"
 #include "core/result.h"
 #include "imaging/image.h"
 #include "models/cached_session.h"
@@ -53,6 +54,8 @@ inline constexpr std::size_t kSelectionCacheLimit = 3;
 // Refine previews kept on disk per session.
 inline constexpr std::size_t kPreviewFilesKept = 6;
 
+inline constexpr std::string_view kExpiredText = "cutout session not found or expired";
+
 struct SelectionEntry {
   std::string key;
   std::vector<std::uint8_t> mask;
@@ -68,8 +71,8 @@ struct ImageSessionState {
   std::vector<std::filesystem::path> previews;  // oldest first
 
   ImageSessionState() = default;
-  ImageSessionState(const ImageSessionState&) = delete;
-  ImageSessionState& operator=(const ImageSessionState&) = delete;
+  ImageSessionState(ImageSessionState&& other) noexcept = default;
+  ImageSessionState& operator=(ImageSessionState&& other) noexcept = default;
   // Deletes the preview files, oldest first; one already gone is no error.
   ~ImageSessionState();
 };
@@ -102,26 +105,27 @@ class CutoutManager : public models::ModelCache {
 
   // Closes the open session when `id` is none or names it; never fails.
   void close_session(const std::optional<std::string>& id);
-  // Stores `state` as the open session; the replaced one is released outside the lock.
-  void replace_session(std::unique_ptr<ImageSessionState> state);
-  // `fn(state)` on the open session named `id` under the lock; "cutout session not found or
-  // expired" when another or none is open.
+  // Opens `state` in place of the open session, whose preview files go with it.
+  void replace_session(ImageSessionState state);
+  // `fn(state)` on the open session named `id` under the store's lock; "cutout session not found
+  // or expired" when another or none is open.
   template <class Fn>
   auto with_session(const std::string& id, Fn&& fn) -> decltype(fn(std::declval<ImageSessionState&>())) {
-    std::lock_guard lock(session_mutex_);
-    if (!session_ || session_->id != id) return fail("cutout session not found or expired");
-    return fn(*session_);
+    return sessions_.with(id, kExpiredText, std::forward<Fn>(fn));
   }
   // `fn(state)` only when the session named `id` is still open; false otherwise.
   template <class Fn>
   bool if_still_open(const std::string& id, Fn&& fn) {
-    std::lock_guard lock(session_mutex_);
-    if (!session_ || session_->id != id) return false;
-    fn(*session_);
-    return true;
+    return sessions_
+        .with(id, kExpiredText,
+              [&](ImageSessionState& s) -> Status {
+                fn(s);
+                return {};
+              })
+        .has_value();
   }
   Result<SessionView> view(const std::string& id);
-  std::optional<std::string> open_session_id() const;
+  bool any_open() const { return sessions_.any_open(); }
 
   std::uint64_t next_number() { return counter_.fetch_add(1) + 1; }
   std::uint64_t begin_refine() { return refine_generation_.fetch_add(1) + 1; }
@@ -141,8 +145,9 @@ class CutoutManager : public models::ModelCache {
   models::CachedSession matte_;
   mutable std::mutex used_mutex_;
   std::optional<std::chrono::steady_clock::time_point> last_used_;
-  mutable std::mutex session_mutex_;
-  std::unique_ptr<ImageSessionState> session_;
+  // Ids are numbered here, not by the store, so that sessions, previews and clipboard files
+  // share one counter.
+  ImageSessionStore<ImageSessionState> sessions_{"cutout", std::string(kExpiredText)};
   std::atomic<std::uint64_t> counter_{0};
   std::atomic<std::uint64_t> refine_generation_{0};
 };

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/json_shape.h"
+#include "core/json_typescript.h"
 #include "core/json_write.h"
 #include "gif/request.h"
 #include "imaging/output_format.h"
@@ -199,10 +201,19 @@ struct Record<cutout::CutoutRegion> {
 template <>
 struct Read<cutout::StrokePoint> {
   static Result<cutout::StrokePoint> read(const Json& v, Source source) {
-    if (!v.is_array()) return fail(invalid_type(v, "an array of length 2"));
-    if (v.size() != 2) return fail(invalid_length(v.size(), "an array of length 2"));
+    if (!v.is_array()) return fail(invalid_type(v, "a tuple of size 2"));
+    if (v.size() != 2) return fail(invalid_length(v.size(), "a tuple of size 2"));
     return cutout::StrokePoint{TRY(Read<float>::read(v[0], source)), TRY(Read<float>::read(v[1], source))};
   }
+};
+template <>
+struct Shape<cutout::StrokePoint> {
+  static OJson describe() { return OJson::array({"f32", "f32"}); }
+};
+template <Direction D>
+struct TypeScript<cutout::StrokePoint, D> {
+  static constexpr bool is_union = false;
+  static std::string type(int) { return "[number, number]"; }
 };
 
 template <>

@@ -89,7 +89,7 @@ TEST(CutoutSession, LoadsNumberSessionsAndReplaceTheOpenOne) {
   EXPECT_EQ(stale.error(), "cutout session not found or expired");
   // A failed load leaves the open session alone.
   EXPECT_FALSE(load_image_session(f.manager, f.encoder, std::nullopt, (f.dir.path() / "none.png").string()));
-  EXPECT_EQ(f.manager.open_session_id(), "cutout-2");
+  EXPECT_TRUE(f.manager.view("cutout-2"));
   EXPECT_EQ(f.manager.encoder().builds(), 1u);
 }
 
@@ -167,6 +167,21 @@ TEST(CutoutSession, RefineReplacesTheHardEdgeWithTheMatte) {
   EXPECT_EQ(alpha(soft_image, 200, 200), 0);
 }
 
+TEST(CutoutSession, OutputsThatHoldNoValuesAreRefusedBeforeReading) {
+  Fixture f;
+  const auto id = f.load(f.image(64, 64, 32));
+  const auto regions = Fixture::origin_point();
+  const auto decoder = test::install_fixture_model(f.app, "sam2.1-decoder-masks-empty.onnx");
+  const auto decoded = union_region_logits(f.manager, decoder, id, regions);
+  ASSERT_FALSE(decoded);
+  EXPECT_EQ(decoded.error(), "pred_masks holds 0 values, fewer than its shape [1, 0, 3, 256, 256] promises");
+  const auto matte = test::install_fixture_model(f.app, "vitmatte-output-empty.onnx");
+  const SelectionParams params{id, regions, false, {}, true, EdgeWidth::Standard, std::nullopt, 1.0f, {}};
+  const auto render = render_selection(f.manager, f.decoder, matte, params);
+  ASSERT_FALSE(render);
+  EXPECT_EQ(render.error().rfind("unexpected ViTMatte output shape [0, 1, ", 0), 0u) << render.error();
+}
+
 TEST(CutoutSession, AStaleRefineGenerationIsSuperseded) {
   Fixture f;
   const auto id = f.load(f.image(64, 64, 32));
@@ -241,7 +256,7 @@ TEST(CutoutSession, IdleEvictionWaitsForCloseAndTheIdlePeriod) {
   const auto id = f.load(f.image(32, 32, 16));
   EXPECT_FALSE(f.manager.evict_if_idle(std::chrono::seconds(0)));  // an image is open
   f.manager.close_session(std::string("cutout-other"));
-  EXPECT_EQ(f.manager.open_session_id(), id);
+  EXPECT_TRUE(f.manager.view(id));
   f.manager.close_session(std::nullopt);
   EXPECT_FALSE(f.manager.evict_if_idle(std::chrono::seconds(300)));
   EXPECT_TRUE(f.manager.evict_if_idle(std::chrono::seconds(0)));
