@@ -136,6 +136,19 @@ def test_session_ids_expiry_and_close(invoke, env, tmp_path):
     s.close()
 
 
+def test_load_warnings_and_unreadable_files(invoke, env, tmp_path):
+    frames = [Image.fromarray(np.full((8, 10), i * 6000, np.uint16)) for i in range(3)]
+    frames[0].save(tmp_path / "scan.tif", save_all=True, append_images=frames[1:])
+    s = Session(invoke)
+    loaded = s.ok("eraser_load_image", {"path": str(tmp_path / "scan.tif")})
+    assert (loaded["sourceFormat"], loaded["warnings"]) == (
+        "tiff", [{"code": "multiPage", "detail": "3 pages"}, {"code": "bitDepth", "detail": "16-bit"}])
+    missing = tmp_path / "missing.png"
+    assert s.error("eraser_load_image", {"path": str(missing)}) == f"cannot read {missing}: No such file or directory"
+    assert s.ok("eraser_reset", {"sessionId": loaded["sessionId"]})["editCount"] == 0  # the failed load left it open
+    s.close()
+
+
 def test_copy_fails_cleanly_without_a_display_and_leaves_no_file(invoke, env, tmp_path):
     src = noisy(tmp_path / "a.png", (32, 32))
     s = Session(invoke)

@@ -2,7 +2,7 @@
 // outline and face mosaic.
 import { none, quiet, refusing, withFallback } from "./core";
 import { canceller } from "./conversion";
-import type { CommandAnswers } from "./generated";
+import type { CommandAnswers, CommandArgs } from "./generated";
 import type { BatchItem, ContourPaths, DetectionItem, JsonObject, MaskPreview } from "./types";
 
 const requests = (name: string, desktopOnly: string) =>
@@ -33,12 +33,22 @@ export const cutoutCopy = request<null>("cutout_copy", CUTOUT_ONLY);
 export const cutoutCloseSession = quiet("cutout_close_session", (sessionId: string | null) => ({ sessionId }));
 
 const ERASER_ONLY = "AI Eraser runs in the desktop app only";
-export const eraserLoadImage = refusing<[string], JsonObject>("eraser_load_image", ERASER_ONLY, (path) => ({ path }));
-export const eraserApply = request("eraser_apply", ERASER_ONLY);
-export const eraserUndo = sessionCommand("eraser_undo", ERASER_ONLY);
-export const eraserRedo = sessionCommand("eraser_redo", ERASER_ONLY);
-export const eraserReset = sessionCommand("eraser_reset", ERASER_ONLY);
-export const eraserExport = request("eraser_export", ERASER_ONLY);
+type EraserAnswers = Pick<CommandAnswers, "eraser_load_image" | "eraser_apply" | "eraser_export">;
+type EraserEdit = EraserAnswers["eraser_apply"];
+export const eraserLoadImage = refusing<[string], EraserAnswers["eraser_load_image"]>("eraser_load_image", ERASER_ONLY, (path) => ({
+  path,
+}));
+export const eraserApply = refusing<[CommandArgs["eraser_apply"]["request"]], EraserEdit>("eraser_apply", ERASER_ONLY, (value) => ({
+  request: value,
+}));
+export const eraserUndo = sessionCommand<EraserEdit>("eraser_undo", ERASER_ONLY);
+export const eraserRedo = sessionCommand<EraserEdit>("eraser_redo", ERASER_ONLY);
+export const eraserReset = sessionCommand<EraserEdit>("eraser_reset", ERASER_ONLY);
+export const eraserExport = refusing<[CommandArgs["eraser_export"]["request"]], EraserAnswers["eraser_export"]>(
+  "eraser_export",
+  ERASER_ONLY,
+  (value) => ({ request: value }),
+);
 export const eraserCopy = sessionCommand<null>("eraser_copy", ERASER_ONLY);
 export const eraserCloseSession = quiet("eraser_close_session", (sessionId: string | null) => ({ sessionId }));
 

@@ -27,6 +27,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   "remove-bg": () => import("./removebg/RemoveBgWorkspace"),
   split: () => import("./split/SplitWorkspace"),
   stitch: () => import("./stitch/StitchWorkspace"),
+  eraser: () => import("./eraser/EraserWorkspace"),
 };
 
 // The tools with a workspace of their own: one whose back end lands first stays "not available"

@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./id/common";
 import { autocrop } from "./id/autocrop";
 import { removebg } from "./id/removebg";
+import { eraser } from "./id/eraser";
 import { compress } from "./id/compress";
 import { convert } from "./id/convert";
 import { exif } from "./id/exif";
@@ -32,6 +33,7 @@ const id: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...eraser,
   ...gif,
   ...problems,
 };

@@ -1,0 +1,271 @@
+// The editing stage of the interactive tools: one image fitted into its pane, zoomed with an eased
+// animation (the wheel about the pointer, buttons and keys about the centre) and panned with the
+// Move tool, Space held or the middle button; pointer positions reach the tool in image pixels,
+// and a brush cursor follows the pointer. Zoom and pan are written straight to the layer's
+// transform each frame; the tool hears of the view only once it has been still for 90 ms.
+import clsx from "clsx";
+import { useReducedMotion } from "motion/react";
+import {
+  forwardRef,
+  useCallback,
+  useEffect,
+  useImperativeHandle,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type PointerEvent as ReactPointerEvent,
+  type ReactNode,
+} from "react";
+import { isTextField, useShortcut } from "../hooks";
+import { useElementSize } from "../useElementSize";
+import {
+  approach,
+  brushDiameter,
+  fitScale,
+  SETTLE_MS,
+  toImage,
+  wheelFactor,
+  zoomAbout,
+  zoomPercent,
+  type Point,
+  type Size,
+  type View,
+} from "./geometry";
+
+export interface StageHandle {
+  zoomBy: (factor: number) => void; // about the centre
+  reset: () => void; // zoom 1, no pan
+}
+
+export interface StageReport {
+  fit: number;
+  displayScale: number; // screen pixels per image pixel
+  percent: number; // the zoom read-out
+}
+
+// A stroke of the tool: `start` answers whether one began (the stage then follows the pointer).
+export interface StrokeHandlers {
+  start: (point: Point) => boolean;
+  move: (point: Point) => void;
+  end: () => void;
+}
+
+export interface EditingStageProps {
+  active: boolean;
+  image: Size;
+  src: string;
+  resetKey: string; // another image: the view starts afresh
+  panTool: boolean;
+  paintable: boolean;
+  cursor: { radius: number; className: string } | null; // none: no brush cursor
+  strokes: StrokeHandlers;
+  overlay?: ReactNode; // over the image, at its size
+  children?: ReactNode; // over the pane
+  onReport?: (report: StageReport) => void;
+  className?: string;
+}
+
+const HOME: View = { zoom: 1, pan: { x: 0, y: 0 } };
+type Drag = { kind: "pan"; x0: number; y0: number; pan: Point } | { kind: "paint" } | null;
+
+export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function EditingStage(props, handle) {
+  const { active, image, src, resetKey, panTool, paintable, cursor, strokes, onReport } = props;
+  const reduced = useReducedMotion();
+  const pane = useRef<HTMLDivElement | null>(null);
+  const layer = useRef<HTMLDivElement | null>(null);
+  const brush = useRef<HTMLDivElement | null>(null);
+  const [measure, size] = useElementSize<HTMLDivElement>();
+  const paneRef = useCallback((el: HTMLDivElement | null) => ((pane.current = el), measure(el)), [measure]);
+  const dpr = typeof window === "undefined" ? 1 : window.devicePixelRatio || 1;
+  const fit = fitScale(size, image);
+  const current = useRef<View>(HOME);
+  const target = useRef<View>(HOME);
+  const frame = useRef<{ id: number; last: number } | null>(null);
+  const settle = useRef<number | undefined>(undefined);
+  const drag = useRef<Drag>(null);
+  const [spaceHeld, setSpaceHeld] = useState(false);
+  const [shown, setShown] = useState<View>(HOME); // the settled view, for what renders from it
+  const latest = useRef({ fit, onReport, strokes, cursor });
+  latest.current = { fit, onReport, strokes, cursor };
+
+  const write = useCallback(() => {
+    const { zoom, pan } = current.current;
+    if (layer.current) layer.current.style.transform = `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`;
+  }, []);
+
+  const report = useCallback(() => {
+    window.clearTimeout(settle.current);
+    settle.current = window.setTimeout(() => {
+      const view = current.current;
+      const f = latest.current.fit;
+      setShown({ zoom: view.zoom, pan: { ...view.pan } });
+      latest.current.onReport?.({ fit: f, displayScale: f * view.zoom, percent: zoomPercent(f, view.zoom, dpr) });
+    }, SETTLE_MS);
+  }, [dpr]);
+
+  const animate = useCallback(() => {
+    if (reduced) {
+      current.current = { zoom: target.current.zoom, pan: { ...target.current.pan } };
+      write();
+      report();
+      return;
+    }
+    if (frame.current) return;
+    const step = (now: number) => {
+      const last = frame.current?.last ?? now;
+      current.current = approach(current.current, target.current, now - last);
+      write();
+      const t = target.current;
+      const done = current.current.zoom === t.zoom && current.current.pan.x === t.pan.x && current.current.pan.y === t.pan.y;
+      if (done) {
+        frame.current = null;
+        report();
+      } else frame.current = { id: requestAnimationFrame(step), last: now };
+    };
+    frame.current = { id: requestAnimationFrame(step), last: performance.now() };
+  }, [reduced, report, write]);
+
+  useEffect(() => () => (frame.current && cancelAnimationFrame(frame.current.id), window.clearTimeout(settle.current)), []);
+
+  // Another image, or another pane size: the view starts afresh or is reported again.
+  useLayoutEffect(() => {
+    if (frame.current) (cancelAnimationFrame(frame.current.id), (frame.current = null));
+    current.current = HOME;
+    target.current = HOME;
+    write();
+    report();
+  }, [resetKey, write, report]);
+  useEffect(() => report(), [size.width, size.height, image.width, image.height, report]);
+
+  useImperativeHandle(
+    handle,
+    () => ({
+      zoomBy: (factor) => {
+        target.current = zoomAbout(target.current, factor, latest.current.fit, dpr);
+        animate();
+      },
+      reset: () => {
+        target.current = HOME;
+        animate();
+      },
+    }),
+    [animate, dpr],
+  );
+
+  // The wheel zooms about the pointer; a listener of our own, since a passive one cannot keep the
+  // page from scrolling.
+  useEffect(() => {
+    const el = pane.current;
+    if (!el) return;
+    const onWheel = (event: WheelEvent) => {
+      if (event.deltaY === 0) return;
+      event.preventDefault();
+      const rect = el.getBoundingClientRect();
+      const about = { x: event.clientX - rect.left - rect.width / 2, y: event.clientY - rect.top - rect.height / 2 };
+      const factor = wheelFactor(event.deltaY, event.deltaMode, event.ctrlKey || event.metaKey);
+      target.current = zoomAbout(target.current, factor, latest.current.fit, dpr, about);
+      animate();
+    };
+    el.addEventListener("wheel", onWheel, { passive: false });
+    return () => el.removeEventListener("wheel", onWheel);
+  }, [animate, dpr, size.width]);
+
+  useShortcut(
+    active,
+    (event) => {
+      if (event.key !== " " || isTextField(event.target)) return;
+      event.preventDefault();
+      setSpaceHeld(true);
+    },
+    (event) => event.key === " " && setSpaceHeld(false),
+  );
+
+  const offset = (event: ReactPointerEvent): Point => {
+    const rect = pane.current!.getBoundingClientRect();
+    return { x: event.clientX - rect.left, y: event.clientY - rect.top };
+  };
+  const imagePoint = (event: ReactPointerEvent): Point => toImage(offset(event), size, image, fit, current.current);
+
+  const moveBrush = (event: ReactPointerEvent | null) => {
+    const el = brush.current;
+    const c = latest.current.cursor;
+    if (!el) return;
+    if (!event || !c || drag.current?.kind === "pan") {
+      el.style.display = "none";
+      return;
+    }
+    const d = brushDiameter(c.radius, latest.current.fit * current.current.zoom);
+    const p = offset(event);
+    el.style.display = "block";
+    el.style.width = el.style.height = `${d}px`;
+    el.style.transform = `translate(${p.x - d / 2}px, ${p.y - d / 2}px)`;
+  };
+
+  const capture = (event: ReactPointerEvent<HTMLDivElement>) => {
+    try {
+      event.currentTarget.setPointerCapture(event.pointerId);
+    } catch {
+      // a pointer the browser does not know (a synthetic one): events still arrive over the pane
+    }
+  };
+  const onDown = (event: ReactPointerEvent<HTMLDivElement>) => {
+    const panning = event.button === 1 || (event.button === 0 && (panTool || spaceHeld));
+    if (panning) {
+      event.preventDefault();
+      capture(event);
+      drag.current = { kind: "pan", x0: event.clientX, y0: event.clientY, pan: { ...target.current.pan } };
+      moveBrush(null);
+      return;
+    }
+    if (event.button !== 0 || !paintable) return;
+    if (!latest.current.strokes.start(imagePoint(event))) return;
+    capture(event);
+    drag.current = { kind: "paint" };
+  };
+  const onMove = (event: ReactPointerEvent<HTMLDivElement>) => {
+    const d = drag.current;
+    if (d?.kind === "pan") {
+      target.current = { zoom: target.current.zoom, pan: { x: d.pan.x + event.clientX - d.x0, y: d.pan.y + event.clientY - d.y0 } };
+      current.current = { zoom: current.current.zoom, pan: { ...target.current.pan } };
+      write();
+      report();
+      return;
+    }
+    moveBrush(event);
+    if (d?.kind === "paint") latest.current.strokes.move(imagePoint(event));
+  };
+  const onUp = () => {
+    const d = drag.current;
+    drag.current = null;
+    if (d?.kind === "paint") latest.current.strokes.end();
+  };
+
+  const box = { width: image.width * fit, height: image.height * fit };
+  return (
+    <div
+      ref={paneRef}
+      className={clsx("editing-stage", (panTool || spaceHeld) && "is-panning", props.className)}
+      data-testid="editing-stage"
+      data-zoom={shown.zoom.toFixed(3)}
+      onPointerDown={onDown}
+      onPointerMove={onMove}
+      onPointerUp={onUp}
+      onPointerCancel={onUp}
+      onPointerLeave={() => drag.current === null && moveBrush(null)}
+      onAuxClick={(event) => event.preventDefault()}
+    >
+      {image.width > 0 && (
+        <div
+          ref={layer}
+          className="editing-stage-layer"
+          style={{ width: box.width, height: box.height, marginLeft: -box.width / 2, marginTop: -box.height / 2 }}
+        >
+          <img src={src} alt="" draggable={false} className="editing-stage-image" data-testid="stage-image" />
+          {props.overlay}
+        </div>
+      )}
+      {cursor && <div ref={brush} className={clsx("editing-stage-brush", cursor.className)} aria-hidden />}
+      {props.children}
+    </div>
+  );
+});
