@@ -182,6 +182,35 @@ TEST(CutoutSession, OutputsThatHoldNoValuesAreRefusedBeforeReading) {
   EXPECT_EQ(render.error().rfind("unexpected ViTMatte output shape [0, 1, ", 0), 0u) << render.error();
 }
 
+TEST(CutoutSession, TheLastThreeSelectionsAreServedWithoutMatting) {
+  Fixture f;
+  const auto id = f.load(f.image(256, 256, 128));
+  const auto regions = Fixture::origin_point();
+  const auto missing = f.dir.path() / "missing.onnx";  // any matting now would fail
+  const auto render = [&](EdgeWidth width, bool invert, const std::filesystem::path& matte,
+                          std::optional<CutoutRect> view = std::nullopt) {
+    const SelectionParams p{id, regions, invert, {}, true, width, view, 1.0f, {}};
+    return render_selection(f.manager, f.decoder, matte, p);
+  };
+  ASSERT_TRUE(render(EdgeWidth::Standard, false, f.matte));
+  const auto hit = render(EdgeWidth::Standard, false, missing);
+  ASSERT_TRUE(hit) << hit.error();
+  EXPECT_TRUE(hit->used_matting);
+  // An unscaled view of a selection rendered whole is cut from that entry.
+  const auto cut = render(EdgeWidth::Standard, false, missing, CutoutRect{100, 100, 20, 20});
+  ASSERT_TRUE(cut) << cut.error();
+  ASSERT_TRUE(cut->mask);
+  EXPECT_EQ(cut->mask->size(), 148u * 148);  // the view and its 64-pixel margin
+  EXPECT_EQ((*cut->mask)[0], 255);           // (36, 36): inside the square
+  EXPECT_EQ(cut->mask->back(), 0);
+  // Three newer selections push the first out.
+  ASSERT_TRUE(render(EdgeWidth::Narrow, false, f.matte));
+  ASSERT_TRUE(render(EdgeWidth::Wide, false, f.matte));
+  ASSERT_TRUE(render(EdgeWidth::Wide, true, f.matte));
+  EXPECT_TRUE(render(EdgeWidth::Narrow, false, missing));
+  EXPECT_FALSE(render(EdgeWidth::Standard, false, missing));
+}
+
 TEST(CutoutSession, AStaleRefineGenerationIsSuperseded) {
   Fixture f;
   const auto id = f.load(f.image(64, 64, 32));
