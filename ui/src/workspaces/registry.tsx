@@ -28,6 +28,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   split: () => import("./split/SplitWorkspace"),
   stitch: () => import("./stitch/StitchWorkspace"),
   eraser: () => import("./eraser/EraserWorkspace"),
+  cutout: () => import("./cutout/CutoutWorkspace"),
 };
 
 // The tools with a workspace of their own: one whose back end lands first stays "not available"

@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./de/common";
 import { autocrop } from "./de/autocrop";
 import { removebg } from "./de/removebg";
+import { cutout } from "./de/cutout";
 import { eraser } from "./de/eraser";
 import { compress } from "./de/compress";
 import { convert } from "./de/convert";
@@ -33,6 +34,7 @@ const de: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...cutout,
   ...eraser,
   ...gif,
   ...problems,

@@ -3,6 +3,7 @@
 import { common } from "./en/common";
 import { autocrop } from "./en/autocrop";
 import { removebg } from "./en/removebg";
+import { cutout } from "./en/cutout";
 import { eraser } from "./en/eraser";
 import { compress } from "./en/compress";
 import { convert } from "./en/convert";
@@ -33,6 +34,7 @@ export const en = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...cutout,
   ...eraser,
   ...gif,
   ...problems,

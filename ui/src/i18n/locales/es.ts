@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./es/common";
 import { autocrop } from "./es/autocrop";
 import { removebg } from "./es/removebg";
+import { cutout } from "./es/cutout";
 import { eraser } from "./es/eraser";
 import { compress } from "./es/compress";
 import { convert } from "./es/convert";
@@ -33,6 +34,7 @@ const es: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...cutout,
   ...eraser,
   ...gif,
   ...problems,

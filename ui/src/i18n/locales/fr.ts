@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./fr/common";
 import { autocrop } from "./fr/autocrop";
 import { removebg } from "./fr/removebg";
+import { cutout } from "./fr/cutout";
 import { eraser } from "./fr/eraser";
 import { compress } from "./fr/compress";
 import { convert } from "./fr/convert";
@@ -33,6 +34,7 @@ const fr: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...cutout,
   ...eraser,
   ...gif,
   ...problems,

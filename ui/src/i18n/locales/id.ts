@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./id/common";
 import { autocrop } from "./id/autocrop";
 import { removebg } from "./id/removebg";
+import { cutout } from "./id/cutout";
 import { eraser } from "./id/eraser";
 import { compress } from "./id/compress";
 import { convert } from "./id/convert";
@@ -33,6 +34,7 @@ const id: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...cutout,
   ...eraser,
   ...gif,
   ...problems,

@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./it/common";
 import { autocrop } from "./it/autocrop";
 import { removebg } from "./it/removebg";
+import { cutout } from "./it/cutout";
 import { eraser } from "./it/eraser";
 import { compress } from "./it/compress";
 import { convert } from "./it/convert";
@@ -33,6 +34,7 @@ const it: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...cutout,
   ...eraser,
   ...gif,
   ...problems,

@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./ja/common";
 import { autocrop } from "./ja/autocrop";
 import { removebg } from "./ja/removebg";
+import { cutout } from "./ja/cutout";
 import { eraser } from "./ja/eraser";
 import { compress } from "./ja/compress";
 import { convert } from "./ja/convert";
@@ -33,6 +34,7 @@ const ja: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...cutout,
   ...eraser,
   ...gif,
   ...problems,

@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./ko/common";
 import { autocrop } from "./ko/autocrop";
 import { removebg } from "./ko/removebg";
+import { cutout } from "./ko/cutout";
 import { eraser } from "./ko/eraser";
 import { compress } from "./ko/compress";
 import { convert } from "./ko/convert";
@@ -33,6 +34,7 @@ const ko: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...cutout,
   ...eraser,
   ...gif,
   ...problems,

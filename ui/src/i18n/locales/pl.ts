@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./pl/common";
 import { autocrop } from "./pl/autocrop";
 import { removebg } from "./pl/removebg";
+import { cutout } from "./pl/cutout";
 import { eraser } from "./pl/eraser";
 import { compress } from "./pl/compress";
 import { convert } from "./pl/convert";
@@ -33,6 +34,7 @@ const pl: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...cutout,
   ...eraser,
   ...gif,
   ...problems,

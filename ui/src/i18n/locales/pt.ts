@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./pt/common";
 import { autocrop } from "./pt/autocrop";
 import { removebg } from "./pt/removebg";
+import { cutout } from "./pt/cutout";
 import { eraser } from "./pt/eraser";
 import { compress } from "./pt/compress";
 import { convert } from "./pt/convert";
@@ -33,6 +34,7 @@ const pt: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...cutout,
   ...eraser,
   ...gif,
   ...problems,

@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./ru/common";
 import { autocrop } from "./ru/autocrop";
 import { removebg } from "./ru/removebg";
+import { cutout } from "./ru/cutout";
 import { eraser } from "./ru/eraser";
 import { compress } from "./ru/compress";
 import { convert } from "./ru/convert";
@@ -33,6 +34,7 @@ const ru: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...cutout,
   ...eraser,
   ...gif,
   ...problems,

@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./th/common";
 import { autocrop } from "./th/autocrop";
 import { removebg } from "./th/removebg";
+import { cutout } from "./th/cutout";
 import { eraser } from "./th/eraser";
 import { compress } from "./th/compress";
 import { convert } from "./th/convert";
@@ -33,6 +34,7 @@ const th: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...cutout,
   ...eraser,
   ...gif,
   ...problems,

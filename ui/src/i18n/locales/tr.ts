@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./tr/common";
 import { autocrop } from "./tr/autocrop";
 import { removebg } from "./tr/removebg";
+import { cutout } from "./tr/cutout";
 import { eraser } from "./tr/eraser";
 import { compress } from "./tr/compress";
 import { convert } from "./tr/convert";
@@ -33,6 +34,7 @@ const tr: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...cutout,
   ...eraser,
   ...gif,
   ...problems,

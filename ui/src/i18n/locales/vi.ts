@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./vi/common";
 import { autocrop } from "./vi/autocrop";
 import { removebg } from "./vi/removebg";
+import { cutout } from "./vi/cutout";
 import { eraser } from "./vi/eraser";
 import { compress } from "./vi/compress";
 import { convert } from "./vi/convert";
@@ -33,6 +34,7 @@ const vi: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...cutout,
   ...eraser,
   ...gif,
   ...problems,

@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./zh/common";
 import { autocrop } from "./zh/autocrop";
 import { removebg } from "./zh/removebg";
+import { cutout } from "./zh/cutout";
 import { eraser } from "./zh/eraser";
 import { compress } from "./zh/compress";
 import { convert } from "./zh/convert";
@@ -33,6 +34,7 @@ const zh: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...cutout,
   ...eraser,
   ...gif,
   ...problems,
