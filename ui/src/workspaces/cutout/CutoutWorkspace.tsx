@@ -89,7 +89,7 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
   const { t } = useI18n();
   const models = useToolModel(S.TOOL_ID, { active, onRequestDownload: onRequestModelDownload });
   const [report, setReport] = useState<StageReport | null>(null);
-  const model = useCutout(t, models, report);
+  const model = useCutout(t, models, report, active);
   const { doc, encoding } = model;
   const stage = useRef<StageHandle>(null);
   const [dragBox, setDragBox] = useState<S.PromptBox | null>(null);

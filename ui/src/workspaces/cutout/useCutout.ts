@@ -43,7 +43,7 @@ const EXPORT_TOAST_MS = 4000;
 const COPY_TOAST_MS = 1800;
 const dpr = () => (typeof window === "undefined" ? 1 : window.devicePixelRatio || 1);
 
-export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport | null) {
+export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport | null, active: boolean) {
   const [doc, setDoc] = useState<CutoutDoc | null>(null);
   const [history, setHistory] = useState<S.History>(S.freshHistory);
   const [tool, setTool] = useState<S.CutoutTool>("ai");
@@ -60,6 +60,7 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
   const [exporting, setExporting] = useState(false);
   const [copying, setCopying] = useState(false);
   const session = useRef<string | null>(null);
+  const pendingPath = useRef<string | null>(null); // waits for the models' download
   const loads = useLatestRequest();
   const masks = useLatestRequest();
   const hovers = useLatestRequest();
@@ -92,7 +93,11 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
     const ticket = loads.begin();
     setDoc({ path, name: baseName(path), src: assetUrl(path), width: 0, height: 0, sessionId: null });
     if (!desktop) return;
-    if (!(await models.ensureReady())) return models.download();
+    if (!(await models.ensureReady())) {
+      pendingPath.current = path;
+      return models.download();
+    }
+    pendingPath.current = null;
     setEncoding(true);
     try {
       const loaded = await cutoutLoadImage(path);
@@ -125,10 +130,19 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
     if (chosen) await openPath(chosen);
   };
   const close = () => {
+    pendingPath.current = null;
     forget();
     setDoc(null);
     setEncoding(false);
   };
+
+  // A download that finishes while its image is shown starts the encoding.
+  useEffect(() => {
+    const path = doc?.path;
+    if (!active || !models.ready || !path || doc?.sessionId || encoding || pendingPath.current !== path) return;
+    const timer = window.setTimeout(() => void openPath(path), 0);
+    return () => window.clearTimeout(timer);
+  }, [active, models.ready, doc, encoding]); // eslint-disable-line react-hooks/exhaustive-deps
 
   const edit = (next: S.Snapshot) => {
     setHistory((h) => S.commit(h, next));
