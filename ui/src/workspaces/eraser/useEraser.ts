@@ -226,10 +226,12 @@ export function useEraser(t: TranslateFn, models: ToolModel) {
     setPending([]);
     void step(eraserRedo);
   };
+  // Drops the pending strokes, and with edits asks the back end to go back to the loaded image.
   const reset = () => {
-    if (busy.current || edits.editCount === 0) return;
+    if (busy.current) return;
+    clearTimer();
     setPending([]);
-    void step(eraserReset);
+    if (edits.editCount > 0) void step(eraserReset);
   };
   const clearMask = () => {
     clearTimer();
