@@ -93,7 +93,8 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
   const { doc, encoding } = model;
   const stage = useRef<StageHandle>(null);
   const [dragBox, setDragBox] = useState<S.PromptBox | null>(null);
-  const gestures = useGestures(model, setDragBox);
+  const [live, setLive] = useState<S.Stroke | null>(null);
+  const gestures = useGestures(model, setDragBox, setLive);
   const dragging = useImageDrops(active, encoding, (paths) => paths[0] && void model.openPath(paths[0]));
   const page = usePageDrops(encoding, (files) => files[0] && void model.openBrowserFile(files[0]));
   useCutoutKeys(active, model, stage);
@@ -138,6 +139,7 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
                   points={model.present.region.points}
                   box={model.present.region.bbox}
                   dragBox={dragBox}
+                  live={live}
                   onRemovePoint={(i) => model.edit(S.withoutPoint(model.present, i))}
                   t={t}
                 />

@@ -4,11 +4,36 @@
 import { useLayoutEffect, useRef } from "react";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { overlaySize, type Size } from "../shared/stage/geometry";
-import type { PromptBox, PromptPoint } from "./state";
+import type { PromptBox, PromptPoint, Stroke } from "./state";
 
 const DIM = "rgba(10, 14, 22, 0.56)";
 const SELECTED = "rgba(34, 197, 94, 0.16)";
 const HOVER = "rgba(56, 189, 248, 0.32)";
+const LIVE = { keep: "rgba(34, 197, 94, 0.55)", erase: "rgba(239, 68, 68, 0.55)" };
+const LIVE_LONG_SIDE = 1024;
+
+// The stroke being painted, drawn as it goes on a canvas of at most 1,024 px.
+function LiveStroke({ image, stroke }: { image: Size; stroke: Stroke | null }) {
+  const canvas = useRef<HTMLCanvasElement | null>(null);
+  const scale = Math.min(1, LIVE_LONG_SIDE / Math.max(1, image.width, image.height));
+  useLayoutEffect(() => {
+    const ctx = canvas.current?.getContext("2d");
+    if (!ctx) return;
+    ctx.clearRect(0, 0, ctx.canvas.width, ctx.canvas.height);
+    const [first, ...rest] = stroke?.points ?? [];
+    if (!stroke || !first) return;
+    ctx.strokeStyle = LIVE[stroke.mode];
+    ctx.lineCap = ctx.lineJoin = "round";
+    ctx.lineWidth = Math.max(1.5, 2 * stroke.radius * scale);
+    ctx.beginPath();
+    ctx.moveTo(first[0] * scale, first[1] * scale);
+    for (const [x, y] of rest.length ? rest : [first]) ctx.lineTo(x * scale, y * scale);
+    ctx.stroke();
+  }, [stroke, scale]);
+  return (
+    <canvas ref={canvas} width={Math.max(1, Math.round(image.width * scale))} height={Math.max(1, Math.round(image.height * scale))} />
+  );
+}
 
 function loaded(src: string | null): Promise<HTMLImageElement | null> {
   if (!src) return Promise.resolve(null);
@@ -41,6 +66,7 @@ interface Props {
   points: PromptPoint[];
   box: PromptBox | null;
   dragBox: PromptBox | null;
+  live: Stroke | null;
   onRemovePoint: (index: number) => void;
   t: TranslateFn;
 }
@@ -53,7 +79,7 @@ const boxStyle = (b: PromptBox, image: Size) => ({
   height: pct(b.y2 - b.y1, image.height),
 });
 
-export function MaskOverlay({ image, mask, hover, smart, points, box, dragBox, onRemovePoint, t }: Props) {
+export function MaskOverlay({ image, mask, hover, smart, points, box, dragBox, live, onRemovePoint, t }: Props) {
   const canvas = useRef<HTMLCanvasElement | null>(null);
   const size = overlaySize(image);
   useLayoutEffect(() => {
@@ -81,6 +107,7 @@ export function MaskOverlay({ image, mask, hover, smart, points, box, dragBox, o
   return (
     <div className="cutout-overlay">
       <canvas ref={canvas} width={size.width} height={size.height} className="cutout-mask" data-testid="cutout-mask" />
+      <LiveStroke image={image} stroke={live} />
       {smart && box && <div className="cutout-box" style={boxStyle(box, image)} data-testid="cutout-box" />}
       {smart && dragBox && <div className="cutout-box is-dragging" style={boxStyle(dragBox, image)} />}
       {smart &&

@@ -7,7 +7,11 @@ import type { Point } from "../shared/stage/geometry";
 import * as S from "./state";
 import type { CutoutModel } from "./useCutout";
 
-export function useGestures(model: CutoutModel, setDragBox: (box: S.PromptBox | null) => void): StrokeHandlers {
+export function useGestures(
+  model: CutoutModel,
+  setDragBox: (box: S.PromptBox | null) => void,
+  setLive: (stroke: S.Stroke | null) => void,
+): StrokeHandlers {
   const press = useRef<{ origin: Point; screen: Point; secondary: boolean; dragging: boolean; last: Point } | null>(null);
   const stroke = useRef<S.Stroke | null>(null);
   const inside = (p: Point): Point => ({ x: clamp(p.x, 0, model.doc?.width ?? 0), y: clamp(p.y, 0, model.doc?.height ?? 0) });
@@ -22,6 +26,7 @@ export function useGestures(model: CutoutModel, setDragBox: (box: S.PromptBox | 
       if (info.secondary) return false;
       const mode = model.tool === "erase" ? "erase" : "keep";
       stroke.current = { mode, radius: model.radius, hardness: model.hardness, points: [[p.x, p.y]] };
+      setLive({ ...stroke.current });
       return true;
     },
     move: (at, screen) => {
@@ -39,7 +44,8 @@ export function useGestures(model: CutoutModel, setDragBox: (box: S.PromptBox | 
           });
         return;
       }
-      if (stroke.current) S.extend(stroke.current, p);
+      const s = stroke.current;
+      if (s && S.extend(s, p)) setLive({ ...s, points: [...s.points] });
     },
     end: () => {
       const g = press.current;
@@ -55,6 +61,7 @@ export function useGestures(model: CutoutModel, setDragBox: (box: S.PromptBox | 
       }
       const s = stroke.current;
       stroke.current = null;
+      setLive(null);
       if (s) model.edit(S.withStroke(model.present, s));
     },
   };
