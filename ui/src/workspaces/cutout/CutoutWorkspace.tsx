@@ -85,6 +85,14 @@ function Header({ model, t, ready, download }: { model: CutoutModel; t: Translat
   );
 }
 
+// The source seen through the fast mask, until the refined picture replaces it.
+const maskStyle = (mask: string) => ({
+  WebkitMaskImage: `url(${mask})`,
+  WebkitMaskSize: "100% 100%",
+  maskImage: `url(${mask})`,
+  maskSize: "100% 100%",
+});
+
 export default function CutoutWorkspace({ active, onRequestModelDownload }: WorkspaceProps) {
   const { t } = useI18n();
   const models = useToolModel(S.TOOL_ID, { active, onRequestDownload: onRequestModelDownload });
@@ -102,6 +110,11 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
   const brushing = model.tool === "keep" || model.tool === "erase";
   const mask = model.refined && !model.stale ? model.refined : model.fastMask;
   const backdrop = S.BACKDROPS[model.backdrop];
+  const mirror = useRef<HTMLDivElement | null>(null);
+  const fit = report?.fit ?? 1;
+  const layerBox = doc
+    ? { width: doc.width * fit, height: doc.height * fit, marginLeft: (-doc.width * fit) / 2, marginTop: (-doc.height * fit) / 2 }
+    : undefined;
   return (
     <section
       className="workspace workspace-eraser workspace-cutout"
@@ -129,6 +142,7 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
               onReport={setReport}
               onHover={model.hover}
               secondaryButton
+              mirror={mirror}
               className="cutout-pane"
               overlay={
                 <MaskOverlay
@@ -161,25 +175,18 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
               <span className="eraser-badge">
                 {t("cutout.pane.result")} {model.refining && <Spinner />}
               </span>
-              {model.hasSelection && mask ? (
-                model.refined && !model.stale ? (
-                  <img src={model.refined} alt="" className="cutout-result-image" data-testid="cutout-refined" />
-                ) : (
+              <div ref={mirror} className="editing-stage-layer" style={layerBox}>
+                {model.hasSelection && mask && (
                   <img
-                    src={doc.src}
+                    src={model.refined && !model.stale ? model.refined : doc.src}
                     alt=""
-                    className="cutout-result-image"
-                    style={{
-                      WebkitMaskImage: `url(${mask})`,
-                      WebkitMaskSize: "100% 100%",
-                      maskImage: `url(${mask})`,
-                      maskSize: "100% 100%",
-                    }}
+                    className="editing-stage-image"
+                    style={model.refined && !model.stale ? undefined : maskStyle(mask)}
+                    data-testid={model.refined && !model.stale ? "cutout-refined" : "cutout-fast"}
                   />
-                )
-              ) : (
-                !encoding && <p className="cutout-result-hint">{t("cutout.result.emptyHint")}</p>
-              )}
+                )}
+              </div>
+              {!(model.hasSelection && mask) && !encoding && <p className="cutout-result-hint">{t("cutout.result.emptyHint")}</p>}
               <div className="cutout-backdrops">
                 {(Object.keys(S.BACKDROPS) as S.Backdrop[]).map((b) => (
                   <Tip key={b} label={t(`cutout.backdrop.${b}`)}>

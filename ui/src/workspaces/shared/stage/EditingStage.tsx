@@ -15,6 +15,7 @@ import {
   useState,
   type PointerEvent as ReactPointerEvent,
   type ReactNode,
+  type RefObject,
 } from "react";
 import { isTextField, useShortcut } from "../hooks";
 import { useElementSize } from "../useElementSize";
@@ -71,6 +72,7 @@ export interface EditingStageProps {
   // The pointer over the image while no button is held (none when it leaves the pane).
   onHover?: (point: Point | null) => void;
   secondaryButton?: boolean; // the right button presses too (and opens no menu)
+  mirror?: RefObject<HTMLDivElement | null>; // another layer of the image's size that follows the view
   className?: string;
 }
 
@@ -94,12 +96,15 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
   const drag = useRef<Drag>(null);
   const [spaceHeld, setSpaceHeld] = useState(false);
   const [shown, setShown] = useState<View>(HOME); // the settled view, for what renders from it
-  const latest = useRef({ fit, onReport, strokes, cursor });
-  latest.current = { fit, onReport, strokes, cursor };
+  const latest = useRef({ fit, onReport, strokes, cursor, mirror: props.mirror });
+  latest.current = { fit, onReport, strokes, cursor, mirror: props.mirror };
 
   const write = useCallback(() => {
     const { zoom, pan } = current.current;
-    if (layer.current) layer.current.style.transform = `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`;
+    const transform = `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`;
+    if (layer.current) layer.current.style.transform = transform;
+    const mirrored = latest.current.mirror?.current;
+    if (mirrored) mirrored.style.transform = transform;
   }, []);
 
   const report = useCallback(() => {
