@@ -67,7 +67,7 @@ TEST(Dispatcher, ArgumentErrorsAndUnknownNames) {
       {"file_meta", Json::object(), "command file_meta missing required key path"},
       {"file_meta", {{"path", 5}}, "invalid args `path` for command `file_meta`: invalid type: integer `5`, expected a string"},
       {"file_meta", {{"path", nullptr}}, "invalid args `path` for command `file_meta`: invalid type: null, expected a string"},
-      {"cutout_load_image", {{"path", "/x"}}, "cutout_load_image is not available in this build"},
+      {"face_detect_image", {{"path", "/x"}}, "face_detect_image is not available in this build"},
       {"get_thumbnail", {{"maxEdge", 5}}, "command get_thumbnail missing required key path"},
       {"get_thumbnail", {{"path", "/x"}, {"maxEdge", -1}},
        "invalid args `maxEdge` for command `get_thumbnail`: invalid value: integer `-1`, expected u32"},

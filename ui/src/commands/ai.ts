@@ -28,11 +28,14 @@ export const removeBgImages = refusing<[JsonObject[]], CommandAnswers["remove_bg
 export const cancelRemoveBg = canceller("cancel_remove_bg");
 
 const CUTOUT_ONLY = "Freeform cutout runs in the desktop app only";
-export const cutoutLoadImage = refusing<[string], JsonObject>("cutout_load_image", CUTOUT_ONLY, (path) => ({ path }));
+type CutoutAnswers = Pick<CommandAnswers, "cutout_load_image" | "cutout_refine_matte" | "cutout_export">;
+export const cutoutLoadImage = refusing<[string], CutoutAnswers["cutout_load_image"]>("cutout_load_image", CUTOUT_ONLY, (path) => ({
+  path,
+}));
 export const cutoutHoverPreview = withFallback<[JsonObject], MaskPreview>("cutout_hover_preview", noMask, (value) => ({ request: value }));
 export const cutoutPredictMask = withFallback<[JsonObject], MaskPreview>("cutout_predict_mask", noMask, (value) => ({ request: value }));
-export const cutoutRefineMatte = request("cutout_refine_matte", CUTOUT_ONLY);
-export const cutoutExport = request("cutout_export", CUTOUT_ONLY);
+export const cutoutRefineMatte = request<CutoutAnswers["cutout_refine_matte"]>("cutout_refine_matte", CUTOUT_ONLY);
+export const cutoutExport = request<CutoutAnswers["cutout_export"]>("cutout_export", CUTOUT_ONLY);
 export const cutoutCopy = request<null>("cutout_copy", CUTOUT_ONLY);
 export const cutoutCloseSession = quiet("cutout_close_session", (sessionId: string | null) => ({ sessionId }));
 

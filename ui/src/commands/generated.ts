@@ -298,6 +298,116 @@ export interface CommandArgs {
     paths: string[];
     engine?: "auto" | "birefnet" | null;
   };
+  cutout_load_image: {
+    path: string;
+  };
+  cutout_hover_preview: {
+    request: {
+      sessionId: string;
+      x: number;
+      y: number;
+    };
+  };
+  cutout_predict_mask: {
+    request: {
+      sessionId: string;
+      regions?: {
+        id: string;
+        points?: {
+          x: number;
+          y: number;
+          label: number;
+        }[];
+        bbox?: {
+          x1: number;
+          y1: number;
+          x2: number;
+          y2: number;
+        } | null;
+        maskLevel?: "auto" | "small" | "medium" | "large";
+      }[];
+      invert?: boolean;
+      strokes?: {
+        mode: "keep" | "erase" | "edge";
+        radius: number;
+        hardness?: number;
+        points: [number, number][];
+      }[];
+      maskLongSide?: number | null;
+    };
+  };
+  cutout_refine_matte: {
+    request: {
+      sessionId: string;
+      regions?: {
+        id: string;
+        points?: {
+          x: number;
+          y: number;
+          label: number;
+        }[];
+        bbox?: {
+          x1: number;
+          y1: number;
+          x2: number;
+          y2: number;
+        } | null;
+        maskLevel?: "auto" | "small" | "medium" | "large";
+      }[];
+      invert?: boolean;
+      strokes?: {
+        mode: "keep" | "erase" | "edge";
+        radius: number;
+        hardness?: number;
+        points: [number, number][];
+      }[];
+      refineEdges?: boolean;
+      edgeWidth?: "narrow" | "standard" | "wide";
+      decontaminate?: boolean;
+      renderScale?: number | null;
+      viewRect?: {
+        x: number;
+        y: number;
+        width: number;
+        height: number;
+      } | null;
+    };
+  };
+  cutout_export: {
+    request: {
+      sessionId: string;
+      regions?: {
+        id: string;
+        points?: {
+          x: number;
+          y: number;
+          label: number;
+        }[];
+        bbox?: {
+          x1: number;
+          y1: number;
+          x2: number;
+          y2: number;
+        } | null;
+        maskLevel?: "auto" | "small" | "medium" | "large";
+      }[];
+      invert?: boolean;
+      strokes?: {
+        mode: "keep" | "erase" | "edge";
+        radius: number;
+        hardness?: number;
+        points: [number, number][];
+      }[];
+      refineEdges?: boolean;
+      edgeWidth?: "narrow" | "standard" | "wide";
+      decontaminate?: boolean;
+      format: "jpeg" | "png" | "webp";
+      background?: string | null;
+      quality?: number;
+      output: string;
+      overwrite?: boolean;
+    };
+  };
   eraser_load_image: {
     path: string;
   };
@@ -1006,6 +1116,53 @@ export interface CommandAnswers {
     error: string | null;
     cancelled: boolean;
   }[];
+  cutout_load_image: {
+    sessionId: string;
+    path: string;
+    width: number;
+    height: number;
+    sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    bytesIn: number;
+    encodeMs: number;
+    provider: string;
+    warnings: {
+      code: "multiPage" | "bitDepth";
+      detail?: string;
+    }[];
+  };
+  cutout_hover_preview: {
+    maskDataUrl: string | null;
+    hasSelection: boolean;
+    elapsedMs: number;
+  };
+  cutout_predict_mask: {
+    maskDataUrl: string | null;
+    hasSelection: boolean;
+    elapsedMs: number;
+  };
+  cutout_refine_matte: {
+    previewPath: string | null;
+    width: number;
+    height: number;
+    rect: {
+      x: number;
+      y: number;
+      width: number;
+      height: number;
+    } | null;
+    hasSelection: boolean;
+    usedMatting: boolean;
+    matteProvider: string | null;
+    elapsedMs: number;
+  };
+  cutout_export: {
+    output: string;
+    width: number;
+    height: number;
+    bytesOut: number;
+    format: "jpeg" | "png" | "webp";
+    elapsedMs: number;
+  };
   eraser_load_image: {
     sessionId: string;
     path: string;

@@ -32,6 +32,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   stitch: () => import("./stitch/StitchWorkspace"),
   eraser: () => import("./eraser/EraserWorkspace"),
   pipeline: () => import("./pipeline/PipelineWorkspace"),
+  cutout: () => import("./cutout/CutoutWorkspace"),
 };
 
 // The tools with a workspace of their own: one whose back end lands first stays "not available"

@@ -4,6 +4,7 @@ import { common } from "./de/common";
 import { autocrop } from "./de/autocrop";
 import { removebg } from "./de/removebg";
 import { upscale } from "./de/upscale";
+import { cutout } from "./de/cutout";
 import { eraser } from "./de/eraser";
 import { whitebg } from "./de/whitebg";
 import { outline } from "./de/outline";
@@ -38,6 +39,7 @@ const de: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...cutout,
   ...eraser,
   ...whitebg,
   ...outline,

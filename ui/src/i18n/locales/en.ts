@@ -4,6 +4,7 @@ import { common } from "./en/common";
 import { autocrop } from "./en/autocrop";
 import { removebg } from "./en/removebg";
 import { upscale } from "./en/upscale";
+import { cutout } from "./en/cutout";
 import { eraser } from "./en/eraser";
 import { whitebg } from "./en/whitebg";
 import { outline } from "./en/outline";
@@ -38,6 +39,7 @@ export const en = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...cutout,
   ...eraser,
   ...whitebg,
   ...outline,

@@ -4,6 +4,7 @@ import { common } from "./es/common";
 import { autocrop } from "./es/autocrop";
 import { removebg } from "./es/removebg";
 import { upscale } from "./es/upscale";
+import { cutout } from "./es/cutout";
 import { eraser } from "./es/eraser";
 import { whitebg } from "./es/whitebg";
 import { outline } from "./es/outline";
@@ -38,6 +39,7 @@ const es: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...cutout,
   ...eraser,
   ...whitebg,
   ...outline,

@@ -4,6 +4,7 @@ import { common } from "./fr/common";
 import { autocrop } from "./fr/autocrop";
 import { removebg } from "./fr/removebg";
 import { upscale } from "./fr/upscale";
+import { cutout } from "./fr/cutout";
 import { eraser } from "./fr/eraser";
 import { whitebg } from "./fr/whitebg";
 import { outline } from "./fr/outline";
@@ -38,6 +39,7 @@ const fr: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...cutout,
   ...eraser,
   ...whitebg,
   ...outline,

@@ -4,6 +4,7 @@ import { common } from "./id/common";
 import { autocrop } from "./id/autocrop";
 import { removebg } from "./id/removebg";
 import { upscale } from "./id/upscale";
+import { cutout } from "./id/cutout";
 import { eraser } from "./id/eraser";
 import { whitebg } from "./id/whitebg";
 import { outline } from "./id/outline";
@@ -38,6 +39,7 @@ const id: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...cutout,
   ...eraser,
   ...whitebg,
   ...outline,

@@ -4,6 +4,7 @@ import { common } from "./it/common";
 import { autocrop } from "./it/autocrop";
 import { removebg } from "./it/removebg";
 import { upscale } from "./it/upscale";
+import { cutout } from "./it/cutout";
 import { eraser } from "./it/eraser";
 import { whitebg } from "./it/whitebg";
 import { outline } from "./it/outline";
@@ -38,6 +39,7 @@ const it: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...cutout,
   ...eraser,
   ...whitebg,
   ...outline,

@@ -4,6 +4,7 @@ import { common } from "./ja/common";
 import { autocrop } from "./ja/autocrop";
 import { removebg } from "./ja/removebg";
 import { upscale } from "./ja/upscale";
+import { cutout } from "./ja/cutout";
 import { eraser } from "./ja/eraser";
 import { whitebg } from "./ja/whitebg";
 import { outline } from "./ja/outline";
@@ -38,6 +39,7 @@ const ja: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...cutout,
   ...eraser,
   ...whitebg,
   ...outline,

@@ -4,6 +4,7 @@ import { common } from "./ko/common";
 import { autocrop } from "./ko/autocrop";
 import { removebg } from "./ko/removebg";
 import { upscale } from "./ko/upscale";
+import { cutout } from "./ko/cutout";
 import { eraser } from "./ko/eraser";
 import { whitebg } from "./ko/whitebg";
 import { outline } from "./ko/outline";
@@ -38,6 +39,7 @@ const ko: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...cutout,
   ...eraser,
   ...whitebg,
   ...outline,

@@ -4,6 +4,7 @@ import { common } from "./pl/common";
 import { autocrop } from "./pl/autocrop";
 import { removebg } from "./pl/removebg";
 import { upscale } from "./pl/upscale";
+import { cutout } from "./pl/cutout";
 import { eraser } from "./pl/eraser";
 import { whitebg } from "./pl/whitebg";
 import { outline } from "./pl/outline";
@@ -38,6 +39,7 @@ const pl: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...cutout,
   ...eraser,
   ...whitebg,
   ...outline,

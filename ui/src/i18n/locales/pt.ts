@@ -4,6 +4,7 @@ import { common } from "./pt/common";
 import { autocrop } from "./pt/autocrop";
 import { removebg } from "./pt/removebg";
 import { upscale } from "./pt/upscale";
+import { cutout } from "./pt/cutout";
 import { eraser } from "./pt/eraser";
 import { whitebg } from "./pt/whitebg";
 import { outline } from "./pt/outline";
@@ -38,6 +39,7 @@ const pt: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...cutout,
   ...eraser,
   ...whitebg,
   ...outline,

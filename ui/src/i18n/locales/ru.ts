@@ -4,6 +4,7 @@ import { common } from "./ru/common";
 import { autocrop } from "./ru/autocrop";
 import { removebg } from "./ru/removebg";
 import { upscale } from "./ru/upscale";
+import { cutout } from "./ru/cutout";
 import { eraser } from "./ru/eraser";
 import { whitebg } from "./ru/whitebg";
 import { outline } from "./ru/outline";
@@ -38,6 +39,7 @@ const ru: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...cutout,
   ...eraser,
   ...whitebg,
   ...outline,

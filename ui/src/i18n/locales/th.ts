@@ -4,6 +4,7 @@ import { common } from "./th/common";
 import { autocrop } from "./th/autocrop";
 import { removebg } from "./th/removebg";
 import { upscale } from "./th/upscale";
+import { cutout } from "./th/cutout";
 import { eraser } from "./th/eraser";
 import { whitebg } from "./th/whitebg";
 import { outline } from "./th/outline";
@@ -38,6 +39,7 @@ const th: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...cutout,
   ...eraser,
   ...whitebg,
   ...outline,

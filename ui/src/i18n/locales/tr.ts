@@ -4,6 +4,7 @@ import { common } from "./tr/common";
 import { autocrop } from "./tr/autocrop";
 import { removebg } from "./tr/removebg";
 import { upscale } from "./tr/upscale";
+import { cutout } from "./tr/cutout";
 import { eraser } from "./tr/eraser";
 import { whitebg } from "./tr/whitebg";
 import { outline } from "./tr/outline";
@@ -38,6 +39,7 @@ const tr: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...cutout,
   ...eraser,
   ...whitebg,
   ...outline,

@@ -4,6 +4,7 @@ import { common } from "./vi/common";
 import { autocrop } from "./vi/autocrop";
 import { removebg } from "./vi/removebg";
 import { upscale } from "./vi/upscale";
+import { cutout } from "./vi/cutout";
 import { eraser } from "./vi/eraser";
 import { whitebg } from "./vi/whitebg";
 import { outline } from "./vi/outline";
@@ -38,6 +39,7 @@ const vi: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...cutout,
   ...eraser,
   ...whitebg,
   ...outline,

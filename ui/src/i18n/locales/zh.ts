@@ -4,6 +4,7 @@ import { common } from "./zh/common";
 import { autocrop } from "./zh/autocrop";
 import { removebg } from "./zh/removebg";
 import { upscale } from "./zh/upscale";
+import { cutout } from "./zh/cutout";
 import { eraser } from "./zh/eraser";
 import { whitebg } from "./zh/whitebg";
 import { outline } from "./zh/outline";
@@ -38,6 +39,7 @@ const zh: Messages = {
   ...autocrop,
   ...removebg,
   ...upscale,
+  ...cutout,
   ...eraser,
   ...whitebg,
   ...outline,

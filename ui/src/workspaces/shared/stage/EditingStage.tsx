@@ -15,6 +15,7 @@ import {
   useState,
   type PointerEvent as ReactPointerEvent,
   type ReactNode,
+  type RefObject,
 } from "react";
 import { isTextField, useShortcut } from "../hooks";
 import { useElementSize } from "../useElementSize";
@@ -43,10 +44,16 @@ export interface StageReport {
   percent: number; // the zoom read-out
 }
 
+// How a press began: the secondary button (or Alt with the primary one), and where on screen.
+export interface PressInfo {
+  secondary: boolean;
+  screen: Point;
+}
+
 // A stroke of the tool: `start` answers whether one began (the stage then follows the pointer).
 export interface StrokeHandlers {
-  start: (point: Point) => boolean;
-  move: (point: Point) => void;
+  start: (point: Point, press: PressInfo) => boolean;
+  move: (point: Point, screen: Point) => void;
   end: () => void;
 }
 
@@ -62,6 +69,10 @@ export interface EditingStageProps {
   overlay?: ReactNode; // over the image, at its size
   children?: ReactNode; // over the pane
   onReport?: (report: StageReport) => void;
+  // The pointer over the image while no button is held (none when it leaves the pane).
+  onHover?: (point: Point | null) => void;
+  secondaryButton?: boolean; // the right button presses too (and opens no menu)
+  mirror?: RefObject<HTMLDivElement | null>; // another layer of the image's size that follows the view
   className?: string;
 }
 
@@ -85,12 +96,15 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
   const drag = useRef<Drag>(null);
   const [spaceHeld, setSpaceHeld] = useState(false);
   const [shown, setShown] = useState<View>(HOME); // the settled view, for what renders from it
-  const latest = useRef({ fit, onReport, strokes, cursor });
-  latest.current = { fit, onReport, strokes, cursor };
+  const latest = useRef({ fit, onReport, strokes, cursor, mirror: props.mirror });
+  latest.current = { fit, onReport, strokes, cursor, mirror: props.mirror };
 
   const write = useCallback(() => {
     const { zoom, pan } = current.current;
-    if (layer.current) layer.current.style.transform = `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`;
+    const transform = `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`;
+    if (layer.current) layer.current.style.transform = transform;
+    const mirrored = latest.current.mirror?.current;
+    if (mirrored) mirrored.style.transform = transform;
   }, []);
 
   const report = useCallback(() => {
@@ -217,8 +231,10 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
       moveBrush(null);
       return;
     }
-    if (event.button !== 0 || !paintable) return;
-    if (!latest.current.strokes.start(imagePoint(event))) return;
+    const secondary = event.button === 2 && props.secondaryButton === true;
+    if ((event.button !== 0 && !secondary) || !paintable) return;
+    const press = { secondary: secondary || event.altKey, screen: { x: event.clientX, y: event.clientY } };
+    if (!latest.current.strokes.start(imagePoint(event), press)) return;
     capture(event);
     drag.current = { kind: "paint" };
   };
@@ -232,7 +248,8 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
       return;
     }
     moveBrush(event);
-    if (d?.kind === "paint") latest.current.strokes.move(imagePoint(event));
+    if (d?.kind === "paint") latest.current.strokes.move(imagePoint(event), { x: event.clientX, y: event.clientY });
+    else if (event.buttons === 0) props.onHover?.(imagePoint(event));
   };
   const onUp = () => {
     const d = drag.current;
@@ -251,8 +268,9 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
       onPointerMove={onMove}
       onPointerUp={onUp}
       onPointerCancel={onUp}
-      onPointerLeave={() => drag.current === null && moveBrush(null)}
+      onPointerLeave={() => drag.current === null && (moveBrush(null), props.onHover?.(null))}
       onAuxClick={(event) => event.preventDefault()}
+      onContextMenu={props.secondaryButton ? (event) => event.preventDefault() : undefined}
     >
       {image.width > 0 && (
         <div

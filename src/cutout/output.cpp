@@ -1,0 +1,174 @@
+#include "cutout/output.h"
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <system_error>
+
+#include "core/paths.h"
+#include "cutout/compose.h"
+#include "cutout/selection.h"
+#include "imaging/alpha.h"
+#include "imaging/encode.h"
+#include "imaging/hex_color.h"
+#include "imaging/output.h"
+#include "models/installed.h"
+
+namespace velmora::cutout {
+namespace {
+
+std::uint64_t ms_since(std::chrono::steady_clock::time_point start) {
+  return static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+}
+
+imaging::RgbaImage opaque(const imaging::RgbImage& rgb) {
+  auto out = imaging::RgbaImage::uninitialised(rgb.width, rgb.height);
+  const std::size_t n = std::size_t{rgb.width} * rgb.height;
+  for (std::size_t i = 0; i < n; ++i) {
+    out.pixels[i * 4] = rgb.pixels[i * 3], out.pixels[i * 4 + 1] = rgb.pixels[i * 3 + 1];
+    out.pixels[i * 4 + 2] = rgb.pixels[i * 3 + 2], out.pixels[i * 4 + 3] = 255;
+  }
+  return out;
+}
+
+Status write_all(const std::filesystem::path& path, const imaging::Bytes& bytes, std::string_view create_text,
+                 std::string_view write_text) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  if (!file) return fail("{}: {}", create_text, std::error_code(errno, std::generic_category()).message());
+  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) return fail("{}: {}", write_text, std::error_code(errno, std::generic_category()).message());
+  return {};
+}
+
+Status create_dir(const std::filesystem::path& dir, std::string_view text) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (ec) return fail("{}: {}", text, ec.message());
+  return {};
+}
+
+void remove_quietly(const std::filesystem::path& path) {
+  std::error_code ignored;
+  std::filesystem::remove(path, ignored);
+}
+
+}  // namespace
+
+Result<CutoutRefineResult> refine_matte_preview(CutoutManager& manager, const std::filesystem::path& decoder_model,
+                                                const std::filesystem::path& matte_model,
+                                                const std::filesystem::path& preview_dir, const OptionalDir&,
+                                                const CutoutRefineRequest& request) {
+  const auto start = std::chrono::steady_clock::now();
+  const std::uint64_t generation = manager.begin_refine();
+  const SelectionParams params{request.session_id, request.regions,      request.invert,
+                               request.strokes,    request.refine_edges, request.edge_width,
+                               request.view_rect,  request.render_scale, generation};
+  auto render = TRY(render_selection(manager, decoder_model, matte_model, params));
+  CutoutRefineResult out;
+  out.used_matting = render.used_matting;
+  out.matte_provider = render.matte_provider;
+  if (!render.mask) {
+    out.elapsed_ms = ms_since(start);
+    return out;
+  }
+  if (manager.refine_generation() != generation) return fail("cutout refine superseded");
+  auto picture = compose_cutout(*render.source, *render.mask, request.decontaminate);
+  const auto& g = render.geometry;
+  if (g.cropped)
+    picture =
+        crop_rgba(picture, g.view_in_output.x, g.view_in_output.y, g.view_in_output.width, g.view_in_output.height);
+  auto png = imaging::encode_png_bytes(picture);
+  if (!png) return fail("preview PNG encode failed: {}", png.error());
+  TRY(create_dir(preview_dir, "cannot create cutout preview directory"));
+  const auto file = preview_dir / fmt::format("{}-{}.png", request.session_id, manager.next_number());
+  TRY(write_all(file, *png, "cannot create cutout preview file", "cannot write cutout preview file"));
+  const bool kept = manager.if_still_open(request.session_id, [&](ImageSessionState& s) {
+    s.previews.push_back(file);
+    while (s.previews.size() > kPreviewFilesKept) {
+      remove_quietly(s.previews.front());
+      s.previews.erase(s.previews.begin());
+    }
+  });
+  // A preview finished after its session was replaced belongs to no session that would delete it.
+  if (!kept) {
+    remove_quietly(file);
+    return fail("cutout session not found or expired");
+  }
+  out.preview_path = models::path_text(file);
+  out.width = picture.width, out.height = picture.height;
+  if (!g.whole_image) out.rect = g.view;
+  out.has_selection = true;
+  out.elapsed_ms = ms_since(start);
+  return out;
+}
+
+Result<RenderedCutout> render_cutout(CutoutManager& manager, const std::filesystem::path& decoder_model,
+                                     const std::filesystem::path& matte_model, const CutoutExportRequest& request) {
+  const SelectionParams params{request.session_id,   request.regions,    request.invert, request.strokes,
+                               request.refine_edges, request.edge_width, std::nullopt,   1.0f,
+                               std::nullopt};
+  auto render = TRY(render_selection(manager, decoder_model, matte_model, params));
+  if (!render.mask) return fail("nothing is selected to export");
+  const std::uint32_t w = render.source->width, h = render.source->height;
+  TRY(imaging::validate_format_dimensions(request.format, w, h));
+  auto picture = compose_cutout(*render.source, *render.mask, request.decontaminate);
+  std::optional<imaging::Rgb> background;
+  if (request.background) {
+    const auto text = *request.background;
+    if (text.find_first_not_of(" \t\r\n\f\v") != std::string::npos) background = TRY(imaging::parse_hex_color(text));
+  }
+  const auto quality = static_cast<std::uint8_t>(std::clamp<unsigned>(request.quality, 10, 100));
+  RenderedCutout out{{}, w, h};
+  switch (request.format) {
+    case imaging::OutputFormat::Jpeg:
+      out.bytes = TRY(imaging::encode_jpeg_bytes(
+          imaging::flatten_alpha_onto(picture, background.value_or(imaging::kWhite)), quality));
+      break;
+    case imaging::OutputFormat::Png:
+      out.bytes = TRY(
+          imaging::encode_png_bytes(background ? opaque(imaging::flatten_alpha_onto(picture, *background)) : picture));
+      break;
+    case imaging::OutputFormat::Webp:
+      out.bytes = TRY(imaging::encode_webp_bytes(
+          background ? opaque(imaging::flatten_alpha_onto(picture, *background)) : picture, quality));
+      break;
+  }
+  return out;
+}
+
+Result<CutoutExportResult> export_cutout(CutoutManager& manager, const std::filesystem::path& decoder_model,
+                                         const std::filesystem::path& matte_model, const OptionalDir&,
+                                         const CutoutExportRequest& request) {
+  const auto start = std::chrono::steady_clock::now();
+  const auto source_path =
+      TRY(manager.with_session(request.session_id, [](ImageSessionState& s) -> Result<std::string> { return s.path; }));
+  const ResolvedPath output = resolve_path(request.output);
+  if (same_file(resolve_path(source_path), output)) return fail("refusing to overwrite the source image");
+  const auto rendered = TRY(render_cutout(manager, decoder_model, matte_model, request));
+  const auto written = TRY(imaging::write_output_file(output, rendered.bytes, request.overwrite));
+  CutoutExportResult out;
+  out.output = models::path_text(written);
+  out.width = rendered.width, out.height = rendered.height;
+  out.bytes_out = rendered.bytes.size();
+  out.format = request.format;
+  out.elapsed_ms = ms_since(start);
+  return out;
+}
+
+Result<std::filesystem::path> render_cutout_for_clipboard(CutoutManager& manager,
+                                                          const std::filesystem::path& decoder_model,
+                                                          const std::filesystem::path& matte_model,
+                                                          const std::filesystem::path& preview_dir, const OptionalDir&,
+                                                          const CutoutExportRequest& request) {
+  CutoutExportRequest png = request;
+  png.format = imaging::OutputFormat::Png;
+  const auto rendered = TRY(render_cutout(manager, decoder_model, matte_model, png));
+  TRY(create_dir(preview_dir, "cannot create cutout clipboard directory"));
+  const auto file = preview_dir / fmt::format("clipboard-{}.png", manager.next_number());
+  TRY(write_all(file, rendered.bytes, "cannot write clipboard PNG", "cannot write clipboard PNG"));
+  return file;
+}
+
+}  // namespace velmora::cutout

@@ -1,0 +1,144 @@
+"""The interactive cutout end to end through one velmora-invoke session, with the generated SAM
+encoder, decoder and matting models (tests/fixtures/models/generate.py). The fixture decoder's
+best candidate for a point at the origin is positive exactly on white, so a white square in the
+top-left corner of a black image is what such a prompt selects."""
+import base64
+import io
+import json
+import pathlib
+
+import numpy as np
+from PIL import Image
+
+from fixture_models import install_fixture_model
+
+ENCODER = "sam2.1-hiera-small-encoder-fp16.onnx"
+DECODER = "sam2.1-hiera-small-decoder.onnx"
+MATTE = "vitmatte-small-distinctions-646-fp16.onnx"
+POINT = [{"id": "r1", "points": [{"x": 0, "y": 0, "label": 1}]}]
+
+
+class Session:
+    def __init__(self, invoke):
+        self.proc = invoke.session()
+        self.next_id = 0
+
+    def call(self, cmd, args=None):
+        self.next_id += 1
+        self.proc.stdin.write(json.dumps({"id": self.next_id, "cmd": cmd, "args": args or {}}) + "\n")
+        self.proc.stdin.flush()
+        while True:
+            line = json.loads(self.proc.stdout.readline())
+            if line.get("id") == self.next_id:
+                return line
+
+    def ok(self, cmd, args=None):
+        answer = self.call(cmd, args)
+        assert "ok" in answer, answer
+        return answer["ok"]
+
+    def error(self, cmd, args=None):
+        answer = self.call(cmd, args)
+        assert "error" in answer, answer
+        return answer["error"]
+
+    def close(self):
+        self.proc.stdin.close()
+        self.proc.wait(timeout=30)
+
+
+def square(path, size=(128, 96), side=48):
+    pixels = np.zeros((size[1], size[0], 3), np.uint8)
+    pixels[:side, :side] = 255
+    Image.fromarray(pixels).save(path)
+    return str(path)
+
+
+def install_all(env):
+    for name in (ENCODER, DECODER, MATTE):
+        install_fixture_model(env, name)
+
+
+def data_url_image(url):
+    assert url.startswith("data:image/png;base64,")
+    return np.asarray(Image.open(io.BytesIO(base64.b64decode(url.split(",", 1)[1]))).convert("RGBA"))
+
+
+def test_load_numbers_sessions_and_prompts_select_the_square(invoke, env, tmp_path):
+    install_all(env)
+    src = square(tmp_path / "a.png")
+    s = Session(invoke)
+    first = s.ok("cutout_load_image", {"path": src})
+    assert {k: first[k] for k in ("sessionId", "path", "width", "height", "sourceFormat", "provider", "warnings")} == {
+        "sessionId": "cutout-1", "path": src, "width": 128, "height": 96, "sourceFormat": "png", "provider": "CPU",
+        "warnings": []}
+    assert first["bytesIn"] == pathlib.Path(src).stat().st_size
+    sid = s.ok("cutout_load_image", {"path": src})["sessionId"]
+    assert sid == "cutout-2"
+    # The old id is stale for every command that names one.
+    assert s.error("cutout_hover_preview", {"request": {"sessionId": "cutout-1", "x": 10, "y": 20.5}}) == \
+        "cutout session not found or expired"
+
+    hover = s.ok("cutout_hover_preview", {"request": {"sessionId": sid, "x": 0, "y": 0, "label": 3}})
+    assert hover["hasSelection"] is True
+    mask = s.ok("cutout_predict_mask", {"request": {"sessionId": sid, "regions": POINT, "maskLongSide": 100}})
+    pixels = data_url_image(mask["maskDataUrl"])
+    assert pixels.shape[:2] == (96, 128)  # never larger than the image
+    assert pixels[10, 10, 3] == 255 and pixels[80, 100, 3] == 0
+    empty = s.ok("cutout_predict_mask", {"request": {"sessionId": sid}})
+    assert (empty["maskDataUrl"], empty["hasSelection"]) == (None, False)
+    s.close()
+
+
+def test_refine_export_and_copy(invoke, env, tmp_path):
+    install_all(env)
+    src = square(tmp_path / "a.png")
+    s = Session(invoke)
+    sid = s.ok("cutout_load_image", {"path": src})["sessionId"]
+    refined = s.ok("cutout_refine_matte", {"request": {"sessionId": sid, "regions": POINT, "renderScale": 1}})
+    assert (refined["hasSelection"], refined["usedMatting"], refined["matteProvider"]) == (True, True, "CPU")
+    preview = pathlib.Path(refined["previewPath"])
+    assert preview.name == "cutout-1-2.png" and preview.exists()
+    view = s.ok("cutout_refine_matte", {"request": {"sessionId": sid, "regions": POINT, "renderScale": 1,
+                                                    "viewRect": [10, 10, 20, 30], "refineEdges": False}})
+    assert view["rect"] == {"x": 10, "y": 10, "width": 20, "height": 30}
+    assert (view["width"], view["height"]) == (20, 30)
+
+    for fmt in ("png", "jpeg", "webp"):
+        out = tmp_path / f"out.{fmt}"
+        done = s.ok("cutout_export", {"request": {"sessionId": sid, "regions": POINT, "format": fmt,
+                                                  "output": str(out), "refineEdges": False}})
+        assert (done["output"], done["width"], done["height"], done["format"]) == (str(out), 128, 96, fmt)
+        assert done["bytesOut"] == out.stat().st_size
+        pixels = np.asarray(Image.open(out).convert("RGBA"))
+        assert pixels[10, 10, 3] == 255
+        assert pixels[80, 100, 3] == 255 if fmt == "jpeg" else pixels[80, 100, 3] == 0
+    assert s.error("cutout_export", {"request": {"sessionId": sid, "regions": POINT, "format": "png",
+                                                 "output": src}}) == "refusing to overwrite the source image"
+    assert s.error("cutout_export", {"request": {"sessionId": sid, "format": "png", "output": str(tmp_path / "e.png")}}) \
+        == "nothing is selected to export"
+
+    # Headless, the copy fails with the clipboard's text and leaves no clipboard file behind.
+    assert s.error("cutout_copy", {"request": {"sessionId": sid, "regions": POINT, "format": "jpeg", "output": ""}}) \
+        == "cannot copy image: no display is available"
+    assert list((tmp_path / "cache").rglob("clipboard-*")) == []
+    assert s.ok("cutout_close_session", {"sessionId": "cutout-other"}) is None
+    assert preview.exists()
+    assert s.ok("cutout_close_session", {"sessionId": None}) is None
+    assert not preview.exists()
+    assert s.ok("cutout_close_session", {}) is None
+    s.close()
+
+
+def test_argument_and_model_errors(invoke, env, tmp_path):
+    s = Session(invoke)
+    src = square(tmp_path / "a.png")
+    assert s.error("cutout_load_image", {"path": src}) == \
+        "AI model 'SAM 2.1 Hiera-Small Encoder' is not downloaded yet"
+    request = {"sessionId": "cutout-1", "format": "png"}
+    assert "missing field `output`" in s.error("cutout_copy", {"request": request})
+    install_fixture_model(env, DECODER)
+    assert s.error("cutout_refine_matte", {"request": {"sessionId": "x", "refineEdges": False}}) == \
+        "AI model 'ViTMatte-Small (Distinctions-646)' is not downloaded yet"
+    assert "invalid type" in s.error("cutout_export", {"request": {**request, "output": "o", "quality": None}})
+    s.close()

@@ -1,0 +1,75 @@
+// The Freeform Cutout screen with the generated SAM and matting models
+// (tests/fixtures/models/generate.py): the fixture decoder's best candidate for a prompt at the
+// image's corner is positive exactly on white, so a click there selects the white square in the
+// top-left of a black photo. Hovers come in bursts and go out once per quiet period; export
+// writes "<base>_cutout.png" next to the source.
+import { test, before, after } from "node:test";
+import assert from "node:assert/strict";
+import { execFileSync } from "node:child_process";
+import { mkdirSync } from "node:fs";
+import { join } from "node:path";
+import { installFixtureModel, startApp } from "./harness.mjs";
+
+const WS = `section.workspace[data-tool="cutout"]`;
+const js = JSON.stringify;
+let app;
+let src;
+
+const python = (code, ...args) => execFileSync("/usr/bin/python3", ["-c", code, ...args]).toString().trim();
+
+before(async () => {
+  app = await startApp();
+  await app.until(`return document.querySelectorAll(".tool-card").length === 20`);
+  const pictures = join(app.home, "Pictures");
+  mkdirSync(pictures, { recursive: true });
+  src = join(pictures, "photo.png");
+  python(`import sys, numpy as np; from PIL import Image
+a = np.zeros((120, 160, 3), np.uint8); a[:60, :80] = 255; Image.fromarray(a).save(sys.argv[1])`, src);
+  for (const model of ["sam2.1-hiera-small-encoder-fp16.onnx", "sam2.1-hiera-small-decoder.onnx", "vitmatte-small-distinctions-646-fp16.onnx"])
+    installFixtureModel(app.home, model);
+});
+
+after(() => app?.stop());
+
+const drawn = () => app.eval(`return document.querySelector(${js(`${WS} [data-testid="cutout-mask"]`)})?.dataset.drawn ?? ""`);
+// Pointer events over the stage at image pixel (x, y), in one turn of the page.
+const pointer = (moves) =>
+  app.eval(
+    `const img = document.querySelector(${js(`${WS} [data-testid="stage-image"]`)}).getBoundingClientRect();
+     const stage = document.querySelector(${js(`${WS} [data-testid="editing-stage"]`)});
+     for (const [type, x, y, buttons] of ${js(moves)})
+       stage.dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, pointerId: 3, pointerType: "mouse",
+         isPrimary: true, button: 0, buttons, relatedTarget: type === "pointerout" ? document.body : null, clientX: img.left + (x * img.width) / 160, clientY: img.top + (y * img.height) / 120 }));`,
+  );
+
+test("a burst of hovers sends one preview request, for the newest position", async () => {
+  await app.click("#rail-home");
+  await app.click(`.tool-card[data-tool="cutout"] .tool-card-open`);
+  await app.until(`return document.querySelector(${js(WS)})?.hidden === false`, "the cutout screen");
+  await app.shell("test.drop", { paths: [src], phase: "drop" });
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="cutout-status"]`)})?.textContent === "Ready"`, "Ready", 60000);
+  await pointer([...Array.from({ length: 8 }, (_, i) => ["pointermove", 100 - 12 * i, 90 - 11 * i, 0]), ["pointermove", -4, -4, 0]]);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="cutout-mask"]`)})?.dataset.drawn === "none+hover"`, "the hover tint");
+  const sent = await app.eval(`const ws = document.querySelector(${js(WS)}); return [ws.dataset.hoverRequests, ws.dataset.hoverAt]`);
+  assert.deepEqual(sent, ["1", "0,0"]); // one request, for the last position clamped into the image
+  await pointer([["pointerout", 200, 200, 0]]);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="cutout-mask"]`)})?.dataset.drawn === "none"`, "the hover tint gone");
+});
+
+test("a click selects the square and tints it", async () => {
+  assert.equal(await drawn(), "none");
+  await pointer([["pointerdown", -2, -2, 1], ["pointerup", -2, -2, 0]]);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="cutout-mask"]`)})?.dataset.drawn === "mask"`, "the selection tint");
+  await app.until(`return !!document.querySelector(${js(`${WS} [data-testid="cutout-refined"]`)})`, "the refined result", 30000);
+  assert.equal(await app.eval(`return document.querySelectorAll(${js(`${WS} [data-testid="cutout-point"]`)}).length`), 1);
+});
+
+test("export writes the cutout next to the source", async () => {
+  await app.until(`return document.querySelector(${js(`${WS} [data-action="export"]`)})?.disabled === false`, "export enabled");
+  await app.click(`${WS} [data-action="export"]`);
+  await app.until(`return [...document.querySelectorAll("[data-sonner-toast]")].some((t) => t.textContent.startsWith("Cutout exported"))`, "the export toast", 30000);
+  const out = join(app.home, "Pictures", "photo_cutout.png");
+  const alpha = python(`import sys, json; from PIL import Image
+im = Image.open(sys.argv[1]).convert("RGBA"); print(json.dumps([im.size, im.getpixel((20, 20))[3], im.getpixel((140, 100))[3]]))`, out);
+  assert.deepEqual(JSON.parse(alpha), [[160, 120], 255, 0]);
+});

@@ -1,0 +1,43 @@
+// German texts of the cutout namespace file (see ../en/cutout.ts).
+import type { Translation } from "../en";
+import type { cutout as english } from "../en/cutout";
+
+export const cutout: Translation<typeof english> = {
+  "cutout.status.encoding": "Intelligente Auswahl wird vorbereitet…",
+  "cutout.status.refining": "Kanten werden verfeinert…",
+  "cutout.status.ready": "Bereit",
+  "cutout.clearAll": "Auswahl löschen",
+  "cutout.undo": "Rückgängig",
+  "cutout.redo": "Wiederholen",
+  "cutout.tool.ai": "Smart",
+  "cutout.tool.keep": "Behalten",
+  "cutout.tool.erase": "Radierer",
+  "cutout.tool.pan": "Verschieben",
+  "cutout.aiGestureHint": "Linksklick + · Rechtsklick − · Rahmen ziehen",
+  "cutout.brush.shortcutHint": "Mit [ und ] die Pinselgröße ändern.",
+  "cutout.zoomReset": "Zoom & Position zurücksetzen",
+  "cutout.copy": "Kopieren",
+  "cutout.copyHint": "Freistellung als PNG kopieren",
+  "cutout.exportShort": "Exportieren",
+  "cutout.exporting": "Wird exportiert…",
+  "cutout.exportAction": "Bild exportieren",
+  "cutout.pane.original": "Original",
+  "cutout.pane.result": "Freistellung",
+  "cutout.result.emptyHint": "Links klicken oder ziehen, um das Motiv auszuwählen",
+  "cutout.backdrop.checker": "Transparentes Raster",
+  "cutout.backdrop.white": "Weißer Hintergrund",
+  "cutout.backdrop.black": "Schwarzer Hintergrund",
+  "cutout.backdrop.green": "Greenscreen",
+  "cutout.empty.title": "Bild ablegen, um mit dem Freistellen zu beginnen",
+  "cutout.empty.description":
+    "Klicken oder einen Rahmen ziehen, um Motive mit automatischer Haarmaskierung auszuwählen, dann mit den Pinseln Behalten oder Radieren nachbessern.",
+  "cutout.empty.formats": "JPG · PNG · WebP · HEIC · TIFF",
+  "cutout.empty.pick": "Bild auswählen",
+  "cutout.error.desktop": "Freies Freistellen läuft nur in der Desktop-App",
+  "cutout.point.removeHint": "Klicken, um den Punkt zu entfernen",
+  "cutout.toast.encodeFailed": "Bild konnte nicht zum Freistellen vorbereitet werden",
+  "cutout.toast.exported": "Freistellung exportiert",
+  "cutout.toast.exportFailed": "Export fehlgeschlagen",
+  "cutout.toast.copied": "Freistellung in die Zwischenablage kopiert",
+  "cutout.toast.copyFailed": "Freistellung konnte nicht kopiert werden",
+};

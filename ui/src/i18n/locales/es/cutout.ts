@@ -1,0 +1,43 @@
+// Spanish texts of the cutout namespace file (see ../en/cutout.ts).
+import type { Translation } from "../en";
+import type { cutout as english } from "../en/cutout";
+
+export const cutout: Translation<typeof english> = {
+  "cutout.status.encoding": "Preparando la selección inteligente…",
+  "cutout.status.refining": "Refinando bordes…",
+  "cutout.status.ready": "Listo",
+  "cutout.clearAll": "Borrar selección",
+  "cutout.undo": "Deshacer",
+  "cutout.redo": "Rehacer",
+  "cutout.tool.ai": "Inteligente",
+  "cutout.tool.keep": "Conservar",
+  "cutout.tool.erase": "Borrador",
+  "cutout.tool.pan": "Mover",
+  "cutout.aiGestureHint": "Clic izquierdo + · Clic derecho − · Arrastrar cuadro",
+  "cutout.brush.shortcutHint": "Usa [ y ] para ajustar el tamaño del pincel.",
+  "cutout.zoomReset": "Restablecer zoom y posición",
+  "cutout.copy": "Copiar",
+  "cutout.copyHint": "Copiar recorte PNG al portapapeles",
+  "cutout.exportShort": "Exportar",
+  "cutout.exporting": "Exportando…",
+  "cutout.exportAction": "Exportar imagen",
+  "cutout.pane.original": "Original",
+  "cutout.pane.result": "Recorte",
+  "cutout.result.emptyHint": "Haz clic o arrastra en la imagen izquierda para seleccionar el sujeto",
+  "cutout.backdrop.checker": "Cuadrícula transparente",
+  "cutout.backdrop.white": "Fondo blanco",
+  "cutout.backdrop.black": "Fondo negro",
+  "cutout.backdrop.green": "Pantalla verde",
+  "cutout.empty.title": "Suelta una imagen para empezar a recortar",
+  "cutout.empty.description":
+    "Haz clic o arrastra un cuadro para seleccionar sujetos con recorte automático del cabello y afina con los pinceles Conservar o Borrar.",
+  "cutout.empty.formats": "JPG · PNG · WebP · HEIC · TIFF",
+  "cutout.empty.pick": "Elegir imagen",
+  "cutout.error.desktop": "El recorte libre solo funciona en la aplicación de escritorio",
+  "cutout.point.removeHint": "Haz clic para quitar el punto",
+  "cutout.toast.encodeFailed": "No se pudo preparar la imagen para el recorte",
+  "cutout.toast.exported": "Recorte exportado",
+  "cutout.toast.exportFailed": "Error al exportar",
+  "cutout.toast.copied": "Recorte copiado al portapapeles",
+  "cutout.toast.copyFailed": "No se pudo copiar el recorte",
+};

@@ -1,0 +1,43 @@
+// French texts of the cutout namespace file (see ../en/cutout.ts).
+import type { Translation } from "../en";
+import type { cutout as english } from "../en/cutout";
+
+export const cutout: Translation<typeof english> = {
+  "cutout.status.encoding": "Préparation de la sélection intelligente…",
+  "cutout.status.refining": "Affinage des contours…",
+  "cutout.status.ready": "Prêt",
+  "cutout.clearAll": "Effacer la sélection",
+  "cutout.undo": "Annuler",
+  "cutout.redo": "Rétablir",
+  "cutout.tool.ai": "Intelligent",
+  "cutout.tool.keep": "Garder",
+  "cutout.tool.erase": "Gomme",
+  "cutout.tool.pan": "Déplacer",
+  "cutout.aiGestureHint": "Clic gauche + · Clic droit − · Glisser un cadre",
+  "cutout.brush.shortcutHint": "Utilisez [ et ] pour régler la taille du pinceau.",
+  "cutout.zoomReset": "Réinitialiser le zoom et la position",
+  "cutout.copy": "Copier",
+  "cutout.copyHint": "Copier le détourage PNG dans le presse-papiers",
+  "cutout.exportShort": "Exporter",
+  "cutout.exporting": "Exportation…",
+  "cutout.exportAction": "Exporter l'image",
+  "cutout.pane.original": "Original",
+  "cutout.pane.result": "Détourage",
+  "cutout.result.emptyHint": "Cliquez ou faites glisser sur l'image de gauche pour sélectionner le sujet",
+  "cutout.backdrop.checker": "Grille transparente",
+  "cutout.backdrop.white": "Fond blanc",
+  "cutout.backdrop.black": "Fond noir",
+  "cutout.backdrop.green": "Fond vert",
+  "cutout.empty.title": "Déposez une image pour commencer le détourage",
+  "cutout.empty.description":
+    "Cliquez ou tracez un cadre pour sélectionner des sujets avec détourage automatique des cheveux, puis affinez avec les pinceaux Garder ou Gomme.",
+  "cutout.empty.formats": "JPG · PNG · WebP · HEIC · TIFF",
+  "cutout.empty.pick": "Choisir une image",
+  "cutout.error.desktop": "Le détourage libre fonctionne uniquement dans l'application de bureau",
+  "cutout.point.removeHint": "Cliquez pour supprimer le point",
+  "cutout.toast.encodeFailed": "Impossible de préparer l'image pour le détourage",
+  "cutout.toast.exported": "Détourage exporté",
+  "cutout.toast.exportFailed": "Échec de l'exportation",
+  "cutout.toast.copied": "Détourage copié dans le presse-papiers",
+  "cutout.toast.copyFailed": "Impossible de copier le détourage",
+};

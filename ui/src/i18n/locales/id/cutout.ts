@@ -1,0 +1,43 @@
+// Indonesian texts of the cutout namespace file (see ../en/cutout.ts).
+import type { Translation } from "../en";
+import type { cutout as english } from "../en/cutout";
+
+export const cutout: Translation<typeof english> = {
+  "cutout.status.encoding": "Menyiapkan seleksi pintar…",
+  "cutout.status.refining": "Menghaluskan tepi…",
+  "cutout.status.ready": "Siap",
+  "cutout.clearAll": "Hapus seleksi",
+  "cutout.undo": "Urungkan",
+  "cutout.redo": "Ulangi",
+  "cutout.tool.ai": "Pintar",
+  "cutout.tool.keep": "Pertahankan",
+  "cutout.tool.erase": "Penghapus",
+  "cutout.tool.pan": "Pindah",
+  "cutout.aiGestureHint": "Klik kiri + · Klik kanan − · Seret kotak",
+  "cutout.brush.shortcutHint": "Gunakan [ dan ] untuk mengubah ukuran kuas.",
+  "cutout.zoomReset": "Atur ulang zoom & geser",
+  "cutout.copy": "Salin",
+  "cutout.copyHint": "Salin potongan PNG ke papan klip",
+  "cutout.exportShort": "Ekspor",
+  "cutout.exporting": "Mengekspor…",
+  "cutout.exportAction": "Ekspor gambar",
+  "cutout.pane.original": "Asli",
+  "cutout.pane.result": "Potongan",
+  "cutout.result.emptyHint": "Klik atau seret pada gambar kiri untuk memilih subjek",
+  "cutout.backdrop.checker": "Kisi transparan",
+  "cutout.backdrop.white": "Latar putih",
+  "cutout.backdrop.black": "Latar hitam",
+  "cutout.backdrop.green": "Layar hijau",
+  "cutout.empty.title": "Letakkan gambar untuk mulai memotong",
+  "cutout.empty.description":
+    "Klik atau seret kotak untuk memilih subjek dengan matting rambut otomatis, lalu perbaiki dengan kuas Pertahankan atau Hapus.",
+  "cutout.empty.formats": "JPG · PNG · WebP · HEIC · TIFF",
+  "cutout.empty.pick": "Pilih gambar",
+  "cutout.error.desktop": "Potong Bebas hanya berjalan di aplikasi desktop",
+  "cutout.point.removeHint": "Klik untuk menghapus titik",
+  "cutout.toast.encodeFailed": "Gagal menyiapkan gambar untuk dipotong",
+  "cutout.toast.exported": "Potongan diekspor",
+  "cutout.toast.exportFailed": "Ekspor gagal",
+  "cutout.toast.copied": "Potongan disalin ke papan klip",
+  "cutout.toast.copyFailed": "Gagal menyalin potongan",
+};

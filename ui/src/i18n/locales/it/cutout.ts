@@ -1,0 +1,43 @@
+// Italian texts of the cutout namespace file (see ../en/cutout.ts).
+import type { Translation } from "../en";
+import type { cutout as english } from "../en/cutout";
+
+export const cutout: Translation<typeof english> = {
+  "cutout.status.encoding": "Preparazione della selezione intelligente…",
+  "cutout.status.refining": "Rifinitura dei bordi…",
+  "cutout.status.ready": "Pronto",
+  "cutout.clearAll": "Cancella selezione",
+  "cutout.undo": "Annulla",
+  "cutout.redo": "Ripeti",
+  "cutout.tool.ai": "Smart",
+  "cutout.tool.keep": "Mantieni",
+  "cutout.tool.erase": "Gomma",
+  "cutout.tool.pan": "Sposta",
+  "cutout.aiGestureHint": "Clic sinistro + · Clic destro − · Trascina riquadro",
+  "cutout.brush.shortcutHint": "Usa [ e ] per regolare la dimensione del pennello.",
+  "cutout.zoomReset": "Reimposta zoom e posizione",
+  "cutout.copy": "Copia",
+  "cutout.copyHint": "Copia il ritaglio PNG negli appunti",
+  "cutout.exportShort": "Esporta",
+  "cutout.exporting": "Esportazione…",
+  "cutout.exportAction": "Esporta immagine",
+  "cutout.pane.original": "Originale",
+  "cutout.pane.result": "Ritaglio",
+  "cutout.result.emptyHint": "Fai clic o trascina sull'immagine a sinistra per selezionare il soggetto",
+  "cutout.backdrop.checker": "Griglia trasparente",
+  "cutout.backdrop.white": "Sfondo bianco",
+  "cutout.backdrop.black": "Sfondo nero",
+  "cutout.backdrop.green": "Green screen",
+  "cutout.empty.title": "Trascina un'immagine per iniziare a ritagliare",
+  "cutout.empty.description":
+    "Fai clic o trascina un riquadro per selezionare i soggetti con scontorno automatico dei capelli, poi rifinisci con i pennelli Mantieni o Gomma.",
+  "cutout.empty.formats": "JPG · PNG · WebP · HEIC · TIFF",
+  "cutout.empty.pick": "Scegli immagine",
+  "cutout.error.desktop": "Il ritaglio libero funziona solo nell'app desktop",
+  "cutout.point.removeHint": "Fai clic per rimuovere il punto",
+  "cutout.toast.encodeFailed": "Impossibile preparare l'immagine per il ritaglio",
+  "cutout.toast.exported": "Ritaglio esportato",
+  "cutout.toast.exportFailed": "Esportazione non riuscita",
+  "cutout.toast.copied": "Ritaglio copiato negli appunti",
+  "cutout.toast.copyFailed": "Impossibile copiare il ritaglio",
+};

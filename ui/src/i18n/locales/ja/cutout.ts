@@ -1,0 +1,43 @@
+// Japanese texts of the cutout namespace file (see ../en/cutout.ts).
+import type { Translation } from "../en";
+import type { cutout as english } from "../en/cutout";
+
+export const cutout: Translation<typeof english> = {
+  "cutout.status.encoding": "スマート選択を準備中…",
+  "cutout.status.refining": "エッジを調整中…",
+  "cutout.status.ready": "準備完了",
+  "cutout.clearAll": "選択をクリア",
+  "cutout.undo": "元に戻す",
+  "cutout.redo": "やり直す",
+  "cutout.tool.ai": "スマート",
+  "cutout.tool.keep": "残す",
+  "cutout.tool.erase": "消しゴム",
+  "cutout.tool.pan": "移動",
+  "cutout.aiGestureHint": "左クリック + · 右クリック − · ドラッグで範囲",
+  "cutout.brush.shortcutHint": "[ と ] でブラシサイズを調整します。",
+  "cutout.zoomReset": "ズームと位置をリセット",
+  "cutout.copy": "コピー",
+  "cutout.copyHint": "切り抜きPNGをクリップボードにコピー",
+  "cutout.exportShort": "書き出し",
+  "cutout.exporting": "書き出し中…",
+  "cutout.exportAction": "画像を書き出す",
+  "cutout.pane.original": "元画像",
+  "cutout.pane.result": "切り抜き",
+  "cutout.result.emptyHint": "左の画像をクリックまたはドラッグして被写体を選択",
+  "cutout.backdrop.checker": "透明グリッド",
+  "cutout.backdrop.white": "白背景",
+  "cutout.backdrop.black": "黒背景",
+  "cutout.backdrop.green": "グリーンバック",
+  "cutout.empty.title": "画像をドロップして切り抜きを開始",
+  "cutout.empty.description":
+    "クリックまたは範囲をドラッグして被写体を選択すると髪の毛も自動で切り抜けます。残すブラシや消すブラシで仕上げます。",
+  "cutout.empty.formats": "JPG · PNG · WebP · HEIC · TIFF",
+  "cutout.empty.pick": "画像を選択",
+  "cutout.error.desktop": "フリー切り抜きはデスクトップアプリでのみ動作します",
+  "cutout.point.removeHint": "クリックしてポイントを削除",
+  "cutout.toast.encodeFailed": "切り抜き用の画像を準備できませんでした",
+  "cutout.toast.exported": "切り抜きを書き出しました",
+  "cutout.toast.exportFailed": "書き出しに失敗しました",
+  "cutout.toast.copied": "切り抜きをクリップボードにコピーしました",
+  "cutout.toast.copyFailed": "切り抜きをコピーできませんでした",
+};

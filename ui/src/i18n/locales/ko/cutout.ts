@@ -1,0 +1,43 @@
+// Korean texts of the cutout namespace file (see ../en/cutout.ts).
+import type { Translation } from "../en";
+import type { cutout as english } from "../en/cutout";
+
+export const cutout: Translation<typeof english> = {
+  "cutout.status.encoding": "스마트 선택 준비 중…",
+  "cutout.status.refining": "가장자리 다듬는 중…",
+  "cutout.status.ready": "준비됨",
+  "cutout.clearAll": "선택 지우기",
+  "cutout.undo": "실행 취소",
+  "cutout.redo": "다시 실행",
+  "cutout.tool.ai": "스마트",
+  "cutout.tool.keep": "유지",
+  "cutout.tool.erase": "지우개",
+  "cutout.tool.pan": "이동",
+  "cutout.aiGestureHint": "왼쪽 클릭 + · 오른쪽 클릭 − · 상자 드래그",
+  "cutout.brush.shortcutHint": "[ 와 ] 로 브러시 크기를 조절하세요.",
+  "cutout.zoomReset": "확대/이동 초기화",
+  "cutout.copy": "복사",
+  "cutout.copyHint": "누끼 PNG를 클립보드에 복사",
+  "cutout.exportShort": "내보내기",
+  "cutout.exporting": "내보내는 중…",
+  "cutout.exportAction": "이미지 내보내기",
+  "cutout.pane.original": "원본",
+  "cutout.pane.result": "누끼",
+  "cutout.result.emptyHint": "왼쪽 이미지를 클릭하거나 드래그해 피사체를 선택하세요",
+  "cutout.backdrop.checker": "투명 격자",
+  "cutout.backdrop.white": "흰색 배경",
+  "cutout.backdrop.black": "검은색 배경",
+  "cutout.backdrop.green": "그린 스크린",
+  "cutout.empty.title": "이미지를 놓아 누끼 따기를 시작하세요",
+  "cutout.empty.description":
+    "클릭하거나 상자를 드래그해 머리카락까지 자동으로 다듬어진 피사체를 선택한 뒤 유지 또는 지우개 브러시로 보정하세요.",
+  "cutout.empty.formats": "JPG · PNG · WebP · HEIC · TIFF",
+  "cutout.empty.pick": "이미지 선택",
+  "cutout.error.desktop": "자유 누끼는 데스크톱 앱에서만 실행됩니다",
+  "cutout.point.removeHint": "클릭하여 점 제거",
+  "cutout.toast.encodeFailed": "누끼용 이미지를 준비하지 못했습니다",
+  "cutout.toast.exported": "누끼를 내보냈습니다",
+  "cutout.toast.exportFailed": "내보내기 실패",
+  "cutout.toast.copied": "누끼를 클립보드에 복사했습니다",
+  "cutout.toast.copyFailed": "누끼를 복사하지 못했습니다",
+};

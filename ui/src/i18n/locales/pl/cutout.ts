@@ -1,0 +1,43 @@
+// Polish texts of the cutout namespace file (see ../en/cutout.ts).
+import type { Translation } from "../en";
+import type { cutout as english } from "../en/cutout";
+
+export const cutout: Translation<typeof english> = {
+  "cutout.status.encoding": "Przygotowywanie inteligentnego zaznaczenia…",
+  "cutout.status.refining": "Wygładzanie krawędzi…",
+  "cutout.status.ready": "Gotowe",
+  "cutout.clearAll": "Wyczyść zaznaczenie",
+  "cutout.undo": "Cofnij",
+  "cutout.redo": "Ponów",
+  "cutout.tool.ai": "Inteligentne",
+  "cutout.tool.keep": "Zachowaj",
+  "cutout.tool.erase": "Gumka",
+  "cutout.tool.pan": "Przesuń",
+  "cutout.aiGestureHint": "Lewy klik + · Prawy klik − · Przeciągnij ramkę",
+  "cutout.brush.shortcutHint": "Użyj [ i ], aby zmienić rozmiar pędzla.",
+  "cutout.zoomReset": "Resetuj powiększenie i położenie",
+  "cutout.copy": "Kopiuj",
+  "cutout.copyHint": "Kopiuj wycięcie PNG do schowka",
+  "cutout.exportShort": "Eksportuj",
+  "cutout.exporting": "Eksportowanie…",
+  "cutout.exportAction": "Eksportuj obraz",
+  "cutout.pane.original": "Oryginał",
+  "cutout.pane.result": "Wycięcie",
+  "cutout.result.emptyHint": "Kliknij lub przeciągnij na lewym obrazie, aby zaznaczyć obiekt",
+  "cutout.backdrop.checker": "Przezroczysta siatka",
+  "cutout.backdrop.white": "Białe tło",
+  "cutout.backdrop.black": "Czarne tło",
+  "cutout.backdrop.green": "Green screen",
+  "cutout.empty.title": "Upuść obraz, aby zacząć wycinanie",
+  "cutout.empty.description":
+    "Kliknij lub przeciągnij ramkę, aby zaznaczyć obiekty z automatycznym wycinaniem włosów, a potem popraw pędzlami Zachowaj lub Gumka.",
+  "cutout.empty.formats": "JPG · PNG · WebP · HEIC · TIFF",
+  "cutout.empty.pick": "Wybierz obraz",
+  "cutout.error.desktop": "Swobodne wycinanie działa tylko w aplikacji desktopowej",
+  "cutout.point.removeHint": "Kliknij, aby usunąć punkt",
+  "cutout.toast.encodeFailed": "Nie udało się przygotować obrazu do wycinania",
+  "cutout.toast.exported": "Wycięcie wyeksportowane",
+  "cutout.toast.exportFailed": "Eksport nie powiódł się",
+  "cutout.toast.copied": "Wycięcie skopiowane do schowka",
+  "cutout.toast.copyFailed": "Nie udało się skopiować wycięcia",
+};

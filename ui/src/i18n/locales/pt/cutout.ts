@@ -1,0 +1,43 @@
+// Portuguese texts of the cutout namespace file (see ../en/cutout.ts).
+import type { Translation } from "../en";
+import type { cutout as english } from "../en/cutout";
+
+export const cutout: Translation<typeof english> = {
+  "cutout.status.encoding": "Preparando a seleção inteligente…",
+  "cutout.status.refining": "Refinando bordas…",
+  "cutout.status.ready": "Pronto",
+  "cutout.clearAll": "Limpar seleção",
+  "cutout.undo": "Desfazer",
+  "cutout.redo": "Refazer",
+  "cutout.tool.ai": "Inteligente",
+  "cutout.tool.keep": "Manter",
+  "cutout.tool.erase": "Borracha",
+  "cutout.tool.pan": "Mover",
+  "cutout.aiGestureHint": "Clique esquerdo + · Clique direito − · Arrastar caixa",
+  "cutout.brush.shortcutHint": "Use [ e ] para ajustar o tamanho do pincel.",
+  "cutout.zoomReset": "Redefinir zoom e posição",
+  "cutout.copy": "Copiar",
+  "cutout.copyHint": "Copiar recorte PNG para a área de transferência",
+  "cutout.exportShort": "Exportar",
+  "cutout.exporting": "Exportando…",
+  "cutout.exportAction": "Exportar imagem",
+  "cutout.pane.original": "Original",
+  "cutout.pane.result": "Recorte",
+  "cutout.result.emptyHint": "Clique ou arraste na imagem à esquerda para selecionar o objeto",
+  "cutout.backdrop.checker": "Grade transparente",
+  "cutout.backdrop.white": "Fundo branco",
+  "cutout.backdrop.black": "Fundo preto",
+  "cutout.backdrop.green": "Tela verde",
+  "cutout.empty.title": "Solte uma imagem para começar a recortar",
+  "cutout.empty.description":
+    "Clique ou arraste uma caixa para selecionar objetos com recorte automático de cabelo e refine com os pincéis Manter ou Borracha.",
+  "cutout.empty.formats": "JPG · PNG · WebP · HEIC · TIFF",
+  "cutout.empty.pick": "Escolher imagem",
+  "cutout.error.desktop": "O recorte livre funciona apenas no aplicativo para desktop",
+  "cutout.point.removeHint": "Clique para remover o ponto",
+  "cutout.toast.encodeFailed": "Falha ao preparar a imagem para recorte",
+  "cutout.toast.exported": "Recorte exportado",
+  "cutout.toast.exportFailed": "Falha na exportação",
+  "cutout.toast.copied": "Recorte copiado para a área de transferência",
+  "cutout.toast.copyFailed": "Falha ao copiar o recorte",
+};

@@ -1,0 +1,43 @@
+// Russian texts of the cutout namespace file (see ../en/cutout.ts).
+import type { Translation } from "../en";
+import type { cutout as english } from "../en/cutout";
+
+export const cutout: Translation<typeof english> = {
+  "cutout.status.encoding": "Подготовка умного выделения…",
+  "cutout.status.refining": "Уточнение краёв…",
+  "cutout.status.ready": "Готово",
+  "cutout.clearAll": "Очистить выделение",
+  "cutout.undo": "Отменить",
+  "cutout.redo": "Повторить",
+  "cutout.tool.ai": "Умный",
+  "cutout.tool.keep": "Оставить",
+  "cutout.tool.erase": "Ластик",
+  "cutout.tool.pan": "Перемещение",
+  "cutout.aiGestureHint": "Левый клик + · Правый клик − · Рамка перетаскиванием",
+  "cutout.brush.shortcutHint": "Размер кисти меняется клавишами [ и ].",
+  "cutout.zoomReset": "Сбросить масштаб и положение",
+  "cutout.copy": "Копировать",
+  "cutout.copyHint": "Скопировать вырезку PNG в буфер обмена",
+  "cutout.exportShort": "Экспорт",
+  "cutout.exporting": "Экспорт…",
+  "cutout.exportAction": "Экспортировать изображение",
+  "cutout.pane.original": "Оригинал",
+  "cutout.pane.result": "Вырезка",
+  "cutout.result.emptyHint": "Щёлкните или проведите по левому изображению, чтобы выделить объект",
+  "cutout.backdrop.checker": "Прозрачная сетка",
+  "cutout.backdrop.white": "Белый фон",
+  "cutout.backdrop.black": "Чёрный фон",
+  "cutout.backdrop.green": "Зелёный фон",
+  "cutout.empty.title": "Перетащите изображение, чтобы начать вырезание",
+  "cutout.empty.description":
+    "Щёлкните или обведите рамкой объекты — волосы выделятся автоматически, затем уточните кистями «Оставить» и «Ластик».",
+  "cutout.empty.formats": "JPG · PNG · WebP · HEIC · TIFF",
+  "cutout.empty.pick": "Выбрать изображение",
+  "cutout.error.desktop": "Свободная вырезка работает только в настольном приложении",
+  "cutout.point.removeHint": "Щёлкните, чтобы удалить точку",
+  "cutout.toast.encodeFailed": "Не удалось подготовить изображение к вырезанию",
+  "cutout.toast.exported": "Вырезка экспортирована",
+  "cutout.toast.exportFailed": "Ошибка экспорта",
+  "cutout.toast.copied": "Вырезка скопирована в буфер обмена",
+  "cutout.toast.copyFailed": "Не удалось скопировать вырезку",
+};

@@ -1,0 +1,43 @@
+// Turkish texts of the cutout namespace file (see ../en/cutout.ts).
+import type { Translation } from "../en";
+import type { cutout as english } from "../en/cutout";
+
+export const cutout: Translation<typeof english> = {
+  "cutout.status.encoding": "Akıllı seçim hazırlanıyor…",
+  "cutout.status.refining": "Kenarlar iyileştiriliyor…",
+  "cutout.status.ready": "Hazır",
+  "cutout.clearAll": "Seçimi temizle",
+  "cutout.undo": "Geri al",
+  "cutout.redo": "Yinele",
+  "cutout.tool.ai": "Akıllı",
+  "cutout.tool.keep": "Koru",
+  "cutout.tool.erase": "Silgi",
+  "cutout.tool.pan": "Taşı",
+  "cutout.aiGestureHint": "Sol tık + · Sağ tık − · Kutu sürükle",
+  "cutout.brush.shortcutHint": "Fırça boyutunu [ ve ] ile ayarlayın.",
+  "cutout.zoomReset": "Yakınlaştırmayı ve konumu sıfırla",
+  "cutout.copy": "Kopyala",
+  "cutout.copyHint": "Kesimi PNG olarak panoya kopyala",
+  "cutout.exportShort": "Dışa aktar",
+  "cutout.exporting": "Dışa aktarılıyor…",
+  "cutout.exportAction": "Görüntüyü dışa aktar",
+  "cutout.pane.original": "Orijinal",
+  "cutout.pane.result": "Kesim",
+  "cutout.result.emptyHint": "Nesneyi seçmek için soldaki görüntüye tıklayın veya sürükleyin",
+  "cutout.backdrop.checker": "Şeffaf ızgara",
+  "cutout.backdrop.white": "Beyaz arka plan",
+  "cutout.backdrop.black": "Siyah arka plan",
+  "cutout.backdrop.green": "Yeşil perde",
+  "cutout.empty.title": "Kesmeye başlamak için bir görüntü bırakın",
+  "cutout.empty.description":
+    "Otomatik saç maskelemesiyle nesneleri seçmek için tıklayın veya kutu çizin, ardından Koru veya Silgi fırçalarıyla düzeltin.",
+  "cutout.empty.formats": "JPG · PNG · WebP · HEIC · TIFF",
+  "cutout.empty.pick": "Görüntü seç",
+  "cutout.error.desktop": "Serbest Kesim yalnızca masaüstü uygulamasında çalışır",
+  "cutout.point.removeHint": "Noktayı kaldırmak için tıklayın",
+  "cutout.toast.encodeFailed": "Görüntü kesim için hazırlanamadı",
+  "cutout.toast.exported": "Kesim dışa aktarıldı",
+  "cutout.toast.exportFailed": "Dışa aktarma başarısız",
+  "cutout.toast.copied": "Kesim panoya kopyalandı",
+  "cutout.toast.copyFailed": "Kesim kopyalanamadı",
+};

@@ -1,0 +1,220 @@
+// The Freeform Cutout: one image encoded once; Smart clicks and a box select the subject, Keep and
+// Eraser brushes correct it; the left pane shows the selection tinted over the original, the
+// right the cut-out result on a chosen backdrop; export next to the source or copy.
+import clsx from "clsx";
+import { ImagePlus, Scissors, X } from "lucide-react";
+import { useRef, useState } from "react";
+import { Spinner } from "../../components/Spinner";
+import { Tip } from "../../components/Tip";
+import { desktop } from "../../commands";
+import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
+import { formatDimensions } from "../../lib/format";
+import { DownloadModelButton } from "../../models/ToolModelRow";
+import { useToolModel } from "../../models/useToolModel";
+import type { WorkspaceProps } from "../contract";
+import { DropOverlay } from "../shared/DropOverlay";
+import { useImageDrops, usePageDrops } from "../shared/hooks";
+import { IntakePanel } from "../shared/IntakePanel";
+import { EditingStage, type StageHandle, type StageReport } from "../shared/stage/EditingStage";
+import { MaskOverlay } from "./MaskOverlay";
+import { BrushBar, Toolbar } from "./Toolbar";
+import * as S from "./state";
+import { useCutout, type CutoutModel } from "./useCutout";
+import { useCutoutKeys } from "./useCutoutKeys";
+import { useGestures } from "./useGestures";
+
+function Header({ model, t, ready, download }: { model: CutoutModel; t: TranslateFn; ready: boolean; download: () => void }) {
+  const { doc, encoding, refining } = model;
+  const status = encoding ? t("cutout.status.encoding") : refining ? t("cutout.status.refining") : null;
+  return (
+    <header className="view-header">
+      <Scissors size={16} className="view-header-icon" />
+      <h1 className="view-header-title">{t("tool.cutout.label")}</h1>
+      {doc ? (
+        <>
+          <Tip label={doc.path || doc.name}>
+            <span className="view-header-meta eraser-name">{doc.name}</span>
+          </Tip>
+          <span className="view-header-meta is-mono">{formatDimensions(doc.width, doc.height)}</span>
+          <span className="view-header-meta eraser-status" data-testid="cutout-status">
+            {status ? (
+              <>
+                <Spinner /> {status}
+              </>
+            ) : doc.sessionId ? (
+              t("cutout.status.ready")
+            ) : null}
+          </span>
+          <div className="view-header-actions">
+            <button
+              type="button"
+              className="button is-small"
+              disabled={!S.hasContent(model.present) || encoding}
+              onClick={model.clearAll}
+              data-action="clear-selection"
+            >
+              {t("cutout.clearAll")}
+            </button>
+            <button type="button" className="button is-small" disabled={encoding} onClick={() => void model.open()} data-action="replace">
+              <ImagePlus size={14} />
+              {t("crop.manual.changeImage")}
+            </button>
+            <Tip label={t("crop.manual.closeImage")}>
+              <button
+                type="button"
+                className="icon-button"
+                aria-label={t("crop.manual.closeImage")}
+                disabled={encoding}
+                onClick={model.close}
+                data-action="clear"
+              >
+                <X size={15} />
+              </button>
+            </Tip>
+          </div>
+        </>
+      ) : (
+        desktop &&
+        !ready && (
+          <div className="view-header-actions">
+            <DownloadModelButton label={t("upscale.panel.downloadModel")} onClick={download} />
+          </div>
+        )
+      )}
+    </header>
+  );
+}
+
+// The source seen through the fast mask, until the refined picture replaces it.
+const maskStyle = (mask: string) => ({
+  WebkitMaskImage: `url(${mask})`,
+  WebkitMaskSize: "100% 100%",
+  maskImage: `url(${mask})`,
+  maskSize: "100% 100%",
+});
+
+export default function CutoutWorkspace({ active, onRequestModelDownload }: WorkspaceProps) {
+  const { t } = useI18n();
+  const models = useToolModel(S.TOOL_ID, { active, onRequestDownload: onRequestModelDownload });
+  const [report, setReport] = useState<StageReport | null>(null);
+  const model = useCutout(t, models, report, active);
+  const { doc, encoding } = model;
+  const stage = useRef<StageHandle>(null);
+  const [dragBox, setDragBox] = useState<S.PromptBox | null>(null);
+  const [live, setLive] = useState<S.Stroke | null>(null);
+  const gestures = useGestures(model, setDragBox, setLive);
+  const dragging = useImageDrops(active, encoding, (paths) => paths[0] && void model.openPath(paths[0]));
+  const page = usePageDrops(encoding, (files) => files[0] && void model.openBrowserFile(files[0]));
+  useCutoutKeys(active, model, stage);
+  const smart = model.tool === "ai";
+  const brushing = model.tool === "keep" || model.tool === "erase";
+  const mask = model.refined && !model.stale ? model.refined : model.fastMask;
+  const backdrop = S.BACKDROPS[model.backdrop];
+  const mirror = useRef<HTMLDivElement | null>(null);
+  const fit = report?.fit ?? 1;
+  const layerBox = doc
+    ? { width: doc.width * fit, height: doc.height * fit, marginLeft: (-doc.width * fit) / 2, marginTop: (-doc.height * fit) / 2 }
+    : undefined;
+  return (
+    <section
+      className="workspace workspace-eraser workspace-cutout"
+      data-tool="cutout"
+      hidden={!active}
+      data-hover-requests={model.hoverSent.count}
+      data-hover-at={model.hoverSent.at}
+      {...page.handlers}
+    >
+      <Header model={model} t={t} ready={models.ready} download={models.download} />
+      {doc ? (
+        <div className="eraser-main">
+          <Toolbar model={model} t={t} ready={models.ready} download={models.download} stage={stage} percent={report?.percent ?? 100} />
+          <div className="cutout-panes">
+            <EditingStage
+              ref={stage}
+              active={active}
+              image={doc}
+              src={doc.src}
+              resetKey={doc.sessionId ?? doc.src}
+              panTool={model.tool === "pan"}
+              paintable={!encoding && model.tool !== "pan"}
+              cursor={brushing ? { radius: model.radius, className: model.tool === "erase" ? "is-erase" : "is-keep" } : null}
+              strokes={gestures}
+              onReport={setReport}
+              onHover={model.hover}
+              secondaryButton
+              mirror={mirror}
+              className="cutout-pane"
+              overlay={
+                <MaskOverlay
+                  image={doc}
+                  mask={model.hasSelection ? mask : null}
+                  hover={model.hoverMask}
+                  smart={smart}
+                  points={model.present.region.points}
+                  box={model.present.region.bbox}
+                  dragBox={dragBox}
+                  live={live}
+                  onRemovePoint={(i) => model.edit(S.withoutPoint(model.present, i))}
+                  t={t}
+                />
+              }
+            >
+              <span className="eraser-badge">{t("cutout.pane.original")}</span>
+              {encoding && (
+                <div className="eraser-busy">
+                  <Spinner /> {t("cutout.status.encoding")}
+                </div>
+              )}
+              {brushing && <BrushBar model={model} t={t} />}
+            </EditingStage>
+            <div
+              className={clsx("cutout-result", !backdrop && "is-checker")}
+              style={backdrop ? { background: backdrop } : undefined}
+              data-testid="cutout-result"
+            >
+              <span className="eraser-badge">
+                {t("cutout.pane.result")} {model.refining && <Spinner />}
+              </span>
+              <div ref={mirror} className="editing-stage-layer" style={layerBox}>
+                {model.hasSelection && mask && (
+                  <img
+                    src={model.refined && !model.stale ? model.refined : doc.src}
+                    alt=""
+                    className="editing-stage-image"
+                    style={model.refined && !model.stale ? undefined : maskStyle(mask)}
+                    data-testid={model.refined && !model.stale ? "cutout-refined" : "cutout-fast"}
+                  />
+                )}
+              </div>
+              {!(model.hasSelection && mask) && !encoding && <p className="cutout-result-hint">{t("cutout.result.emptyHint")}</p>}
+              <div className="cutout-backdrops">
+                {(Object.keys(S.BACKDROPS) as S.Backdrop[]).map((b) => (
+                  <Tip key={b} label={t(`cutout.backdrop.${b}`)}>
+                    <button
+                      type="button"
+                      className={clsx("cutout-swatch", `is-${b}`, model.backdrop === b && "is-selected")}
+                      aria-label={t(`cutout.backdrop.${b}`)}
+                      onClick={() => model.setBackdrop(b)}
+                    />
+                  </Tip>
+                ))}
+              </div>
+            </div>
+          </div>
+        </div>
+      ) : (
+        <IntakePanel
+          icon={Scissors}
+          title={t("cutout.empty.title")}
+          hint={t("cutout.empty.description")}
+          filesLabel={t("cutout.empty.pick")}
+          formats={t("cutout.empty.formats")}
+          desktopHint={t("cutout.error.desktop")}
+          busy={encoding}
+          onFiles={() => void model.open()}
+        />
+      )}
+      <DropOverlay visible={dragging || page.dragging} title={t("drop.release")} formats={t("cutout.empty.formats")} />
+    </section>
+  );
+}
