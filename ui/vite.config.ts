@@ -62,5 +62,8 @@ export default defineConfig({
   test: {
     include: ["tests/**/*.test.ts"],
     environment: "node",
+    // Tests that import a whole screen wait for its module graph to be transformed, which takes
+    // seconds on a busy machine; the bound only catches a hang.
+    testTimeout: 30_000,
   },
 });

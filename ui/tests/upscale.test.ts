@@ -11,11 +11,14 @@ async function load() {
       convertFileSrc: (path: string) => `asset://localhost/${encodeURIComponent(path)}`,
     },
   };
-  return {
-    state: await import("../src/workspaces/upscale/state"),
-    workspace: await import("../src/workspaces/upscale/UpscaleWorkspace"),
-    items: await import("../src/workspaces/shared/items"),
-  };
+  return { state: await import("../src/workspaces/upscale/state"), items: await import("../src/workspaces/shared/items") };
+}
+
+// The whole screen's module graph is slow to transform on a busy machine: only the test that
+// draws its text loads it.
+async function loadWithScreen() {
+  const modules = await load();
+  return { ...modules, workspace: await import("../src/workspaces/upscale/UpscaleWorkspace") };
 }
 
 afterEach(() => {
@@ -63,7 +66,7 @@ describe("upscale output names and requests", () => {
 
 describe("upscale progress", () => {
   test("tile reports move the running item on; the result clears them", async () => {
-    const { state, workspace, items } = await load();
+    const { state, workspace, items } = await loadWithScreen();
     const item = state.upscaleItemOf({ path: "/p/a.png", name: "a.png", sizeBytes: 10, width: 600, height: 600 }, "x");
     const first = state.startedItem(item);
     expect([first.status, first.progress]).toEqual(["running", 0]);
