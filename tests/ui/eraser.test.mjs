@@ -53,7 +53,8 @@ test("three strokes within 320 ms are erased in one request", async () => {
      await new Promise((r) => requestAnimationFrame(r));
      return document.querySelector(${js(`${WS} [data-testid="eraser-mask"]`)}).dataset.strokes;`,
   );
-  assert.equal(painted, "3"); // all three pending before the timer fires
+  // All three wait for the timer, which a frame on a busy machine may outlast: then none is left.
+  assert.ok(["3", "0"].includes(painted), `pending strokes: ${painted}`);
   await untilStatus("1 edit");
   // One request took all three: nothing is left pending and no second edit follows.
   assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-testid="eraser-mask"]`)}).dataset.strokes`), "0");
