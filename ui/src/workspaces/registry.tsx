@@ -27,6 +27,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   "remove-bg": () => import("./removebg/RemoveBgWorkspace"),
   split: () => import("./split/SplitWorkspace"),
   stitch: () => import("./stitch/StitchWorkspace"),
+  "face-mosaic": () => import("./facemosaic/FaceMosaicWorkspace"),
 };
 
 // The tools with a workspace of their own: one whose back end lands first stays "not available"

@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./de/common";
 import { autocrop } from "./de/autocrop";
 import { removebg } from "./de/removebg";
+import { facemosaic } from "./de/facemosaic";
 import { compress } from "./de/compress";
 import { convert } from "./de/convert";
 import { exif } from "./de/exif";
@@ -32,6 +33,7 @@ const de: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

@@ -3,6 +3,7 @@
 import { common } from "./en/common";
 import { autocrop } from "./en/autocrop";
 import { removebg } from "./en/removebg";
+import { facemosaic } from "./en/facemosaic";
 import { compress } from "./en/compress";
 import { convert } from "./en/convert";
 import { exif } from "./en/exif";
@@ -32,6 +33,7 @@ export const en = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./es/common";
 import { autocrop } from "./es/autocrop";
 import { removebg } from "./es/removebg";
+import { facemosaic } from "./es/facemosaic";
 import { compress } from "./es/compress";
 import { convert } from "./es/convert";
 import { exif } from "./es/exif";
@@ -32,6 +33,7 @@ const es: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./fr/common";
 import { autocrop } from "./fr/autocrop";
 import { removebg } from "./fr/removebg";
+import { facemosaic } from "./fr/facemosaic";
 import { compress } from "./fr/compress";
 import { convert } from "./fr/convert";
 import { exif } from "./fr/exif";
@@ -32,6 +33,7 @@ const fr: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./id/common";
 import { autocrop } from "./id/autocrop";
 import { removebg } from "./id/removebg";
+import { facemosaic } from "./id/facemosaic";
 import { compress } from "./id/compress";
 import { convert } from "./id/convert";
 import { exif } from "./id/exif";
@@ -32,6 +33,7 @@ const id: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./it/common";
 import { autocrop } from "./it/autocrop";
 import { removebg } from "./it/removebg";
+import { facemosaic } from "./it/facemosaic";
 import { compress } from "./it/compress";
 import { convert } from "./it/convert";
 import { exif } from "./it/exif";
@@ -32,6 +33,7 @@ const it: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./ja/common";
 import { autocrop } from "./ja/autocrop";
 import { removebg } from "./ja/removebg";
+import { facemosaic } from "./ja/facemosaic";
 import { compress } from "./ja/compress";
 import { convert } from "./ja/convert";
 import { exif } from "./ja/exif";
@@ -32,6 +33,7 @@ const ja: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

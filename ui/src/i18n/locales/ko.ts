@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./ko/common";
 import { autocrop } from "./ko/autocrop";
 import { removebg } from "./ko/removebg";
+import { facemosaic } from "./ko/facemosaic";
 import { compress } from "./ko/compress";
 import { convert } from "./ko/convert";
 import { exif } from "./ko/exif";
@@ -32,6 +33,7 @@ const ko: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

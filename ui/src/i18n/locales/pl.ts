@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./pl/common";
 import { autocrop } from "./pl/autocrop";
 import { removebg } from "./pl/removebg";
+import { facemosaic } from "./pl/facemosaic";
 import { compress } from "./pl/compress";
 import { convert } from "./pl/convert";
 import { exif } from "./pl/exif";
@@ -32,6 +33,7 @@ const pl: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./pt/common";
 import { autocrop } from "./pt/autocrop";
 import { removebg } from "./pt/removebg";
+import { facemosaic } from "./pt/facemosaic";
 import { compress } from "./pt/compress";
 import { convert } from "./pt/convert";
 import { exif } from "./pt/exif";
@@ -32,6 +33,7 @@ const pt: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./ru/common";
 import { autocrop } from "./ru/autocrop";
 import { removebg } from "./ru/removebg";
+import { facemosaic } from "./ru/facemosaic";
 import { compress } from "./ru/compress";
 import { convert } from "./ru/convert";
 import { exif } from "./ru/exif";
@@ -32,6 +33,7 @@ const ru: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

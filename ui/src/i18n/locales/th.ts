@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./th/common";
 import { autocrop } from "./th/autocrop";
 import { removebg } from "./th/removebg";
+import { facemosaic } from "./th/facemosaic";
 import { compress } from "./th/compress";
 import { convert } from "./th/convert";
 import { exif } from "./th/exif";
@@ -32,6 +33,7 @@ const th: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

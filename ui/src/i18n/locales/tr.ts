@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./tr/common";
 import { autocrop } from "./tr/autocrop";
 import { removebg } from "./tr/removebg";
+import { facemosaic } from "./tr/facemosaic";
 import { compress } from "./tr/compress";
 import { convert } from "./tr/convert";
 import { exif } from "./tr/exif";
@@ -32,6 +33,7 @@ const tr: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

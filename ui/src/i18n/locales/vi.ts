@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./vi/common";
 import { autocrop } from "./vi/autocrop";
 import { removebg } from "./vi/removebg";
+import { facemosaic } from "./vi/facemosaic";
 import { compress } from "./vi/compress";
 import { convert } from "./vi/convert";
 import { exif } from "./vi/exif";
@@ -32,6 +33,7 @@ const vi: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

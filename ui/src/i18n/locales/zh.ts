@@ -3,6 +3,7 @@ import type { Messages } from "./en";
 import { common } from "./zh/common";
 import { autocrop } from "./zh/autocrop";
 import { removebg } from "./zh/removebg";
+import { facemosaic } from "./zh/facemosaic";
 import { compress } from "./zh/compress";
 import { convert } from "./zh/convert";
 import { exif } from "./zh/exif";
@@ -32,6 +33,7 @@ const zh: Messages = {
   ...vectorize,
   ...autocrop,
   ...removebg,
+  ...facemosaic,
   ...gif,
   ...problems,
 };
