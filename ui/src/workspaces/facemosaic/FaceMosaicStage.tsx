@@ -3,7 +3,7 @@
 import { useEffect, useMemo, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { useElementSize } from "../shared/useElementSize";
-import { HANDLES, fitOf, handlePoint, movedBox, resizedBox, spannedBox, type Handle } from "./geometry";
+import { HANDLES, fitOf, zoomStep, handlePoint, movedBox, resizedBox, spannedBox, type Handle } from "./geometry";
 import { LayerCache, PREVIEW_LONG_SIDE, drawPreview } from "./preview";
 import type { Box, MosaicItem, MosaicParams, Region } from "./state";
 
@@ -32,6 +32,7 @@ export interface StageProps {
   tool: StageTool;
   view: StageView;
   onView: (view: StageView) => void;
+  onFit: (fit: number) => void; // the toolbar's read-out is of the drawn scale
   comparing: boolean;
   panning: boolean; // Space held
   disabled: boolean;
@@ -69,6 +70,23 @@ export function FaceMosaicStage(props: StageProps) {
   const drawn = { width: item.width * scale, height: item.height * scale };
   const origin = { x: (pane.width - drawn.width) / 2 + view.pan.x, y: (pane.height - drawn.height) / 2 + view.pan.y };
   const image = useImage(item.src);
+  const { onFit } = props;
+  useEffect(() => onFit(fit), [fit, onFit]);
+  // Command or Control with the wheel zooms the stage, not the page: a listener that may refuse the default.
+  const wheel = useRef({ view, onView: props.onView });
+  wheel.current = { view, onView: props.onView };
+  useEffect(() => {
+    const element = paneEl.current;
+    if (!element) return;
+    const onWheel = (event: WheelEvent) => {
+      if (!(event.ctrlKey || event.metaKey)) return;
+      event.preventDefault();
+      const { view: now, onView } = wheel.current;
+      onView({ ...now, zoom: zoomStep(now.zoom, event.deltaY < 0 ? 1.12 : 0.89) });
+    };
+    element.addEventListener("wheel", onWheel, { passive: false });
+    return () => element.removeEventListener("wheel", onWheel);
+  }, []);
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const layers = useMemo(() => new LayerCache(), []);
   // The gesture in a ref: pointer events may come faster than the screen is drawn again.

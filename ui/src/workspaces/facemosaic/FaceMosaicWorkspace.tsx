@@ -4,12 +4,11 @@ import { RefreshCw, ScanFace } from "lucide-react";
 import { createContext, useCallback, useContext, useEffect, useMemo, useState, type ReactNode } from "react";
 import { assetUrl, desktop, errorText, faceMosaicCopy } from "../../commands";
 import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
-import { formatBytes } from "../../lib/format";
 import { notify } from "../../shell/toast";
 import type { WorkspaceProps } from "../contract";
 import { BatchScreen, screenTexts } from "../shared/batch";
 import { useShortcut, isTextField } from "../shared/hooks";
-import { ProgressBar } from "../shared/controls";
+import { FaceMosaicFooter } from "./FaceMosaicFooter";
 import { FaceMosaicInspector } from "./FaceMosaicInspector";
 import { FaceMosaicStage, type StageTool, type StageView } from "./FaceMosaicStage";
 import { StageToolbar } from "./StageToolbar";
@@ -33,6 +32,8 @@ interface StageState {
   setTool: (tool: StageTool) => void;
   view: StageView;
   setView: (view: StageView) => void;
+  fit: number;
+  setFit: (fit: number) => void;
   comparing: boolean;
   setComparing: (on: boolean) => void;
   panning: boolean;
@@ -68,6 +69,7 @@ function Viewer({ item, t }: { item: S.MosaicItem; t: TranslateFn }) {
         tool={s.tool}
         view={s.view}
         onView={s.setView}
+        onFit={s.setFit}
         comparing={s.comparing}
         panning={s.panning}
         disabled={running}
@@ -87,32 +89,6 @@ function Viewer({ item, t }: { item: S.MosaicItem; t: TranslateFn }) {
         {item.detectStatus === "error" ? <span className="is-error">{item.detectError}</span> : hint}
       </div>
     </div>
-  );
-}
-
-function Footer({ model, t }: { model: FaceMosaicModel; t: TranslateFn }) {
-  const { items, running } = model;
-  const exported = items.filter((i) => i.status === "done").length;
-  const failed = items.filter((i) => i.status === "error").length;
-  const out = items.reduce((sum, i) => sum + (i.status === "done" ? (i.bytesOut ?? 0) : 0), 0);
-  const text = running
-    ? t("faceMosaic.status.exporting", { done: exported + failed, total: items.length })
-    : exported > 0
-      ? t("faceMosaic.status.exported", { done: exported, total: items.length })
-      : t("faceMosaic.status.ready", { count: items.length });
-  const shown = running || exported + failed > 0;
-  return (
-    <footer className="summary-bar" data-testid="summary">
-      <ProgressBar
-        percent={shown && items.length > 0 ? Math.round(((exported + failed) / items.length) * 100) : 0}
-        className="summary-progress"
-      />
-      <span className="summary-count is-mono">
-        {text}
-        {failed > 0 && ` · ${t("faceMosaic.status.failed", { count: failed })}`}
-        {out > 0 && ` · ${formatBytes(out)}`}
-      </span>
-    </footer>
   );
 }
 
@@ -144,6 +120,7 @@ export default function FaceMosaicWorkspace({ active }: WorkspaceProps) {
   const [selectedId, setSelectedId] = useState<string | null>(null);
   const [tool, setTool] = useState<StageTool>("select");
   const [view, setView] = useState<StageView>(HOME_VIEW);
+  const [fit, setFit] = useState(1);
   const [comparing, setComparing] = useState(false);
   const [panning, setPanning] = useState(false);
   const [selectedRegion, setSelectedRegion] = useState<string | null>(null);
@@ -226,6 +203,8 @@ export default function FaceMosaicWorkspace({ active }: WorkspaceProps) {
     setTool,
     view,
     setView,
+    fit,
+    setFit,
     comparing,
     setComparing,
     panning,
@@ -272,7 +251,7 @@ export default function FaceMosaicWorkspace({ active }: WorkspaceProps) {
         Viewer={Viewer}
         headerExtra={headerExtra}
         selection={{ id: current?.id ?? null, select: setSelectedId }}
-        summary={<Footer model={model} t={t} />}
+        summary={<FaceMosaicFooter model={model} selected={current} t={t} />}
         inspector={
           <FaceMosaicInspector
             model={model}

@@ -86,7 +86,7 @@ export function StageToolbar({
         onClick={() => s.setView({ zoom: 1, pan: { x: 0, y: 0 } })}
         data-testid="zoom-level"
       >
-        {Math.round(s.view.zoom * 100)}%
+        {Math.round(s.fit * s.view.zoom * 100)}%
       </button>
       <button type="button" className="icon-button" aria-label="+" onClick={() => zoomBy(1.25)} data-action="zoom-in">
         <ZoomIn size={14} />
