@@ -76,7 +76,7 @@ function FacesChip({ item, minConfidence, t }: { item: MosaicItem; minConfidence
 }
 
 export const faceMosaicView = (minConfidence: number): BatchView<MosaicItem> => ({
-  texts: viewTexts({ done: "faceMosaic.status.done" }),
+  texts: viewTexts({ done: "faceMosaic.status.done", copiedImage: "faceMosaic.toast.copied" }),
   SizeLine: ({ item, t }) => (
     <span className="size-line" data-testid="size-line">
       <FacesChip item={item} minConfidence={minConfidence} t={t} />
