@@ -33,6 +33,7 @@ export function FaceMosaicInspector({ model, t, regions, copying, onCopy, onEdit
       style === "blur" && params.featherRatio === 0 ? 0.18 : params.style === "blur" && style !== "blur" ? 0 : params.featherRatio;
     set({ style, featherRatio: feather });
   };
+  const finished = model.items.filter((i) => i.status === "done" || i.status === "error").length;
   const autoCount = regions.filter((r) => r.source === "auto").length;
   const canExport = desktop && !running && model.items.length > 0 && outputProblem(model.output) === null;
   const pickSticker = async () => {
@@ -65,7 +66,7 @@ export function FaceMosaicInspector({ model, t, regions, copying, onCopy, onEdit
             cancelling={model.cancelling}
             canRun={canExport}
             actionText={model.items.length > 1 ? t("faceMosaic.exportCount", { count: model.items.length }) : t("faceMosaic.export")}
-            runningText={t("faceMosaic.status.exporting", { done: 0, total: model.items.length })}
+            runningText={t("faceMosaic.status.exporting", { done: finished, total: model.items.length })}
             onRun={() => void model.run()}
             onCancel={model.cancel}
           />

@@ -8,6 +8,7 @@ import { notify } from "../../shell/toast";
 import type { WorkspaceProps } from "../contract";
 import { BatchScreen, screenTexts } from "../shared/batch";
 import { useShortcut, isTextField } from "../shared/hooks";
+import { outputProblem } from "../shared/naming";
 import { FaceMosaicFooter } from "./FaceMosaicFooter";
 import { FaceMosaicInspector } from "./FaceMosaicInspector";
 import { FaceMosaicStage, type StageTool, type StageView } from "./FaceMosaicStage";
@@ -236,6 +237,10 @@ export default function FaceMosaicWorkspace({ active }: WorkspaceProps) {
     detection.forget();
     model.clear();
   };
+  // The export shortcut does nothing while the output is not settled (the button is disabled then).
+  const run = async () => {
+    if (outputProblem(model.output) === null) await model.run();
+  };
   return (
     <StageContext.Provider value={state}>
       <BatchScreen
@@ -243,7 +248,7 @@ export default function FaceMosaicWorkspace({ active }: WorkspaceProps) {
         icon={ScanFace}
         active={active}
         t={t}
-        model={{ ...model, clear }}
+        model={{ ...model, clear, run }}
         view={viewDef}
         texts={TEXTS}
         layouts={LAYOUTS}
