@@ -1,3 +1,5 @@
+import { existsSync, readFileSync } from "node:fs";
+import { join } from "node:path";
 import { brotliCompressSync } from "node:zlib";
 import type { Plugin } from "vite";
 import { defineConfig } from "vitest/config";
@@ -41,11 +43,61 @@ function startupSize(): Plugin {
   };
 }
 
+// The face-mosaic stickers are the back end's own files (drawn by scripts/bootstrap into .deps):
+// the page gets the same set, with their licence, under /stickers/ in the build and the server.
+const STICKER_DIR = join(__dirname, "..", ".deps", "face", "stickers");
+const STICKER_FILES = /^\/stickers\/([a-z-]+\.png|LICENSE-GRAPHICS)$/;
+function stickers(): Plugin {
+  const read = (name: string) => {
+    const path = join(STICKER_DIR, name);
+    return existsSync(path) ? readFileSync(path) : null;
+  };
+  return {
+    name: "velmora-stickers",
+    configureServer(server) {
+      server.middlewares.use((req, res, next) => {
+        const name = STICKER_FILES.exec(req.url ?? "")?.[1];
+        const bytes = name ? read(name) : null;
+        if (!bytes) return next();
+        res.setHeader("Content-Type", name!.endsWith(".png") ? "image/png" : "text/plain");
+        res.end(bytes);
+      });
+    },
+    generateBundle() {
+      for (const id of STICKER_IDS) {
+        const bytes = read(`${id}.png`);
+        if (!bytes) this.error(`sticker ${id}.png is missing from ${STICKER_DIR}: run scripts/bootstrap`);
+        this.emitFile({ type: "asset", fileName: `stickers/${id}.png`, source: bytes });
+      }
+      const licence = read("LICENSE-GRAPHICS");
+      if (licence) this.emitFile({ type: "asset", fileName: "stickers/LICENSE-GRAPHICS", source: licence });
+    },
+  };
+}
+const STICKER_IDS = [
+  "smile",
+  "grin",
+  "sunglasses",
+  "wink",
+  "star-eyes",
+  "giggle",
+  "mask",
+  "clown",
+  "cat",
+  "dog",
+  "bear",
+  "panda",
+  "fox",
+  "flower",
+  "star",
+  "heart",
+];
+
 // The build output is compressed into the executable's asset table (cmake/asset_table_gen.cpp);
 // development builds load the page from the server below instead.
 export default defineConfig({
   esbuild: { jsx: "automatic" },
-  plugins: [startupSize()],
+  plugins: [startupSize(), stickers()],
   server: { host: "127.0.0.1", port: 1420, strictPort: true },
   build: {
     target: "safari15",

@@ -1,19 +1,77 @@
 #include "mosaic/commands.h"
 
-#include "core/cancel.h"
+#include <fmt/format.h>
+
+#include <random>
+
 #include "app/app.h"
+#include "app/shell_commands.h"
+#include "core/cancel.h"
+#include "mosaic/manager.h"
+#include "mosaic/mosaic.h"
 
 namespace velmora::mosaic::commands {
+namespace {
 
-Result<OJson> face_detect_image(Call& call) { return unavailable(call); }
+// "copy-{uuid}.png" with a fresh random (version 4) UUID.
+std::string copy_file_name() {
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  std::uint64_t hi = rng(), lo = rng();
+  hi = (hi & ~0xF000ull) | 0x4000ull;                  // version 4
+  lo = (lo & ~(0xC000ull << 48)) | (0x8000ull << 48);  // RFC 4122 variant
+  return fmt::format("copy-{:08x}-{:04x}-{:04x}-{:04x}-{:012x}.png", hi >> 32, (hi >> 16) & 0xFFFF, hi & 0xFFFF,
+                     lo >> 48, lo & 0xFFFFFFFFFFFFull);
+}
 
-Result<OJson> face_detect_batch(Call& call) { return unavailable(call); }
+}  // namespace
 
-Result<OJson> cancel_face_detect(Call& call) { return unavailable(call); }
+Result<FaceDetectionResult> face_detect_image(Call& call, const DetectImageArgs& args) {
+  return call.app().manager<FaceMosaicManager>().detect_faces_for_path(args.path, args.high_recall.value_or(false));
+}
 
-Result<OJson> face_mosaic_images(Call& call) { return unavailable(call); }
+Result<std::vector<FaceDetectBatchItem>> face_detect_batch(Call& call, const DetectBatchArgs& args) {
+  App& app = call.app();
+  auto& manager = app.manager<FaceMosaicManager>();
+  const auto guard = manager.begin_detect_batch();
+  const bool high_recall = args.high_recall.value_or(false);
+  std::vector<FaceDetectBatchItem> items;
+  items.reserve(args.paths.size());
+  for (std::size_t i = 0; i < args.paths.size(); ++i) {
+    FaceDetectBatchItem item{i, args.paths[i], std::nullopt, std::nullopt, false};
+    if (is_cancelled(guard.flag())) {
+      item.cancelled = true;
+    } else {
+      auto found = manager.detect_faces_for_path(args.paths[i], high_recall);
+      if (found) item.detection = std::move(*found);
+      else item.error = std::move(found).error();
+    }
+    app.emit(kDetectProgressEvent, json::write(item));
+    items.push_back(std::move(item));
+  }
+  return items;
+}
 
-Result<OJson> face_mosaic_copy(Call& call) { return unavailable(call); }
+Result<OJson> cancel_face_detect(Call& call, const NoArgs&) {
+  return OJson(call.app().manager<FaceMosaicManager>().cancel_detect());
+}
+
+Result<std::vector<FaceMosaicBatchItem>> face_mosaic_images(Call& call, const MosaicImagesArgs& args) {
+  App& app = call.app();
+  // Registered before any work starts, so a cancel at any moment reaches this batch.
+  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::face_mosaic);
+  return process_batch_cancellable(
+      args.requests, run.flag, app.manager<FaceMosaicManager>(),
+      [&app](const FaceMosaicBatchItem& item) { app.emit(kMosaicProgressEvent, json::write(item)); });
+}
+
+Result<OJson> face_mosaic_copy(Call& call, const MosaicCopyArgs& args) {
+  App& app = call.app();
+  auto cache = app.dirs().cache_dir();
+  if (!cache) return fail("cannot resolve app cache dir: {}", cache.error());
+  const auto png = TRY(render_copy_png(args.request, app.manager<FaceMosaicManager>()));
+  TRY(shell::copy_picture(app, *cache / "face-mosaic-copy", "cannot create clipboard temp dir", copy_file_name, png));
+  return OJson(nullptr);
+}
 
 Result<OJson> cancel_face_mosaic(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::face_mosaic));

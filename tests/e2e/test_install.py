@@ -41,6 +41,10 @@ def test_install_puts_everything_where_a_desktop_finds_it(prefix, env, tmp_path)
         subprocess.run(["appstreamcli", "validate", "--no-net", str(share / "metainfo" / f"{app_id}.metainfo.xml")],
                        check=True, capture_output=True)
 
+    licences = share / "doc" / "velmora"
+    assert "Apache License" in (licences / "LICENSE-blazeface").read_text()
+    assert "Attribution 4.0" in (licences / "LICENSE-GRAPHICS").read_text()
+
     # The installed runner works from its own place, with the inference library installed beside it.
     assert (prefix / "bin" / "velmora").exists()
     done = subprocess.run([str(prefix / "bin" / "velmora-invoke"), "app_info"], capture_output=True, text=True,

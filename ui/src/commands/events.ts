@@ -38,7 +38,11 @@ export const onWatermarkProgress = on<CommandAnswers["watermark_images"][number]
 export const onWhiteBgProgress = on<PhaseProgress>("velmora://white-bg-progress", "white-bg progress listener failed");
 export const onPipelineProgress = on<JsonObject>("velmora://pipeline-progress", "pipeline progress listener failed");
 export const onFaceDetectProgress = on<DetectionItem>("velmora://face-detect-progress", "face-detect progress listener failed");
-export const onFaceMosaicProgress = on<PhaseProgress>("velmora://face-mosaic-progress", "face-mosaic progress listener failed");
+// One report per finished file, in the batch's own item form (no phases).
+export const onFaceMosaicProgress = on<CommandAnswers["face_mosaic_images"][number]>(
+  "velmora://face-mosaic-progress",
+  "face-mosaic progress listener failed",
+);
 export const onOutlineProgress = on<PhaseProgress>("velmora://outline-progress", "outline progress listener failed");
 export const onExifInspectProgress = on<CommandAnswers["exif_inspect_images"][number]>(
   "velmora://exif-inspect-progress",

@@ -451,6 +451,49 @@ export interface CommandArgs {
       modelId?: string | null;
     }[];
   };
+  face_detect_image: {
+    path: string;
+    highRecall?: boolean | null;
+  };
+  face_detect_batch: {
+    paths: string[];
+    highRecall?: boolean | null;
+  };
+  face_mosaic_images: {
+    requests: {
+      input: string;
+      output: string;
+      globalStyle?: {
+        style?: "mosaic" | "blur" | "solid" | "sticker";
+        shape?: "ellipse" | "roundedRect" | "rect";
+        intensity?: number;
+        adaptiveScale?: boolean;
+        paddingRatio?: number;
+        featherRatio?: number;
+        color?: string;
+        stickerId?: string;
+        customStickerPath?: string | null;
+        followFaceRoll?: boolean;
+        minConfidence?: number;
+        highRecall?: boolean;
+      };
+      regions?: {
+        x: number;
+        y: number;
+        width: number;
+        height: number;
+        rollDeg?: number;
+        shape?: "ellipse" | "roundedRect" | "rect" | null;
+        style?: "mosaic" | "blur" | "solid" | "sticker" | null;
+        stickerId?: string | null;
+        customStickerPath?: string | null;
+      }[] | null;
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+      background?: string | null;
+      overwrite?: boolean;
+    }[];
+  };
   vectorize_preview: {
     request: {
       input: string;
@@ -1250,6 +1293,71 @@ export interface CommandAnswers {
         code: "alphaFlattened" | "multiPage" | "bitDepth";
         detail?: string;
       }[];
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
+  face_detect_image: {
+    path: string;
+    width: number;
+    height: number;
+    faces: {
+      id: string;
+      x: number;
+      y: number;
+      width: number;
+      height: number;
+      confidence: number;
+      rollDeg: number;
+      landmarks: {
+        x: number;
+        y: number;
+      }[];
+    }[];
+    elapsedMs: number;
+    cached: boolean;
+  };
+  face_detect_batch: {
+    index: number;
+    path: string;
+    detection: {
+      path: string;
+      width: number;
+      height: number;
+      faces: {
+        id: string;
+        x: number;
+        y: number;
+        width: number;
+        height: number;
+        confidence: number;
+        rollDeg: number;
+        landmarks: {
+          x: number;
+          y: number;
+        }[];
+      }[];
+      elapsedMs: number;
+      cached: boolean;
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
+  face_mosaic_images: {
+    index: number;
+    input: string;
+    outcome: {
+      input: string;
+      output: string;
+      sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      format: "jpeg" | "png" | "webp";
+      bytesIn: number;
+      bytesOut: number;
+      width: number;
+      height: number;
+      regionCount: number;
+      elapsedMs: number;
+      warnings: ("alphaFlattened" | "noRegionsApplied")[];
     } | null;
     error: string | null;
     cancelled: boolean;

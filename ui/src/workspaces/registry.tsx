@@ -33,6 +33,7 @@ const LOADERS: Partial<Record<ToolId, Loader>> = {
   eraser: () => import("./eraser/EraserWorkspace"),
   pipeline: () => import("./pipeline/PipelineWorkspace"),
   cutout: () => import("./cutout/CutoutWorkspace"),
+  "face-mosaic": () => import("./facemosaic/FaceMosaicWorkspace"),
 };
 
 // The tools with a workspace of their own: one whose back end lands first stays "not available"

@@ -8,6 +8,7 @@ import { cutout } from "./de/cutout";
 import { eraser } from "./de/eraser";
 import { whitebg } from "./de/whitebg";
 import { outline } from "./de/outline";
+import { facemosaic } from "./de/facemosaic";
 import { compress } from "./de/compress";
 import { convert } from "./de/convert";
 import { exif } from "./de/exif";
@@ -43,6 +44,7 @@ const de: Messages = {
   ...eraser,
   ...whitebg,
   ...outline,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

@@ -8,6 +8,7 @@ import { cutout } from "./en/cutout";
 import { eraser } from "./en/eraser";
 import { whitebg } from "./en/whitebg";
 import { outline } from "./en/outline";
+import { facemosaic } from "./en/facemosaic";
 import { compress } from "./en/compress";
 import { convert } from "./en/convert";
 import { exif } from "./en/exif";
@@ -43,6 +44,7 @@ export const en = {
   ...eraser,
   ...whitebg,
   ...outline,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

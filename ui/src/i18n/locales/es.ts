@@ -8,6 +8,7 @@ import { cutout } from "./es/cutout";
 import { eraser } from "./es/eraser";
 import { whitebg } from "./es/whitebg";
 import { outline } from "./es/outline";
+import { facemosaic } from "./es/facemosaic";
 import { compress } from "./es/compress";
 import { convert } from "./es/convert";
 import { exif } from "./es/exif";
@@ -43,6 +44,7 @@ const es: Messages = {
   ...eraser,
   ...whitebg,
   ...outline,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

@@ -8,6 +8,7 @@ import { cutout } from "./fr/cutout";
 import { eraser } from "./fr/eraser";
 import { whitebg } from "./fr/whitebg";
 import { outline } from "./fr/outline";
+import { facemosaic } from "./fr/facemosaic";
 import { compress } from "./fr/compress";
 import { convert } from "./fr/convert";
 import { exif } from "./fr/exif";
@@ -43,6 +44,7 @@ const fr: Messages = {
   ...eraser,
   ...whitebg,
   ...outline,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

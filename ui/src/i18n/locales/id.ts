@@ -8,6 +8,7 @@ import { cutout } from "./id/cutout";
 import { eraser } from "./id/eraser";
 import { whitebg } from "./id/whitebg";
 import { outline } from "./id/outline";
+import { facemosaic } from "./id/facemosaic";
 import { compress } from "./id/compress";
 import { convert } from "./id/convert";
 import { exif } from "./id/exif";
@@ -43,6 +44,7 @@ const id: Messages = {
   ...eraser,
   ...whitebg,
   ...outline,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

@@ -8,6 +8,7 @@ import { cutout } from "./it/cutout";
 import { eraser } from "./it/eraser";
 import { whitebg } from "./it/whitebg";
 import { outline } from "./it/outline";
+import { facemosaic } from "./it/facemosaic";
 import { compress } from "./it/compress";
 import { convert } from "./it/convert";
 import { exif } from "./it/exif";
@@ -43,6 +44,7 @@ const it: Messages = {
   ...eraser,
   ...whitebg,
   ...outline,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

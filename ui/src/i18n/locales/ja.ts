@@ -8,6 +8,7 @@ import { cutout } from "./ja/cutout";
 import { eraser } from "./ja/eraser";
 import { whitebg } from "./ja/whitebg";
 import { outline } from "./ja/outline";
+import { facemosaic } from "./ja/facemosaic";
 import { compress } from "./ja/compress";
 import { convert } from "./ja/convert";
 import { exif } from "./ja/exif";
@@ -43,6 +44,7 @@ const ja: Messages = {
   ...eraser,
   ...whitebg,
   ...outline,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

@@ -8,6 +8,7 @@ import { cutout } from "./ko/cutout";
 import { eraser } from "./ko/eraser";
 import { whitebg } from "./ko/whitebg";
 import { outline } from "./ko/outline";
+import { facemosaic } from "./ko/facemosaic";
 import { compress } from "./ko/compress";
 import { convert } from "./ko/convert";
 import { exif } from "./ko/exif";
@@ -43,6 +44,7 @@ const ko: Messages = {
   ...eraser,
   ...whitebg,
   ...outline,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

@@ -8,6 +8,7 @@ import { cutout } from "./pl/cutout";
 import { eraser } from "./pl/eraser";
 import { whitebg } from "./pl/whitebg";
 import { outline } from "./pl/outline";
+import { facemosaic } from "./pl/facemosaic";
 import { compress } from "./pl/compress";
 import { convert } from "./pl/convert";
 import { exif } from "./pl/exif";
@@ -43,6 +44,7 @@ const pl: Messages = {
   ...eraser,
   ...whitebg,
   ...outline,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

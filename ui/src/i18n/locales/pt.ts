@@ -8,6 +8,7 @@ import { cutout } from "./pt/cutout";
 import { eraser } from "./pt/eraser";
 import { whitebg } from "./pt/whitebg";
 import { outline } from "./pt/outline";
+import { facemosaic } from "./pt/facemosaic";
 import { compress } from "./pt/compress";
 import { convert } from "./pt/convert";
 import { exif } from "./pt/exif";
@@ -43,6 +44,7 @@ const pt: Messages = {
   ...eraser,
   ...whitebg,
   ...outline,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

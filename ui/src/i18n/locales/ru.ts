@@ -8,6 +8,7 @@ import { cutout } from "./ru/cutout";
 import { eraser } from "./ru/eraser";
 import { whitebg } from "./ru/whitebg";
 import { outline } from "./ru/outline";
+import { facemosaic } from "./ru/facemosaic";
 import { compress } from "./ru/compress";
 import { convert } from "./ru/convert";
 import { exif } from "./ru/exif";
@@ -43,6 +44,7 @@ const ru: Messages = {
   ...eraser,
   ...whitebg,
   ...outline,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

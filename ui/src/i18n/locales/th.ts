@@ -8,6 +8,7 @@ import { cutout } from "./th/cutout";
 import { eraser } from "./th/eraser";
 import { whitebg } from "./th/whitebg";
 import { outline } from "./th/outline";
+import { facemosaic } from "./th/facemosaic";
 import { compress } from "./th/compress";
 import { convert } from "./th/convert";
 import { exif } from "./th/exif";
@@ -43,6 +44,7 @@ const th: Messages = {
   ...eraser,
   ...whitebg,
   ...outline,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

@@ -8,6 +8,7 @@ import { cutout } from "./tr/cutout";
 import { eraser } from "./tr/eraser";
 import { whitebg } from "./tr/whitebg";
 import { outline } from "./tr/outline";
+import { facemosaic } from "./tr/facemosaic";
 import { compress } from "./tr/compress";
 import { convert } from "./tr/convert";
 import { exif } from "./tr/exif";
@@ -43,6 +44,7 @@ const tr: Messages = {
   ...eraser,
   ...whitebg,
   ...outline,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

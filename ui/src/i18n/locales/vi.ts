@@ -8,6 +8,7 @@ import { cutout } from "./vi/cutout";
 import { eraser } from "./vi/eraser";
 import { whitebg } from "./vi/whitebg";
 import { outline } from "./vi/outline";
+import { facemosaic } from "./vi/facemosaic";
 import { compress } from "./vi/compress";
 import { convert } from "./vi/convert";
 import { exif } from "./vi/exif";
@@ -43,6 +44,7 @@ const vi: Messages = {
   ...eraser,
   ...whitebg,
   ...outline,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

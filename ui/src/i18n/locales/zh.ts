@@ -8,6 +8,7 @@ import { cutout } from "./zh/cutout";
 import { eraser } from "./zh/eraser";
 import { whitebg } from "./zh/whitebg";
 import { outline } from "./zh/outline";
+import { facemosaic } from "./zh/facemosaic";
 import { compress } from "./zh/compress";
 import { convert } from "./zh/convert";
 import { exif } from "./zh/exif";
@@ -43,6 +44,7 @@ const zh: Messages = {
   ...eraser,
   ...whitebg,
   ...outline,
+  ...facemosaic,
   ...gif,
   ...problems,
 };

@@ -1,0 +1,119 @@
+#!/usr/bin/env python3
+"""Face mosaic against the peers a user would script instead.
+
+1. Detection: the real astronaut face (bench/faces.py) pasted at heights from 12 to 2000 pixels
+   onto face-free photo-like backgrounds; for each height, whether the face is found (a face of
+   the default confidence 0.6 overlapping the true box with IoU > 0.3), false faces elsewhere,
+   and the time per megapixel, for our detector (face_detect_image, default and high recall) and
+   for OpenCV's Haar cascade (python3-opencv, opencv-data: detectMultiScale with scale 1.1,
+   3 neighbours, smallest face 10 px) on the same images.
+2. Rendering: the default mosaic of the face boxes of one large photo against ImageMagick
+   covering the same rectangles with `-region WxH+X+Y -scale` down and up (its usual pixelation).
+
+usage: bench/mosaic_bench.py [--heights 12,24,...] [--seeds 2] [--runs 3]
+"""
+import argparse
+import json
+import pathlib
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parent))
+from faces import face_scene, iou  # noqa: E402
+from peers import ensure, timed  # noqa: E402
+
+ROOT = pathlib.Path(__file__).resolve().parents[1]
+INVOKE = ROOT / "build" / "bin" / "velmora-invoke"
+CASCADE = "/usr/share/opencv4/haarcascades/haarcascade_frontalface_default.xml"
+
+args = argparse.ArgumentParser()
+args.add_argument("--heights", default="12,16,24,32,48,64,96,128,200,300,500,800,1200,2000")
+args.add_argument("--seeds", type=int, default=2)
+args.add_argument("--runs", type=int, default=3)
+args.add_argument("--no-install", action="store_true")
+opts = args.parse_args()
+ensure({"/usr/bin/convert": "imagemagick"}, install=not opts.no_install)
+import cv2  # noqa: E402  (python3-opencv, installed by bootstrap)
+
+
+def ours(path, high_recall):
+    t = time.perf_counter()
+    out = subprocess.run([str(INVOKE), "face_detect_image", json.dumps({"path": str(path), "highRecall": high_recall})],
+                         capture_output=True, text=True, check=True).stdout
+    wall = time.perf_counter() - t
+    r = json.loads(out.splitlines()[-1])["ok"]
+    faces = [(f["x"], f["y"], f["width"], f["height"]) for f in r["faces"] if f["confidence"] >= 0.6]
+    return faces, r["elapsedMs"] / 1000, wall
+
+
+def opencv(path, cascade):
+    img = cv2.imread(str(path), cv2.IMREAD_GRAYSCALE)
+    t = time.perf_counter()
+    found = cascade.detectMultiScale(img, scaleFactor=1.1, minNeighbors=3, minSize=(10, 10))
+    return [tuple(map(float, f)) for f in found], time.perf_counter() - t
+
+
+def score(faces, truth):
+    hit = any(iou(f, truth) > 0.3 for f in faces)
+    return hit, sum(1 for f in faces if iou(f, truth) <= 0.3)
+
+
+def detection(tmp):
+    cascade = cv2.CascadeClassifier(CASCADE)
+    names = ["ours", "ours high recall", "OpenCV cascade"]
+    totals = {n: [0, 0, 0.0, 0.0] for n in names}  # found, false faces, seconds, megapixels
+    print("height  " + "  ".join(f"{n:>26}" for n in names))
+    for h in map(int, opts.heights.split(",")):
+        row = {n: [0, 0, 0.0] for n in names}
+        mp = 0.0
+        for seed in range(opts.seeds):
+            scene, truth = face_scene(h, seed=seed + 11)
+            path = tmp / f"scene-{h}-{seed}.png"
+            scene.save(path)
+            mp += scene.width * scene.height / 1e6
+            for name, run in (("ours", lambda: ours(path, False)[:2]), ("ours high recall", lambda: ours(path, True)[:2]),
+                              ("OpenCV cascade", lambda: opencv(path, cascade))):
+                faces, secs = run()
+                hit, false = score(faces, truth)
+                row[name][0] += hit
+                row[name][1] += false
+                row[name][2] += secs
+        cells = []
+        for n in names:
+            found, false, secs = row[n]
+            t = totals[n]
+            t[0] += found
+            t[1] += false
+            t[2] += secs
+            t[3] += mp
+            cells.append(f"{found}/{opts.seeds} found {false:2} false {secs / mp:6.2f} s/MP")
+        print(f"{h:6}  " + "  ".join(f"{c:>26}" for c in cells))
+    count = opts.seeds * len(opts.heights.split(","))
+    print("recall  " + "  ".join(f"{t[0] / count:>12.0%} {t[1]:3} false {t[2] / t[3]:5.2f} s/MP" for t in totals.values()))
+
+
+def rendering(tmp):
+    scene, truth = face_scene(300, seed=4, min_side=4000)
+    src = tmp / "big.png"
+    scene.save(src)
+    faces, _, _ = ours(src, False)
+    boxes = [tuple(round(v) for v in f) for f in faces] or [tuple(round(v) for v in truth)]
+    regions = [{"x": x, "y": y, "width": w, "height": h} for x, y, w, h in boxes]
+    request = {"input": str(src), "output": str(tmp / "ours.png"), "format": "png", "overwrite": True,
+               "globalStyle": {"shape": "rect", "paddingRatio": 0}, "regions": regions}
+    ours_best, _ = timed([str(INVOKE), "face_mosaic_images", json.dumps({"requests": [request]})], opts.runs)
+    magick = ["/usr/bin/convert", str(src)]
+    for x, y, w, h in boxes:
+        cell = max(4, round(0.121 * min(w, h)))
+        magick += ["-region", f"{w}x{h}+{x}+{y}", "-scale", f"{100 / cell:.4f}%", "-scale", f"{100 * cell:.0f}%"]
+    magick += ["+region", str(tmp / "magick.png")]
+    magick_best, _ = timed(magick, opts.runs)
+    print(f"\nmosaic of {len(boxes)} face(s) on a {scene.width}x{scene.height} photo, decode + render + PNG:"
+          f" ours {ours_best:.2f} s, ImageMagick -region -scale {magick_best:.2f} s, ratio {ours_best / magick_best:.2f}")
+
+
+with tempfile.TemporaryDirectory() as d:
+    detection(pathlib.Path(d))
+    rendering(pathlib.Path(d))

@@ -1,0 +1,127 @@
+#include "mosaic/mosaic.h"
+
+#include <chrono>
+#include <thread>
+
+#include "core/batch.h"
+#include "core/paths.h"
+#include "core/source_file.h"
+#include "core/text.h"
+#include "imaging/alpha.h"
+#include "imaging/decode.h"
+#include "imaging/encode.h"
+#include "imaging/hex_color.h"
+#include "imaging/output.h"
+#include "mosaic/detect.h"
+#include "mosaic/manager.h"
+#include "mosaic/render.h"
+
+namespace velmora::mosaic {
+namespace {
+
+double threshold_of(const MosaicGlobalStyle& style) {
+  if (std::isnan(style.min_confidence)) return 0.35;
+  return std::clamp(style.min_confidence, 0.35, 0.99);
+}
+
+Result<std::vector<MosaicRegion>> regions_for_file(const std::optional<std::vector<MosaicRegion>>& given,
+                                                   const std::string& path, const MosaicGlobalStyle& style,
+                                                   FaceMosaicManager& manager) {
+  if (given) return *given;
+  auto found = TRY(manager.detect_faces_for_path(path, style.high_recall));
+  return faces_to_regions(std::move(found.faces), threshold_of(style));
+}
+
+struct Source {
+  SourceBytes bytes;
+  imaging::DecodedImage decoded;
+};
+
+Result<Source> read_and_decode(const std::string& input, bool keep_wide_gamut) {
+  Source s{TRY(read_source(resolve_path(input))), {}};
+  s.decoded = TRY(imaging::decode_image_bytes(s.bytes, keep_wide_gamut));
+  const auto& rgba = s.decoded.rgba;
+  if (std::uint64_t{rgba.width} * rgba.height > imaging::kMaxDecodedPixels)
+    return fail("image ({}x{}) exceeds the {} MP safety limit", rgba.width, rgba.height, 100);
+  return s;
+}
+
+Result<imaging::Bytes> encode(const FaceMosaicRequest& request, const imaging::RgbaImage& image,
+                              const imaging::OptionalBytes& icc, std::vector<FaceMosaicWarning>& warnings) {
+  const auto q = std::clamp<std::uint8_t>(request.quality, 10, 100);
+  switch (request.format) {
+    case imaging::OutputFormat::Webp: return imaging::encode_webp_bytes(image, q, icc);
+    case imaging::OutputFormat::Png: return imaging::encode_png_bytes(image, icc);
+    case imaging::OutputFormat::Jpeg: {
+      imaging::Rgb background = imaging::kWhite;
+      if (request.background) background = TRY(imaging::parse_hex_color(*request.background));
+      if (imaging::has_transparency(image)) warnings.push_back(FaceMosaicWarning::AlphaFlattened);
+      return imaging::encode_jpeg_bytes(imaging::flatten_alpha_onto(image, background), q, icc);
+    }
+  }
+  return fail("unknown output format");
+}
+
+}  // namespace
+
+Result<FaceMosaicOutcome> process_file(const FaceMosaicRequest& request, FaceMosaicManager& manager) {
+  const auto start = std::chrono::steady_clock::now();
+  const ResolvedPath input = resolve_path(request.input), output = resolve_path(request.output);
+  if (same_file(input, output)) return fail("output path must not overwrite the source image");
+  auto source = TRY(read_and_decode(request.input, /*keep_wide_gamut=*/true));
+  const auto& rgba = source.decoded.rgba;
+  TRY(imaging::validate_format_dimensions(request.format, rgba.width, rgba.height));
+  const auto regions = TRY(regions_for_file(request.regions, request.input, request.global_style, manager));
+  const auto custom = TRY(load_custom_stickers(request.global_style, regions));
+  const auto rendered = render_regions(rgba, request.global_style, regions, custom);
+  FaceMosaicOutcome o;
+  if (regions.empty()) o.warnings.push_back(FaceMosaicWarning::NoRegionsApplied);
+  // No EXIF block goes out: the output carries none of the camera's, time's or place's metadata.
+  const auto bytes = TRY(encode(request, rendered, source.decoded.icc_profile, o.warnings));
+  const auto written = TRY(imaging::write_output_file(output, bytes, request.overwrite));
+  o.input = request.input;
+  o.output = text::to_valid_utf8(written.string());
+  o.source_format = source.decoded.props.format;
+  o.format = request.format;
+  o.bytes_in = source.bytes.size();
+  o.bytes_out = bytes.size();
+  o.width = rgba.width, o.height = rgba.height;
+  o.region_count = regions.size();
+  o.elapsed_ms = static_cast<std::uint64_t>(
+      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  return o;
+}
+
+Result<imaging::Bytes> render_copy_png(const FaceMosaicCopyRequest& request, FaceMosaicManager& manager) {
+  auto source = TRY(read_and_decode(request.input, /*keep_wide_gamut=*/true));
+  const auto regions = TRY(regions_for_file(request.regions, request.input, request.global_style, manager));
+  const auto custom = TRY(load_custom_stickers(request.global_style, regions));
+  const auto rendered = render_regions(source.decoded.rgba, request.global_style, regions, custom);
+  return imaging::encode_png_bytes(rendered, source.decoded.icc_profile);
+}
+
+Result<imaging::RgbaImage> auto_mosaic_rgba(const imaging::RgbaImage& image, const MosaicGlobalStyle& style,
+                                            FaceMosaicManager& manager) {
+  auto faces = TRY(detect_faces_rgba(manager, image, style.high_recall));
+  const auto regions = faces_to_regions(std::move(faces), threshold_of(style));
+  if (regions.empty()) return image;
+  const auto custom = TRY(load_custom_stickers(style, regions));
+  return render_regions(image, style, regions, custom);
+}
+
+std::size_t mosaic_worker_cap(unsigned processors) {
+  if (processors == 0) return 2;
+  if (processors <= 1) return 1;
+  if (processors <= 5) return processors / 2;
+  return 3;
+}
+
+std::vector<FaceMosaicBatchItem> process_batch_cancellable(
+    const std::vector<FaceMosaicRequest>& requests, const CancelFlag& cancel, FaceMosaicManager& manager,
+    const std::function<void(const FaceMosaicBatchItem&)>& emit) {
+  return run_file_batch<FaceMosaicRequest, FaceMosaicBatchItem>(
+      std::span<const FaceMosaicRequest>(requests), mosaic_worker_cap(std::thread::hardware_concurrency()), cancel,
+      [&manager](const FaceMosaicRequest& r) { return process_file(r, manager); }, emit);
+}
+
+}  // namespace velmora::mosaic

@@ -1,0 +1,33 @@
+#pragma once
+// The three roads to a covered picture: one file of the batch (written beside it), one copy for
+// the clipboard (PNG bytes) and one image of the batch pipeline (in memory). Each covers the
+// regions it was sent, or the faces the detector finds.
+
+#include <functional>
+#include <vector>
+
+#include "core/cancel_flag.h"
+#include "core/result.h"
+#include "imaging/image.h"
+#include "mosaic/records.h"
+
+namespace velmora::mosaic {
+
+class FaceMosaicManager;
+
+Result<FaceMosaicOutcome> process_file(const FaceMosaicRequest& request, FaceMosaicManager& manager);
+
+Result<imaging::Bytes> render_copy_png(const FaceMosaicCopyRequest& request, FaceMosaicManager& manager);
+
+// The pipeline's face-mosaic step. An image without faces comes back as an exact copy.
+Result<imaging::RgbaImage> auto_mosaic_rgba(const imaging::RgbaImage& image, const MosaicGlobalStyle& style,
+                                            FaceMosaicManager& manager);
+
+// Worker cap of the mosaic batch for `processors` (0: unknown).
+std::size_t mosaic_worker_cap(unsigned processors);
+
+std::vector<FaceMosaicBatchItem> process_batch_cancellable(const std::vector<FaceMosaicRequest>& requests,
+                                                           const CancelFlag& cancel, FaceMosaicManager& manager,
+                                                           const std::function<void(const FaceMosaicBatchItem&)>& emit);
+
+}  // namespace velmora::mosaic

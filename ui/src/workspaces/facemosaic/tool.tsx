@@ -1,0 +1,97 @@
+// The face-mosaic tool as the shared batch machinery sees it: its commands, texts, requests and
+// results, and how its items are drawn on the rail's cards.
+import { cancelFaceMosaic, assetUrl, faceMosaicImages, listConvertibleImages, onFaceMosaicProgress, probeImages } from "../../commands";
+import type { BatchItem, JsonObject } from "../../commands/types";
+import type { ClosingToast } from "../shared/batchRun";
+import type { TranslateFn } from "../../i18n/I18nProvider";
+import { formatBytes } from "../../lib/format";
+import { Spinner } from "../../components/Spinner";
+import { toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
+import { FormatBadge } from "../shared/controls";
+import { sourceAndOutputFiles } from "../shared/ItemMenu";
+import { DEFAULTS, DEFAULT_SUFFIX, EXTENSIONS, applyResult, hasEdits, mosaicItemOf, regionsOf, requestFor } from "./state";
+import type { MosaicItem, MosaicOutcome, MosaicParams } from "./state";
+
+export const FACE_MOSAIC_TOOL: BatchTool<MosaicItem, MosaicOutcome, JsonObject, MosaicParams> = {
+  texts: toolTexts({
+    label: "tool.face-mosaic.label",
+    added: "faceMosaic.toast.added",
+    emptyFolder: "rename.toast.noImages",
+    desktopOnly: "stitch.empty.desktopHint",
+    itemFailed: "faceMosaic.error.export",
+    toastFailed: "faceMosaic.toast.partial",
+    toastDone: "faceMosaic.toast.done",
+  }),
+  extensions: EXTENSIONS,
+  browserAccept: "image/jpeg,image/png,image/webp,image/heic,image/heif,image/tiff",
+  defaults: DEFAULTS,
+  defaultOutput: { saveMode: "original", suffixEnabled: false, suffix: DEFAULT_SUFFIX },
+  itemOf: (source, t) => mosaicItemOf(source, t("faceMosaic.error.unsupported")),
+  readPaths: async (paths, t) =>
+    (await probeImages([...paths])).map((probe) =>
+      mosaicItemOf({ ...probe, src: assetUrl(probe.path) }, t("faceMosaic.error.unsupported"), probe.error ?? null),
+    ),
+  listFolder: (dir) => listConvertibleImages(dir),
+  request: (item, params, output) => requestFor(item, params, output),
+  applyResult: (item, result, t) => applyResult(item, result, t("faceMosaic.error.export")),
+  send: (requests) => faceMosaicImages(requests) as unknown as Promise<BatchItem<MosaicOutcome>[]>,
+  subscribe: (handler) => onFaceMosaicProgress(handler as unknown as (report: BatchItem) => void),
+  cancel: cancelFaceMosaic,
+  cancelCommand: "cancel_face_mosaic",
+  matchBy: "input",
+  closing: (counts): ClosingToast => {
+    const total = counts.done + counts.failed + counts.cancelled;
+    if (counts.cancelled > 0)
+      return { kind: "info", key: "faceMosaic.toast.cancelled", count: counts.done, values: { done: counts.done, total } };
+    if (counts.failed > 0)
+      return { kind: "error", key: "faceMosaic.toast.partial", count: counts.failed, values: { ok: counts.done, failed: counts.failed } };
+    return { kind: "success", key: "faceMosaic.toast.done", count: counts.done };
+  },
+};
+
+export const useFaceMosaic = (t: TranslateFn) => useBatchWorkspace(FACE_MOSAIC_TOOL, t);
+export type FaceMosaicModel = ReturnType<typeof useFaceMosaic>;
+
+const exported = (item: MosaicItem) => item.status === "done" && item.bytesOut !== null;
+
+// The chip: a spinner while detecting, else the count of faces to mask once detected.
+function FacesChip({ item, minConfidence, t }: { item: MosaicItem; minConfidence: number; t: TranslateFn }) {
+  if (item.detectStatus === "detecting")
+    return (
+      <span className="mosaic-chip" data-testid="faces-chip">
+        <Spinner size={11} /> ...
+      </span>
+    );
+  const text =
+    item.detectStatus === "done"
+      ? t("faceMosaic.facesBadge", { count: regionsOf(item, minConfidence).filter((r) => r.enabled).length })
+      : item.detectStatus === "error"
+        ? t("faceMosaic.status.detectFailed")
+        : "—";
+  return (
+    <span className="mosaic-chip" data-testid="faces-chip" data-status={item.detectStatus}>
+      {text}
+    </span>
+  );
+}
+
+export const faceMosaicView = (minConfidence: number): BatchView<MosaicItem> => ({
+  texts: viewTexts({ done: "faceMosaic.status.done", copiedImage: "faceMosaic.toast.copied" }),
+  SizeLine: ({ item, t }) => (
+    <span className="size-line" data-testid="size-line">
+      <FacesChip item={item} minConfidence={minConfidence} t={t} />
+      {hasEdits(item.edits) && <span className="badge">{t("faceMosaic.badge.modified")}</span>}
+    </span>
+  ),
+  CardMeta: ({ item }) => (
+    <>
+      <span>{exported(item) ? `${formatBytes(item.sizeBytes)} → ${formatBytes(item.bytesOut!)}` : formatBytes(item.sizeBytes)}</span>
+      <FormatBadge format={item.format} />
+    </>
+  ),
+  columns: [],
+  menuFiles: (item, t) => sourceAndOutputFiles(item, t, "crop.menu.revealOutput", "crop.menu.copyOutput"),
+  thumbSrc: (item) => item.src,
+  railWidth: 148,
+  minColumn: 148,
+});

@@ -1,0 +1,88 @@
+import { describe, expect, it } from "vitest";
+import { movedBox, resizedBox } from "../src/workspaces/facemosaic/geometry";
+import { blurRadius, boxWidths, mosaicCell } from "../src/workspaces/facemosaic/preview";
+import {
+  DEFAULTS,
+  NO_EDITS,
+  keptLargest,
+  manualRegion,
+  mosaicItemOf,
+  mosaicOutputPath,
+  moved,
+  regionsOf,
+  regionsSent,
+  requestFor,
+  toggled,
+  undo,
+  withEdits,
+  type MosaicItem,
+} from "../src/workspaces/facemosaic/state";
+
+const face = (id: string, confidence: number, x = 10) => ({ id, x, y: 10, width: 40, height: 40, confidence, rollDeg: 5 });
+const item = (faces = [face("face-0", 0.9), face("face-1", 0.5, 100)]): MosaicItem => ({
+  ...mosaicItemOf({ path: "/p/a.jpg", name: "a.jpg", sizeBytes: 10, width: 200, height: 100, src: "" }, "unsupported"),
+  format: "jpeg",
+  detectStatus: "done",
+  detection: { width: 200, height: 100, faces },
+});
+const output = { saveMode: "original" as const, suffixEnabled: false, suffix: "-mosaic", outputDir: null };
+
+describe("regions of an item", () => {
+  it("hides a face below the threshold until it is touched, then keeps it whatever the threshold", () => {
+    const it0 = item();
+    expect(regionsOf(it0, 0.6).map((r) => r.id)).toEqual(["face-0"]);
+    const touched = { ...it0, edits: moved(NO_EDITS, regionsOf(it0, 0.4)[1], { x: 90, y: 5, width: 30, height: 30 }) };
+    const listed = regionsOf(touched, 0.6);
+    expect(listed.map((r) => [r.id, r.enabled, r.modified, r.x])).toEqual([
+      ["face-0", true, false, 10],
+      ["face-1", true, true, 90],
+    ]);
+  });
+
+  it("sends null for an untouched item without detection, else the enabled boxes only", () => {
+    const fresh = { ...item(), detection: null };
+    expect(requestFor(fresh, DEFAULTS, output).regions).toBeNull();
+    const off = { ...item(), edits: toggled(NO_EDITS, "face-0") };
+    expect(regionsSent(off, DEFAULTS)).toEqual([]);
+    const manual = { ...item(), edits: { ...NO_EDITS, manualRegions: [manualRegion({ x: 1, y: 2, width: 30, height: 40 })] } };
+    expect(regionsSent(manual, DEFAULTS)).toEqual([
+      { x: 10, y: 10, width: 40, height: 40, rollDeg: 5, stickerId: null, customStickerPath: null },
+      { x: 1, y: 2, width: 30, height: 40, rollDeg: 0, stickerId: null, customStickerPath: null },
+    ]);
+  });
+
+  it("keep largest switches the first face off and the others on; undo brings the edits back", () => {
+    const two = item([face("face-0", 0.9), face("face-1", 0.8, 100)]);
+    const edited = withEdits(two, keptLargest(toggled(NO_EDITS, "face-1"), regionsOf(two, 0.6)));
+    expect(regionsOf(edited, 0.6).map((r) => r.enabled)).toEqual([false, true]);
+    expect(undo(edited).edits).toEqual(NO_EDITS);
+  });
+});
+
+describe("export names and formats", () => {
+  it.each([
+    ["original", "jpeg", output, "/p/a-mosaic.jpg"],
+    ["original", "png", { ...output, suffix: "  " }, "/p/a-mosaic.png"],
+    ["webp", "jpeg", { ...output, saveMode: "custom" as const, outputDir: "/out" }, "/out/a.webp"],
+    ["original", "heic", { ...output, saveMode: "custom" as const, outputDir: "/out", suffixEnabled: true, suffix: "-x" }, "/out/a-x.jpg"],
+  ] as const)("%s of a %s source", (format, source, settings, expected) => {
+    expect(mosaicOutputPath({ ...item(), format: source }, { ...DEFAULTS, format }, settings)).toBe(expected);
+  });
+});
+
+describe("preview sizes match the renderer", () => {
+  it("cell and blur of a 40 × 60 face grown by the default padding (52 × 78)", () => {
+    expect(mosaicCell(52, 78, 0.45, true)).toBe(6);
+    expect(mosaicCell(52, 78, 0.45, false)).toBe(31);
+    expect(blurRadius(52, 78, 0.45, false)).toBeCloseTo(19.1, 5);
+    // Box radii 18, 19, 19 for sigma 19.1.
+    expect(boxWidths(19.1)).toEqual([37, 39, 39]);
+  });
+
+  it("moves and resizes stay inside the image and keep 14 pixels", () => {
+    const box = { x: 10, y: 10, width: 40, height: 40 };
+    expect(movedBox(box, 500, -50, 200, 100)).toEqual({ x: 160, y: 0, width: 40, height: 40 });
+    expect(resizedBox(box, "se", -100, 500, 200, 100)).toEqual({ x: 10, y: 10, width: 14, height: 90 });
+    expect(resizedBox(box, "nw", -50, 0, 200, 100)).toEqual({ x: 0, y: 10, width: 50, height: 40 });
+  });
+});
