@@ -1,5 +1,7 @@
 #include "pipeline/model_steps.h"
 
+#include "mosaic/mosaic.h"
+#include "mosaic/records.h"
 #include "upscale/upscale.h"
 #include "whitebg/compose.h"
 #include "whitebg/request.h"
@@ -28,9 +30,10 @@ Result<imaging::RgbaImage> process_white_bg_rgba(removebg::RemoveBgManager* mana
   return whitebg::process_white_bg_rgba(manager, model, coreml_cache, frame, alpha_ready, settings, cancel);
 }
 
-Result<imaging::RgbaImage> auto_mosaic_rgba(const imaging::RgbaImage&, const MosaicGlobalStyle&,
-                                            mosaic::FaceMosaicManager&) {
-  return fail("{} is not available in this build", "face_mosaic_images");
+Result<imaging::RgbaImage> auto_mosaic_rgba(const imaging::RgbaImage& frame, const MosaicGlobalStyle& style,
+                                            mosaic::FaceMosaicManager& manager) {
+  const auto settings = TRY(mosaic::MosaicGlobalStyle::from_content(style.content));
+  return mosaic::auto_mosaic_rgba(frame, settings, manager);
 }
 
 }  // namespace velmora::pipeline
@@ -57,6 +60,7 @@ Result<pipeline::WhiteBgStepConfig> Read<pipeline::WhiteBgStepConfig>::read(cons
 
 Result<pipeline::MosaicGlobalStyle> Read<pipeline::MosaicGlobalStyle>::read(const Json& v, Source) {
   if (!v.is_object() && !v.is_array()) return fail(invalid_type(v, "struct MosaicGlobalStyle"));
+  TRY(mosaic::MosaicGlobalStyle::from_content(v));
   return pipeline::MosaicGlobalStyle{v};
 }
 

@@ -147,7 +147,8 @@ def test_list_and_describe_come_from_the_command_table(invoke):
     assert rows["list_models"] == ["sync"]
     assert rows["remove_bg_images"] == ["async"]
     assert rows["white_bg_images"] == ["async"]
-    assert rows["face_mosaic_copy"] == ["async", "(not", "available", "in", "this", "build)"]
+    assert rows["face_mosaic_copy"] == ["async"]
+    assert not [name for name, row in rows.items() if "(not" in row]  # every tool is in this build
 
     status, out, _ = text("--describe", "get_thumbnail")
     assert status == 0

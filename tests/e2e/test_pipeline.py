@@ -1,10 +1,15 @@
 """The batch pipeline end to end through velmora-invoke: chains checked pixel by pixel against
 Pillow, output names with collisions, and the background-removal step on a generated model."""
 import json
+import pathlib
+import sys
 
 from PIL import Image
 
 from fixture_models import install_fixture_model
+
+sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "bench"))
+from faces import ASTRONAUT  # noqa: E402
 
 T = Image.Transpose
 EVENT = "velmora://pipeline-progress"
@@ -137,3 +142,18 @@ def test_white_background_then_upscale_on_their_tools(invoke, env, tmp_path):
     assert out.getpixel((8, 8)) == (170, 187, 204) and out.getpixel((1600, 1600)) == (255, 0, 0)
     percents = [e["stepPercent"] for e in events if e["stepType"] == "upscale" and e["stepPercent"] is not None]
     assert percents and percents[-1] == 100
+
+
+def test_face_mosaic_step_covers_the_face_it_finds(invoke, tmp_path):
+    """The face-mosaic step on the tool's own detector and renderer: the astronaut's face changes,
+    a corner far from it keeps its pixels, and a bad style is refused before any image is read."""
+    src = tmp_path / "astronaut.png"
+    src.write_bytes(ASTRONAUT.read_bytes())
+    bad = [{"type": "faceMosaic", "id": "f", "config": {"style": "confetti"}}]
+    assert "unknown variant `confetti`" in run(invoke, [src], bad)[0]["error"]
+    steps = [{"type": "faceMosaic", "id": "f", "config": {"style": "solid", "color": "#00FF00"}}]
+    o = run(invoke, [src], steps, {"format": "png"})[0]["ok"][0]["outcome"]
+    before, after = Image.open(src).convert("RGB"), Image.open(o["output"]).convert("RGB")
+    assert before.getpixel((2, 2)) == after.getpixel((2, 2))
+    greens = sum(1 for p in after.getdata() if p == (0, 255, 0))
+    assert greens > 2000  # the face, filled

@@ -202,20 +202,12 @@ test("opening a tool without its model offers the download; Later closes it and 
     "home, with the tool kept mounted and hidden");
 });
 
-test("a tool whose commands this build lacks says so on its card and page and asks for no model", async () => {
-  const answer = await app.invoke("face_mosaic_images").catch((error) => String(error));
-  assert.match(JSON.stringify(answer), /not available in this build/);
-  await app.until(`return document.querySelector('.tool-card[data-tool="face-mosaic"][data-unavailable] [data-testid="tool-unavailable"]')`,
-    "the card's note");
-  assert.equal(await app.text(`.tool-card[data-tool="face-mosaic"] [data-testid="tool-unavailable"]`), "Not available in this build");
-  assert.equal(await app.eval(`return !!document.querySelector('.tool-card[data-tool="compress"][data-unavailable]')`), false);
-  await app.click(`.tool-card[data-tool="face-mosaic"] .tool-card-open`);
-  await app.until(`return document.querySelector('.workspace[data-tool="face-mosaic"]:not([hidden]) [data-testid="tool-unavailable"]')`, "the page's note");
-  assert.match(await app.text(`.workspace[data-tool="face-mosaic"] [data-testid="tool-unavailable"]`), /^Not available in this build/);
-  // The prompt would have opened by now: the model list answers in milliseconds.
-  await app.eval(`await new Promise((r) => setTimeout(r, 500))`);
-  assert.equal(await app.eval(`return !!document.querySelector("#model-prompt")`), false);
+test("every tool is in this build: no card says it is not available once the back end has answered", async () => {
   await app.click("#rail-home");
+  // The probes answer in milliseconds; an unbuilt tool would be marked by then.
+  await app.eval(`await new Promise((r) => setTimeout(r, 500))`);
+  assert.equal(await app.eval(`return document.querySelectorAll(".tool-card").length`), 20);
+  assert.deepEqual(await app.eval(`return [...document.querySelectorAll(".tool-card[data-unavailable]")].map((c) => c.dataset.tool)`), []);
 });
 
 test("screenshots of home and settings, light and dark", async () => {
