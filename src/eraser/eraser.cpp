@@ -37,10 +37,29 @@ std::uint64_t apply_delta(std::uint64_t count, std::int64_t delta) {
   return static_cast<std::uint64_t>(std::max<std::int64_t>(0, static_cast<std::int64_t>(count) + delta));
 }
 
-// After an undo or redo: a fresh preview while edits remain, none once the image is as loaded.
-Result<EraserApplyResult> after_step(EraserImageSession& s, const std::filesystem::path& dir, Clock::time_point start) {
-  if (s.edit_count != 0) TRY(write_preview(s, dir));
-  else s.preview.reset();
+// Moves the image one edit back (undone) or forward (redone) through `e`.
+void take_step(EraserImageSession& s, const PatchUndoEntry& e, bool back) {
+  if (back) paste_rect_pixels(s.current, e.rect, e.before);
+  else if (e.after_is_loaded) s.current = s.loaded;
+  else paste_rect_pixels(s.current, e.rect, e.after);
+  s.edit_count = apply_delta(s.edit_count, back ? -e.edit_delta : e.edit_delta);
+}
+
+// An undo (`back`) or redo, then a fresh preview while edits remain, none once the image is as
+// loaded. A preview that cannot be written takes the step back, so a refused step changes nothing.
+Result<EraserApplyResult> step(EraserImageSession& s, const std::filesystem::path& dir, Clock::time_point start,
+                               bool back) {
+  PatchUndoEntry* e = back ? s.history.undo() : s.history.redo();
+  if (e) take_step(s, *e, back);
+  if (s.edit_count != 0) {
+    if (auto written = write_preview(s, dir); !written) {
+      if (e) take_step(s, *(back ? s.history.redo() : s.history.undo()), !back);
+      return fail(std::move(written).error());
+    }
+  } else {
+    s.preview.reset();
+  }
+  if (e) ++s.generation;
   return result_of(s, start);
 }
 
@@ -135,10 +154,14 @@ Result<EraserApplyResult> apply_erase_with(EraserManager& manager, const Inferen
                                    // that is no longer there, and committing it would silently take their change back.
                                    if (s.generation != plan.generation) return fail(std::string(kChangedText));
                                    paste_rect_pixels(s.current, plan.patch, after);
+                                   // Committed only with its preview: a refused erase leaves the image as it was.
+                                   if (auto written = write_preview(s, preview_dir); !written) {
+                                     paste_rect_pixels(s.current, plan.patch, before);
+                                     return fail(std::move(written).error());
+                                   }
                                    s.edit_count += 1;
                                    ++s.generation;
                                    s.history.push({std::move(before), std::move(after), plan.patch, 1, false});
-                                   TRY(write_preview(s, preview_dir));
                                    auto r = result_of(s, start);
                                    r.provider = provider();
                                    r.regions_processed = plan.regions.size();
@@ -150,12 +173,7 @@ Result<EraserApplyResult> undo_step(EraserManager& manager, const std::filesyste
                                     std::string_view session_id) {
   const auto start = Clock::now();
   return manager.sessions().with(session_id, kExpiredText, [&](EraserImageSession& s) -> Result<EraserApplyResult> {
-    if (PatchUndoEntry* e = s.history.undo()) {
-      paste_rect_pixels(s.current, e->rect, e->before);
-      s.edit_count = apply_delta(s.edit_count, -e->edit_delta);
-      ++s.generation;
-    }
-    return after_step(s, preview_dir, start);
+    return step(s, preview_dir, start, true);
   });
 }
 
@@ -163,13 +181,7 @@ Result<EraserApplyResult> redo_step(EraserManager& manager, const std::filesyste
                                     std::string_view session_id) {
   const auto start = Clock::now();
   return manager.sessions().with(session_id, kExpiredText, [&](EraserImageSession& s) -> Result<EraserApplyResult> {
-    if (PatchUndoEntry* e = s.history.redo()) {
-      if (e->after_is_loaded) s.current = s.loaded;
-      else paste_rect_pixels(s.current, e->rect, e->after);
-      s.edit_count = apply_delta(s.edit_count, e->edit_delta);
-      ++s.generation;
-    }
-    return after_step(s, preview_dir, start);
+    return step(s, preview_dir, start, false);
   });
 }
 

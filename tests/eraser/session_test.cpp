@@ -108,6 +108,37 @@ TEST(EraserSession, ThirtyEditsAreKeptAndAnEmptyHistoryStillRepaintsThePreview) 
   EXPECT_TRUE(r.preview_path);
 }
 
+TEST(EraserSession, AStepWhosePreviewCannotBeWrittenChangesNothing) {
+  Fixture f;
+  const auto id = f.load();
+  ASSERT_TRUE(f.erase(id, 10, 20));
+  const auto one = f.current(id);
+  ASSERT_TRUE(f.erase(id, 40, 20));
+  const auto two = f.current(id);
+  // A file where the preview folder should be: no preview can be written.
+  const auto block = [&](bool on) {
+    std::filesystem::remove_all(f.previews);
+    if (on) std::ofstream(f.previews) << "not a folder";
+  };
+  block(true);
+  EXPECT_FALSE(f.erase(id, 25, 35));
+  EXPECT_EQ(f.current(id), two);
+  EXPECT_FALSE(undo_step(f.manager, f.previews, id));
+  EXPECT_EQ(f.current(id), two);
+  block(false);
+  const auto undone = undo_step(f.manager, f.previews, id).value();
+  EXPECT_EQ(undone.edit_count, 1u);  // the refused erase left no edit to undo
+  EXPECT_EQ(f.current(id), one);
+  block(true);
+  EXPECT_FALSE(redo_step(f.manager, f.previews, id));
+  EXPECT_EQ(f.current(id), one);
+  block(false);
+  const auto redone = redo_step(f.manager, f.previews, id).value();
+  EXPECT_EQ(redone.edit_count, 2u);
+  EXPECT_FALSE(redone.can_redo);
+  EXPECT_EQ(f.current(id), two);
+}
+
 TEST(EraserSession, AnEraseOverTakenByAnotherChangeIsRefused) {
   struct Case {
     const char* name;
