@@ -188,7 +188,9 @@ std::vector<float> render_flat_lay_shadow(const imaging::RgbaImage& subject, Can
   const float k = std::min(1.0f / std::tan(e * kDegrees), kSlopeCap);
   const float softness = std::clamp(light.softness, 0.0f, 1.0f);
   const float A = 0.85f * k + 0.45f, B = 1.05f * softness + 0.55f;
-  const float alpha = light.azimuth * kDegrees;
+  // A request's azimuth past float range reads as infinity, whose sine is NaN: that NaN would
+  // darken every pixel to black. Such an angle counts as 0°.
+  const float alpha = std::isfinite(light.azimuth) ? light.azimuth * kDegrees : 0.0f;
   const float sin_a = std::sin(alpha), cos_a = std::cos(alpha);
 
   Grid t{gw, gh, std::vector<float>(m.v.size(), 1.0f)};

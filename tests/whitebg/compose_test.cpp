@@ -66,6 +66,19 @@ TEST(WhiteBgShadow, DarkeningStaysWithinTheLayersBound) {
             render_flat_lay_shadow(subject, canvas, place, {315, 85, 1, 0.48f}));
 }
 
+TEST(WhiteBgShadow, AnAzimuthBeyondFloatRangeStillShowsTheSubject) {
+  auto source = filled(40, 40, 255);
+  const auto config = json::read<WhiteBgStepConfig>(
+      json::parse(R"({"autoCutout":false,"canvasPreset":"square800","shadowMode":"flatLay","lightAzimuth":1e39})")
+          .value());
+  ASSERT_TRUE(config) << config.error();
+  const auto out = process_white_bg_rgba(nullptr, {}, {}, source, false, *config, {});
+  ASSERT_TRUE(out) << out.error();
+  const auto px = [&](std::uint32_t x, std::uint32_t y) { return out->pixels[(std::size_t{y} * 800 + x) * 4]; };
+  EXPECT_EQ(px(400, 400), 200);  // the subject
+  EXPECT_EQ(px(5, 5), 255);      // the white background, far from the shadow
+}
+
 TEST(WhiteBgPipelineStep, RefusalsAndAnOpaqueCanvas) {
   auto source = filled(64, 32, 0);
   for (std::uint32_t y = 8; y < 24; ++y)
