@@ -84,3 +84,27 @@ test("the preparation key and the export's name and format", () => {
     "/pics/cat.photo-outline.png",
   );
 });
+
+describe("what makes finished stickers stale", () => {
+  // The tool reads the shell's bridge when it loads.
+  const load = async () => {
+    (globalThis as { window?: unknown }).window = {
+      __VELMORA__: { invoke: async () => null, listen: async () => () => {}, convertFileSrc: (path: string) => path },
+    };
+    const [{ OUTLINE_TOOL }, { discardsResults }] = await Promise.all([
+      import("../src/workspaces/outline/tool"),
+      import("../src/workspaces/shared/batch/useBatchWorkspace"),
+    ]);
+    return { keptBy: OUTLINE_TOOL.keptBy, outputKeeps: OUTLINE_TOOL.outputKeepsResults, discardsResults };
+  };
+
+  test("the drawing does, the saving choices do not", async () => {
+    const { keptBy, outputKeeps, discardsResults } = await load();
+    expect(discardsResults(["config"], keptBy)).toBe(true);
+    expect(discardsResults(["format", "config"], keptBy)).toBe(true);
+    expect(discardsResults(["format"], keptBy)).toBe(false);
+    expect(discardsResults(["quality"], keptBy)).toBe(false);
+    expect(outputKeeps).toBe(true);
+    delete (globalThis as { window?: unknown }).window;
+  });
+});

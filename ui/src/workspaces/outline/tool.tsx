@@ -36,6 +36,9 @@ export const OUTLINE_TOOL: BatchTool<OutlineItem, OutlineOutcome, JsonObject, Ou
   browserAccept: "image/*",
   defaults: { config: DEFAULT_CONFIG, format: "png", quality: 92, modelId: MODEL_ID },
   defaultOutput: { saveMode: "original", suffixEnabled: true, suffix: DEFAULT_SUFFIX },
+  // Only a change of the drawing makes finished stickers stale; how they are saved does not.
+  keptBy: ["format", "quality"],
+  outputKeepsResults: true,
   cleared: { outputWidth: null, outputHeight: null, outputFormat: null, reusedCache: null },
   itemOf: (source, t) => outlineItemOf(source, t("outline.error.unsupported")),
   readPaths: async (paths, t) =>

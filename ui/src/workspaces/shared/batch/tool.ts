@@ -37,6 +37,10 @@ export interface BatchTool<I extends AnyItem, O, R, P extends object> {
   // Parameters the output names depend on (a target format): changing one forgets the
   // remembered output paths, so the next run writes new files. Others rewrite the same files.
   namedBy?: readonly (keyof P)[];
+  // Parameters whose change leaves finished items as they are (how the outline saves, not what
+  // it draws); with `outputKeepsResults` the output settings do the same.
+  keptBy?: readonly (keyof P)[];
+  outputKeepsResults?: boolean;
   // Fields of the tool's own results, cleared with the shared ones when results are thrown away.
   cleared?: Partial<I>;
   // Items a change of settings leaves as they are (those still being read).

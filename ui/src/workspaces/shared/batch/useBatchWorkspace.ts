@@ -24,6 +24,10 @@ export type Live<I extends AnyItem, P extends object> = MutableRefObject<{
 const changes = <P extends object>(current: P, change: Partial<P>): (keyof P)[] =>
   (Object.keys(change) as (keyof P)[]).filter((key) => !Object.is(current[key], change[key]));
 
+/** Whether changing these parameters throws the finished results away. */
+export const discardsResults = <P extends object>(changed: readonly (keyof P)[], keptBy: readonly (keyof P)[] = []) =>
+  changed.some((key) => !keptBy.includes(key));
+
 /**
  * The state and actions of one batch workspace. Every change is refused while a run is going
  * on; intake is refused while files are being read. The returned model is what the shared
@@ -67,6 +71,7 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
         if (changed.length === 0) return;
         live.current.params = { ...live.current.params, ...change };
         setParamsState(live.current.params);
+        if (!discardsResults(changed, tool.keptBy)) return;
         const renames = changed.some((key) => tool.namedBy?.includes(key));
         setItems((list) => throwAway(list, !renames));
       }),
@@ -77,10 +82,11 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
     () =>
       guarded((change: Partial<OutputSettings>) => {
         setOutput((current) => ({ ...current, ...change }));
+        if (tool.outputKeepsResults) return;
         // New names: the next run writes new files.
         setItems((list) => throwAway(list, false));
       }),
-    [throwAway],
+    [throwAway, tool],
   );
 
   // Choosing a folder of one's own turns the suffix off.
