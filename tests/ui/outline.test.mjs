@@ -74,6 +74,9 @@ test("the GPU stage draws what the export writes", async () => {
   // A transparent source offers its own alpha, which needs no model.
   await app.until(`return [...document.querySelectorAll(${js(`${WS} .inspector button`)})].find((b) => b.textContent === "Use source alpha")`);
   await app.eval(`[...document.querySelectorAll(${js(`${WS} .inspector button`)})].find((b) => b.textContent === "Use source alpha").click()`);
+  // Without auto cutout the missing model is not needed, so the row offers no download.
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="model-row"]`)})?.textContent.includes("Not needed")`, "the model not needed");
+  assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-testid="model-row"] [data-action="download-model"]`)})`), null);
   await app.eval(`[...document.querySelectorAll(${js(`${WS} .outline-stage-zoom button`)})].find((b) => b.textContent === "1×").click()`);
   assert.equal(await app.until(`return document.querySelector(${js(CANVAS)})?.dataset.renderer`), "webgl2");
   const shot = await snapshot();

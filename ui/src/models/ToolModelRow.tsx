@@ -38,16 +38,19 @@ export function DownloadModelFooter(props: { label: string; onClick: () => void;
   );
 }
 
+// `optional`: the current settings do without the model, so a missing one is not offered.
 export function ToolModelRow({
   entry,
   t,
   disabled,
   onDownload,
+  optional = false,
 }: {
   entry: ModelStatus;
   t: TranslateFn;
   disabled: boolean;
   onDownload: () => void;
+  optional?: boolean;
 }) {
   return (
     <InspectorSection title={t("upscale.panel.model")}>
@@ -57,6 +60,8 @@ export function ToolModelRow({
         </Tip>
         {entry.installed ? (
           <span className="badge is-success">{t("upscale.panel.modelReady")}</span>
+        ) : optional ? (
+          <span className="badge">{t("whiteBg.panel.modelOptional")}</span>
         ) : (
           <button type="button" className="button is-small" disabled={disabled} onClick={onDownload} data-action="download-model">
             {t("settings.models.download")}

@@ -105,7 +105,7 @@ export function OutlineInspector(props: Props) {
         </>
       }
     >
-      {props.entry && <ToolModelRow entry={props.entry} t={t} disabled={running} onDownload={props.onDownload} />}
+      {props.entry && <ToolModelRow entry={props.entry} t={t} disabled={running} onDownload={props.onDownload} optional={!c.autoCutout} />}
       <InspectorSection title={t("outline.group.presets")}>
         <div className="outline-presets">
           {PRESETS.map((p) => (

@@ -14,8 +14,11 @@ import { isTextField, useShortcut } from "../shared/hooks";
 import type { OutlineConfig } from "./config";
 import { OutlineInspector } from "./OutlineInspector";
 import { OutlineStage, OutlineStageContext, type Backdrop } from "./OutlineStage";
-import { LAYOUTS, LAYOUT_KEY, TOOL_ID } from "./state";
+import { LAYOUTS, LAYOUT_KEY, MODEL_ID, TOOL_ID } from "./state";
 import { OUTLINE_VIEW, outputSize, useOutline } from "./tool";
+
+// The cut-out model is the background-removal tool's, so it is named: the row shows its record.
+const MODEL_IDS = [MODEL_ID];
 
 const TEXTS = screenTexts({
   title: "tool.outline.label",
@@ -29,7 +32,16 @@ const TEXTS = screenTexts({
 export default function OutlineWorkspace({ active, onRequestModelDownload }: WorkspaceProps) {
   const { t } = useI18n();
   const base = useOutline(t);
-  const { entry, ready: modelReady, download, ensureReady } = useToolModel(TOOL_ID, { active, onRequestDownload: onRequestModelDownload });
+  const {
+    entry,
+    ready: modelReady,
+    download,
+    ensureReady,
+  } = useToolModel(TOOL_ID, {
+    active,
+    onRequestDownload: onRequestModelDownload,
+    modelIds: MODEL_IDS,
+  });
   const config = base.params.config;
   const ready = !config.autoCutout || modelReady;
   const [selectedId, select] = useState<string | null>(null);
