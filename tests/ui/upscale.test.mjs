@@ -55,6 +55,13 @@ test("a 4× run shows its tile percent, then the upscaled file in the viewer", a
   await app.until(`return document.querySelector(${js(`${WS} [data-testid="model-row"] .badge`)})?.textContent === "Ready"`, "the model ready");
   await app.click(`#upscale-scale .segment[data-value="4x"]`);
   assert.equal(await app.text(`${WS} [data-testid="upscale-preview-dims"]`), "1200 × 1000 → 4800 × 4000");
+  // A waiting item shows the scale it will get and, in the list, the size that gives.
+  const railLine = `${WS} [data-testid="compare-rail"] [data-testid="size-line"]`;
+  await app.until(`return document.querySelector(${js(railLine)})?.textContent === "1200 × 1000 → 4×"`, "the card's scale badge");
+  await app.click(`${WS} .view-header-actions .segment[data-value="list"]`);
+  assert.equal(await app.until(`return document.querySelector(${js(`${WS} [data-cell="target"]`)})?.textContent`), "4800 × 4000");
+  await app.click(`${WS} .view-header-actions .segment[data-value="compare"]`);
+  await app.until(`return document.querySelector(${js(railLine)})`, "the rail again");
   // Every text the running item's viewer line shows, as the page draws it.
   await app.eval(`window.seenProgress = [];
     new MutationObserver(() => {

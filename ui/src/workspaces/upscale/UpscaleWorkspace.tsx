@@ -14,7 +14,7 @@ import { ProgressBar } from "../shared/controls";
 import { ZoomCompareViewer } from "../shared/ZoomCompareViewer";
 import { UpscaleInspector } from "./UpscaleInspector";
 import { LAYOUTS, LAYOUT_KEY, TOOL_ID, runPercent, type UpscaleItem } from "./state";
-import { UPSCALE_VIEW, useUpscale } from "./tool";
+import { ScaleContext, UPSCALE_VIEW, useUpscale } from "./tool";
 
 const TEXTS = screenTexts({
   title: "tool.upscale.label",
@@ -125,32 +125,34 @@ export default function UpscaleWorkspace({ active, onRequestModelDownload }: Wor
       <DownloadModelButton label={t("upscale.panel.downloadModel")} onClick={download} />
     ) : undefined;
   return (
-    <BatchScreen
-      toolId={TOOL_ID}
-      icon={ImageUpscale}
-      active={active}
-      t={t}
-      model={model}
-      view={UPSCALE_VIEW}
-      texts={TEXTS}
-      layouts={LAYOUTS}
-      layoutKey={LAYOUT_KEY}
-      Viewer={Viewer}
-      selection={{ id: selectedId, select }}
-      totalBytes={summary.totalBytes}
-      headerExtra={headerExtra}
-      summary={<UpscaleSummary summary={summary} items={model.items} />}
-      inspector={
-        <UpscaleInspector
-          model={model}
-          t={t}
-          entry={entry}
-          ready={ready}
-          selected={selected}
-          onRun={() => void run()}
-          onDownload={download}
-        />
-      }
-    />
+    <ScaleContext.Provider value={model.params.scale}>
+      <BatchScreen
+        toolId={TOOL_ID}
+        icon={ImageUpscale}
+        active={active}
+        t={t}
+        model={model}
+        view={UPSCALE_VIEW}
+        texts={TEXTS}
+        layouts={LAYOUTS}
+        layoutKey={LAYOUT_KEY}
+        Viewer={Viewer}
+        selection={{ id: selectedId, select }}
+        totalBytes={summary.totalBytes}
+        headerExtra={headerExtra}
+        summary={<UpscaleSummary summary={summary} items={model.items} />}
+        inspector={
+          <UpscaleInspector
+            model={model}
+            t={t}
+            entry={entry}
+            ready={ready}
+            selected={selected}
+            onRun={() => void run()}
+            onDownload={download}
+          />
+        }
+      />
+    </ScaleContext.Provider>
   );
 }

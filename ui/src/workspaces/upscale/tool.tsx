@@ -1,6 +1,7 @@
 // The upscale tool as the shared batch machinery sees it: its commands, texts, requests and
 // results with the tile progress of the running item, and how its items are drawn on cards and
 // in the list.
+import { createContext, useContext } from "react";
 import { assetUrl, cancelUpscale, listConvertibleImages, onUpscaleProgress, probeImages, upscaleImages } from "../../commands";
 import type { JsonObject } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
@@ -15,12 +16,14 @@ import {
   DEFAULT_SUFFIX,
   EXTENSIONS,
   applyResult,
+  expectedSize,
   requestFor,
   startedItem,
   upscaleItemOf,
   type UpscaleItem,
   type UpscaleOutcome,
   type UpscaleParams,
+  type Scale,
 } from "./state";
 
 export const UPSCALE_TOOL: BatchTool<UpscaleItem, UpscaleOutcome, JsonObject, UpscaleParams> = {
@@ -73,9 +76,39 @@ export const upscaleMenuFiles = (item: UpscaleItem, t: TranslateFn): MenuFile[] 
 
 const done = (item: UpscaleItem) => item.status === "done" && item.bytesOut !== null;
 const percentText = (item: UpscaleItem) => `${Math.round(item.progress ?? 0)}%`;
-const scaleBadge = (item: UpscaleItem) => (item.outputScale === "4x" ? "4×" : "2×");
+const badgeOf = (scale: Scale | null) => (scale === "4x" ? "4×" : "2×");
+const scaleBadge = (item: UpscaleItem) => badgeOf(item.outputScale);
 const outputDims = (item: UpscaleItem) =>
   item.outputWidth !== null && item.outputHeight !== null ? formatDimensions(item.outputWidth, item.outputHeight) : null;
+
+// The scale chosen now, for what waiting items will become (the cards are memoised on the view,
+// so they read it here rather than through their props).
+export const ScaleContext = createContext<Scale>(DEFAULT_PARAMS.scale);
+
+// The output size when done, else the size the chosen scale will give, else nothing.
+function useOutputDims(item: UpscaleItem): string | null {
+  const scale = useContext(ScaleContext);
+  if (done(item)) return outputDims(item);
+  const size = expectedSize(item, scale);
+  return size ? formatDimensions(size.width, size.height) : null;
+}
+
+function OutputDims({ item }: { item: UpscaleItem }) {
+  return <>{useOutputDims(item) ?? "—"}</>;
+}
+
+function UpscaleCardMeta({ item }: { item: UpscaleItem }) {
+  const dims = useOutputDims(item);
+  return (
+    <>
+      <span>
+        {item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : formatBytes(item.sizeBytes)}
+        {dims ? ` → ${dims}` : ""}
+      </span>
+      <FormatBadge format={done(item) ? item.outputFormat : item.format} />
+    </>
+  );
+}
 
 function UpscaleSizeLine({ item, t }: { item: UpscaleItem; t: TranslateFn }) {
   if (done(item)) {
@@ -104,10 +137,16 @@ function UpscaleSizeLine({ item, t }: { item: UpscaleItem; t: TranslateFn }) {
       </Tip>
     );
   }
-  const size = item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : formatBytes(item.sizeBytes);
+  return <WaitingSizeLine item={item} />;
+}
+
+// A waiting item: its size and the scale it will be upscaled by, else its file size.
+function WaitingSizeLine({ item }: { item: UpscaleItem }) {
+  const scale = useContext(ScaleContext);
+  const known = item.width > 0 && item.height > 0;
   return (
     <span className="size-line" data-testid="size-line">
-      {size}
+      {known ? `${formatDimensions(item.width, item.height)} → ${badgeOf(scale)}` : formatBytes(item.sizeBytes)}
     </span>
   );
 }
@@ -115,15 +154,7 @@ function UpscaleSizeLine({ item, t }: { item: UpscaleItem; t: TranslateFn }) {
 export const UPSCALE_VIEW: BatchView<UpscaleItem> = {
   texts: viewTexts(),
   SizeLine: UpscaleSizeLine,
-  CardMeta: ({ item }) => (
-    <>
-      <span>
-        {item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : formatBytes(item.sizeBytes)}
-        {done(item) && outputDims(item) ? ` → ${outputDims(item)}` : ""}
-      </span>
-      <FormatBadge format={done(item) ? item.outputFormat : item.format} />
-    </>
-  ),
+  CardMeta: UpscaleCardMeta,
   columns: [
     columns.dims("compress.col.dims"),
     {
@@ -131,7 +162,7 @@ export const UPSCALE_VIEW: BatchView<UpscaleItem> = {
       header: "crop.col.targetDims",
       width: "1.3fr",
       mono: true,
-      cell: (item) => outputDims(item) ?? "—",
+      cell: (item) => <OutputDims item={item} />,
     },
     columns.format("compress.col.format"),
     columns.original("compress.col.original"),
