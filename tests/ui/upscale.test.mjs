@@ -76,6 +76,13 @@ test("a 4× run shows its tile percent, then the upscaled file in the viewer", a
   const shown = await app.until(`return document.querySelector(${js(`${WS} [data-testid="zoom-result"] img`)})?.getAttribute("src")`,
     "the result in the viewer");
   assert.match(shown, /photo-upscaled\.png\?v=\d+$/);
+  // Both pictures fill the stage: no box fitted inside it.
+  const fills = await app.eval(`const stage = document.querySelector(${js(`${WS} [data-testid="zoom-stage"]`)}).getBoundingClientRect();
+    return [...document.querySelectorAll(${js(`${WS} .zoom-compare-box`)})].map((box) => {
+      const r = box.getBoundingClientRect();
+      return Math.abs(r.width - stage.width) <= 2 && Math.abs(r.height - stage.height) <= 2;
+    });`);
+  assert.deepEqual(fills, [true, true]);
   assert.equal(python("import sys; from PIL import Image; print(*Image.open(sys.argv[1]).size)", join(pictures, "photo-upscaled.png")), "4800 4000");
   assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-testid="compare-rail"] [data-testid="size-line"]`)})?.textContent`),
     "4800 × 4000 · 4×", "the card: the output size and its scale");

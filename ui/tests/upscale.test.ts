@@ -99,3 +99,15 @@ describe("upscale progress", () => {
     expect([thrown.status, thrown.outputWidth, thrown.outputPath]).toEqual(["pending", null, "/p/a-upscaled.png"]);
   });
 });
+
+describe("the viewer filling the stage", () => {
+  test.each([
+    ["unzoomed it stays centred", { x: 40, y: -40 }, 1, { x: 0, y: 0 }],
+    ["within the limits it stays", { x: 100, y: -50 }, 2, { x: 100, y: -50 }],
+    ["at 2× up to half the stage", { x: 5000, y: -5000 }, 2, { x: 400, y: -300 }],
+    ["at 4× up to one and a half stages", { x: -5000, y: 5000 }, 4, { x: -1200, y: 900 }],
+  ])("%s", async (_name, pan, zoom, expected) => {
+    const { clampFillPan } = await import("../src/workspaces/shared/zoomView");
+    expect(clampFillPan(pan, zoom, { width: 800, height: 600 })).toEqual(expected);
+  });
+});

@@ -1,6 +1,7 @@
 // The zoomable before/after viewer of the AI tools: source and result drawn into one fitted box,
 // split by a divider (source left of it, result right of it), zoomed in steps to 4× and panned
-// by dragging while zoomed. The view state belongs to the item shown and starts afresh on another.
+// by dragging while zoomed. With `fill` both pictures fill the stage instead, kept in proportion
+// over a checkerboard stage. The view state belongs to the item shown and starts afresh on another.
 import { Maximize, ZoomIn, ZoomOut } from "lucide-react";
 import { AnimatePresence, motion, useReducedMotion } from "motion/react";
 import { useCallback, useEffect, useRef, useState, type PointerEvent, type ReactNode } from "react";
@@ -9,7 +10,7 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { clamp } from "../../lib/format";
 import { useElementSize } from "./useElementSize";
 import { CompareDivider } from "./CompareDivider";
-import { clampPan, fitBox, zoomIn, zoomOut, type Pan, type Size } from "./zoomView";
+import { clampFillPan, clampPan, fitBox, zoomIn, zoomOut, type Pan, type Size } from "./zoomView";
 
 export interface ZoomCompareProps {
   itemId: string;
@@ -18,6 +19,7 @@ export interface ZoomCompareProps {
   width: number; // the item's size; 0 until known (the source's natural size is used then)
   height: number;
   sourceAlpha: boolean; // a checkerboard behind the source
+  fill?: boolean; // the pictures fill the stage (no fitted box) over a checkerboard
   originalLabel: ReactNode;
   resultLabel: ReactNode;
   foot: ReactNode; // the line under the stage while there is no result
@@ -27,7 +29,7 @@ export interface ZoomCompareProps {
 type Drag = { kind: "pan"; x0: number; y0: number; pan: Pan } | { kind: "divider" } | null;
 
 export function ZoomCompareViewer(props: ZoomCompareProps) {
-  const { itemId, src, resultSrc, sourceAlpha, t } = props;
+  const { itemId, src, resultSrc, sourceAlpha, t, fill = false } = props;
   const reduced = useReducedMotion();
   const stage = useRef<HTMLDivElement | null>(null);
   const [measure, size] = useElementSize<HTMLDivElement>();
@@ -48,12 +50,13 @@ export function ZoomCompareViewer(props: ZoomCompareProps) {
   }, [itemId]);
 
   const image = props.width > 0 && props.height > 0 ? { width: props.width, height: props.height } : natural;
-  const box = fitBox(size, image);
+  const box = fill ? null : fitBox(size, image);
   const zoomed = zoom > 1;
+  const limit = (p: Pan, z: number) => (fill ? clampFillPan(p, z, size) : clampPan(p, z, box, size));
   const setZoom = (next: number) => {
     const z = clamp(next, 1, 4);
     setZoomState(z);
-    setPan((p) => clampPan(p, z, box, size));
+    setPan((p) => limit(p, z));
   };
 
   const follow = (event: PointerEvent) => {
@@ -76,23 +79,25 @@ export function ZoomCompareViewer(props: ZoomCompareProps) {
     const d = drag.current;
     if (!d || !event.currentTarget.hasPointerCapture(event.pointerId)) return;
     if (d.kind === "divider") follow(event);
-    else setPan(clampPan({ x: d.pan.x + event.clientX - d.x0, y: d.pan.y + event.clientY - d.y0 }, zoom, box, size));
+    else setPan(limit({ x: d.pan.x + event.clientX - d.x0, y: d.pan.y + event.clientY - d.y0 }, zoom));
   };
   const onUp = () => {
     drag.current = null;
   };
 
-  const boxStyle = box
-    ? {
-        width: box.width,
-        height: box.height,
-        left: `calc(50% - ${box.width / 2}px)`,
-        top: `calc(50% - ${box.height / 2}px)`,
-        transform: `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`,
-      }
-    : { inset: 16 };
+  const boxStyle = fill
+    ? { inset: 0, transform: `translate(${pan.x}px, ${pan.y}px) scale(${zoom})` }
+    : box
+      ? {
+          width: box.width,
+          height: box.height,
+          left: `calc(50% - ${box.width / 2}px)`,
+          top: `calc(50% - ${box.height / 2}px)`,
+          transform: `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`,
+        }
+      : { inset: 16 };
   const picture = (url: string, checker: boolean, onLoad?: (img: HTMLImageElement) => void) => (
-    <div className={`zoom-compare-box${checker ? " checkerboard" : ""}`} style={boxStyle}>
+    <div className={`zoom-compare-box${checker && !fill ? " checkerboard" : ""}`} style={boxStyle}>
       <img
         className="compare-image"
         src={url}
@@ -105,10 +110,10 @@ export function ZoomCompareViewer(props: ZoomCompareProps) {
   );
 
   return (
-    <div className="compare-viewer zoom-compare" data-testid="zoom-compare">
+    <div className={`compare-viewer zoom-compare${fill ? " is-fill" : ""}`} data-testid="zoom-compare">
       <div
         ref={stageRef}
-        className={`compare-stage zoom-compare-stage${zoomed ? " is-zoomed" : ""}`}
+        className={`compare-stage zoom-compare-stage${fill ? " checkerboard" : ""}${zoomed ? " is-zoomed" : ""}`}
         data-testid="zoom-stage"
         onPointerDown={onDown}
         onPointerMove={onMove}

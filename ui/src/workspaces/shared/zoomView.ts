@@ -34,6 +34,14 @@ export function clampPan(pan: Pan, zoom: number, box: Size | null, stage: Size):
   return { x: clamp(pan.x, -mx, mx), y: clamp(pan.y, -my, my) };
 }
 
+// Filling the whole stage, the zoomed picture may move until its edge reaches the stage's.
+export function clampFillPan(pan: Pan, zoom: number, stage: Size): Pan {
+  if (zoom <= 1) return { x: 0, y: 0 };
+  const mx = (stage.width * (zoom - 1)) / 2;
+  const my = (stage.height * (zoom - 1)) / 2;
+  return { x: clamp(pan.x, -mx, mx), y: clamp(pan.y, -my, my) };
+}
+
 // The divider's keys: arrows by 2 (10 with Shift), Home and End to the ends; none for other keys.
 export function dividerKey(position: number, key: string, shift: boolean): number | null {
   const step = shift ? 10 : 2;

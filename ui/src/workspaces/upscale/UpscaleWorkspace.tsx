@@ -86,6 +86,7 @@ function Viewer({ item, t }: { item: UpscaleItem; t: TranslateFn }) {
         width={item.width}
         height={item.height}
         sourceAlpha
+        fill
         t={t}
         foot={foot}
         originalLabel={
