@@ -73,3 +73,35 @@ test("export writes the cutout next to the source", async () => {
 im = Image.open(sys.argv[1]).convert("RGBA"); print(json.dumps([im.size, im.getpixel((20, 20))[3], im.getpixel((140, 100))[3]]))`, out);
   assert.deepEqual(JSON.parse(alpha), [[160, 120], 255, 0]);
 });
+
+const layerTransform = (pane) =>
+  app.eval(
+    `return document.querySelector(${js(`${WS} ${pane} .editing-stage-layer`)}).style.transform`,
+  );
+const onResult = (type, init) =>
+  app.eval(
+    `const pane = document.querySelector(${js(`${WS} [data-testid="cutout-result"]`)}); const r = pane.getBoundingClientRect();
+     const at = { bubbles: true, cancelable: true, clientX: r.left + r.width / 2, clientY: r.top + r.height / 2 };
+     const init = ${js(init)}; init.clientX = at.clientX + (init.dx ?? 0); init.clientY = at.clientY + (init.dy ?? 0);
+     pane.dispatchEvent(${js(type)} === "wheel" ? new WheelEvent("wheel", { ...at, ...init }) : new PointerEvent(${js(type)}, { ...at, pointerId: 4, pointerType: "mouse", ...init }));`,
+  );
+
+test("the wheel and a middle-button drag over the result pane drive the shared view", async () => {
+  await onResult("wheel", { deltaY: -300 });
+  await app.until(
+    `return Number(document.querySelector(${js(`${WS} [data-testid="editing-stage"]`)}).dataset.zoom) > 1.5`,
+    "zoomed in",
+  );
+  const zoomed = await layerTransform(".cutout-pane");
+  assert.doesNotMatch(zoomed, /scale\(1\)/);
+  assert.equal(await layerTransform(`[data-testid="cutout-result"]`), zoomed);
+  const pan = (transform) => transform.match(/^translate\((-?[\d.]+)px, (-?[\d.]+)px\)/).slice(1).map(Number);
+  const [x0, y0] = pan(zoomed);
+  await onResult("pointerdown", { button: 1, buttons: 4 });
+  await onResult("pointermove", { button: -1, buttons: 4, dx: 30, dy: -20 });
+  await onResult("pointerup", { button: 1, buttons: 0, dx: 30, dy: -20 });
+  const panned = await layerTransform(".cutout-pane");
+  const [x1, y1] = pan(panned);
+  assert.ok(Math.abs(x1 - x0 - 30) < 0.01 && Math.abs(y1 - y0 + 20) < 0.01, `${zoomed} → ${panned}`);
+  assert.equal(await layerTransform(`[data-testid="cutout-result"]`), panned);
+});

@@ -111,6 +111,7 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
   const mask = model.refined && !model.stale ? model.refined : model.fastMask;
   const backdrop = S.BACKDROPS[model.backdrop];
   const mirror = useRef<HTMLDivElement | null>(null);
+  const resultPane = useRef<HTMLDivElement | null>(null);
   const fit = report?.fit ?? 1;
   const layerBox = doc
     ? { width: doc.width * fit, height: doc.height * fit, marginLeft: (-doc.width * fit) / 2, marginTop: (-doc.height * fit) / 2 }
@@ -143,6 +144,7 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
               onHover={model.hover}
               secondaryButton
               mirror={mirror}
+              companion={resultPane}
               className="cutout-pane"
               overlay={
                 <MaskOverlay
@@ -168,6 +170,7 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
               {brushing && <BrushBar model={model} t={t} />}
             </EditingStage>
             <div
+              ref={resultPane}
               className={clsx("cutout-result", !backdrop && "is-checker")}
               style={backdrop ? { background: backdrop } : undefined}
               data-testid="cutout-result"
