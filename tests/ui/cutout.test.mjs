@@ -78,6 +78,10 @@ const layerTransform = (pane) =>
   app.eval(
     `return document.querySelector(${js(`${WS} ${pane} .editing-stage-layer`)}).style.transform`,
   );
+const markerSize = () =>
+  app.eval(
+    `const r = document.querySelector(${js(`${WS} [data-testid="cutout-point"]`)}).getBoundingClientRect(); return [r.width, r.height]`,
+  );
 const onResult = (type, init) =>
   app.eval(
     `const pane = document.querySelector(${js(`${WS} [data-testid="cutout-result"]`)}); const r = pane.getBoundingClientRect();
@@ -86,7 +90,8 @@ const onResult = (type, init) =>
      pane.dispatchEvent(${js(type)} === "wheel" ? new WheelEvent("wheel", { ...at, ...init }) : new PointerEvent(${js(type)}, { ...at, pointerId: 4, pointerType: "mouse", ...init }));`,
   );
 
-test("the wheel and a middle-button drag over the result pane drive the shared view", async () => {
+test("the wheel and a middle-button drag over the result pane drive the shared view, markers keep their size", async () => {
+  const before = await markerSize();
   await onResult("wheel", { deltaY: -300 });
   await app.until(
     `return Number(document.querySelector(${js(`${WS} [data-testid="editing-stage"]`)}).dataset.zoom) > 1.5`,
@@ -95,6 +100,12 @@ test("the wheel and a middle-button drag over the result pane drive the shared v
   const zoomed = await layerTransform(".cutout-pane");
   assert.doesNotMatch(zoomed, /scale\(1\)/);
   assert.equal(await layerTransform(`[data-testid="cutout-result"]`), zoomed);
+  const [w, h] = await markerSize();
+  assert.ok(
+    Math.abs(w - before[0]) < 0.5 && Math.abs(h - before[1]) < 0.5,
+    `marker ${w}×${h}, was ${before}`,
+  );
+
   const pan = (transform) => transform.match(/^translate\((-?[\d.]+)px, (-?[\d.]+)px\)/).slice(1).map(Number);
   const [x0, y0] = pan(zoomed);
   await onResult("pointerdown", { button: 1, buttons: 4 });

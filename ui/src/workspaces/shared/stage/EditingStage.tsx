@@ -105,7 +105,11 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
   const write = useCallback(() => {
     const { zoom, pan } = current.current;
     const transform = `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`;
-    if (layer.current) layer.current.style.transform = transform;
+    if (layer.current) {
+      layer.current.style.transform = transform;
+      // Markers over the image undo the zoom with it, so they keep their size on screen.
+      layer.current.style.setProperty("--stage-zoom", String(zoom));
+    }
     const mirrored = latest.current.mirror?.current;
     if (mirrored) mirrored.style.transform = transform;
   }, []);
