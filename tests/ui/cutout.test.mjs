@@ -116,3 +116,26 @@ test("the wheel and a middle-button drag over the result pane drive the shared v
   assert.ok(Math.abs(x1 - x0 - 30) < 0.01 && Math.abs(y1 - y0 + 20) < 0.01, `${zoomed} → ${panned}`);
   assert.equal(await layerTransform(`[data-testid="cutout-result"]`), panned);
 });
+
+test("zoomed in on a large image, a full-scale tile of the visible part covers the base preview", async () => {
+  const big = join(app.home, "Pictures", "large.png");
+  python(`import sys, numpy as np; from PIL import Image
+a = np.zeros((2000, 3000, 3), np.uint8); a[:1000, :1500] = 255; Image.fromarray(a).save(sys.argv[1])`, big);
+  await app.shell("test.drop", { paths: [big], phase: "drop" });
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="cutout-status"]`)})?.textContent === "Ready"`, "Ready", 60000);
+  await app.eval(
+    `const img = document.querySelector(${js(`${WS} [data-testid="stage-image"]`)}).getBoundingClientRect();
+     const stage = document.querySelector(${js(`${WS} [data-testid="editing-stage"]`)});
+     for (const [type, buttons] of [["pointerdown", 1], ["pointerup", 0]])
+       stage.dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, pointerId: 5, pointerType: "mouse", isPrimary: true, button: 0, buttons, clientX: img.left + 1, clientY: img.top + 1 }));`,
+  );
+  await app.until(`return !!document.querySelector(${js(`${WS} [data-testid="cutout-refined"]`)})`, "the base preview", 60000);
+  assert.equal(await app.eval(`return document.querySelectorAll(${js(`${WS} [data-testid="cutout-tile"]`)}).length`), 0);
+  await onResult("wheel", { deltaY: -600 });
+  await onResult("wheel", { deltaY: -600 });
+  await app.until(`return !!document.querySelector(${js(`${WS} [data-testid="cutout-tile"]`)})?.complete`, "the detail tile", 60000);
+  await app.until(
+    `return (document.querySelector(${js(`${WS} [data-testid="cutout-refined"]`)}).style.clipPath || "").startsWith("polygon(evenodd")`,
+    "the base preview cut away under the tile",
+  );
+});

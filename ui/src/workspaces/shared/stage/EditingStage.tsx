@@ -25,10 +25,12 @@ import {
   fitScale,
   SETTLE_MS,
   toImage,
+  visibleRect,
   wheelFactor,
   zoomAbout,
   zoomPercent,
   type Point,
+  type Rect,
   type Size,
   type View,
 } from "./geometry";
@@ -42,6 +44,7 @@ export interface StageReport {
   fit: number;
   displayScale: number; // screen pixels per image pixel
   percent: number; // the zoom read-out
+  rect: Rect | null; // the visible part of the image, in image pixels
 }
 
 // How a press began: the secondary button (or Alt with the primary one), and where on screen.
@@ -99,8 +102,8 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
   const [spaceHeld, setSpaceHeld] = useState(false);
   const [shown, setShown] = useState<View>(HOME); // the settled view, for what renders from it
   const panning = panTool || spaceHeld;
-  const latest = useRef({ fit, onReport, strokes, cursor, mirror: props.mirror, panning });
-  latest.current = { fit, onReport, strokes, cursor, mirror: props.mirror, panning };
+  const latest = useRef({ fit, onReport, strokes, cursor, mirror: props.mirror, panning, size, image });
+  latest.current = { fit, onReport, strokes, cursor, mirror: props.mirror, panning, size, image };
 
   const write = useCallback(() => {
     const { zoom, pan } = current.current;
@@ -118,9 +121,14 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
     window.clearTimeout(settle.current);
     settle.current = window.setTimeout(() => {
       const view = current.current;
-      const f = latest.current.fit;
+      const { fit: f, size: pane, image: img } = latest.current;
       setShown({ zoom: view.zoom, pan: { ...view.pan } });
-      latest.current.onReport?.({ fit: f, displayScale: f * view.zoom, percent: zoomPercent(f, view.zoom, dpr) });
+      latest.current.onReport?.({
+        fit: f,
+        displayScale: f * view.zoom,
+        percent: zoomPercent(f, view.zoom, dpr),
+        rect: visibleRect(pane, img, f, view),
+      });
     }, SETTLE_MS);
   }, [dpr]);
 
