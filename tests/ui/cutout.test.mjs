@@ -73,3 +73,69 @@ test("export writes the cutout next to the source", async () => {
 im = Image.open(sys.argv[1]).convert("RGBA"); print(json.dumps([im.size, im.getpixel((20, 20))[3], im.getpixel((140, 100))[3]]))`, out);
   assert.deepEqual(JSON.parse(alpha), [[160, 120], 255, 0]);
 });
+
+const layerTransform = (pane) =>
+  app.eval(
+    `return document.querySelector(${js(`${WS} ${pane} .editing-stage-layer`)}).style.transform`,
+  );
+const markerSize = () =>
+  app.eval(
+    `const r = document.querySelector(${js(`${WS} [data-testid="cutout-point"]`)}).getBoundingClientRect(); return [r.width, r.height]`,
+  );
+const onResult = (type, init) =>
+  app.eval(
+    `const pane = document.querySelector(${js(`${WS} [data-testid="cutout-result"]`)}); const r = pane.getBoundingClientRect();
+     const at = { bubbles: true, cancelable: true, clientX: r.left + r.width / 2, clientY: r.top + r.height / 2 };
+     const init = ${js(init)}; init.clientX = at.clientX + (init.dx ?? 0); init.clientY = at.clientY + (init.dy ?? 0);
+     pane.dispatchEvent(${js(type)} === "wheel" ? new WheelEvent("wheel", { ...at, ...init }) : new PointerEvent(${js(type)}, { ...at, pointerId: 4, pointerType: "mouse", ...init }));`,
+  );
+
+test("the wheel and a middle-button drag over the result pane drive the shared view, markers keep their size", async () => {
+  const before = await markerSize();
+  await onResult("wheel", { deltaY: -300 });
+  await app.until(
+    `return Number(document.querySelector(${js(`${WS} [data-testid="editing-stage"]`)}).dataset.zoom) > 1.5`,
+    "zoomed in",
+  );
+  const zoomed = await layerTransform(".cutout-pane");
+  assert.doesNotMatch(zoomed, /scale\(1\)/);
+  assert.equal(await layerTransform(`[data-testid="cutout-result"]`), zoomed);
+  const [w, h] = await markerSize();
+  assert.ok(
+    Math.abs(w - before[0]) < 0.5 && Math.abs(h - before[1]) < 0.5,
+    `marker ${w}×${h}, was ${before}`,
+  );
+
+  const pan = (transform) => transform.match(/^translate\((-?[\d.]+)px, (-?[\d.]+)px\)/).slice(1).map(Number);
+  const [x0, y0] = pan(zoomed);
+  await onResult("pointerdown", { button: 1, buttons: 4 });
+  await onResult("pointermove", { button: -1, buttons: 4, dx: 30, dy: -20 });
+  await onResult("pointerup", { button: 1, buttons: 0, dx: 30, dy: -20 });
+  const panned = await layerTransform(".cutout-pane");
+  const [x1, y1] = pan(panned);
+  assert.ok(Math.abs(x1 - x0 - 30) < 0.01 && Math.abs(y1 - y0 + 20) < 0.01, `${zoomed} → ${panned}`);
+  assert.equal(await layerTransform(`[data-testid="cutout-result"]`), panned);
+});
+
+test("zoomed in on a large image, a full-scale tile of the visible part covers the base preview", async () => {
+  const big = join(app.home, "Pictures", "large.png");
+  python(`import sys, numpy as np; from PIL import Image
+a = np.zeros((2000, 3000, 3), np.uint8); a[:1000, :1500] = 255; Image.fromarray(a).save(sys.argv[1])`, big);
+  await app.shell("test.drop", { paths: [big], phase: "drop" });
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="cutout-status"]`)})?.textContent === "Ready"`, "Ready", 60000);
+  await app.eval(
+    `const img = document.querySelector(${js(`${WS} [data-testid="stage-image"]`)}).getBoundingClientRect();
+     const stage = document.querySelector(${js(`${WS} [data-testid="editing-stage"]`)});
+     for (const [type, buttons] of [["pointerdown", 1], ["pointerup", 0]])
+       stage.dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, pointerId: 5, pointerType: "mouse", isPrimary: true, button: 0, buttons, clientX: img.left + 1, clientY: img.top + 1 }));`,
+  );
+  await app.until(`return !!document.querySelector(${js(`${WS} [data-testid="cutout-refined"]`)})`, "the base preview", 60000);
+  assert.equal(await app.eval(`return document.querySelectorAll(${js(`${WS} [data-testid="cutout-tile"]`)}).length`), 0);
+  await onResult("wheel", { deltaY: -600 });
+  await onResult("wheel", { deltaY: -600 });
+  await app.until(`return !!document.querySelector(${js(`${WS} [data-testid="cutout-tile"]`)})?.complete`, "the detail tile", 60000);
+  await app.until(
+    `return (document.querySelector(${js(`${WS} [data-testid="cutout-refined"]`)}).style.clipPath || "").startsWith("polygon(evenodd")`,
+    "the base preview cut away under the tile",
+  );
+});

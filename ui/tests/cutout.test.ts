@@ -8,6 +8,7 @@ import {
   freshSnapshot,
   hasContent,
   maskLongSide,
+  needsDetail,
   redo,
   renderScale,
   undo,
@@ -15,6 +16,7 @@ import {
   withStroke,
   type Stroke,
 } from "../src/workspaces/cutout/state";
+import { fitScale, visibleRect } from "../src/workspaces/shared/stage/geometry";
 
 describe("cutout screen rules", () => {
   test("the history keeps 50 steps back and redo returns what undo took", () => {
@@ -53,5 +55,25 @@ describe("cutout screen rules", () => {
     expect(extend(s, { x: 4, y: 0 })).toBe(true);
     expect(exportOutput("/p/photo.final.jpg")).toBe("/p/photo.final_cutout.png");
     expect(exportOutput("/p/.hidden")).toBe("/p/.hidden_cutout.png");
+  });
+
+  test("zoomed in on a large image, a detail pass covers the visible part with a margin", () => {
+    // 3,000 px shown at fit 0.25 on a 2x display: the base pass runs at half scale.
+    const pane = { width: 806, height: 556 };
+    const image = { width: 3000, height: 2000 };
+    const fit = fitScale(pane, image);
+    expect(fit).toBe(0.25);
+    const scale = renderScale(3000, 2000, fit, 2);
+    const home = visibleRect(pane, image, fit, { zoom: 1, pan: { x: 0, y: 0 } });
+    expect(home).toEqual({ x: 0, y: 0, width: 3000, height: 2000 });
+    expect(needsDetail(home, fit, 2, scale)).toBe(false); // below pixel for pixel
+    // Zoomed to 100 %: the centre, a quarter larger, widened to 32 px; panned, kept within the image.
+    const at100 = visibleRect(pane, image, fit, { zoom: 2, pan: { x: 0, y: 0 } });
+    expect(at100).toEqual({ x: 480, y: 288, width: 2048, height: 1408 });
+    expect(needsDetail(at100, fit * 2, 2, scale)).toBe(true);
+    expect(visibleRect(pane, image, fit, { zoom: 2, pan: { x: 250, y: 0 } })).toEqual({ x: 0, y: 288, width: 2016, height: 1408 });
+    expect(needsDetail(at100, fit * 2, 2, 1)).toBe(false); // the base pass is already full scale
+    expect(needsDetail(null, fit * 2, 2, scale)).toBe(false);
+    expect(visibleRect({ width: 0, height: 0 }, image, 1, { zoom: 1, pan: { x: 0, y: 0 } })).toBeNull();
   });
 });

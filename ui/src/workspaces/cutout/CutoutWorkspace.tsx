@@ -16,6 +16,7 @@ import { DropOverlay } from "../shared/DropOverlay";
 import { useImageDrops, usePageDrops } from "../shared/hooks";
 import { IntakePanel } from "../shared/IntakePanel";
 import { EditingStage, type StageHandle, type StageReport } from "../shared/stage/EditingStage";
+import type { Rect, Size } from "../shared/stage/geometry";
 import { MaskOverlay } from "./MaskOverlay";
 import { BrushBar, Toolbar } from "./Toolbar";
 import * as S from "./state";
@@ -93,6 +94,24 @@ const maskStyle = (mask: string) => ({
   maskSize: "100% 100%",
 });
 
+const pct = (v: number, of: number) => `${(100 * v) / Math.max(of, 1)}%`;
+const placed = (r: Rect, image: Size) => ({
+  left: pct(r.x, image.width),
+  top: pct(r.y, image.height),
+  width: pct(r.width, image.width),
+  height: pct(r.height, image.height),
+});
+// Once the sharper tile has loaded, the base preview under it is cut away (even-odd: the outline,
+// then the tile's rectangle as a hole), so the tile shows alone.
+function clipOut(tile: { rect: Rect } | null, image: Size) {
+  if (!tile) return undefined;
+  const { left, top } = placed(tile.rect, image);
+  const right = pct(tile.rect.x + tile.rect.width, image.width);
+  const bottom = pct(tile.rect.y + tile.rect.height, image.height);
+  const path = `polygon(evenodd, 0 0, 100% 0, 100% 100%, 0 100%, 0 0, ${left} ${top}, ${right} ${top}, ${right} ${bottom}, ${left} ${bottom}, ${left} ${top})`;
+  return { clipPath: path, WebkitClipPath: path };
+}
+
 export default function CutoutWorkspace({ active, onRequestModelDownload }: WorkspaceProps) {
   const { t } = useI18n();
   const models = useToolModel(S.TOOL_ID, { active, onRequestDownload: onRequestModelDownload });
@@ -111,7 +130,10 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
   const mask = model.refined && !model.stale ? model.refined : model.fastMask;
   const backdrop = S.BACKDROPS[model.backdrop];
   const mirror = useRef<HTMLDivElement | null>(null);
+  const resultPane = useRef<HTMLDivElement | null>(null);
   const fit = report?.fit ?? 1;
+  const [loadedTile, setLoadedTile] = useState<string | null>(null);
+  const tileShown = !!model.tile && loadedTile === model.tile.url;
   const layerBox = doc
     ? { width: doc.width * fit, height: doc.height * fit, marginLeft: (-doc.width * fit) / 2, marginTop: (-doc.height * fit) / 2 }
     : undefined;
@@ -143,6 +165,7 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
               onHover={model.hover}
               secondaryButton
               mirror={mirror}
+              companion={resultPane}
               className="cutout-pane"
               overlay={
                 <MaskOverlay
@@ -168,6 +191,7 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
               {brushing && <BrushBar model={model} t={t} />}
             </EditingStage>
             <div
+              ref={resultPane}
               className={clsx("cutout-result", !backdrop && "is-checker")}
               style={backdrop ? { background: backdrop } : undefined}
               data-testid="cutout-result"
@@ -181,8 +205,19 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
                     src={model.refined && !model.stale ? model.refined : doc.src}
                     alt=""
                     className="editing-stage-image"
-                    style={model.refined && !model.stale ? undefined : maskStyle(mask)}
+                    style={model.refined && !model.stale ? clipOut(tileShown ? model.tile : null, doc) : maskStyle(mask)}
                     data-testid={model.refined && !model.stale ? "cutout-refined" : "cutout-fast"}
+                  />
+                )}
+                {model.hasSelection && model.refined && !model.stale && model.tile && (
+                  <img
+                    key={model.tile.url}
+                    src={model.tile.url}
+                    alt=""
+                    className="cutout-tile"
+                    style={placed(model.tile.rect, doc)}
+                    onLoad={() => setLoadedTile(model.tile?.url ?? null)}
+                    data-testid="cutout-tile"
                   />
                 )}
               </div>

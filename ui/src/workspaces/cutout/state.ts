@@ -3,7 +3,7 @@
 // displayed size, when a stroke takes a new point, and where an export goes.
 import { clamp } from "../../lib/format";
 import { baseName, dirName, joinPath, splitFileName } from "../../lib/paths";
-import type { Point } from "../shared/stage/geometry";
+import type { Point, Rect } from "../shared/stage/geometry";
 
 export const TOOL_ID = "cutout";
 export const HISTORY_LIMIT = 50;
@@ -124,3 +124,8 @@ export function exportOutput(path: string): string {
   const { base } = splitFileName(baseName(path));
   return joinPath(dirName(path), `${base}_cutout.png`);
 }
+
+// A full-resolution pass over the visible part is worth it only when the base pass ran below full
+// scale and the image is shown at least pixel for pixel.
+export const needsDetail = (rect: Rect | null, displayScale: number, dpr: number, scale: number | null): rect is Rect =>
+  !!rect && rect.width > 0 && rect.height > 0 && displayScale * dpr >= 1 && scale !== null && scale < 0.999;

@@ -25,7 +25,7 @@ import { loadBrowserFile, pickBrowserFiles } from "../shared/browserFiles";
 import { pickImage } from "../shared/intake";
 import { revealFile } from "../shared/ItemMenu";
 import type { StageReport } from "../shared/stage/EditingStage";
-import type { Point } from "../shared/stage/geometry";
+import type { Point, Rect } from "../shared/stage/geometry";
 import { useLatestRequest } from "../shared/useLatestRequest";
 import * as S from "./state";
 
@@ -53,6 +53,8 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
   const [fastMask, setFastMask] = useState<string | null>(null);
   const [hoverMask, setHoverMask] = useState<string | null>(null);
   const [refined, setRefined] = useState<string | null>(null);
+  const [tile, setTile] = useState<{ url: string; rect: Rect } | null>(null); // the full-scale detail
+  const lastBase = useRef<{ present: S.Snapshot; scale: number | null; session: string } | null>(null);
   const [hasSelection, setHasSelection] = useState(false);
   const [stale, setStale] = useState(false);
   const [encoding, setEncoding] = useState(false);
@@ -78,7 +80,8 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
   const clearMasks = () => {
     (masks.drop(), hovers.drop(), refines.drop());
     hoverTimer.current?.();
-    (setFastMask(null), setHoverMask(null), setRefined(null), setHasSelection(false), setStale(false));
+    (setFastMask(null), setHoverMask(null), setRefined(null), setHasSelection(false), setStale(false), setTile(null));
+    lastBase.current = null;
   };
   const forget = () => {
     loads.drop();
@@ -148,10 +151,11 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
     setHistory((h) => S.commit(h, next));
     hovers.drop();
     setHoverMask(null);
+    setTile(null);
     setStale(true);
   };
-  const undo = () => setHistory((h) => (h.past.length ? (setStale(true), S.undo(h)) : h));
-  const redo = () => setHistory((h) => (h.future.length ? (setStale(true), S.redo(h)) : h));
+  const undo = () => setHistory((h) => (h.past.length ? (setStale(true), setTile(null), S.undo(h)) : h));
+  const redo = () => setHistory((h) => (h.future.length ? (setStale(true), setTile(null), S.redo(h)) : h));
   const clearAll = () => edit(S.freshSnapshot());
 
   const sessionId = doc?.sessionId ?? null;
@@ -175,31 +179,43 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
       .catch((error) => console.warn("cutout fast mask", errorText(error)));
   }, [sessionId, present, content, longSide]); // eslint-disable-line react-hooks/exhaustive-deps
 
-  // Refinement: 220 ms after the last edit or view change.
+  // Refinement: 220 ms after the last edit or view change. A base pass over the whole image when
+  // the snapshot or the render scale changed; then, zoomed in on a large image, a full-scale tile
+  // of the visible part.
   const scale = doc ? S.renderScale(doc.width, doc.height, fit || null, dpr()) : null;
+  const rect = report?.rect ?? null;
+  const rectKey = rect ? `${rect.x},${rect.y},${rect.width},${rect.height}` : "";
+  const displayScale = report?.displayScale ?? 0;
   useEffect(() => {
     if (!sessionId || !content || !desktop) return;
-    return refines.debounce(S.REFINE_MS, (ticket) => {
-      setRefining(true);
-      cutoutRefineMatte({
-        ...S.selection(sessionId, present),
-        refineEdges: true,
-        edgeWidth: "standard",
-        decontaminate: true,
-        renderScale: scale,
-        viewRect: null,
-      })
-        .then((answer) => {
-          if (!refines.isLatest(ticket)) return;
-          setRefined(answer.previewPath && answer.hasSelection ? assetUrl(answer.previewPath) : null);
-          setStale(false);
-        })
-        .catch((error) => {
-          if (!/superseded/.test(errorText(error))) console.warn("cutout refine", errorText(error));
-        })
-        .finally(() => refines.isLatest(ticket) && setRefining(false));
-    });
-  }, [sessionId, present, content, scale]); // eslint-disable-line react-hooks/exhaustive-deps
+    return refines.debounce(S.REFINE_MS, (ticket) => void refine(ticket, sessionId));
+  }, [sessionId, present, content, scale, rectKey, displayScale.toFixed(3)]); // eslint-disable-line react-hooks/exhaustive-deps
+
+  const refine = async (ticket: number, id: string) => {
+    const request = { ...S.selection(id, present), refineEdges: true, edgeWidth: "standard" as const, decontaminate: true };
+    const base = lastBase.current;
+    const needsBase = !base || base.present !== present || base.scale !== scale || base.session !== id;
+    const detail = S.needsDetail(rect, displayScale, dpr(), scale);
+    if (!needsBase && !detail) return (setTile(null), setRefining(false)); // a view change with nothing to sharpen
+    setRefining(true);
+    try {
+      if (needsBase) {
+        const answer = await cutoutRefineMatte({ ...request, renderScale: scale, viewRect: null });
+        if (!refines.isLatest(ticket)) return;
+        setRefined(answer.previewPath && answer.hasSelection ? assetUrl(answer.previewPath) : null);
+        setStale(false);
+        lastBase.current = { present, scale, session: id };
+      }
+      if (!detail || !rect) return setTile(null);
+      const answer = await cutoutRefineMatte({ ...request, renderScale: 1, viewRect: rect });
+      if (!refines.isLatest(ticket)) return;
+      setTile(answer.previewPath && answer.rect ? { url: assetUrl(answer.previewPath), rect: answer.rect } : null);
+    } catch (error) {
+      if (!/superseded/.test(errorText(error))) console.warn("cutout refine", errorText(error));
+    } finally {
+      if (refines.isLatest(ticket)) setRefining(false);
+    }
+  };
 
   // Hover: 75 ms after the pointer stops over an empty selection; the newest answer wins.
   const hover = useCallback(
@@ -276,6 +292,7 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
     hoverMask,
     hoverSent,
     refined,
+    tile,
     hasSelection,
     stale,
     encoding,

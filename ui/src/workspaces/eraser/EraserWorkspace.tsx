@@ -304,7 +304,7 @@ export default function EraserWorkspace({ active, onRequestModelDownload }: Work
   const model = useEraser(t, models);
   const { doc, edits, loading, erasing } = model;
   const stage = useRef<StageHandle>(null);
-  const [report, setReport] = useState<StageReport>({ fit: 1, displayScale: 1, percent: 100 });
+  const [report, setReport] = useState<StageReport>({ fit: 1, displayScale: 1, percent: 100, rect: null });
   const [comparing, setComparingState] = useState(false);
   const setComparing = (on: boolean) => setComparingState(on && edits.editCount > 0);
   const preview = useShownPreview(edits.previewSrc);

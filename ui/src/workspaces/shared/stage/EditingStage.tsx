@@ -25,10 +25,12 @@ import {
   fitScale,
   SETTLE_MS,
   toImage,
+  visibleRect,
   wheelFactor,
   zoomAbout,
   zoomPercent,
   type Point,
+  type Rect,
   type Size,
   type View,
 } from "./geometry";
@@ -42,6 +44,7 @@ export interface StageReport {
   fit: number;
   displayScale: number; // screen pixels per image pixel
   percent: number; // the zoom read-out
+  rect: Rect | null; // the visible part of the image, in image pixels
 }
 
 // How a press began: the secondary button (or Alt with the primary one), and where on screen.
@@ -73,6 +76,8 @@ export interface EditingStageProps {
   onHover?: (point: Point | null) => void;
   secondaryButton?: boolean; // the right button presses too (and opens no menu)
   mirror?: RefObject<HTMLDivElement | null>; // another layer of the image's size that follows the view
+  // The pane holding the mirror: its wheel and pan presses drive the same view.
+  companion?: RefObject<HTMLDivElement | null>;
   className?: string;
 }
 
@@ -96,13 +101,18 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
   const drag = useRef<Drag>(null);
   const [spaceHeld, setSpaceHeld] = useState(false);
   const [shown, setShown] = useState<View>(HOME); // the settled view, for what renders from it
-  const latest = useRef({ fit, onReport, strokes, cursor, mirror: props.mirror });
-  latest.current = { fit, onReport, strokes, cursor, mirror: props.mirror };
+  const panning = panTool || spaceHeld;
+  const latest = useRef({ fit, onReport, strokes, cursor, mirror: props.mirror, panning, size, image });
+  latest.current = { fit, onReport, strokes, cursor, mirror: props.mirror, panning, size, image };
 
   const write = useCallback(() => {
     const { zoom, pan } = current.current;
     const transform = `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`;
-    if (layer.current) layer.current.style.transform = transform;
+    if (layer.current) {
+      layer.current.style.transform = transform;
+      // Markers over the image undo the zoom with it, so they keep their size on screen.
+      layer.current.style.setProperty("--stage-zoom", String(zoom));
+    }
     const mirrored = latest.current.mirror?.current;
     if (mirrored) mirrored.style.transform = transform;
   }, []);
@@ -111,9 +121,14 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
     window.clearTimeout(settle.current);
     settle.current = window.setTimeout(() => {
       const view = current.current;
-      const f = latest.current.fit;
+      const { fit: f, size: pane, image: img } = latest.current;
       setShown({ zoom: view.zoom, pan: { ...view.pan } });
-      latest.current.onReport?.({ fit: f, displayScale: f * view.zoom, percent: zoomPercent(f, view.zoom, dpr) });
+      latest.current.onReport?.({
+        fit: f,
+        displayScale: f * view.zoom,
+        percent: zoomPercent(f, view.zoom, dpr),
+        rect: visibleRect(pane, img, f, view),
+      });
     }, SETTLE_MS);
   }, [dpr]);
 
@@ -167,22 +182,69 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
   );
 
   // The wheel zooms about the pointer; a listener of our own, since a passive one cannot keep the
-  // page from scrolling.
+  // page from scrolling. The companion pane has the same size, so its pointer maps the same way.
+  const companion = props.companion;
   useEffect(() => {
-    const el = pane.current;
-    if (!el) return;
+    const panes = [pane.current, companion?.current].filter((el): el is HTMLDivElement => !!el);
     const onWheel = (event: WheelEvent) => {
       if (event.deltaY === 0) return;
       event.preventDefault();
-      const rect = el.getBoundingClientRect();
+      const rect = (event.currentTarget as HTMLElement).getBoundingClientRect();
       const about = { x: event.clientX - rect.left - rect.width / 2, y: event.clientY - rect.top - rect.height / 2 };
       const factor = wheelFactor(event.deltaY, event.deltaMode, event.ctrlKey || event.metaKey);
       target.current = zoomAbout(target.current, factor, latest.current.fit, dpr, about);
       animate();
     };
-    el.addEventListener("wheel", onWheel, { passive: false });
-    return () => el.removeEventListener("wheel", onWheel);
-  }, [animate, dpr, size.width]);
+    for (const el of panes) el.addEventListener("wheel", onWheel, { passive: false });
+    return () => panes.forEach((el) => el.removeEventListener("wheel", onWheel));
+  }, [animate, dpr, size.width, companion]);
+
+  const beginPan = (x0: number, y0: number) => {
+    drag.current = { kind: "pan", x0, y0, pan: { ...target.current.pan } };
+  };
+  // Follows the pointer directly: no easing while the hand holds the image.
+  const followPan = (clientX: number, clientY: number): boolean => {
+    const d = drag.current;
+    if (d?.kind !== "pan") return false;
+    target.current = { zoom: target.current.zoom, pan: { x: d.pan.x + clientX - d.x0, y: d.pan.y + clientY - d.y0 } };
+    current.current = { zoom: current.current.zoom, pan: { ...target.current.pan } };
+    write();
+    report();
+    return true;
+  };
+  const pans = useRef({ beginPan, followPan });
+  pans.current = { beginPan, followPan };
+
+  // The companion pane pans only (the Move tool, Space held or the middle button).
+  useEffect(() => {
+    const el = companion?.current;
+    if (!el) return;
+    const onDown = (event: PointerEvent) => {
+      if (!(event.button === 1 || (event.button === 0 && latest.current.panning))) return;
+      event.preventDefault();
+      try {
+        el.setPointerCapture(event.pointerId);
+      } catch {
+        // a synthetic pointer: events still arrive over the pane
+      }
+      pans.current.beginPan(event.clientX, event.clientY);
+    };
+    const onMove = (event: PointerEvent) => void pans.current.followPan(event.clientX, event.clientY);
+    const onUp = () => drag.current?.kind === "pan" && (drag.current = null);
+    const onAux = (event: MouseEvent) => event.preventDefault();
+    el.addEventListener("pointerdown", onDown);
+    el.addEventListener("pointermove", onMove);
+    el.addEventListener("pointerup", onUp);
+    el.addEventListener("pointercancel", onUp);
+    el.addEventListener("auxclick", onAux);
+    return () => {
+      el.removeEventListener("pointerdown", onDown);
+      el.removeEventListener("pointermove", onMove);
+      el.removeEventListener("pointerup", onUp);
+      el.removeEventListener("pointercancel", onUp);
+      el.removeEventListener("auxclick", onAux);
+    };
+  }, [companion, size.width]);
 
   useShortcut(
     active,
@@ -223,11 +285,10 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
     }
   };
   const onDown = (event: ReactPointerEvent<HTMLDivElement>) => {
-    const panning = event.button === 1 || (event.button === 0 && (panTool || spaceHeld));
-    if (panning) {
+    if (event.button === 1 || (event.button === 0 && panning)) {
       event.preventDefault();
       capture(event);
-      drag.current = { kind: "pan", x0: event.clientX, y0: event.clientY, pan: { ...target.current.pan } };
+      beginPan(event.clientX, event.clientY);
       moveBrush(null);
       return;
     }
@@ -239,14 +300,8 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
     drag.current = { kind: "paint" };
   };
   const onMove = (event: ReactPointerEvent<HTMLDivElement>) => {
+    if (followPan(event.clientX, event.clientY)) return;
     const d = drag.current;
-    if (d?.kind === "pan") {
-      target.current = { zoom: target.current.zoom, pan: { x: d.pan.x + event.clientX - d.x0, y: d.pan.y + event.clientY - d.y0 } };
-      current.current = { zoom: current.current.zoom, pan: { ...target.current.pan } };
-      write();
-      report();
-      return;
-    }
     moveBrush(event);
     if (d?.kind === "paint") latest.current.strokes.move(imagePoint(event), { x: event.clientX, y: event.clientY });
     else if (event.buttons === 0) props.onHover?.(imagePoint(event));
@@ -261,7 +316,7 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
   return (
     <div
       ref={paneRef}
-      className={clsx("editing-stage", (panTool || spaceHeld) && "is-panning", props.className)}
+      className={clsx("editing-stage", panning && "is-panning", props.className)}
       data-testid="editing-stage"
       data-zoom={shown.zoom.toFixed(3)}
       onPointerDown={onDown}

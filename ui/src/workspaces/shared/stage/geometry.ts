@@ -81,3 +81,28 @@ export function overlaySize(image: Size): Size & { scale: number } {
   const scale = Math.min(1, OVERLAY_LONG_SIDE / Math.max(1, image.width, image.height));
   return { width: Math.max(1, Math.round(image.width * scale)), height: Math.max(1, Math.round(image.height * scale)), scale };
 }
+
+export interface Rect {
+  x: number;
+  y: number;
+  width: number;
+  height: number;
+}
+const VISIBLE_MARGIN = 1.25;
+const VISIBLE_ALIGN = 32;
+
+// The part of the image the pane shows, in image pixels: a quarter larger each way, its edges
+// rounded outward to 32 pixels and kept within the image; none while a size is unknown.
+export function visibleRect(pane: Size, image: Size, fit: number, view: View): Rect | null {
+  if (!(pane.width > 0 && pane.height > 0 && image.width > 0 && image.height > 0)) return null;
+  const s = fit * view.zoom;
+  const cx = image.width / 2 - view.pan.x / s;
+  const cy = image.height / 2 - view.pan.y / s;
+  const hx = (pane.width / (2 * s)) * VISIBLE_MARGIN;
+  const hy = (pane.height / (2 * s)) * VISIBLE_MARGIN;
+  const down = (v: number, max: number) => clamp(Math.floor(v / VISIBLE_ALIGN) * VISIBLE_ALIGN, 0, max);
+  const up = (v: number, max: number) => clamp(Math.ceil(v / VISIBLE_ALIGN) * VISIBLE_ALIGN, 0, max);
+  const x = down(cx - hx, image.width);
+  const y = down(cy - hy, image.height);
+  return { x, y, width: up(cx + hx, image.width) - x, height: up(cy + hy, image.height) - y };
+}
