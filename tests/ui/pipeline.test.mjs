@@ -183,3 +183,42 @@ test("a saved preset brings its chain back", async () => {
   );
   assert.deepEqual(await types(), saved);
 });
+
+test("a step dragged by its grip lands where it is dropped", async () => {
+  const types = () =>
+    app.eval(
+      `return [...document.querySelectorAll(${js(`${WS} .pipeline-step`)})].map((s) => s.dataset.stepType)`,
+    );
+  const before = await types();
+  const box = (css) =>
+    app.eval(
+      `const r = [...document.querySelectorAll(${js(css)})].at(-1).getBoundingClientRect(); return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2), top: Math.round(r.top) }`,
+    );
+  const grip = await box(`${WS} .pipeline-step [data-testid="step-grip"]`);
+  const first = await box(`${WS} .pipeline-step:first-of-type`);
+  await app.wd("POST", app.s("/actions"), {
+    actions: [
+      {
+        type: "pointer",
+        id: "mouse",
+        parameters: { pointerType: "mouse" },
+        actions: [
+          { type: "pointerMove", x: grip.x, y: grip.y },
+          { type: "pointerDown", button: 0 },
+          { type: "pause", duration: 50 },
+          { type: "pointerMove", duration: 60, x: grip.x, y: grip.y - 20 },
+          { type: "pointerMove", duration: 60, x: grip.x, y: first.top + 2 },
+          { type: "pause", duration: 50 },
+          { type: "pointerUp", button: 0 },
+        ],
+      },
+    ],
+  });
+  await app.wd("DELETE", app.s("/actions"));
+  const moved = [before.at(-1), ...before.slice(0, -1)];
+  await app.until(
+    `return ${js(JSON.stringify(moved))} === JSON.stringify([...document.querySelectorAll(${js(`${WS} .pipeline-step`)})].map((s) => s.dataset.stepType))`,
+    "the dragged order",
+  );
+  assert.deepEqual(await types(), moved);
+});
