@@ -222,3 +222,39 @@ test("a step dragged by its grip lands where it is dropped", async () => {
   );
   assert.deepEqual(await types(), moved);
 });
+
+test("the face-mosaic step offers shapes, the sticker grid, fill colours and the margin", async () => {
+  await addStep("faceMosaic");
+  const card = `${WS} .pipeline-step[data-step-type="faceMosaic"] .pipeline-step-summary`;
+  await app.click(
+    `${WS} #pipeline-mosaic-style .segment[data-value="sticker"]`,
+  );
+  await app.until(
+    `return document.querySelector(${js(`${WS} [data-testid="sticker-picker"]`)})`,
+    "the sticker grid",
+  );
+  assert.equal(
+    await app
+      .eval(
+        `return [document.querySelectorAll(${js(`${WS} [data-sticker]`)}).length, !!document.querySelector("#pipeline-mosaic-shape")]`,
+      )
+      .then(js),
+    js([16, false]),
+  );
+  await app.click(`${WS} [data-sticker="fox"]`);
+  assert.equal(
+    await app.text(card, { until: (t) => t.includes("fox") }),
+    "Sticker · fox",
+  );
+
+  await app.click(`${WS} #pipeline-mosaic-style .segment[data-value="solid"]`);
+  await app.click(`${WS} #pipeline-mosaic-shape .segment[data-value="rect"]`);
+  await app.click(`${WS} [data-testid="mosaic-colors"] [aria-label="#FFFFFF"]`);
+  await app.until(
+    `return document.querySelector(${js(`${WS} [data-testid="mosaic-colors"] [aria-label="#FFFFFF"]`)}).getAttribute("aria-pressed") === "true"
+      && document.querySelector(${js(`${WS} #pipeline-mosaic-shape .segment[data-value="rect"]`)}).getAttribute("aria-checked") === "true"`,
+    "white fill and a rectangle",
+  );
+  const inspector = await app.text(`${WS} [data-testid="pipeline-inspector"]`);
+  assert.match(inspector, /Expand margin\s*15%/);
+});

@@ -5,6 +5,7 @@ import { Switch, TextInput } from "../shared/controls";
 import { Choice, NumberField, Range, Row } from "./fields";
 import { WatermarkFields } from "./WatermarkFields";
 import { AutoCropFields } from "./AutoCropFields";
+import { MosaicFields } from "./MosaicFields";
 import { RESIZE_MODES, type JsonRecord, type PipelineStep } from "./steps";
 
 type Change = (change: Partial<PipelineStep>) => void;
@@ -121,38 +122,7 @@ export function StepFields({
     case "watermark":
       return <WatermarkFields config={config} t={t} setConfig={setConfig} disabled={disabled} reference={reference} />;
     case "faceMosaic":
-      return (
-        <>
-          <Choice
-            label={p("faceMosaic.style")}
-            value={String(config.style)}
-            disabled={disabled}
-            onChange={(style) =>
-              setConfig({ style, featherRatio: style === "blur" ? (config.featherRatio === 0 ? 0.18 : config.featherRatio) : 0 })
-            }
-            options={["mosaic", "blur", "solid", "sticker"].map((value) => ({ value, label: t(`pipeline.mosaic.${value}`) }))}
-          />
-          <Range
-            label={p("faceMosaic.intensity")}
-            unit="%"
-            min={5}
-            max={100}
-            step={5}
-            value={Math.round(Number(config.intensity) * 100)}
-            disabled={disabled}
-            onChange={(v) => setConfig({ intensity: v / 100 })}
-          />
-          <Range
-            label={p("faceMosaic.confidence")}
-            min={0.4}
-            max={0.9}
-            step={0.05}
-            value={Number(config.minConfidence)}
-            disabled={disabled}
-            onChange={(minConfidence) => setConfig({ minConfidence })}
-          />
-        </>
-      );
+      return <MosaicFields config={config} t={t} setConfig={setConfig} disabled={disabled} />;
   }
 }
 
