@@ -258,3 +258,24 @@ test("the face-mosaic step offers shapes, the sticker grid, fill colours and the
   const inspector = await app.text(`${WS} [data-testid="pipeline-inspector"]`);
   assert.match(inspector, /Expand margin\s*15%/);
 });
+
+test("the white-background step's flat-lay shadow shows its light sliders", async () => {
+  await addStep("whiteBg");
+  const light = `${WS} [data-testid="flat-lay-light"]`;
+  assert.equal(
+    await app.eval(`return !!document.querySelector(${js(light)})`),
+    false,
+  );
+  await app.click(
+    `${WS} #pipeline-whitebg-shadow .segment[data-value="flatLay"]`,
+  );
+  assert.equal(
+    await app.text(light),
+    "Shadow angle315°Light elevation62°Shadow opacity58%Softness / light size48%",
+  );
+  await app.eval(
+    `document.querySelector(${js(`${light} [role="slider"]`)}).focus()`,
+  );
+  await app.pageKeys("\uE014"); // ArrowRight
+  await app.text(light, { until: (t) => t.startsWith("Shadow angle316°") });
+});

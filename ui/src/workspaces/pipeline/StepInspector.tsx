@@ -88,6 +88,7 @@ export function StepFields({
           </Row>
           <Choice
             label={p("whiteBg.shadow")}
+            id="pipeline-whitebg-shadow"
             value={config.shadowMode === "flatLay" ? "flatLay" : "none"}
             disabled={disabled}
             onChange={(shadowMode) => setConfig({ shadowMode })}
@@ -96,6 +97,7 @@ export function StepFields({
               { value: "flatLay", label: p("whiteBg.shadowFlatLay") },
             ]}
           />
+          {config.shadowMode === "flatLay" && <FlatLayLight config={config} t={t} setConfig={setConfig} disabled={disabled} />}
         </>
       );
     case "resize":
@@ -124,6 +126,61 @@ export function StepFields({
     case "faceMosaic":
       return <MosaicFields config={config} t={t} setConfig={setConfig} disabled={disabled} />;
   }
+}
+
+// The flat-lay shadow's light, with the white-background workspace's texts.
+function FlatLayLight({
+  config,
+  t,
+  setConfig,
+  disabled,
+}: {
+  config: JsonRecord;
+  t: TranslateFn;
+  setConfig: (change: JsonRecord) => void;
+  disabled: boolean;
+}) {
+  const percent = (key: string) => Math.round(Number(config[key]) * 100);
+  return (
+    <div data-testid="flat-lay-light">
+      <Range
+        label={t("whiteBg.panel.azimuth")}
+        unit="°"
+        min={0}
+        max={360}
+        value={Math.round(Number(config.lightAzimuth))}
+        disabled={disabled}
+        onChange={(lightAzimuth) => setConfig({ lightAzimuth })}
+      />
+      <Range
+        label={t("whiteBg.panel.elevation")}
+        unit="°"
+        min={15}
+        max={85}
+        value={Math.round(Number(config.lightElevation))}
+        disabled={disabled}
+        onChange={(lightElevation) => setConfig({ lightElevation })}
+      />
+      <Range
+        label={t("whiteBg.panel.intensity")}
+        unit="%"
+        min={0}
+        max={100}
+        value={percent("shadowIntensity")}
+        disabled={disabled}
+        onChange={(v) => setConfig({ shadowIntensity: v / 100 })}
+      />
+      <Range
+        label={t("whiteBg.panel.softness")}
+        unit="%"
+        min={0}
+        max={100}
+        value={percent("shadowSoftness")}
+        disabled={disabled}
+        onChange={(v) => setConfig({ shadowSoftness: v / 100 })}
+      />
+    </div>
+  );
 }
 
 function ResizeFields({ step, t, onChange, disabled }: { step: PipelineStep; t: TranslateFn; onChange: Change; disabled: boolean }) {
