@@ -279,3 +279,17 @@ test("the white-background step's flat-lay shadow shows its light sliders", asyn
   await app.pageKeys("\uE014"); // ArrowRight
   await app.text(light, { until: (t) => t.startsWith("Shadow angle316°") });
 });
+
+test("the watermark step picks its font from the installed families", async () => {
+  await app.click(`${WS} .pipeline-step[data-step-type="watermark"]`);
+  await app.click(
+    `${WS} [data-testid="pipeline-inspector"] [data-action="font-picker"]`,
+  );
+  await app.click(`${WS} .font-option[data-family="DejaVu Sans Mono"]`);
+  assert.match(
+    await app.text(`${WS} [data-action="font-picker"]`, {
+      until: (t) => t.includes("DejaVu"),
+    }),
+    /DejaVu Sans Mono/,
+  );
+});
