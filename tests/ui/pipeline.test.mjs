@@ -293,3 +293,44 @@ test("the watermark step picks its font from the installed families", async () =
     /DejaVu Sans Mono/,
   );
 });
+
+test("the resize step offers its anchor, its padding and the auto crop's overflow", async () => {
+  await app.click(`${WS} .pipeline-step[data-step-type="resize"]`);
+  await app.click(`${WS} #pipeline-resize-mode .segment[data-value="fixed"]`);
+  const anchor = `${WS} [data-testid="resize-anchor"]`;
+  const pad = `${WS} [data-testid="resize-pad"]`;
+  const shown = () =>
+    app.eval(
+      `return [${js(anchor)}, ${js(pad)}, ${js(`${pad} input`)}].map((css) => !!document.querySelector(css))`,
+    );
+  await app.click(`${anchor} [data-anchor="topLeft"]`);
+  await app.until(
+    `return document.querySelector(${js(`${anchor} [data-anchor="topLeft"]`)}).getAttribute("aria-pressed") === "true"`,
+    "the top-left anchor",
+  );
+  assert.deepEqual(await shown(), [true, false, false]); // cover: anchor, no padding
+
+  await app.click(
+    `${WS} [data-testid="pipeline-inspector"] .select-trigger[aria-label="Fit"]`,
+  );
+  await app.click(`.select-item[data-value="contain"]`);
+  await app.until(`return document.querySelector(${js(pad)})`, "the padding");
+  assert.deepEqual(await shown(), [true, true, true]);
+  await app.click(`${pad} .switch`);
+  await app.until(
+    `return !document.querySelector(${js(`${pad} input`)})`,
+    "the colour gone with transparency",
+  );
+
+  await app.click(
+    `${WS} #pipeline-resize-mode .segment[data-value="autoCrop"]`,
+  );
+  await app.click(
+    `${WS} #pipeline-autocrop-overflow .segment[data-value="padCanvas"]`,
+  );
+  await app.until(
+    `return document.querySelector(${js(pad)})`,
+    "the auto crop's padding",
+  );
+  assert.deepEqual(await shown(), [false, true, true]);
+});

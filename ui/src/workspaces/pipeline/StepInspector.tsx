@@ -6,6 +6,7 @@ import { Choice, NumberField, Range, Row } from "./fields";
 import { WatermarkFields } from "./WatermarkFields";
 import { AutoCropFields } from "./AutoCropFields";
 import { MosaicFields } from "./MosaicFields";
+import { AnchorGrid, PadFields } from "./ResizePad";
 import { RESIZE_MODES, type JsonRecord, type PipelineStep } from "./steps";
 
 type Change = (change: Partial<PipelineStep>) => void;
@@ -188,6 +189,16 @@ function ResizeFields({ step, t, onChange, disabled }: { step: PipelineStep; t: 
   const kind = String(mode.kind) as keyof typeof RESIZE_MODES;
   const setMode = (change: JsonRecord) => onChange({ mode: { ...mode, ...change } });
   const p = (key: string) => t(`pipeline.inspector.resize.${key}`);
+  const pad = (
+    <PadFields
+      transparent={mode.transparentPad === true}
+      background={String(step.background ?? "#FFFFFF")}
+      t={t}
+      disabled={disabled}
+      onTransparent={(transparentPad) => setMode({ transparentPad })}
+      onBackground={(background) => onChange({ background })}
+    />
+  );
   return (
     <>
       <Choice
@@ -260,7 +271,17 @@ function ResizeFields({ step, t, onChange, disabled }: { step: PipelineStep; t: 
           </div>
         </Row>
       )}
-      {kind === "autoCrop" && <AutoCropFields mode={mode} t={t} setMode={setMode} disabled={disabled} />}
+      {kind === "fixed" && (mode.fit === "cover" || mode.fit === "contain") && (
+        <AnchorGrid
+          value={String(mode.anchor ?? "center")}
+          pad={mode.fit === "contain"}
+          t={t}
+          disabled={disabled}
+          onChange={(anchor) => setMode({ anchor })}
+        />
+      )}
+      {kind === "fixed" && mode.fit === "contain" && pad}
+      {kind === "autoCrop" && <AutoCropFields mode={mode} t={t} setMode={setMode} disabled={disabled} pad={pad} />}
       <Row label={p("withoutEnlargement")}>
         <Switch
           checked={step.withoutEnlargement === true}
