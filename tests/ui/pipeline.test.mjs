@@ -57,6 +57,18 @@ const cards = () =>
   app.eval(
     `return [...document.querySelectorAll(${js(`${WS} .pipeline-card`)})].map((c) => c.dataset.status)`,
   );
+// The last tests' toasts show over the inspector's top for a few seconds, and one sliding away can
+// take a click meant for the inspector: wait until they are gone and the control is on top.
+const clickOnTop = async (css) => {
+  await app.until(
+    `const e = document.querySelector(${js(css)}); if (!e || document.querySelector("[data-sonner-toast]")) return false;
+     const r = e.getBoundingClientRect();
+     return e.contains(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2))`,
+    `${css} on top`,
+    20000,
+  );
+  await app.click(css);
+};
 const addStep = async (type) => {
   await app.click(`${WS} [data-action="add-step"]`);
   await app.click(`${WS} [data-add="${type}"]`);
@@ -226,7 +238,7 @@ test("a step dragged by its grip lands where it is dropped", async () => {
 test("the face-mosaic step offers shapes, the sticker grid, fill colours and the margin", async () => {
   await addStep("faceMosaic");
   const card = `${WS} .pipeline-step[data-step-type="faceMosaic"] .pipeline-step-summary`;
-  await app.click(
+  await clickOnTop(
     `${WS} #pipeline-mosaic-style .segment[data-value="sticker"]`,
   );
   await app.until(
@@ -266,7 +278,7 @@ test("the white-background step's flat-lay shadow shows its light sliders", asyn
     await app.eval(`return !!document.querySelector(${js(light)})`),
     false,
   );
-  await app.click(
+  await clickOnTop(
     `${WS} #pipeline-whitebg-shadow .segment[data-value="flatLay"]`,
   );
   assert.equal(
