@@ -57,6 +57,18 @@ const cards = () =>
   app.eval(
     `return [...document.querySelectorAll(${js(`${WS} .pipeline-card`)})].map((c) => c.dataset.status)`,
   );
+// The last tests' toasts show over the inspector's top for a few seconds, and one sliding away can
+// take a click meant for the inspector: wait until they are gone and the control is on top.
+const clickOnTop = async (css) => {
+  await app.until(
+    `const e = document.querySelector(${js(css)}); if (!e || document.querySelector("[data-sonner-toast]")) return false;
+     const r = e.getBoundingClientRect();
+     return e.contains(document.elementFromPoint(r.x + r.width / 2, r.y + r.height / 2))`,
+    `${css} on top`,
+    20000,
+  );
+  await app.click(css);
+};
 const addStep = async (type) => {
   await app.click(`${WS} [data-action="add-step"]`);
   await app.click(`${WS} [data-add="${type}"]`);
@@ -182,4 +194,155 @@ test("a saved preset brings its chain back", async () => {
     "the preset's chain",
   );
   assert.deepEqual(await types(), saved);
+});
+
+test("a step dragged by its grip lands where it is dropped", async () => {
+  const types = () =>
+    app.eval(
+      `return [...document.querySelectorAll(${js(`${WS} .pipeline-step`)})].map((s) => s.dataset.stepType)`,
+    );
+  const before = await types();
+  const box = (css) =>
+    app.eval(
+      `const r = [...document.querySelectorAll(${js(css)})].at(-1).getBoundingClientRect(); return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2), top: Math.round(r.top) }`,
+    );
+  const grip = await box(`${WS} .pipeline-step [data-testid="step-grip"]`);
+  const first = await box(`${WS} .pipeline-step:first-of-type`);
+  await app.wd("POST", app.s("/actions"), {
+    actions: [
+      {
+        type: "pointer",
+        id: "mouse",
+        parameters: { pointerType: "mouse" },
+        actions: [
+          { type: "pointerMove", x: grip.x, y: grip.y },
+          { type: "pointerDown", button: 0 },
+          { type: "pause", duration: 50 },
+          { type: "pointerMove", duration: 60, x: grip.x, y: grip.y - 20 },
+          { type: "pointerMove", duration: 60, x: grip.x, y: first.top + 2 },
+          { type: "pause", duration: 50 },
+          { type: "pointerUp", button: 0 },
+        ],
+      },
+    ],
+  });
+  await app.wd("DELETE", app.s("/actions"));
+  const moved = [before.at(-1), ...before.slice(0, -1)];
+  await app.until(
+    `return ${js(JSON.stringify(moved))} === JSON.stringify([...document.querySelectorAll(${js(`${WS} .pipeline-step`)})].map((s) => s.dataset.stepType))`,
+    "the dragged order",
+  );
+  assert.deepEqual(await types(), moved);
+});
+
+test("the face-mosaic step offers shapes, the sticker grid, fill colours and the margin", async () => {
+  await addStep("faceMosaic");
+  const card = `${WS} .pipeline-step[data-step-type="faceMosaic"] .pipeline-step-summary`;
+  await clickOnTop(
+    `${WS} #pipeline-mosaic-style .segment[data-value="sticker"]`,
+  );
+  await app.until(
+    `return document.querySelector(${js(`${WS} [data-testid="sticker-picker"]`)})`,
+    "the sticker grid",
+  );
+  assert.equal(
+    await app
+      .eval(
+        `return [document.querySelectorAll(${js(`${WS} [data-sticker]`)}).length, !!document.querySelector("#pipeline-mosaic-shape")]`,
+      )
+      .then(js),
+    js([16, false]),
+  );
+  await app.click(`${WS} [data-sticker="fox"]`);
+  assert.equal(
+    await app.text(card, { until: (t) => t.includes("fox") }),
+    "Sticker · fox",
+  );
+
+  await app.click(`${WS} #pipeline-mosaic-style .segment[data-value="solid"]`);
+  await app.click(`${WS} #pipeline-mosaic-shape .segment[data-value="rect"]`);
+  await app.click(`${WS} [data-testid="mosaic-colors"] [aria-label="#FFFFFF"]`);
+  await app.until(
+    `return document.querySelector(${js(`${WS} [data-testid="mosaic-colors"] [aria-label="#FFFFFF"]`)}).getAttribute("aria-pressed") === "true"
+      && document.querySelector(${js(`${WS} #pipeline-mosaic-shape .segment[data-value="rect"]`)}).getAttribute("aria-checked") === "true"`,
+    "white fill and a rectangle",
+  );
+  const inspector = await app.text(`${WS} [data-testid="pipeline-inspector"]`);
+  assert.match(inspector, /Expand margin\s*15%/);
+});
+
+test("the white-background step's flat-lay shadow shows its light sliders", async () => {
+  await addStep("whiteBg");
+  const light = `${WS} [data-testid="flat-lay-light"]`;
+  assert.equal(
+    await app.eval(`return !!document.querySelector(${js(light)})`),
+    false,
+  );
+  await clickOnTop(
+    `${WS} #pipeline-whitebg-shadow .segment[data-value="flatLay"]`,
+  );
+  assert.equal(
+    await app.text(light),
+    "Shadow angle315°Light elevation62°Shadow opacity58%Softness / light size48%",
+  );
+  await app.eval(
+    `document.querySelector(${js(`${light} [role="slider"]`)}).focus()`,
+  );
+  await app.pageKeys("\uE014"); // ArrowRight
+  await app.text(light, { until: (t) => t.startsWith("Shadow angle316°") });
+});
+
+test("the watermark step picks its font from the installed families", async () => {
+  await app.click(`${WS} .pipeline-step[data-step-type="watermark"]`);
+  await app.click(
+    `${WS} [data-testid="pipeline-inspector"] [data-action="font-picker"]`,
+  );
+  await app.click(`${WS} .font-option[data-family="DejaVu Sans Mono"]`);
+  assert.match(
+    await app.text(`${WS} [data-action="font-picker"]`, {
+      until: (t) => t.includes("DejaVu"),
+    }),
+    /DejaVu Sans Mono/,
+  );
+});
+
+test("the resize step offers its anchor, its padding and the auto crop's overflow", async () => {
+  await app.click(`${WS} .pipeline-step[data-step-type="resize"]`);
+  await app.click(`${WS} #pipeline-resize-mode .segment[data-value="fixed"]`);
+  const anchor = `${WS} [data-testid="resize-anchor"]`;
+  const pad = `${WS} [data-testid="resize-pad"]`;
+  const shown = () =>
+    app.eval(
+      `return [${js(anchor)}, ${js(pad)}, ${js(`${pad} input`)}].map((css) => !!document.querySelector(css))`,
+    );
+  await app.click(`${anchor} [data-anchor="topLeft"]`);
+  await app.until(
+    `return document.querySelector(${js(`${anchor} [data-anchor="topLeft"]`)}).getAttribute("aria-pressed") === "true"`,
+    "the top-left anchor",
+  );
+  assert.deepEqual(await shown(), [true, false, false]); // cover: anchor, no padding
+
+  await app.click(
+    `${WS} [data-testid="pipeline-inspector"] .select-trigger[aria-label="Fit"]`,
+  );
+  await app.click(`.select-item[data-value="contain"]`);
+  await app.until(`return document.querySelector(${js(pad)})`, "the padding");
+  assert.deepEqual(await shown(), [true, true, true]);
+  await app.click(`${pad} .switch`);
+  await app.until(
+    `return !document.querySelector(${js(`${pad} input`)})`,
+    "the colour gone with transparency",
+  );
+
+  await app.click(
+    `${WS} #pipeline-resize-mode .segment[data-value="autoCrop"]`,
+  );
+  await app.click(
+    `${WS} #pipeline-autocrop-overflow .segment[data-value="padCanvas"]`,
+  );
+  await app.until(
+    `return document.querySelector(${js(pad)})`,
+    "the auto crop's padding",
+  );
+  assert.deepEqual(await shown(), [false, true, true]);
 });

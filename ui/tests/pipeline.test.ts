@@ -2,6 +2,7 @@ import { describe, expect, test } from "vitest";
 import { OUTPUT_DEFAULTS, exampleName } from "../src/workspaces/pipeline/output";
 import {
   diagnose,
+  moveStep,
   newStep,
   optimizeOrder,
   projectSizes,
@@ -57,6 +58,21 @@ describe("pipeline chain", () => {
       [200, 400],
       [100, 200],
     ]);
+  });
+
+  test("a dragged step lands in the gap it is dropped into", () => {
+    const steps = chain("rotate", "resize", "watermark", "faceMosaic");
+    const [rotate, , watermark, mosaic] = steps.map((s) => s.id);
+    const cases: [string, number, StepType[]][] = [
+      [rotate, 3, ["resize", "watermark", "rotate", "faceMosaic"]],
+      [rotate, 4, ["resize", "watermark", "faceMosaic", "rotate"]],
+      [mosaic, 0, ["faceMosaic", "rotate", "resize", "watermark"]],
+      [watermark, 2, ["rotate", "resize", "watermark", "faceMosaic"]],
+      [watermark, 3, ["rotate", "resize", "watermark", "faceMosaic"]],
+      [watermark, 99, ["rotate", "resize", "faceMosaic", "watermark"]],
+      ["gone", 0, ["rotate", "resize", "watermark", "faceMosaic"]],
+    ];
+    for (const [id, gap, types] of cases) expect(moveStep(steps, id, gap).map((s) => s.type)).toEqual(types);
   });
 
   test("card summaries", () => {

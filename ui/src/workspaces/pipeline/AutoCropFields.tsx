@@ -1,5 +1,6 @@
 // The automatic crop of a resize step: strategy, target size or ratio, margin, overflow and face
 // protection. Finding the subject runs on the background-removal model on this platform.
+import type { ReactNode } from "react";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { Switch } from "../shared/controls";
 import { Choice, NumberField, Range, Row } from "./fields";
@@ -18,11 +19,13 @@ export function AutoCropFields({
   t,
   setMode,
   disabled,
+  pad,
 }: {
   mode: JsonRecord;
   t: TranslateFn;
   setMode: (change: JsonRecord) => void;
   disabled: boolean;
+  pad: ReactNode; // the padding fields, shown while the overflow pads the canvas
 }) {
   const p = (key: string) => t(`pipeline.inspector.resize.${key}`);
   const spec = (mode.sizeSpec ?? SIZES.fixedSize) as JsonRecord;
@@ -106,6 +109,17 @@ export function AutoCropFields({
           onChange={(marginPercent) => setMode({ marginPercent, marginUnit: "percent" })}
         />
       )}
+      {(!smart || kind === "fitContent") && (
+        <Choice
+          label={t("crop.auto.overflow")}
+          id="pipeline-autocrop-overflow"
+          value={mode.overflow === "padCanvas" ? "padCanvas" : "clampInside"}
+          disabled={disabled}
+          onChange={(overflow) => setMode({ overflow })}
+          options={(["clampInside", "padCanvas"] as const).map((value) => ({ value, label: t(`crop.auto.overflow.${value}`) }))}
+        />
+      )}
+      {(!smart || kind === "fitContent") && mode.overflow === "padCanvas" && pad}
       <Row label={p("protectFaces")}>
         <Switch
           checked={mode.protectFaces !== false}

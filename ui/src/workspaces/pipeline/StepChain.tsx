@@ -1,8 +1,8 @@
 // The left panel: the input node, the step cards, the diagnostics with "Optimize order", the
 // add-step grid, the output node, and the footer with the missing models and the run button.
 import clsx from "clsx";
-import { ArrowDown, ArrowUp, Copy, Plus, Trash2 } from "lucide-react";
-import { useState } from "react";
+import { ArrowDown, ArrowUp, Copy, GripVertical, Plus, Trash2 } from "lucide-react";
+import { useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { desktop } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { Switch } from "../shared/controls";
@@ -12,6 +12,43 @@ import { PresetBar } from "./PresetBar";
 import type { PipelineModel } from "./usePipeline";
 
 const AI_TYPES = new Set(["removeBg", "upscale", "whiteBg"]);
+const DRAG_START_PX = 4;
+
+// Pointer reordering from a card's grip: armed on press, started after a few pixels, dropped into
+// the gap whose cards' midpoints straddle the pointer; Escape or losing the window cancels.
+function useStepDrag(list: React.RefObject<HTMLDivElement>, moveTo: (id: string, gap: number) => void, enabled: boolean) {
+  const [drag, setDrag] = useState<{ id: string; gap: number } | null>(null);
+  const gapAt = (y: number) =>
+    [...(list.current?.querySelectorAll<HTMLElement>(".pipeline-step") ?? [])].filter((card) => {
+      const box = card.getBoundingClientRect();
+      return box.top + box.height / 2 < y;
+    }).length;
+  const onPointerDown = (event: ReactPointerEvent, id: string) => {
+    if (!enabled || event.button !== 0) return;
+    event.preventDefault();
+    const startY = event.clientY;
+    let started = false;
+    const move = (e: PointerEvent) => {
+      if (!started && Math.abs(e.clientY - startY) < DRAG_START_PX) return;
+      started = true;
+      setDrag({ id, gap: gapAt(e.clientY) });
+    };
+    const end = (e: PointerEvent | KeyboardEvent | FocusEvent) => {
+      window.removeEventListener("pointermove", move);
+      window.removeEventListener("pointerup", end);
+      window.removeEventListener("keydown", cancel);
+      window.removeEventListener("blur", end);
+      if (started && e.type === "pointerup") moveTo(id, gapAt((e as PointerEvent).clientY));
+      setDrag(null);
+    };
+    const cancel = (e: KeyboardEvent) => e.key === "Escape" && end(e);
+    window.addEventListener("pointermove", move);
+    window.addEventListener("pointerup", end);
+    window.addEventListener("keydown", cancel);
+    window.addEventListener("blur", end);
+  };
+  return { drag, onPointerDown };
+}
 
 export function StepChain({
   model,
@@ -34,6 +71,11 @@ export function StepChain({
 }) {
   const { steps, selection, running, items, chain } = model;
   const [adding, setAdding] = useState(false);
+  const listRef = useRef<HTMLDivElement>(null);
+  const { drag, onPointerDown } = useStepDrag(listRef, chain.moveTo, !running && steps.length > 1);
+  // A drop into the gap just above or below the dragged card changes nothing: no marker then.
+  const from = drag ? steps.findIndex((step) => step.id === drag.id) : -1;
+  const dropGap = drag && drag.gap !== from && drag.gap !== from + 1 ? drag.gap : null;
   const enabled = steps.filter((step) => step.enabled).length;
   const finished = items.filter((item) => item.status === "done" || item.status === "error").length;
   const blocked = diagnostics.some((d) => d.severity === "error");
@@ -46,7 +88,7 @@ export function StepChain({
         <h2>{t("pipeline.title")}</h2>
         <span className="is-mono">{t("pipeline.stepsCount", { count: enabled })}</span>
       </header>
-      <div className="pipeline-chain">
+      <div className="pipeline-chain" ref={listRef}>
         <button type="button" className="pipeline-node" data-node="input" onClick={() => void model.pickFiles()} disabled={running}>
           <strong>{t("pipeline.steps.input")}</strong>
           <span>{items.length > 0 ? t("pipeline.steps.inputCount", { count: items.length }) : t("pipeline.steps.inputEmpty")}</span>
@@ -63,6 +105,9 @@ export function StepChain({
                 "pipeline-step",
                 selection?.kind === "step" && selection.id === step.id && "is-selected",
                 !step.enabled && "is-off",
+                drag?.id === step.id && "is-dragging",
+                dropGap === at && "is-drop-before",
+                dropGap === steps.length && at === steps.length - 1 && "is-drop-after",
               )}
               data-step-type={step.type}
               data-step-id={step.id}
@@ -74,6 +119,15 @@ export function StepChain({
                 }
               }}
             >
+              <span
+                className="pipeline-step-grip"
+                aria-hidden="true"
+                data-testid="step-grip"
+                onClick={(event) => event.stopPropagation()}
+                onPointerDown={(event) => onPointerDown(event, step.id)}
+              >
+                <GripVertical size={13} />
+              </span>
               <span className="pipeline-step-index is-mono">{at + 1}</span>
               <span className="pipeline-step-text">
                 <strong>

@@ -5,6 +5,8 @@ import { Switch, TextInput } from "../shared/controls";
 import { Choice, NumberField, Range, Row } from "./fields";
 import { WatermarkFields } from "./WatermarkFields";
 import { AutoCropFields } from "./AutoCropFields";
+import { MosaicFields } from "./MosaicFields";
+import { AnchorGrid, PadFields } from "./ResizePad";
 import { RESIZE_MODES, type JsonRecord, type PipelineStep } from "./steps";
 
 type Change = (change: Partial<PipelineStep>) => void;
@@ -87,6 +89,7 @@ export function StepFields({
           </Row>
           <Choice
             label={p("whiteBg.shadow")}
+            id="pipeline-whitebg-shadow"
             value={config.shadowMode === "flatLay" ? "flatLay" : "none"}
             disabled={disabled}
             onChange={(shadowMode) => setConfig({ shadowMode })}
@@ -95,6 +98,7 @@ export function StepFields({
               { value: "flatLay", label: p("whiteBg.shadowFlatLay") },
             ]}
           />
+          {config.shadowMode === "flatLay" && <FlatLayLight config={config} t={t} setConfig={setConfig} disabled={disabled} />}
         </>
       );
     case "resize":
@@ -121,39 +125,63 @@ export function StepFields({
     case "watermark":
       return <WatermarkFields config={config} t={t} setConfig={setConfig} disabled={disabled} reference={reference} />;
     case "faceMosaic":
-      return (
-        <>
-          <Choice
-            label={p("faceMosaic.style")}
-            value={String(config.style)}
-            disabled={disabled}
-            onChange={(style) =>
-              setConfig({ style, featherRatio: style === "blur" ? (config.featherRatio === 0 ? 0.18 : config.featherRatio) : 0 })
-            }
-            options={["mosaic", "blur", "solid", "sticker"].map((value) => ({ value, label: t(`pipeline.mosaic.${value}`) }))}
-          />
-          <Range
-            label={p("faceMosaic.intensity")}
-            unit="%"
-            min={5}
-            max={100}
-            step={5}
-            value={Math.round(Number(config.intensity) * 100)}
-            disabled={disabled}
-            onChange={(v) => setConfig({ intensity: v / 100 })}
-          />
-          <Range
-            label={p("faceMosaic.confidence")}
-            min={0.4}
-            max={0.9}
-            step={0.05}
-            value={Number(config.minConfidence)}
-            disabled={disabled}
-            onChange={(minConfidence) => setConfig({ minConfidence })}
-          />
-        </>
-      );
+      return <MosaicFields config={config} t={t} setConfig={setConfig} disabled={disabled} />;
   }
+}
+
+// The flat-lay shadow's light, with the white-background workspace's texts.
+function FlatLayLight({
+  config,
+  t,
+  setConfig,
+  disabled,
+}: {
+  config: JsonRecord;
+  t: TranslateFn;
+  setConfig: (change: JsonRecord) => void;
+  disabled: boolean;
+}) {
+  const percent = (key: string) => Math.round(Number(config[key]) * 100);
+  return (
+    <div data-testid="flat-lay-light">
+      <Range
+        label={t("whiteBg.panel.azimuth")}
+        unit="°"
+        min={0}
+        max={360}
+        value={Math.round(Number(config.lightAzimuth))}
+        disabled={disabled}
+        onChange={(lightAzimuth) => setConfig({ lightAzimuth })}
+      />
+      <Range
+        label={t("whiteBg.panel.elevation")}
+        unit="°"
+        min={15}
+        max={85}
+        value={Math.round(Number(config.lightElevation))}
+        disabled={disabled}
+        onChange={(lightElevation) => setConfig({ lightElevation })}
+      />
+      <Range
+        label={t("whiteBg.panel.intensity")}
+        unit="%"
+        min={0}
+        max={100}
+        value={percent("shadowIntensity")}
+        disabled={disabled}
+        onChange={(v) => setConfig({ shadowIntensity: v / 100 })}
+      />
+      <Range
+        label={t("whiteBg.panel.softness")}
+        unit="%"
+        min={0}
+        max={100}
+        value={percent("shadowSoftness")}
+        disabled={disabled}
+        onChange={(v) => setConfig({ shadowSoftness: v / 100 })}
+      />
+    </div>
+  );
 }
 
 function ResizeFields({ step, t, onChange, disabled }: { step: PipelineStep; t: TranslateFn; onChange: Change; disabled: boolean }) {
@@ -161,6 +189,16 @@ function ResizeFields({ step, t, onChange, disabled }: { step: PipelineStep; t: 
   const kind = String(mode.kind) as keyof typeof RESIZE_MODES;
   const setMode = (change: JsonRecord) => onChange({ mode: { ...mode, ...change } });
   const p = (key: string) => t(`pipeline.inspector.resize.${key}`);
+  const pad = (
+    <PadFields
+      transparent={mode.transparentPad === true}
+      background={String(step.background ?? "#FFFFFF")}
+      t={t}
+      disabled={disabled}
+      onTransparent={(transparentPad) => setMode({ transparentPad })}
+      onBackground={(background) => onChange({ background })}
+    />
+  );
   return (
     <>
       <Choice
@@ -233,7 +271,17 @@ function ResizeFields({ step, t, onChange, disabled }: { step: PipelineStep; t: 
           </div>
         </Row>
       )}
-      {kind === "autoCrop" && <AutoCropFields mode={mode} t={t} setMode={setMode} disabled={disabled} />}
+      {kind === "fixed" && (mode.fit === "cover" || mode.fit === "contain") && (
+        <AnchorGrid
+          value={String(mode.anchor ?? "center")}
+          pad={mode.fit === "contain"}
+          t={t}
+          disabled={disabled}
+          onChange={(anchor) => setMode({ anchor })}
+        />
+      )}
+      {kind === "fixed" && mode.fit === "contain" && pad}
+      {kind === "autoCrop" && <AutoCropFields mode={mode} t={t} setMode={setMode} disabled={disabled} pad={pad} />}
       <Row label={p("withoutEnlargement")}>
         <Switch
           checked={step.withoutEnlargement === true}

@@ -1,6 +1,11 @@
 // The watermark step's settings: text or picture, colour, size in percent or pixels, rotation,
 // opacity, and a fixed corner with its margin or a tiled grid.
+import { useEffect, useState } from "react";
+import { listSystemFonts } from "../../commands";
+import { builtInFonts } from "../../commands/fonts";
+import type { SystemFont } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
+import { FontPicker } from "../watermark/FontPicker";
 import { TextInput } from "../shared/controls";
 import { pickImage } from "../shared/intake";
 import { Choice, NumberField, Range, Row } from "./fields";
@@ -13,6 +18,38 @@ export function convertSize(size: number, to: "px" | "percent", reference: numbe
   return to === "px"
     ? Math.min(2000, Math.max(8, Math.round((size / 100) * reference)))
     : Math.min(100, Math.max(1, Math.round((size / reference) * 100)));
+}
+
+// The installed families, asked once the text fields show (every caller shares the first answer).
+function useFonts(): SystemFont[] {
+  const [fonts, setFonts] = useState<SystemFont[]>(builtInFonts);
+  useEffect(() => {
+    let live = true;
+    void listSystemFonts().then((list) => live && setFonts(list));
+    return () => {
+      live = false;
+    };
+  }, []);
+  return fonts;
+}
+
+function FontRow({
+  value,
+  t,
+  onChange,
+  disabled,
+}: {
+  value: string | null;
+  t: TranslateFn;
+  onChange: (family: string | null) => void;
+  disabled: boolean;
+}) {
+  const fonts = useFonts();
+  return (
+    <Row label={t("watermark.panel.font")}>
+      <FontPicker fonts={fonts} value={value} disabled={disabled} t={t} onChange={onChange} />
+    </Row>
+  );
 }
 
 export function WatermarkFields({
@@ -63,6 +100,12 @@ export function WatermarkFields({
           <Row label={p("text")}>
             <TextInput value={String(config.text ?? "")} disabled={disabled} label={p("text")} onChange={(text) => setConfig({ text })} />
           </Row>
+          <FontRow
+            value={typeof config.fontFamily === "string" ? config.fontFamily : null}
+            t={t}
+            disabled={disabled}
+            onChange={(fontFamily) => setConfig({ fontFamily })}
+          />
           <Row label={p("color")}>
             <div className="pipeline-inline">
               {COLOURS.map((color) => (

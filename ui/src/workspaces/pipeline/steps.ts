@@ -277,6 +277,16 @@ export const optimizeOrder = (steps: readonly PipelineStep[]): PipelineStep[] =>
     .sort((a, b) => RANK[a.step.type] - RANK[b.step.type] || a.at - b.at)
     .map(({ step }) => step);
 
+/** The chain with one step moved into the gap `gap` (0 = before the first step, length = after the last). */
+export function moveStep(steps: readonly PipelineStep[], id: string, gap: number): PipelineStep[] {
+  const from = steps.findIndex((step) => step.id === id);
+  if (from < 0) return [...steps];
+  const to = Math.max(0, Math.min(steps.length, gap)) - (gap > from ? 1 : 0);
+  const next = steps.filter((step) => step.id !== id);
+  next.splice(to, 0, steps[from]);
+  return next;
+}
+
 /** The literal summary line of a card (a disabled step shows "Skipped" instead). */
 export function stepSummary(step: PipelineStep): string {
   const c = step.config ?? {};

@@ -9,7 +9,7 @@ import { pickFolder, pickImages } from "../shared/intake";
 import { EXTENSIONS, applyProgress, done, itemOf, type Entry, type Outcome, type PipelineItem } from "./items";
 import { OUTPUT_DEFAULTS, type PipelineOutput } from "./output";
 import { newPresetId, readPresets, writePresets, type PipelinePreset } from "./presets";
-import { duplicateStep, newStep, newStepId, optimizeOrder, resetStep, type PipelineStep, type StepType } from "./steps";
+import { duplicateStep, moveStep, newStep, newStepId, optimizeOrder, resetStep, type PipelineStep, type StepType } from "./steps";
 
 export type Selection = { kind: "step"; id: string } | { kind: "output" } | null;
 
@@ -113,6 +113,7 @@ export function usePipeline(t: TranslateFn) {
           [next[at], next[to]] = [next[to], next[at]];
           return next;
         }),
+      moveTo: (id: string, gap: number) => editSteps((list) => moveStep(list, id, gap)),
       optimize: () => editSteps((list) => optimizeOrder(list)),
     }),
     [editSteps],
