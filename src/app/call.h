@@ -114,11 +114,6 @@ class Call {
 // The arguments of a command that takes none.
 struct NoArgs {};
 
-// The answer of a command whose module this build does not have yet.
-inline Result<OJson> unavailable(const Call& call) {
-  return fail("{} is not available in this build", call.command());
-}
-
 }  // namespace velmora
 
 namespace velmora::json {
