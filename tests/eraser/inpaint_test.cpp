@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
+
 #include "models/ort_env.h"
 #include "support/fixture_models.h"
 
@@ -15,7 +17,8 @@ namespace {
 models::InferenceSession open_model(const std::string& name) {
   Ort::Env* env = models::shared_ort_environment().value();
   auto session = models::InferenceSession::from_file(*env, test::fixture_model(name), {});
-  EXPECT_TRUE(session) << session.error();
+  // Thrown, so a missing fixture fails the test by name instead of crashing the run.
+  if (!session) throw std::runtime_error(name + ": " + session.error());
   return std::move(*session);
 }
 
