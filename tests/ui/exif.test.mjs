@@ -101,8 +101,9 @@ test("a photo with GPS shows the risk and its position; cleaning writes a copy w
     return menu && [...menu.querySelectorAll("[data-action]")].map((e) => [e.dataset.action, e.textContent, e.hasAttribute("data-disabled")])`,
     "the item menu");
   assert.deepEqual(entries, [["copy-json", "Copy JSON", false], ["remove", "Remove from list", false]]);
-  await app.eval(`document.querySelector('[data-testid="item-menu"]').dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true }))`);
-  await app.until(`return !document.querySelector('[data-testid="item-menu"]')`, "the menu closed");
+  // The menu hears Escape only once its effects have run, a moment after it shows: press until it closes.
+  await app.until(`const menu = document.querySelector('[data-testid="item-menu"]');
+    menu?.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape", bubbles: true })); return !menu`, "the menu closed");
 
   const key = (target, init) => app.eval(`${target}.dispatchEvent(new KeyboardEvent("keydown", { bubbles: true, ...${js(init)} }))`);
   await key("document.body", { key: "f", ctrlKey: true });

@@ -243,12 +243,24 @@ class RunningApp {
 
   // Clicks the element once it is there and nothing on the page is moving (menus and dialogs
   // open a moment after their trigger and slide into place).
+  // A click the driver refuses before dispatching it (the element re-rendered while the page
+  // settled, or a toast sliding over it) is tried again on a fresh lookup.
   async click(css) {
-    const element = await waitFor(css, () => this.find(css), 5000);
-    await this.eval(`await Promise.all(document.getAnimations()
-      .filter((a) => a.playState === "running" && a.effect?.getTiming().iterations !== Infinity)
-      .map((a) => a.finished.catch(() => {})))`);
-    await this.wd("POST", this.s(`/element/${element}/click`), {});
+    const end = Date.now() + 5000;
+    for (;;) {
+      const element = await waitFor(css, () => this.find(css), 5000);
+      await this.eval(`await Promise.all(document.getAnimations()
+        .filter((a) => a.playState === "running" && a.effect?.getTiming().iterations !== Infinity)
+        .map((a) => a.finished.catch(() => {})))`);
+      try {
+        await this.wd("POST", this.s(`/element/${element}/click`), {});
+        return;
+      } catch (error) {
+        const refused = /stale element reference|element click intercepted|element not interactable|no such element/.test(error.message);
+        if (!refused || Date.now() > end) throw error;
+        await sleep(50);
+      }
+    }
   }
 
   // Key presses through the driver: they reach the page only, not GTK's accelerators.
