@@ -166,7 +166,7 @@ void filter_rows(const PngRows& rows, std::uint32_t start, std::uint32_t last, B
 // more than half a percent, or the bytes shrink to under an eighth (where the deep search is
 // cheap anyway).
 constexpr unsigned kShortChain = 4;
-constexpr std::size_t kProbeBytes = 16 * 1024;
+constexpr std::size_t kProbeBytes = 8 * 1024;
 
 // Deflates `length` bytes at `in`, primed with the `dictionary` bytes before them, into the
 // scratch output from its start; answers the bytes written, or 0 when deflate fails.
