@@ -7,9 +7,9 @@ batch per row (at most 3 workers, the tools' own cap). Reports our time and tota
 divided by each peer's.
 
 usage: bench/convert_rotate_bench.py [--count 50] [--small] [--photos DIR] [--tasks webp,png,rotate]
-                                    [--invoke PATH] [--no-install]
+                                    [--peers vips,magick,jpegtran] [--invoke PATH] [--no-install]
 --photos takes the JPEGs of an earlier run's folder instead of generating new ones; --tasks runs only
-some rows; --invoke times another build of ours (an earlier one, say).
+some rows, --peers only some peers; --invoke times another build of ours (an earlier one, say).
 Installs its peers (libvips-tools, imagemagick, libjpeg-turbo-progs, parallel) with apt-get unless
 --no-install is given.
 """
@@ -33,6 +33,7 @@ args.add_argument("--count", type=int, default=50)
 args.add_argument("--small", action="store_true", help="3 and 6 MP photos instead of 12 and 24 MP")
 args.add_argument("--photos", help="a folder of JPEGs to use instead of generated ones")
 args.add_argument("--tasks", default="webp,png,rotate")
+args.add_argument("--peers", default="vips,magick,jpegtran")
 args.add_argument("--invoke", default=str(INVOKE))
 args.add_argument("--no-install", action="store_true")
 opts = args.parse_args()
@@ -91,17 +92,25 @@ def report(task, name, mine, theirs):
 
 print(f"{'task':7} {'peer':12} {'ours s':>8} {'peer s':>8} {'time ratio':>10} {'ours MB':>8} {'peer MB':>8} "
       f"{'size ratio':>10}", flush=True)
-tasks = opts.tasks.split(",")
+tasks, peers = opts.tasks.split(","), opts.peers.split(",")
 if "webp" in tasks:
     webp = ours("convert_images", work / "ours-webp", converted("webp"))
-    report("webp", "vips copy", webp, peer(["vips", "copy", "{}", "{/.}.webp[Q=90]"], work / "vips-webp"))
-    report("webp", "ImageMagick", webp, peer(["/usr/bin/convert", "{}", "-quality", "90", "{/.}.webp"], work / "im-webp"))
+    if "vips" in peers:
+        report("webp", "vips copy", webp, peer(["vips", "copy", "{}", "{/.}.webp[Q=90]"], work / "vips-webp"))
+    if "magick" in peers:
+        report("webp", "ImageMagick", webp,
+               peer(["/usr/bin/convert", "{}", "-quality", "90", "{/.}.webp"], work / "im-webp"))
 if "png" in tasks:
     png = ours("convert_images", work / "ours-png", converted("png"))
-    report("png", "vips copy", png, peer(["vips", "copy", "{}", "{/.}.png"], work / "vips-png"))
-    report("png", "ImageMagick", png, peer(["/usr/bin/convert", "{}", "{/.}.png"], work / "im-png"))
+    if "vips" in peers:
+        report("png", "vips copy", png, peer(["vips", "copy", "{}", "{/.}.png"], work / "vips-png"))
+    if "magick" in peers:
+        report("png", "ImageMagick", png, peer(["/usr/bin/convert", "{}", "{/.}.png"], work / "im-png"))
 if "rotate" in tasks:
     turn = ours("rotate_images", work / "ours-rot", turned)
-    report("rotate", "jpegtran", turn, peer(["jpegtran", "-rotate", "90", "-outfile", "{/}", "{}"], work / "jpegtran"))
-    report("rotate", "vips rot", turn, peer(["vips", "rot", "{}", "{/.}.jpg[Q=92]", "d90"], work / "vips-rot"))
+    if "jpegtran" in peers:
+        report("rotate", "jpegtran", turn,
+               peer(["jpegtran", "-rotate", "90", "-outfile", "{/}", "{}"], work / "jpegtran"))
+    if "vips" in peers:
+        report("rotate", "vips rot", turn, peer(["vips", "rot", "{}", "{/.}.jpg[Q=92]", "d90"], work / "vips-rot"))
 shutil.rmtree(work)

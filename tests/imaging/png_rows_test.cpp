@@ -1,11 +1,13 @@
 // The PNG image data made on every core: the same filtered rows as libpng's adaptive choice, one
-// valid zlib stream however many blocks it was made in, and no bigger than libpng's at level 6.
+// valid zlib stream however many blocks it was made in, and no bigger than libpng's at level 6
+// whichever match search each block takes.
 
 #include <gtest/gtest.h>
 #include <png.h>
 #include <zlib.h>
 
 #include <csetjmp>
+#include <cstring>
 #include <random>
 #include <string>
 #include <vector>
@@ -15,13 +17,18 @@
 namespace velmora::imaging {
 namespace {
 
-// A photo-like raster: smooth ramps with noise, so that every filter wins somewhere.
-RgbaImage photo_like(std::uint32_t w, std::uint32_t h, bool translucent) {
+// A photo-like raster: smooth ramps with noise, so that every filter wins somewhere. With a
+// `tile`, each row repeats its first `tile` pixels, as a screenshot showing one photo twice does.
+RgbaImage photo_like(std::uint32_t w, std::uint32_t h, bool translucent, std::uint32_t tile = 0) {
   RgbaImage img = RgbaImage::uninitialised(w, h);
   std::mt19937 rng(w * 31 + h);
   for (std::uint32_t y = 0; y < h; ++y)
     for (std::uint32_t x = 0; x < w; ++x) {
       std::uint8_t* p = img.pixels.data() + (std::size_t{y} * w + x) * 4;
+      if (tile != 0 && x >= tile) {
+        std::memcpy(p, p - std::size_t{tile} * 4, 4);
+        continue;
+      }
       const unsigned noise = rng() % 9;
       p[0] = std::uint8_t(x / 3 + noise), p[1] = std::uint8_t(y / 2 + x / 7), p[2] = std::uint8_t((x ^ y) & 0x3f);
       p[3] = translucent ? std::uint8_t(255 - (x + y) % 7) : 255;
@@ -97,11 +104,13 @@ TEST(PngRows, SameFiltersAsLibpngInOneValidStreamAndNoBigger) {
   struct Case {
     std::uint32_t w, h;
     bool translucent;
+    std::uint32_t tile = 0;
   };
-  // One pixel; one block; many blocks; rows wider than a block; a tall narrow strip.
-  for (const Case c :
-       {Case{1, 1, false}, Case{9, 7, true}, Case{3000, 400, false}, Case{120000, 3, true}, Case{64, 20000, true}}) {
-    const RgbaImage img = photo_like(c.w, c.h, c.translucent);
+  // One pixel; one block; many blocks; rows wider than a block; a tall narrow strip; rows that
+  // repeat at a distance the short match search misses among the noise.
+  for (const Case c : {Case{1, 1, false}, Case{9, 7, true}, Case{3000, 400, false}, Case{120000, 3, true},
+                       Case{64, 20000, true}, Case{3000, 400, false, 1000}}) {
+    const RgbaImage img = photo_like(c.w, c.h, c.translucent, c.tile);
     const Bytes ours = encode_png_bytes(img).value();
     const int type = c.translucent ? PNG_COLOR_TYPE_RGBA : PNG_COLOR_TYPE_RGB;
     const Bytes theirs = libpng_encoded(img.pixels.data(), img.stride(), c.w, c.h, 8, type, PNG_ALL_FILTERS);

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cstring>
-#include <vector>
 
 #include "core/cancel_point.h"
 #include "core/ordered_work.h"
@@ -16,23 +15,34 @@ namespace {
 constexpr std::size_t kWindowBytes = 32768;      // what deflate may look back over
 constexpr std::size_t kBlockBytes = 256 * 1024;  // filtered bytes a block deflates
 
-// Sum of the bytes read as signed values, the measure the adaptive choice minimises.
-std::size_t signed_sum(const std::uint8_t* p, std::size_t n) {
-  std::size_t sum = 0;
-  for (std::size_t i = 0; i < n; ++i) sum += p[i] < 128 ? p[i] : 256 - p[i];
-  return sum;
+// A filtered byte read as a signed value, its size: the measure the adaptive choice minimises.
+inline unsigned magnitude(std::uint8_t b) { return b < 128 ? b : 256u - b; }
+
+// The sum of magnitude(term(i)) over [from, to), in spans whose 32-bit partial sums cannot
+// overflow, which lets the compiler keep the loop in vector registers.
+template <class Term>
+std::size_t row_sum(std::size_t from, std::size_t to, const Term& term) {
+  constexpr std::size_t kSpan = std::size_t{1} << 24;  // 128 at most a byte
+  std::size_t total = 0;
+  while (from < to) {
+    const std::size_t end = to - from > kSpan ? from + kSpan : to;
+    std::uint32_t part = 0;
+    for (std::size_t i = from; i < end; ++i) part += magnitude(term(i));
+    total += part, from = end;
+  }
+  return total;
 }
 
-std::uint8_t paeth(int a, int b, int c) {
-  const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+// The Paeth predictor with its distances written out (p - a is b - c, and so on).
+inline std::uint8_t paeth(int a, int b, int c) {
+  const int pa = std::abs(b - c), pb = std::abs(a - c), pc = std::abs(a + b - 2 * c);
   return static_cast<std::uint8_t>(pa <= pb && pa <= pc ? a : pb <= pc ? b : c);
 }
 
 // Filters rows one after another; holds the previous raw row for the filters that look up.
 class RowFilter {
  public:
-  explicit RowFilter(const PngRows& rows)
-      : rows_(rows), prior_(rows.row_bytes, 0), raw_(rows.row_bytes), trial_(4, Bytes(rows.row_bytes)) {}
+  explicit RowFilter(const PngRows& rows) : rows_(rows), prior_(rows.row_bytes, 0), raw_(rows.row_bytes) {}
 
   // Takes row y as the one above the next appended, without writing it.
   void seed(std::uint32_t y) { std::memcpy(prior_.data(), raw_row(y), rows_.row_bytes); }
@@ -58,37 +68,55 @@ class RowFilter {
     return raw_.data();
   }
 
-  // The filter of the smallest signed sum, the earliest of equal ones (None, Sub, Up, Average, Paeth).
+  // The filter of the smallest signed sum, the earliest of equal ones (None, Sub, Up, Average,
+  // Paeth). The sums are taken without writing the trial rows; only the chosen row is written.
   void choose(const std::uint8_t* raw, Bytes& out) {
-    const std::size_t n = rows_.row_bytes, bpp = rows_.pixel_bytes;
+    const std::size_t n = rows_.row_bytes, bpp = rows_.pixel_bytes, lead = std::min(bpp, n);
     const std::uint8_t* up = prior_.data();
-    std::uint8_t *sub = trial_[0].data(), *vert = trial_[1].data(), *avg = trial_[2].data(), *pa = trial_[3].data();
-    for (std::size_t i = 0; i < bpp && i < n; ++i) {
-      sub[i] = raw[i];
-      vert[i] = static_cast<std::uint8_t>(raw[i] - up[i]);
-      avg[i] = static_cast<std::uint8_t>(raw[i] - (up[i] >> 1));
-      pa[i] = static_cast<std::uint8_t>(raw[i] - up[i]);  // paeth(0, up, 0) is up
-    }
-    for (std::size_t i = bpp; i < n; ++i) {
-      sub[i] = static_cast<std::uint8_t>(raw[i] - raw[i - bpp]);
-      vert[i] = static_cast<std::uint8_t>(raw[i] - up[i]);
-      avg[i] = static_cast<std::uint8_t>(raw[i] - ((raw[i - bpp] + up[i]) >> 1));
-      pa[i] = static_cast<std::uint8_t>(raw[i] - paeth(raw[i - bpp], up[i], up[i - bpp]));
-    }
-    const std::uint8_t* best = raw;
+    auto byte = [](int v) { return static_cast<std::uint8_t>(v); };
+    const std::size_t sums[5] = {
+        row_sum(0, n, [&](std::size_t i) { return raw[i]; }),
+        row_sum(0, lead, [&](std::size_t i) { return raw[i]; }) +
+            row_sum(bpp, n, [&](std::size_t i) { return byte(raw[i] - raw[i - bpp]); }),
+        row_sum(0, n, [&](std::size_t i) { return byte(raw[i] - up[i]); }),
+        row_sum(0, lead, [&](std::size_t i) { return byte(raw[i] - (up[i] >> 1)); }) +
+            row_sum(bpp, n, [&](std::size_t i) { return byte(raw[i] - ((raw[i - bpp] + up[i]) >> 1)); }),
+        row_sum(0, lead, [&](std::size_t i) { return byte(raw[i] - up[i]); }) +  // paeth(0, up, 0) is up
+            row_sum(bpp, n, [&](std::size_t i) { return byte(raw[i] - paeth(raw[i - bpp], up[i], up[i - bpp])); })};
     std::uint8_t type = 0;
-    std::size_t least = signed_sum(raw, n);
-    for (std::uint8_t t = 1; t <= 4; ++t) {
-      const std::size_t sum = signed_sum(trial_[t - 1].data(), n);
-      if (sum < least) least = sum, best = trial_[t - 1].data(), type = t;
+    for (std::uint8_t t = 1; t <= 4; ++t)
+      if (sums[t] < sums[type]) type = t;
+    const std::size_t at = out.size();
+    out.resize(at + 1 + n);
+    out[at] = type;
+    write_filtered(type, raw, up, out.data() + at + 1);
+  }
+
+  void write_filtered(std::uint8_t type, const std::uint8_t* raw, const std::uint8_t* up, std::uint8_t* o) const {
+    const std::size_t n = rows_.row_bytes, bpp = rows_.pixel_bytes, lead = std::min(bpp, n);
+    switch (type) {
+      case 0: std::memcpy(o, raw, n); break;
+      case 1:
+        std::memcpy(o, raw, lead);
+        for (std::size_t i = bpp; i < n; ++i) o[i] = static_cast<std::uint8_t>(raw[i] - raw[i - bpp]);
+        break;
+      case 2:
+        for (std::size_t i = 0; i < n; ++i) o[i] = static_cast<std::uint8_t>(raw[i] - up[i]);
+        break;
+      case 3:
+        for (std::size_t i = 0; i < lead; ++i) o[i] = static_cast<std::uint8_t>(raw[i] - (up[i] >> 1));
+        for (std::size_t i = bpp; i < n; ++i) o[i] = static_cast<std::uint8_t>(raw[i] - ((raw[i - bpp] + up[i]) >> 1));
+        break;
+      default:
+        for (std::size_t i = 0; i < lead; ++i) o[i] = static_cast<std::uint8_t>(raw[i] - up[i]);
+        for (std::size_t i = bpp; i < n; ++i)
+          o[i] = static_cast<std::uint8_t>(raw[i] - paeth(raw[i - bpp], up[i], up[i - bpp]));
+        break;
     }
-    out.push_back(type);
-    out.insert(out.end(), best, best + n);
   }
 
   const PngRows& rows_;
   Bytes prior_, raw_;
-  std::vector<Bytes> trial_;
 };
 
 struct Block {
@@ -130,6 +158,52 @@ void filter_rows(const PngRows& rows, std::uint32_t start, std::uint32_t last, B
   for (std::uint32_t y = start; y < last; ++y) filter.append(y, out);
 }
 
+// zlib's level 6 follows up to 128 earlier places for each match. On the filtered rows of a
+// photograph, which look like noise, that search is most of the encode and finds matches no
+// better than the newest few places give (the files even come out smaller with 4). Drawings and
+// screenshots, whose rows repeat, gain from the deep search. So each block's first bytes are
+// compressed both ways and the block takes the short search unless the deep one wins there by
+// more than half a percent, or the bytes shrink to under an eighth (where the deep search is
+// cheap anyway).
+constexpr unsigned kShortChain = 4;
+constexpr std::size_t kProbeBytes = 8 * 1024;
+
+// Deflates `length` bytes at `in`, primed with the `dictionary` bytes before them, into the
+// scratch output from its start; answers the bytes written, or 0 when deflate fails.
+std::size_t deflate_run(Scratch& scratch, int strategy, unsigned chain, const std::uint8_t* in, std::size_t length,
+                        std::size_t dictionary, int flush) {
+  z_stream& z = scratch.z;
+  if (!scratch.ready(strategy)) return 0;
+  if (chain != 0) deflateTune(&z, 8, 16, 128, static_cast<int>(chain));  // level 6's, but the chain
+  if (dictionary > 0) deflateSetDictionary(&z, in - dictionary, static_cast<uInt>(dictionary));
+  Bytes& out = scratch.deflated;
+  out.resize(std::max<std::size_t>(out.size(), deflateBound(&z, static_cast<uLong>(length)) + 16));
+  z.next_in = const_cast<Bytef*>(in);
+  z.avail_in = static_cast<uInt>(length);
+  z.next_out = out.data();
+  z.avail_out = static_cast<uInt>(out.size());
+  int rc = deflate(&z, flush);
+  while (rc == Z_OK && (z.avail_out == 0 || flush == Z_FINISH)) {
+    const std::size_t used = out.size() - z.avail_out;
+    out.resize(out.size() * 2);
+    z.next_out = out.data() + used;
+    z.avail_out = static_cast<uInt>(out.size() - used);
+    rc = deflate(&z, flush);
+  }
+  if (rc != (flush == Z_FINISH ? Z_STREAM_END : Z_OK)) return 0;
+  return out.size() - z.avail_out;
+}
+
+// The chain for a block: 0 (level 6's own) or the short one, by the probe above. Small blocks are
+// probed whole.
+unsigned chosen_chain(Scratch& scratch, int strategy, const std::uint8_t* in, std::size_t length,
+                      std::size_t dictionary) {
+  const std::size_t probe = length <= 4 * kProbeBytes ? length : kProbeBytes;
+  const std::size_t deep = deflate_run(scratch, strategy, 0, in, probe, dictionary, Z_SYNC_FLUSH);
+  const std::size_t shallow = deflate_run(scratch, strategy, kShortChain, in, probe, dictionary, Z_SYNC_FLUSH);
+  return deep * 8 < probe || double(deep) * 1.005 < double(shallow) ? 0 : kShortChain;
+}
+
 // Rows [first, last) filtered and deflated, primed with the filtered rows before them that the
 // window reaches (filtered again here, so that no block waits for another).
 Result<Block> make_block(const PngRows& rows, std::uint32_t first, std::uint32_t last, bool final_block) {
@@ -144,27 +218,12 @@ Result<Block> make_block(const PngRows& rows, std::uint32_t first, std::uint32_t
   block.length = std::size_t{last - first} * line;
   block.adler = adler32(1, body, static_cast<uInt>(block.length));
 
-  z_stream& z = scratch.z;
-  if (!scratch.ready(rows.filter == PngRowFilter::None ? Z_DEFAULT_STRATEGY : Z_FILTERED))
-    return fail("PNG encode failed: {}", "out of memory");
-  if (dictionary > 0) deflateSetDictionary(&z, body - dictionary, static_cast<uInt>(dictionary));
-  Bytes& out = scratch.deflated;
-  out.resize(std::max<std::size_t>(out.size(), deflateBound(&z, static_cast<uLong>(block.length)) + 16));
-  z.next_in = const_cast<Bytef*>(body);
-  z.avail_in = static_cast<uInt>(block.length);
-  z.next_out = out.data();
-  z.avail_out = static_cast<uInt>(out.size());
-  const int flush = final_block ? Z_FINISH : Z_SYNC_FLUSH;
-  int rc = deflate(&z, flush);
-  while (rc == Z_OK && (z.avail_out == 0 || final_block)) {
-    const std::size_t used = out.size() - z.avail_out;
-    out.resize(out.size() * 2);
-    z.next_out = out.data() + used;
-    z.avail_out = static_cast<uInt>(out.size() - used);
-    rc = deflate(&z, flush);
-  }
-  if (rc != (final_block ? Z_STREAM_END : Z_OK)) return fail("PNG encode failed: {}", "deflate failed");
-  block.deflated.assign(out.begin(), out.end() - z.avail_out);
+  const int strategy = rows.filter == PngRowFilter::None ? Z_DEFAULT_STRATEGY : Z_FILTERED;
+  const unsigned chain = chosen_chain(scratch, strategy, body, block.length, dictionary);
+  const std::size_t written =
+      deflate_run(scratch, strategy, chain, body, block.length, dictionary, final_block ? Z_FINISH : Z_SYNC_FLUSH);
+  if (written == 0) return fail("PNG encode failed: {}", "deflate failed");
+  block.deflated.assign(scratch.deflated.begin(), scratch.deflated.begin() + written);
   return block;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 // The image data of a PNG made on every core: rows filtered (each with the filter whose bytes sum
-// smallest as signed values, the classic adaptive choice) and deflated at level 6 in independent
+// smallest as signed values, the classic adaptive choice) and deflated at level 6 (its match
+// search cut short on blocks where a probe shows the deep search gains nothing) in independent
 // blocks, each primed with the 32 KiB of filtered data before it and closed with a sync flush, so
 // that joined in order they form one ordinary zlib stream that any decoder reads.
 
