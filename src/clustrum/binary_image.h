@@ -29,6 +29,8 @@ inline constexpr std::size_t kLabelLimit = 65535;
 class BinaryImage {
  public:
   static BinaryImage new_w_h(std::size_t width, std::size_t height);
+  // Takes `bits` (one byte a pixel, 0 or 1, row-major, width × height of them) as they are.
+  static BinaryImage of_bits(std::size_t width, std::size_t height, std::vector<std::uint8_t> bits);
   std::size_t width = 0;
   std::size_t height = 0;
 

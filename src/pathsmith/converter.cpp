@@ -22,10 +22,10 @@ struct Angles {
 };
 
 SvgFile binary_trace(const ColorImage& image, const ConverterConfig& config, Angles angles) {
-  BinaryImage bits = BinaryImage::new_w_h(image.width, image.height);
-  for (std::size_t y = 0; y < image.height; ++y)
-    for (std::size_t x = 0; x < image.width; ++x)
-      if (image.pixels[4 * (y * image.width + x)] < 128) bits.set_pixel(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), true);
+  std::vector<std::uint8_t> dark(image.width * image.height);
+  const std::uint8_t* px = image.pixels.data();
+  for (std::size_t i = 0; i < dark.size(); ++i) dark[i] = px[4 * i] < 128 ? 1 : 0;
+  const BinaryImage bits = BinaryImage::of_bits(image.width, image.height, std::move(dark));
   SvgFile file{{}, image.width, image.height, config.path_precision};
   const std::size_t speckle_area = config.filter_speckle * config.filter_speckle;
   std::vector<BinaryCluster> kept;
