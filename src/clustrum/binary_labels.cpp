@@ -1,6 +1,7 @@
 // Labelling of a one-bit image into its connected shapes.
 
 #include <algorithm>
+#include <cstring>
 
 #include "clustrum/binary_image.h"
 #include "clustrum/stop.h"
@@ -75,6 +76,16 @@ struct Labeller {
     return node;
   }
 
+  // The first set pixel of the row at or after x, or width: eight bytes at a time over blank stretches.
+  std::size_t next_set(const std::uint8_t* cur, std::size_t x) const {
+    for (std::uint64_t word; x + 8 <= width; x += 8) {
+      std::memcpy(&word, cur + x, 8);
+      if (word != 0) break;
+    }
+    while (x < width && !cur[x]) ++x;
+    return x;
+  }
+
   // 4-connected: a run at a time, each pixel in turn meeting the shape above it. The root of a
   // node above changes only at a join, so it is looked up again only for a new node or after one.
   void label_row(std::size_t y) {
@@ -82,7 +93,7 @@ struct Labeller {
     const std::uint8_t* up = y >= 1 ? cur - width : nullptr;
     std::size_t x = 0;
     while (true) {
-      while (x < width && !cur[x]) ++x;
+      x = next_set(cur, x);
       if (x == width) return;
       const std::size_t x0 = x;
       std::uint32_t root = kNone, seen = kNone, seen_root = kNone;

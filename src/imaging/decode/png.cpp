@@ -5,6 +5,8 @@
 #include <png.h>
 #include <zlib.h>
 
+#include <array>
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 #include <optional>
@@ -23,12 +25,23 @@ std::uint32_t be32(const std::uint8_t* p) {
 
 // A row of grey samples of `depth` bits (1, 2, 4 or 8, packed from the high bits) to RGBA.
 void widen_grey(const std::uint8_t* in, unsigned depth, std::uint32_t width, std::uint8_t* out) {
-  const unsigned per_byte = 8 / depth, mask = (1u << depth) - 1, scale = 255 / mask;
-  for (std::uint32_t x = 0; x < width; ++x, out += 4) {
-    const unsigned shift = 8 - depth * (x % per_byte + 1);
-    const auto v = static_cast<std::uint8_t>(((in[x / per_byte] >> shift) & mask) * scale);
-    out[0] = out[1] = out[2] = v;
-    out[3] = 255;
+  static_assert(std::endian::native == std::endian::little);
+  const unsigned mask = (1u << depth) - 1, scale = 255 / mask;
+  std::uint32_t x = 0;
+  if (depth == 1) {  // a byte of eight pixels at a time, from a table of their 32 bytes
+    static const auto kEights = [] {
+      std::array<std::array<std::uint32_t, 8>, 256> table{};
+      for (unsigned b = 0; b < 256; ++b)
+        for (unsigned i = 0; i < 8; ++i) table[b][i] = (b >> (7 - i) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+      return table;
+    }();
+    for (; x + 8 <= width; x += 8, out += 32) std::memcpy(out, kEights[in[x / 8]].data(), 32);
+  }
+  for (; x < width; ++x, out += 4) {
+    const unsigned bit = x * depth;
+    const std::uint32_t v = ((in[bit >> 3] >> (8 - depth - (bit & 7))) & mask) * scale;
+    const std::uint32_t word = v | v << 8 | v << 16 | 0xFF000000u;  // R, G, B, A in memory order
+    std::memcpy(out, &word, 4);
   }
 }
 
