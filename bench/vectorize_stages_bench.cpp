@@ -42,12 +42,15 @@ std::size_t trace_binary(const clustrum::ColorImage& image) {
     for (std::size_t i = 0; i < dark.size(); ++i) dark[i] = image.pixels[4 * i] < 128 ? 1 : 0;
     return clustrum::BinaryImage::of_bits(image.width, image.height, std::move(dark));
   });
-  const auto clusters = timed("label", [&] { return bits.to_clusters(false); });
+  const auto clusters = timed("label", [&] { return bits.to_run_clusters(false); });
   return timed("outlines and curves", [&] {
     std::size_t n = 0;
-    for (const auto& cluster : clusters.clusters)
-      if (cluster.points.size() >= 16)
-        n += clustrum::to_compound_path(cluster, clustrum::PathMode::Spline, 10, kCorner, 4.0, kSplice).paths.size();
+    for (const auto& cluster : clusters)
+      if (cluster.size >= 16)
+        n += clustrum::image_to_compound_path({cluster.rect.left, cluster.rect.top},
+                                              clustrum::BinaryImage::of_runs(cluster.runs, cluster.rect),
+                                              clustrum::PathMode::Spline, 10, kCorner, 4.0, kSplice)
+                 .paths.size();
     return n;
   });
 }

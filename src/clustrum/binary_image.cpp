@@ -104,6 +104,25 @@ BinaryImage BinaryImage::of_points(const std::vector<PointI>& points, const Pixe
   return image;
 }
 
+BinaryImage BinaryImage::of_runs(const std::vector<PixelRun>& runs, const PixelRect& rect) {
+  BinaryImage image = new_w_h(static_cast<std::size_t>(rect.width()), static_cast<std::size_t>(rect.height()));
+  image.set_runs(runs, rect.left, rect.top);
+  return image;
+}
+
+void BinaryImage::set_runs(const std::vector<PixelRun>& runs, std::int32_t left, std::int32_t top) {
+  for (const PixelRun& run : runs) {
+    const std::int64_t y = std::int64_t{run.y} - top, x0 = std::int64_t{run.x0} - left,
+                       x1 = std::int64_t{run.x1} - left;
+    if (x0 >= x1) continue;
+    const std::int64_t first = y * static_cast<std::int64_t>(width) + x0, last = first + (x1 - x0) - 1;
+    if (y < 0 || x0 < 0 || static_cast<std::size_t>(x1) > width || first < 0 ||
+        static_cast<std::size_t>(last) >= bits_.size())
+      stop_out_of_bounds(static_cast<std::size_t>(x0 < 0 || y < 0 ? first : last), bits_.size());
+    std::fill_n(bits_.begin() + first, x1 - x0, std::uint8_t{1});
+  }
+}
+
 bool is_boundary_pixel(const BinaryImage& image, std::int64_t x, std::int64_t y) {
   if (!image.get_pixel(x, y)) return false;
   const bool inside = x >= 1 && y >= 1 && x + 1 < static_cast<std::int64_t>(image.width) &&

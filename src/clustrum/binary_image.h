@@ -21,6 +21,18 @@ struct BinaryClusterSet {
   PixelRect rect;
 };
 
+// A row's stretch of pixels [x0, x1) on row y.
+struct PixelRun {
+  std::int32_t y, x0, x1;
+};
+
+// A labelled shape as the runs of its pixels in raster order, their number and their bounds.
+struct BinaryRunCluster {
+  std::vector<PixelRun> runs;
+  std::size_t size = 0;
+  PixelRect rect;
+};
+
 // Labelling stops with "overflow" once it has handed out this many labels.
 inline constexpr std::size_t kLabelLimit = 65535;
 
@@ -53,8 +65,14 @@ class BinaryImage {
   BinaryImage enclosed() const;
   // 4-connected, or 8-connected with `diagonal`; stops with "overflow" past 65534 labels.
   BinaryClusterSet to_clusters(bool diagonal) const;
+  // The same shapes in the same order, as runs: what an image of each is made from.
+  std::vector<BinaryRunCluster> to_run_clusters(bool diagonal) const;
   // An image of the rect's size with `points` (image coordinates) set relative to its corner.
   static BinaryImage of_points(const std::vector<PointI>& points, const PixelRect& rect);
+  static BinaryImage of_runs(const std::vector<PixelRun>& runs, const PixelRect& rect);
+  // Sets the runs' pixels, each moved by (−left, −top); stops with "index out of bounds" for a
+  // pixel outside the image.
+  void set_runs(const std::vector<PixelRun>& runs, std::int32_t left, std::int32_t top);
 
  private:
   std::vector<std::uint8_t> reached(bool value, const std::vector<std::size_t>& seeds) const;

@@ -160,7 +160,7 @@ struct Labeller {
 
 }  // namespace
 
-BinaryClusterSet BinaryImage::to_clusters(bool diagonal) const {
+std::vector<BinaryRunCluster> BinaryImage::to_run_clusters(bool diagonal) const {
   Labeller labeller{bits_.data(), width, std::vector<std::uint32_t>(width, kNone),
                     std::vector<std::uint32_t>(width, kNone)};
   for (std::size_t y = 0; y < height; ++y) {
@@ -172,26 +172,40 @@ BinaryClusterSet BinaryImage::to_clusters(bool diagonal) const {
     }
     std::swap(labeller.above, labeller.row);
   }
-  // The shapes in slot order, then each run's pixels to its shape.
+  // The shapes in slot order, then each run to its shape.
   std::vector<std::uint32_t> out_of_slot(labeller.slot_root.size(), kNone);
-  BinaryClusterSet out;
+  std::vector<BinaryRunCluster> out;
   for (std::uint32_t slot = 0; slot < labeller.slot_root.size(); ++slot) {
     const std::uint32_t n = labeller.size_in(slot);
     if (n == 0) continue;
-    out_of_slot[slot] = static_cast<std::uint32_t>(out.clusters.size());
-    out.clusters.emplace_back().points.reserve(n);
+    out_of_slot[slot] = static_cast<std::uint32_t>(out.size());
+    out.emplace_back().size = n;
   }
   std::vector<std::uint32_t> out_of_node(labeller.parent.size());
   for (std::uint32_t node = 0; node < out_of_node.size(); ++node)
     out_of_node[node] = out_of_slot[labeller.slot_of[labeller.find(node)]];
+  std::vector<std::uint32_t> runs_of(out.size(), 0);
+  for (const Run& run : labeller.runs) ++runs_of[out_of_node[run.node]];
+  for (std::size_t i = 0; i < out.size(); ++i) out[i].runs.reserve(runs_of[i]);
   for (const Run& run : labeller.runs) {
-    BinaryCluster& cluster = out.clusters[out_of_node[run.node]];
-    for (std::int32_t x = run.x0; x < run.x1; ++x) cluster.points.push_back({x, run.y});
+    BinaryRunCluster& cluster = out[out_of_node[run.node]];
+    cluster.runs.push_back({run.y, run.x0, run.x1});
     // The ends of a run widen a box as all its pixels would.
     cluster.rect.add_pixel(run.x0, run.y);
     cluster.rect.add_pixel(run.x1 - 1, run.y);
-    out.rect.add_pixel(run.x0, run.y);
-    out.rect.add_pixel(run.x1 - 1, run.y);
+  }
+  return out;
+}
+
+BinaryClusterSet BinaryImage::to_clusters(bool diagonal) const {
+  BinaryClusterSet out;
+  for (const BinaryRunCluster& shape : to_run_clusters(diagonal)) {
+    BinaryCluster& cluster = out.clusters.emplace_back();
+    cluster.rect = shape.rect;
+    cluster.points.reserve(shape.size);
+    for (const PixelRun& run : shape.runs)
+      for (std::int32_t x = run.x0; x < run.x1; ++x) cluster.points.push_back({x, run.y});
+    out.rect.merge(shape.rect);
   }
   return out;
 }

@@ -28,13 +28,15 @@ SvgFile binary_trace(const ColorImage& image, const ConverterConfig& config, Ang
   const BinaryImage bits = BinaryImage::of_bits(image.width, image.height, std::move(dark));
   SvgFile file{{}, image.width, image.height, config.path_precision};
   const std::size_t speckle_area = config.filter_speckle * config.filter_speckle;
-  std::vector<BinaryCluster> kept;
-  for (BinaryCluster& cluster : bits.to_clusters(false).clusters)
-    if (cluster.points.size() >= speckle_area) kept.push_back(std::move(cluster));
+  std::vector<BinaryRunCluster> kept;
+  for (BinaryRunCluster& cluster : bits.to_run_clusters(false))
+    if (cluster.size >= speckle_area) kept.push_back(std::move(cluster));
   file.paths.resize(kept.size(), SvgPath{{}, Color{0, 0, 0, 255}});
   for_each_ordered(kept.size(), [&](std::size_t i) {
-    file.paths[i].path = to_compound_path(kept[i], config.mode, config.max_iterations, angles.corner,
-                                          config.segment_length, angles.splice);
+    const PixelRect& rect = kept[i].rect;
+    file.paths[i].path =
+        image_to_compound_path({rect.left, rect.top}, BinaryImage::of_runs(kept[i].runs, rect), config.mode,
+                               config.max_iterations, angles.corner, config.segment_length, angles.splice);
   });
   return file;
 }

@@ -24,11 +24,11 @@ std::vector<BoundaryImage> boundary_images(const BinaryImage& image) {
   const BinaryImage background = whole ? image.negative() : image.enclosed();
   if (!whole && background.count(true) == 0) return list;
   const auto w = static_cast<std::int32_t>(image.width), h = static_cast<std::int32_t>(image.height);
-  for (const BinaryCluster& hole : background.to_clusters(false).clusters) {
+  for (const BinaryRunCluster& hole : background.to_run_clusters(false)) {
     const PixelRect& r = hole.rect;
     if (r.left == 0 || r.top == 0 || r.right == w || r.bottom == h) continue;
-    for (const PointI p : hole.points) list[0].image.set_pixel(p.x, p.y, true);
-    list.push_back({BinaryImage::of_points(hole.points, r), {r.left, r.top}});
+    list[0].image.set_runs(hole.runs, 0, 0);
+    list.push_back({BinaryImage::of_runs(hole.runs, r), {r.left, r.top}});
   }
   return list;
 }
@@ -101,7 +101,8 @@ std::pair<std::string, PointF> CompoundPath::to_svg_string(bool close, PointF of
   const PointF first = first_point(paths[0]);
   const PointF origin{-first.x, -first.y};
   // Integer paths take the origin truncated toward zero.
-  const PointI origin_i{static_cast<std::int32_t>(std::trunc(origin.x)), static_cast<std::int32_t>(std::trunc(origin.y))};
+  const PointI origin_i{static_cast<std::int32_t>(std::trunc(origin.x)),
+                        static_cast<std::int32_t>(std::trunc(origin.y))};
   std::string text;
   for (const auto& element : paths) {
     std::visit(
