@@ -38,7 +38,7 @@ constexpr double kSplice = 45.0 / 180.0 * 3.141592653589793;
 
 std::size_t trace_binary(const clustrum::ColorImage& image) {
   const auto bits = timed("one-bit image", [&] {
-    std::vector<std::uint8_t> dark(image.width * image.height);
+    PixelBytes dark(image.width * image.height);
     for (std::size_t i = 0; i < dark.size(); ++i) dark[i] = image.pixels[4 * i] < 128 ? 1 : 0;
     return clustrum::BinaryImage::of_bits(image.width, image.height, std::move(dark));
   });

@@ -10,11 +10,11 @@ BinaryImage BinaryImage::new_w_h(std::size_t width, std::size_t height) {
   BinaryImage image;
   image.width = width;
   image.height = height;
-  image.bits_.assign(width * height, 0);
+  image.bits_.resize(width * height);  // zeroed by the allocator
   return image;
 }
 
-BinaryImage BinaryImage::of_bits(std::size_t width, std::size_t height, std::vector<std::uint8_t> bits) {
+BinaryImage BinaryImage::of_bits(std::size_t width, std::size_t height, PixelBytes bits) {
   if (bits.size() != width * height) stop_out_of_bounds(width * height, bits.size());
   BinaryImage image;
   image.width = width;
@@ -53,9 +53,9 @@ std::size_t BinaryImage::label_starts(bool value) const {
 }
 
 // Filled a run of a row at a time: a stack entry per run, not per pixel.
-std::vector<std::uint8_t> BinaryImage::reached(bool value, const std::vector<std::size_t>& seeds) const {
+PixelBytes BinaryImage::reached(bool value, const std::vector<std::size_t>& seeds) const {
   const std::uint8_t want = value ? 1 : 0;
-  std::vector<std::uint8_t> mask(bits_.size(), 0);
+  PixelBytes mask(bits_.size());  // zeroed by the allocator
   auto open = [&](std::size_t i) { return mask[i] == 0 && bits_[i] == want; };
   std::vector<std::size_t> stack(seeds.begin(), seeds.end());
   while (!stack.empty()) {
@@ -83,7 +83,7 @@ std::vector<std::uint8_t> BinaryImage::reached(bool value, const std::vector<std
 }
 
 std::size_t BinaryImage::count_reached(bool value, const std::vector<std::size_t>& seeds) const {
-  const std::vector<std::uint8_t> mask = reached(value, seeds);
+  const PixelBytes mask = reached(value, seeds);
   return static_cast<std::size_t>(std::count(mask.begin(), mask.end(), std::uint8_t{1}));
 }
 
@@ -92,10 +92,10 @@ BinaryImage BinaryImage::enclosed() const {
   for (std::size_t y = 0; y < height; ++y)
     for (std::size_t x = 0; x < width; x += (y == 0 || y + 1 == height) ? 1 : std::max<std::size_t>(width - 1, 1))
       border.push_back(y * width + x);
-  const std::vector<std::uint8_t> outside = reached(false, border);
-  BinaryImage holes = new_w_h(width, height);
-  for (std::size_t i = 0; i < bits_.size(); ++i) holes.bits_[i] = !bits_[i] && !outside[i] ? 1 : 0;
-  return holes;
+  // The mask of the outside becomes the holes in place.
+  PixelBytes mask = reached(false, border);
+  for (std::size_t i = 0; i < bits_.size(); ++i) mask[i] = !bits_[i] && !mask[i] ? 1 : 0;
+  return of_bits(width, height, std::move(mask));
 }
 
 BinaryImage BinaryImage::of_points(const std::vector<PointI>& points, const PixelRect& rect) {

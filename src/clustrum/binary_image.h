@@ -42,7 +42,7 @@ class BinaryImage {
  public:
   static BinaryImage new_w_h(std::size_t width, std::size_t height);
   // Takes `bits` (one byte a pixel, 0 or 1, row-major, width × height of them) as they are.
-  static BinaryImage of_bits(std::size_t width, std::size_t height, std::vector<std::uint8_t> bits);
+  static BinaryImage of_bits(std::size_t width, std::size_t height, PixelBytes bits);
   std::size_t width = 0;
   std::size_t height = 0;
 
@@ -75,8 +75,9 @@ class BinaryImage {
   void set_runs(const std::vector<PixelRun>& runs, std::int32_t left, std::int32_t top);
 
  private:
-  std::vector<std::uint8_t> reached(bool value, const std::vector<std::size_t>& seeds) const;
-  std::vector<std::uint8_t> bits_;
+  PixelBytes reached(bool value, const std::vector<std::size_t>& seeds) const;
+  // Zero pages until written: the image of a shape is mostly blank outside its runs.
+  PixelBytes bits_;
 };
 
 // Set pixels without all four neighbours set inside the image.

@@ -21,11 +21,13 @@ struct Angles {
   double splice;
 };
 
-SvgFile binary_trace(const ColorImage& image, const ConverterConfig& config, Angles angles) {
-  std::vector<std::uint8_t> dark(image.width * image.height);
-  const std::uint8_t* px = image.pixels.data();
-  for (std::size_t i = 0; i < dark.size(); ++i) dark[i] = px[4 * i] < 128 ? 1 : 0;
-  const BinaryImage bits = BinaryImage::of_bits(image.width, image.height, std::move(dark));
+SvgFile binary_trace(ColorImage image, const ConverterConfig& config, Angles angles) {
+  // The one-bit image is made in place of the pixels it is read from, a byte each.
+  const std::size_t count = image.width * image.height;
+  std::uint8_t* px = image.pixels.data();
+  for (std::size_t i = 0; i < count; ++i) px[i] = px[4 * i] < 128 ? 1 : 0;
+  image.pixels.resize(count);
+  const BinaryImage bits = BinaryImage::of_bits(image.width, image.height, std::move(image.pixels));
   SvgFile file{{}, image.width, image.height, config.path_precision};
   const std::size_t speckle_area = config.filter_speckle * config.filter_speckle;
   std::vector<BinaryRunCluster> kept;
@@ -151,7 +153,7 @@ std::expected<SvgFile, ConvertFailure> color_trace(ColorImage image, const Conve
 std::expected<SvgFile, ConvertFailure> convert(ColorImage image, const ConverterConfig& config) {
   const Angles angles{radians(config.corner_threshold), radians(config.splice_threshold)};
   try {
-    if (config.color_mode == ColorMode::Binary) return binary_trace(image, config, angles);
+    if (config.color_mode == ColorMode::Binary) return binary_trace(std::move(image), config, angles);
     return color_trace(std::move(image), config, angles);
   } catch (const Stop& stopped) {
     return std::unexpected(ConvertFailure{stopped.what(), true});

@@ -1,6 +1,7 @@
 #include "clustrum/path/compound.h"
 
 #include <cmath>
+#include <optional>
 
 namespace velmora::clustrum {
 
@@ -14,23 +15,35 @@ struct BoundaryImage {
 };
 
 // The shape with its holes filled, then every hole (a background region touching no edge) in
-// an image of its own rectangle.
-std::vector<BoundaryImage> boundary_images(const BinaryImage& image) {
-  std::vector<BoundaryImage> list{{image, {0, 0}}};
+// an image of its own rectangle. The shape is copied only when it has holes to fill.
+struct Boundaries {
+  std::optional<BinaryImage> filled;
+  std::vector<BoundaryImage> holes;
+  const BinaryImage& shape(const BinaryImage& image) const { return filled ? *filled : image; }
+  std::size_t size() const { return 1 + holes.size(); }
+  const BinaryImage& at(std::size_t j, const BinaryImage& image) const {
+    return j == 0 ? shape(image) : holes[j - 1].image;
+  }
+  PointI offset(std::size_t j) const { return j == 0 ? PointI{0, 0} : holes[j - 1].offset; }
+};
+
+Boundaries boundary_images(const BinaryImage& image) {
+  Boundaries out;
   // Only the holes are labelled, not the background around the shape (often most of its
   // bounding box): they come in the same order, as no hole ever joins the outside. Where the
   // whole background could run out of labels, it is labelled as a whole, to stop as it would.
   const bool whole = image.label_starts(false) >= kLabelLimit;
   const BinaryImage background = whole ? image.negative() : image.enclosed();
-  if (!whole && background.count(true) == 0) return list;
+  if (!whole && background.count(true) == 0) return out;
   const auto w = static_cast<std::int32_t>(image.width), h = static_cast<std::int32_t>(image.height);
   for (const BinaryRunCluster& hole : background.to_run_clusters(false)) {
     const PixelRect& r = hole.rect;
     if (r.left == 0 || r.top == 0 || r.right == w || r.bottom == h) continue;
-    list[0].image.set_runs(hole.runs, 0, 0);
-    list.push_back({BinaryImage::of_runs(hole.runs, r), {r.left, r.top}});
+    if (!out.filled) out.filled = image;
+    out.filled->set_runs(hole.runs, 0, 0);
+    out.holes.push_back({BinaryImage::of_runs(hole.runs, r), {r.left, r.top}});
   }
-  return list;
+  return out;
 }
 
 PointF first_point(const CompoundPathElement& element) {
@@ -47,11 +60,11 @@ PointF first_point(const CompoundPathElement& element) {
 
 std::vector<PathI> image_to_paths(const BinaryImage& image, PathMode mode) {
   std::vector<PathI> out;
-  const auto list = boundary_images(image);
+  const Boundaries list = boundary_images(image);
   for (std::size_t j = 0; j < list.size(); ++j) {
-    PathI path = image_to_path(list[j].image, j == 0, mode);
+    PathI path = image_to_path(list.at(j, image), j == 0, mode);
     if (path.points.empty()) continue;
-    for (PointI& p : path.points) p = p + list[j].offset;
+    for (PointI& p : path.points) p = p + list.offset(j);
     out.push_back(std::move(path));
   }
   return out;
@@ -60,12 +73,12 @@ std::vector<PathI> image_to_paths(const BinaryImage& image, PathMode mode) {
 std::vector<Spline> image_to_splines(const BinaryImage& image, std::size_t max_iterations, double corner_threshold,
                                      double segment_length, double splice_threshold) {
   std::vector<Spline> out;
-  const auto list = boundary_images(image);
+  const Boundaries list = boundary_images(image);
   for (std::size_t j = 0; j < list.size(); ++j) {
-    Spline spline = Spline::from_image(list[j].image, j == 0, max_iterations, corner_threshold, kOutsetRatio,
+    Spline spline = Spline::from_image(list.at(j, image), j == 0, max_iterations, corner_threshold, kOutsetRatio,
                                        segment_length, splice_threshold);
     if (spline.points.size() <= 3) continue;
-    for (PointF& p : spline.points) p = p + to_f64(list[j].offset);
+    for (PointF& p : spline.points) p = p + to_f64(list.offset(j));  // (0, 0) too, as ever: −0 becomes 0
     out.push_back(std::move(spline));
   }
   return out;
