@@ -96,7 +96,8 @@ struct Labeller {
       x = next_set(cur, x);
       if (x == width) return;
       const std::size_t x0 = x;
-      std::uint32_t root = kNone, seen = kNone, seen_root = kNone;
+      // The run's own pixels are added to its count in one sum, before any join compares counts.
+      std::uint32_t root = kNone, seen = kNone, seen_root = kNone, pending = 0;
       for (; x < width && cur[x]; ++x) {
         if (up && up[x]) {
           if (above[x] != seen) {
@@ -106,16 +107,19 @@ struct Labeller {
           if (root == kNone) {
             root = seen_root;
           } else if (seen_root != root) {
+            count[root] += pending;
+            pending = 0;
             root = join(root, seen_root);
             seen = kNone;
           }
-          count[root] += 1;
+          ++pending;
         } else if (root == kNone) {
-          root = create();
+          root = create();  // counted there
         } else {
-          count[root] += 1;
+          ++pending;
         }
       }
+      count[root] += pending;
       std::fill(row.begin() + static_cast<std::ptrdiff_t>(x0), row.begin() + static_cast<std::ptrdiff_t>(x), root);
       runs.push_back({static_cast<std::int32_t>(y), static_cast<std::int32_t>(x0), static_cast<std::int32_t>(x), root});
     }

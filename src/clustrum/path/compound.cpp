@@ -32,7 +32,8 @@ Boundaries boundary_images(const BinaryImage& image) {
   // Only the holes are labelled, not the background around the shape (often most of its
   // bounding box): they come in the same order, as no hole ever joins the outside. Where the
   // whole background could run out of labels, it is labelled as a whole, to stop as it would.
-  const bool whole = image.label_starts(false) >= kLabelLimit;
+  // (There are no more starts than pixels: a small image need not be counted.)
+  const bool whole = image.width * image.height >= kLabelLimit && image.label_starts(false) >= kLabelLimit;
   const BinaryImage background = whole ? image.negative() : image.enclosed();
   if (!whole && background.count(true) == 0) return out;
   const auto w = static_cast<std::int32_t>(image.width), h = static_cast<std::int32_t>(image.height);
