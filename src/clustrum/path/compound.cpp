@@ -3,6 +3,8 @@
 #include <cmath>
 #include <optional>
 
+#include "core/parallel.h"
+
 namespace velmora::clustrum {
 
 namespace {
@@ -47,6 +49,16 @@ Boundaries boundary_images(const BinaryImage& image) {
   return out;
 }
 
+// The outlines of a shape and of its holes are independent: a large shape with holes (often
+// most of a photo's trace) spreads them over the idle processors, each into its own place.
+constexpr double kPixelsPerThread = 256.0 * 1024;
+
+template <class Make>
+void each_outline(const Boundaries& list, const BinaryImage& image, const Make& make) {
+  const double work = static_cast<double>(image.width) * static_cast<double>(image.height);
+  parallel_for(list.size(), list.size() > 1 ? parallel_threads(list.size(), work, kPixelsPerThread) : 1, make);
+}
+
 PointF first_point(const CompoundPathElement& element) {
   return std::visit(
       [](const auto& path) -> PointF {
@@ -62,8 +74,10 @@ PointF first_point(const CompoundPathElement& element) {
 std::vector<PathI> image_to_paths(const BinaryImage& image, PathMode mode) {
   std::vector<PathI> out;
   const Boundaries list = boundary_images(image);
+  std::vector<PathI> made(list.size());
+  each_outline(list, image, [&](std::size_t j) { made[j] = image_to_path(list.at(j, image), j == 0, mode); });
   for (std::size_t j = 0; j < list.size(); ++j) {
-    PathI path = image_to_path(list.at(j, image), j == 0, mode);
+    PathI& path = made[j];
     if (path.points.empty()) continue;
     for (PointI& p : path.points) p = p + list.offset(j);
     out.push_back(std::move(path));
@@ -75,9 +89,13 @@ std::vector<Spline> image_to_splines(const BinaryImage& image, std::size_t max_i
                                      double segment_length, double splice_threshold) {
   std::vector<Spline> out;
   const Boundaries list = boundary_images(image);
+  std::vector<Spline> made(list.size());
+  each_outline(list, image, [&](std::size_t j) {
+    made[j] = Spline::from_image(list.at(j, image), j == 0, max_iterations, corner_threshold, kOutsetRatio,
+                                 segment_length, splice_threshold);
+  });
   for (std::size_t j = 0; j < list.size(); ++j) {
-    Spline spline = Spline::from_image(list.at(j, image), j == 0, max_iterations, corner_threshold, kOutsetRatio,
-                                       segment_length, splice_threshold);
+    Spline& spline = made[j];
     if (spline.points.size() <= 3) continue;
     for (PointF& p : spline.points) p = p + to_f64(list.offset(j));  // (0, 0) too, as ever: −0 becomes 0
     out.push_back(std::move(spline));
