@@ -31,13 +31,9 @@ struct Boundaries {
 
 Boundaries boundary_images(const BinaryImage& image) {
   Boundaries out;
-  // Only the holes are labelled, not the background around the shape (often most of its
-  // bounding box): they come in the same order, as no hole ever joins the outside. Where the
-  // whole background could run out of labels, it is labelled as a whole, to stop as it would.
-  // (There are no more starts than pixels: a small image need not be counted.)
-  const bool whole = image.width * image.height >= kLabelLimit && image.label_starts(false) >= kLabelLimit;
-  const BinaryImage background = whole ? image.negative() : image.enclosed();
-  if (!whole && background.count(true) == 0) return out;
+  // The whole background is labelled a run at a time, and the regions that reach an edge of the
+  // image (the outside) are passed over: the holes come in the order of their labels.
+  const BinaryImage background = image.negative();
   const auto w = static_cast<std::int32_t>(image.width), h = static_cast<std::int32_t>(image.height);
   for (const BinaryRunCluster& hole : background.to_run_clusters(false)) {
     const PixelRect& r = hole.rect;
