@@ -48,6 +48,9 @@ Boundaries boundary_images(const BinaryImage& image) {
 // The outlines of a shape and of its holes are independent: a large shape with holes (often
 // most of a photo's trace) spreads them over the idle processors, each into its own place.
 constexpr double kPixelsPerThread = 256.0 * 1024;
+// Below this many elements a path's text is written faster than threads start.
+constexpr std::size_t kElementsWorthThreads = 64;
+constexpr double kElementsPerThread = 128;
 
 template <class Make>
 void each_outline(const Boundaries& list, const BinaryImage& image, const Make& make) {
@@ -131,8 +134,7 @@ std::pair<std::string, PointF> CompoundPath::to_svg_string(bool close, PointF of
   // Integer paths take the origin truncated toward zero.
   const PointI origin_i{static_cast<std::int32_t>(std::trunc(origin.x)),
                         static_cast<std::int32_t>(std::trunc(origin.y))};
-  std::string text;
-  for (const auto& element : paths) {
+  auto append = [&](std::string& text, const CompoundPathElement& element) {
     std::visit(
         [&](const auto& path) {
           using T = std::decay_t<decltype(path)>;
@@ -141,7 +143,21 @@ std::pair<std::string, PointF> CompoundPath::to_svg_string(bool close, PointF of
           else path.append_svg(text, close, origin, precision);
         },
         element);
+  };
+  std::string text;
+  if (paths.size() < kElementsWorthThreads) {
+    for (const auto& element : paths) append(text, element);
+    return {std::move(text), offset - origin};
   }
+  // Each element's text depends only on the origin: a path of many (a shape with its holes) is
+  // written on the idle processors, piece by piece, and joined in order.
+  std::vector<std::string> pieces(paths.size());
+  parallel_for(paths.size(), parallel_threads(paths.size(), static_cast<double>(paths.size()), kElementsPerThread),
+               [&](std::size_t i) { append(pieces[i], paths[i]); });
+  std::size_t length = 0;
+  for (const std::string& piece : pieces) length += piece.size();
+  text.reserve(length);
+  for (const std::string& piece : pieces) text += piece;
   return {std::move(text), offset - origin};
 }
 
