@@ -87,17 +87,6 @@ std::size_t BinaryImage::count_reached(bool value, const std::vector<std::size_t
   return static_cast<std::size_t>(std::count(mask.begin(), mask.end(), std::uint8_t{1}));
 }
 
-BinaryImage BinaryImage::enclosed() const {
-  std::vector<std::size_t> border;
-  for (std::size_t y = 0; y < height; ++y)
-    for (std::size_t x = 0; x < width; x += (y == 0 || y + 1 == height) ? 1 : std::max<std::size_t>(width - 1, 1))
-      border.push_back(y * width + x);
-  // The mask of the outside becomes the holes in place.
-  PixelBytes mask = reached(false, border);
-  for (std::size_t i = 0; i < bits_.size(); ++i) mask[i] = !bits_[i] && !mask[i] ? 1 : 0;
-  return of_bits(width, height, std::move(mask));
-}
-
 BinaryImage BinaryImage::of_points(const std::vector<PointI>& points, const PixelRect& rect) {
   BinaryImage image = new_w_h(static_cast<std::size_t>(rect.width()), static_cast<std::size_t>(rect.height()));
   for (const PointI p : points) image.set_pixel(p.x - rect.left, p.y - rect.top, true);

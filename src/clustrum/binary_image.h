@@ -60,9 +60,6 @@ class BinaryImage {
   // label, so fewer than kLabelLimit of them cannot make it stop.
   std::size_t label_starts(bool value) const;
   std::size_t count_reached(bool value, const std::vector<std::size_t>& seeds) const;
-  // The holes: unset pixels that no path of unset 4-neighbours joins to the border, set in an
-  // image of this size.
-  BinaryImage enclosed() const;
   // 4-connected, or 8-connected with `diagonal`; stops with "overflow" past 65534 labels.
   BinaryClusterSet to_clusters(bool diagonal) const;
   // The same shapes in the same order, as runs: what an image of each is made from.
