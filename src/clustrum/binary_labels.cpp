@@ -30,6 +30,7 @@ struct Labeller {
   std::size_t width;
   std::vector<std::uint32_t> above, row;  // the nodes of rows y − 1 and y, for set pixels
   std::vector<Run> runs;                  // in raster order
+  std::size_t row_begin = 0;              // the first run of the row above the one labelled
   std::vector<std::uint32_t> parent;      // per node
   std::vector<std::uint32_t> slot_of;     // per root node
   std::vector<std::uint32_t> count;       // pixels, per root node
@@ -86,41 +87,49 @@ struct Labeller {
     return x;
   }
 
-  // 4-connected: a run at a time, each pixel in turn meeting the shape above it. The root of a
-  // node above changes only at a join, so it is looked up again only for a new node or after one.
+  // The end of the run of set pixels that starts at x: eight bytes at a time over long stretches.
+  std::size_t run_end(const std::uint8_t* cur, std::size_t x) const {
+    for (std::uint64_t word; x + 8 <= width; x += 8) {
+      std::memcpy(&word, cur + x, 8);
+      if (word != 0x0101010101010101u) break;
+    }
+    while (x < width && cur[x]) ++x;
+    return x;
+  }
+
+  // 4-connected: a run at a time, against the runs of the row above. Pixel by pixel, a run meets
+  // a new shape only at the first pixel it shares with each run above; those are where the joins
+  // happen, with the run's pixels before them counted, exactly as a pass over every pixel would.
   void label_row(std::size_t y) {
     const std::uint8_t* cur = bits + y * width;
-    const std::uint8_t* up = y >= 1 ? cur - width : nullptr;
+    const std::size_t above_end = runs.size();
+    std::size_t k = row_begin;  // the first run above that may meet the next run here
+    row_begin = above_end;
     std::size_t x = 0;
     while (true) {
       x = next_set(cur, x);
       if (x == width) return;
       const std::size_t x0 = x;
-      // The run's own pixels are added to its count in one sum, before any join compares counts.
-      std::uint32_t root = kNone, seen = kNone, seen_root = kNone, pending = 0;
-      for (; x < width && cur[x]; ++x) {
-        if (up && up[x]) {
-          if (above[x] != seen) {
-            seen = above[x];
-            seen_root = find(seen);
-          }
-          if (root == kNone) {
-            root = seen_root;
-          } else if (seen_root != root) {
-            count[root] += pending;
-            pending = 0;
-            root = join(root, seen_root);
-            seen = kNone;
-          }
-          ++pending;
-        } else if (root == kNone) {
-          root = create();  // counted there
-        } else {
-          ++pending;
+      x = run_end(cur, x);
+      while (k < above_end && static_cast<std::size_t>(runs[k].x1) <= x0) ++k;
+      std::uint32_t root = kNone;
+      std::size_t counted = x0;  // the run's pixels before this one are in count[root]
+      if (k == above_end || static_cast<std::size_t>(runs[k].x0) > x0) {
+        root = create();  // its first pixel, counted there
+        counted = x0 + 1;
+      }
+      for (std::size_t j = k; j < above_end && static_cast<std::size_t>(runs[j].x0) < x; ++j) {
+        const std::size_t meet = std::max(static_cast<std::size_t>(runs[j].x0), x0);
+        const std::uint32_t up = find(runs[j].node);
+        if (root == kNone) {
+          root = up;
+        } else if (up != root) {
+          count[root] += static_cast<std::uint32_t>(meet - counted);
+          counted = meet;
+          root = join(root, up);
         }
       }
-      count[root] += pending;
-      std::fill(row.begin() + static_cast<std::ptrdiff_t>(x0), row.begin() + static_cast<std::ptrdiff_t>(x), root);
+      count[root] += static_cast<std::uint32_t>(x - counted);
       runs.push_back({static_cast<std::int32_t>(y), static_cast<std::int32_t>(x0), static_cast<std::int32_t>(x), root});
     }
   }
