@@ -62,8 +62,9 @@ class BinaryImage {
   std::size_t count_reached(bool value, const std::vector<std::size_t>& seeds) const;
   // 4-connected, or 8-connected with `diagonal`; stops with "overflow" past 65534 labels.
   BinaryClusterSet to_clusters(bool diagonal) const;
-  // The same shapes in the same order, as runs: what an image of each is made from.
-  std::vector<BinaryRunCluster> to_run_clusters(bool diagonal) const;
+  // The same shapes in the same order, as runs: what an image of each is made from. With `value`
+  // false, the 4-connected regions of unset pixels, as the negative's set ones would be.
+  std::vector<BinaryRunCluster> to_run_clusters(bool diagonal, bool value = true) const;
   // An image of the rect's size with `points` (image coordinates) set relative to its corner.
   static BinaryImage of_points(const std::vector<PointI>& points, const PixelRect& rect);
   static BinaryImage of_runs(const std::vector<PixelRun>& runs, const PixelRect& rect);

@@ -31,6 +31,7 @@ struct Labeller {
   std::vector<std::uint32_t> above, row;  // the nodes of rows y − 1 and y, for set pixels
   std::vector<Run> runs;                  // in raster order
   std::size_t row_begin = 0;              // the first run of the row above the one labelled
+  bool want = true;                       // the value of the pixels labelled (4-connected)
   std::vector<std::uint32_t> parent;      // per node
   std::vector<std::uint32_t> slot_of;     // per root node
   std::vector<std::uint32_t> count;       // pixels, per root node
@@ -77,23 +78,26 @@ struct Labeller {
     return node;
   }
 
-  // The first set pixel of the row at or after x, or width: eight bytes at a time over blank stretches.
+  // The first wanted pixel of the row at or after x, or width: eight bytes at a time over long
+  // stretches of the other value (bytes are 0 or 1).
   std::size_t next_set(const std::uint8_t* cur, std::size_t x) const {
+    const std::uint64_t other = want ? 0 : 0x0101010101010101u;
     for (std::uint64_t word; x + 8 <= width; x += 8) {
       std::memcpy(&word, cur + x, 8);
-      if (word != 0) break;
+      if (word != other) break;
     }
-    while (x < width && !cur[x]) ++x;
+    while (x < width && (cur[x] != 0) != want) ++x;
     return x;
   }
 
-  // The end of the run of set pixels that starts at x: eight bytes at a time over long stretches.
+  // The end of the run of wanted pixels that starts at x, eight bytes at a time likewise.
   std::size_t run_end(const std::uint8_t* cur, std::size_t x) const {
+    const std::uint64_t same = want ? 0x0101010101010101u : 0;
     for (std::uint64_t word; x + 8 <= width; x += 8) {
       std::memcpy(&word, cur + x, 8);
-      if (word != 0x0101010101010101u) break;
+      if (word != same) break;
     }
-    while (x < width && cur[x]) ++x;
+    while (x < width && (cur[x] != 0) == want) ++x;
     return x;
   }
 
@@ -173,9 +177,11 @@ struct Labeller {
 
 }  // namespace
 
-std::vector<BinaryRunCluster> BinaryImage::to_run_clusters(bool diagonal) const {
+std::vector<BinaryRunCluster> BinaryImage::to_run_clusters(bool diagonal, bool value) const {
+  if (diagonal && !value) stop("assertion failed: diagonal labelling is of set pixels");
   Labeller labeller{bits_.data(), width, std::vector<std::uint32_t>(width, kNone),
                     std::vector<std::uint32_t>(width, kNone)};
+  labeller.want = value;
   for (std::size_t y = 0; y < height; ++y) {
     if (diagonal) {
       for (std::size_t x = 0; x < width; ++x) labeller.visit_diagonal(x, y);

@@ -122,6 +122,19 @@ TEST(Labelling, RunsRebuildTheSameShapesAndStopOutsideTheImage) {
           for (std::int64_t x = 0; x < r.width(); ++x) EXPECT_EQ(a.get_pixel(x, y), b.get_pixel(x, y)) << x << "," << y;
       }
     }
+  // The unset pixels' regions are the negative's shapes, run for run.
+  for (const auto& rows : fixtures) {
+    const BinaryImage image = image_of(rows);
+    const std::vector<BinaryRunCluster> gaps = image.to_run_clusters(false, false);
+    const std::vector<BinaryRunCluster> negative = image.negative().to_run_clusters(false);
+    ASSERT_EQ(gaps.size(), negative.size()) << rows[0];
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+      ASSERT_EQ(gaps[i].runs.size(), negative[i].runs.size()) << rows[0];
+      for (std::size_t j = 0; j < gaps[i].runs.size(); ++j)
+        EXPECT_EQ((std::vector<int>{gaps[i].runs[j].y, gaps[i].runs[j].x0, gaps[i].runs[j].x1}),
+                  (std::vector<int>{negative[i].runs[j].y, negative[i].runs[j].x0, negative[i].runs[j].x1}));
+    }
+  }
   BinaryImage small = BinaryImage::new_w_h(4, 2);
   for (const PixelRun run : {PixelRun{0, 2, 5}, PixelRun{2, 0, 1}, PixelRun{0, -1, 1}}) {
     try {

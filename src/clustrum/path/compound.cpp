@@ -33,9 +33,8 @@ Boundaries boundary_images(const BinaryImage& image) {
   Boundaries out;
   // The whole background is labelled a run at a time, and the regions that reach an edge of the
   // image (the outside) are passed over: the holes come in the order of their labels.
-  const BinaryImage background = image.negative();
   const auto w = static_cast<std::int32_t>(image.width), h = static_cast<std::int32_t>(image.height);
-  for (const BinaryRunCluster& hole : background.to_run_clusters(false)) {
+  for (const BinaryRunCluster& hole : image.to_run_clusters(false, /*value=*/false)) {
     const PixelRect& r = hole.rect;
     if (r.left == 0 || r.top == 0 || r.right == w || r.bottom == h) continue;
     if (!out.filled) out.filled = image;
