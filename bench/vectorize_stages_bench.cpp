@@ -38,34 +38,42 @@ constexpr double kSplice = 45.0 / 180.0 * 3.141592653589793;
 
 std::size_t trace_binary(const clustrum::ColorImage& image) {
   const auto bits = timed("one-bit image", [&] {
-    auto bits = clustrum::BinaryImage::new_w_h(image.width, image.height);
-    for (std::size_t y = 0; y < image.height; ++y)
-      for (std::size_t x = 0; x < image.width; ++x)
-        if (image.pixels[4 * (y * image.width + x)] < 128)
-          bits.set_pixel(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), true);
-    return bits;
+    PixelBytes dark(image.width * image.height);
+    for (std::size_t i = 0; i < dark.size(); ++i) dark[i] = image.pixels[4 * i] < 128 ? 1 : 0;
+    return clustrum::BinaryImage::of_bits(image.width, image.height, std::move(dark));
   });
-  const auto clusters = timed("label", [&] { return bits.to_clusters(false); });
+  const auto clusters = timed("label", [&] { return bits.to_run_clusters(false); });
   return timed("outlines and curves", [&] {
     std::size_t n = 0;
-    for (const auto& cluster : clusters.clusters)
-      if (cluster.points.size() >= 16)
-        n += clustrum::to_compound_path(cluster, clustrum::PathMode::Spline, 10, kCorner, 4.0, kSplice).paths.size();
+    for (const auto& cluster : clusters)
+      if (cluster.size >= 16)
+        n += clustrum::image_to_compound_path({cluster.rect.left, cluster.rect.top},
+                                              clustrum::BinaryImage::of_runs(cluster.runs, cluster.rect),
+                                              clustrum::PathMode::Spline, 10, kCorner, 4.0, kSplice)
+                 .paths.size();
     return n;
   });
 }
 
 std::size_t trace_color(clustrum::ColorImage image) {
-  clustrum::ClusteringConfig config{.diagonal_merge = false, .hierarchy_limit = 4294967295u, .pixels_per_tick = 25600,
-                                    .min_layer_area = 16, .max_layer_area = image.width * image.height,
-                                    .is_same_color_a = 2, .same_color_tolerance = 1, .deepen_threshold = 16,
-                                    .max_hollow_neighbours = 1, .key_color = {}, .discard_key_pixels = true};
+  clustrum::ClusteringConfig config{.diagonal_merge = false,
+                                    .hierarchy_limit = 4294967295u,
+                                    .pixels_per_tick = 25600,
+                                    .min_layer_area = 16,
+                                    .max_layer_area = image.width * image.height,
+                                    .is_same_color_a = 2,
+                                    .same_color_tolerance = 1,
+                                    .deepen_threshold = 16,
+                                    .max_hollow_neighbours = 1,
+                                    .key_color = {},
+                                    .discard_key_pixels = true};
   auto set = timed("colour clustering", [&] { return clustrum::Runner(config, std::move(image)).run(); });
   return timed("outlines and curves", [&] {
     const auto view = clustrum::ClustersView::of(set);
     std::size_t n = 0;
     for (const auto index : set.output)
-      n += set.clusters[index].to_compound_path(view, false, clustrum::PathMode::Spline, 10, kCorner, 4.0, kSplice)
+      n += set.clusters[index]
+               .to_compound_path(view, false, clustrum::PathMode::Spline, 10, kCorner, 4.0, kSplice)
                .paths.size();
     return n;
   });

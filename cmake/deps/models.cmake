@@ -1,8 +1,10 @@
-# Model manager and inference runtime: libcurl for downloads, OpenSSL for SHA-256, and the
-# compiled-in model catalog.
+# Model manager and inference runtime: libcurl for downloads, OpenSSL for SHA-256 (only its
+# headers: src/platform/crypto_library.cpp opens libcrypto on first use), and the compiled-in
+# model catalog.
 pkg_check_modules(CURL REQUIRED IMPORTED_TARGET libcurl)
 find_package(OpenSSL REQUIRED COMPONENTS Crypto)
-target_link_libraries(velmora_deps INTERFACE PkgConfig::CURL OpenSSL::Crypto)
+target_include_directories(velmora_deps SYSTEM INTERFACE ${OPENSSL_INCLUDE_DIR})
+target_link_libraries(velmora_deps INTERFACE PkgConfig::CURL ${CMAKE_DL_LIBS})
 
 # The download server's base address; VELMORA_MODELS_URL in the environment overrides it at run
 # time (tests point it at a server on 127.0.0.1).

@@ -10,7 +10,16 @@ BinaryImage BinaryImage::new_w_h(std::size_t width, std::size_t height) {
   BinaryImage image;
   image.width = width;
   image.height = height;
-  image.bits_.assign(width * height, 0);
+  image.bits_.resize(width * height);  // zeroed by the allocator
+  return image;
+}
+
+BinaryImage BinaryImage::of_bits(std::size_t width, std::size_t height, PixelBytes bits) {
+  if (bits.size() != width * height) stop_out_of_bounds(width * height, bits.size());
+  BinaryImage image;
+  image.width = width;
+  image.height = height;
+  image.bits_ = std::move(bits);
   return image;
 }
 
@@ -44,9 +53,9 @@ std::size_t BinaryImage::label_starts(bool value) const {
 }
 
 // Filled a run of a row at a time: a stack entry per run, not per pixel.
-std::vector<std::uint8_t> BinaryImage::reached(bool value, const std::vector<std::size_t>& seeds) const {
+PixelBytes BinaryImage::reached(bool value, const std::vector<std::size_t>& seeds) const {
   const std::uint8_t want = value ? 1 : 0;
-  std::vector<std::uint8_t> mask(bits_.size(), 0);
+  PixelBytes mask(bits_.size());  // zeroed by the allocator
   auto open = [&](std::size_t i) { return mask[i] == 0 && bits_[i] == want; };
   std::vector<std::size_t> stack(seeds.begin(), seeds.end());
   while (!stack.empty()) {
@@ -74,19 +83,8 @@ std::vector<std::uint8_t> BinaryImage::reached(bool value, const std::vector<std
 }
 
 std::size_t BinaryImage::count_reached(bool value, const std::vector<std::size_t>& seeds) const {
-  const std::vector<std::uint8_t> mask = reached(value, seeds);
+  const PixelBytes mask = reached(value, seeds);
   return static_cast<std::size_t>(std::count(mask.begin(), mask.end(), std::uint8_t{1}));
-}
-
-BinaryImage BinaryImage::enclosed() const {
-  std::vector<std::size_t> border;
-  for (std::size_t y = 0; y < height; ++y)
-    for (std::size_t x = 0; x < width; x += (y == 0 || y + 1 == height) ? 1 : std::max<std::size_t>(width - 1, 1))
-      border.push_back(y * width + x);
-  const std::vector<std::uint8_t> outside = reached(false, border);
-  BinaryImage holes = new_w_h(width, height);
-  for (std::size_t i = 0; i < bits_.size(); ++i) holes.bits_[i] = !bits_[i] && !outside[i] ? 1 : 0;
-  return holes;
 }
 
 BinaryImage BinaryImage::of_points(const std::vector<PointI>& points, const PixelRect& rect) {
@@ -95,130 +93,23 @@ BinaryImage BinaryImage::of_points(const std::vector<PointI>& points, const Pixe
   return image;
 }
 
-namespace {
+BinaryImage BinaryImage::of_runs(const std::vector<PixelRun>& runs, const PixelRect& rect) {
+  BinaryImage image = new_w_h(static_cast<std::size_t>(rect.width()), static_cast<std::size_t>(rect.height()));
+  image.set_runs(runs, rect.left, rect.top);
+  return image;
+}
 
-constexpr std::uint32_t kNone = 0xFFFFFFFFu;
-
-// Labels pixels in one raster pass. Shapes live in numbered slots: a new shape takes the next
-// slot, two shapes that meet are joined into the larger one's slot (the upper one's on a tie),
-// and the last slot is taken again when the shape in it was the one joined away. Joins are
-// recorded in a union-find forest rather than by relabelling pixels, and the pixels are handed
-// to their shapes in a second pass, in raster order. Only two rows of pixel labels are kept;
-// the node of every set pixel is recorded in raster order for the second pass.
-struct Labeller {
-  const std::uint8_t* bits;
-  std::size_t width;
-  std::vector<std::uint32_t> above, row;  // the nodes of rows y − 1 and y, for set pixels
-  std::vector<std::uint32_t> nodes;       // the node of each set pixel, in raster order
-  std::vector<std::uint32_t> parent;  // per node
-  std::vector<std::uint32_t> slot_of; // per root node
-  std::vector<std::uint32_t> count;   // pixels, per root node
-  std::vector<std::uint32_t> slot_root;  // the root in each slot, kNone while a slot is empty
-  std::uint32_t next = 0;
-
-  std::uint32_t find(std::uint32_t n) {
-    while (parent[n] != n) {
-      parent[n] = parent[parent[n]];
-      n = parent[n];
-    }
-    return n;
+void BinaryImage::set_runs(const std::vector<PixelRun>& runs, std::int32_t left, std::int32_t top) {
+  for (const PixelRun& run : runs) {
+    const std::int64_t y = std::int64_t{run.y} - top, x0 = std::int64_t{run.x0} - left,
+                       x1 = std::int64_t{run.x1} - left;
+    if (x0 >= x1) continue;
+    const std::int64_t first = y * static_cast<std::int64_t>(width) + x0, last = first + (x1 - x0) - 1;
+    if (y < 0 || x0 < 0 || static_cast<std::size_t>(x1) > width || first < 0 ||
+        static_cast<std::size_t>(last) >= bits_.size())
+      stop_out_of_bounds(static_cast<std::size_t>(x0 < 0 || y < 0 ? first : last), bits_.size());
+    std::fill_n(bits_.begin() + first, x1 - x0, std::uint8_t{1});
   }
-
-  // Joins the shape of root `from` into that of root `to`, emptying from's slot.
-  void merge(std::uint32_t from, std::uint32_t to) {
-    parent[from] = to;
-    count[to] += count[from];
-    count[from] = 0;
-    slot_root[slot_of[from]] = kNone;
-  }
-
-  void assign(std::size_t x, std::uint32_t root) {
-    row[x] = root;
-    nodes.push_back(root);
-    count[root] += 1;
-  }
-
-  void create(std::size_t x) {
-    const auto node = static_cast<std::uint32_t>(parent.size());
-    parent.push_back(node);
-    slot_of.push_back(next);
-    count.push_back(1);
-    if (next < slot_root.size()) slot_root[next] = node;
-    else slot_root.push_back(node);
-    row[x] = node;
-    nodes.push_back(node);
-    ++next;
-    if (next == kLabelLimit) stop("overflow");
-  }
-
-  // Shapes are told apart by their roots: each live shape has its own slot.
-  void visit(std::size_t x, std::size_t y, bool diagonal) {
-    const std::size_t i = y * width + x;
-    const bool cur = bits[i] != 0;
-    if (!diagonal && !cur) return;
-    const bool up = y >= 1 && bits[i - width] != 0;
-    const bool left = x >= 1 && bits[i - 1] != 0;
-    const bool upleft = diagonal && y >= 1 && x >= 1 && bits[i - width - 1] != 0;
-    std::uint32_t ru = up ? find(above[x]) : kNone;
-    std::uint32_t rl = left ? find(row[x - 1]) : kNone;
-    if (up && left && rl != ru) {
-      if (count[rl] > count[ru]) {
-        merge(ru, rl);
-        ru = rl;
-      } else {
-        const std::uint32_t ll = slot_of[rl];
-        merge(rl, ru);
-        if (ll == next - 1 && slot_root.size() == next) next = ll;
-        rl = ru;
-      }
-    }
-    if (!cur) return;
-    if (up) assign(x, ru);
-    else if (left) assign(x, rl);
-    else if (upleft) assign(x, find(above[x - 1]));
-    else create(x);
-  }
-
-  std::uint32_t size_in(std::uint32_t slot) const {
-    return slot_root[slot] == kNone ? 0 : count[slot_root[slot]];
-  }
-};
-
-}  // namespace
-
-BinaryClusterSet BinaryImage::to_clusters(bool diagonal) const {
-  Labeller labeller{bits_.data(), width, std::vector<std::uint32_t>(width, kNone),
-                    std::vector<std::uint32_t>(width, kNone), {}, {}, {}, {}, {}, 0};
-  labeller.nodes.reserve(count(true));
-  for (std::size_t y = 0; y < height; ++y) {
-    for (std::size_t x = 0; x < width; ++x) labeller.visit(x, y, diagonal);
-    std::swap(labeller.above, labeller.row);
-  }
-  // The shapes in slot order, then each pixel to its shape.
-  std::vector<std::uint32_t> out_of_slot(labeller.slot_root.size(), kNone);
-  BinaryClusterSet out;
-  for (std::uint32_t slot = 0; slot < labeller.slot_root.size(); ++slot) {
-    const std::uint32_t n = labeller.size_in(slot);
-    if (n == 0) continue;
-    out_of_slot[slot] = static_cast<std::uint32_t>(out.clusters.size());
-    out.clusters.emplace_back().points.reserve(n);
-  }
-  std::vector<std::uint32_t> out_of_node(labeller.parent.size());
-  for (std::uint32_t node = 0; node < out_of_node.size(); ++node)
-    out_of_node[node] = out_of_slot[labeller.slot_of[labeller.find(node)]];
-  const std::uint32_t* node = labeller.nodes.data();
-  for (std::size_t y = 0; y < height; ++y) {
-    const std::uint8_t* row = bits_.data() + y * width;
-    for (std::size_t x = 0; x < width; ++x) {
-      if (!row[x]) continue;
-      const auto px = static_cast<std::int32_t>(x), py = static_cast<std::int32_t>(y);
-      BinaryCluster& cluster = out.clusters[out_of_node[*node++]];
-      cluster.points.push_back({px, py});
-      cluster.rect.add_pixel(px, py);
-      out.rect.add_pixel(px, py);
-    }
-  }
-  return out;
 }
 
 bool is_boundary_pixel(const BinaryImage& image, std::int64_t x, std::int64_t y) {

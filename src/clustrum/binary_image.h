@@ -21,6 +21,18 @@ struct BinaryClusterSet {
   PixelRect rect;
 };
 
+// A row's stretch of pixels [x0, x1) on row y.
+struct PixelRun {
+  std::int32_t y, x0, x1;
+};
+
+// A labelled shape as the runs of its pixels in raster order, their number and their bounds.
+struct BinaryRunCluster {
+  std::vector<PixelRun> runs;
+  std::size_t size = 0;
+  PixelRect rect;
+};
+
 // Labelling stops with "overflow" once it has handed out this many labels.
 inline constexpr std::size_t kLabelLimit = 65535;
 
@@ -29,6 +41,8 @@ inline constexpr std::size_t kLabelLimit = 65535;
 class BinaryImage {
  public:
   static BinaryImage new_w_h(std::size_t width, std::size_t height);
+  // Takes `bits` (one byte a pixel, 0 or 1, row-major, width × height of them) as they are.
+  static BinaryImage of_bits(std::size_t width, std::size_t height, PixelBytes bits);
   std::size_t width = 0;
   std::size_t height = 0;
 
@@ -46,17 +60,22 @@ class BinaryImage {
   // label, so fewer than kLabelLimit of them cannot make it stop.
   std::size_t label_starts(bool value) const;
   std::size_t count_reached(bool value, const std::vector<std::size_t>& seeds) const;
-  // The holes: unset pixels that no path of unset 4-neighbours joins to the border, set in an
-  // image of this size.
-  BinaryImage enclosed() const;
   // 4-connected, or 8-connected with `diagonal`; stops with "overflow" past 65534 labels.
   BinaryClusterSet to_clusters(bool diagonal) const;
+  // The same shapes in the same order, as runs: what an image of each is made from. With `value`
+  // false, the 4-connected regions of unset pixels, as the negative's set ones would be.
+  std::vector<BinaryRunCluster> to_run_clusters(bool diagonal, bool value = true) const;
   // An image of the rect's size with `points` (image coordinates) set relative to its corner.
   static BinaryImage of_points(const std::vector<PointI>& points, const PixelRect& rect);
+  static BinaryImage of_runs(const std::vector<PixelRun>& runs, const PixelRect& rect);
+  // Sets the runs' pixels, each moved by (−left, −top); stops with "index out of bounds" for a
+  // pixel outside the image.
+  void set_runs(const std::vector<PixelRun>& runs, std::int32_t left, std::int32_t top);
 
  private:
-  std::vector<std::uint8_t> reached(bool value, const std::vector<std::size_t>& seeds) const;
-  std::vector<std::uint8_t> bits_;
+  PixelBytes reached(bool value, const std::vector<std::size_t>& seeds) const;
+  // Zero pages until written: the image of a shape is mostly blank outside its runs.
+  PixelBytes bits_;
 };
 
 // Set pixels without all four neighbours set inside the image.

@@ -4,8 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <openssl/evp.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -17,6 +15,7 @@
 #include "imaging/encode.h"
 #include "imaging/file_io.h"
 #include "imaging/pending_file.h"
+#include "platform/crypto_library.h"
 
 namespace velmora::imaging {
 namespace fs = std::filesystem;
@@ -41,7 +40,8 @@ bool cached(const fs::path& p) {
 
 // Small upright JPEG, PNG and WebP files are shown as they are.
 bool is_own_thumbnail(const ImageProps& p, std::uint32_t edge) {
-  const bool displayable = p.format == SourceFormat::Jpeg || p.format == SourceFormat::Png || p.format == SourceFormat::Webp;
+  const bool displayable =
+      p.format == SourceFormat::Jpeg || p.format == SourceFormat::Png || p.format == SourceFormat::Webp;
   return displayable && p.orientation == 1 && p.oriented_width != 0 && p.oriented_height != 0 &&
          std::max(p.oriented_width, p.oriented_height) <= edge;
 }
@@ -80,7 +80,9 @@ std::string thumbnail_key(const std::string& path, std::uint64_t length, unsigne
   append_le(message, edge, 4);
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int digest_length = 0;
-  EVP_Digest(message.data(), message.size(), digest, &digest_length, EVP_sha256(), nullptr);
+  const platform::CryptoLibrary& crypto = platform::crypto_library();
+  if (!crypto.loaded) return {};  // generate_thumbnail answers the error first
+  crypto.EVP_Digest(message.data(), message.size(), digest, &digest_length, crypto.EVP_sha256(), nullptr);
   std::string key;
   for (int i = 0; i < 12; ++i) key += fmt::format("{:02x}", digest[i]);
   return key;
@@ -98,7 +100,9 @@ Result<fs::path> generate_thumbnail(const std::string& path, const fs::path& dir
   if (!S_ISREG(st.st_mode)) return fail("not a file: {}", source.display);
   if (source.extension == "gif") return fs::path(path);
 
-  const std::string key = thumbnail_key(path, static_cast<std::uint64_t>(st.st_size), nanos_since_epoch(st.st_mtim), edge);
+  if (!platform::crypto_library().loaded) return fail("cannot load libcrypto.so.3");
+  const std::string key =
+      thumbnail_key(path, static_cast<std::uint64_t>(st.st_size), nanos_since_epoch(st.st_mtim), edge);
   const fs::path jpeg_target = dir / (key + ".jpg"), png_target = dir / (key + ".png");
   if (cached(jpeg_target)) return jpeg_target;
   if (cached(png_target)) return png_target;

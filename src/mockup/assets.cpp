@@ -11,9 +11,8 @@
 #include <set>
 #include <system_error>
 
-#include <openssl/evp.h>
-
 #include "core/text.h"
+#include "platform/crypto_library.h"
 #include "platform/http_client.h"
 
 namespace velmora::mockup {
@@ -35,14 +34,16 @@ std::string hex_lower(const unsigned char* bytes, unsigned length) {
   return out;
 }
 
+// Made only once crypto_library() is loaded.
 struct Digest {
-  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx{EVP_MD_CTX_new(), &EVP_MD_CTX_free};
-  Digest() { EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr); }
-  void update(std::string_view chunk) { EVP_DigestUpdate(ctx.get(), chunk.data(), chunk.size()); }
+  const platform::CryptoLibrary& crypto = platform::crypto_library();
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx{crypto.EVP_MD_CTX_new(), crypto.EVP_MD_CTX_free};
+  Digest() { crypto.EVP_DigestInit_ex(ctx.get(), crypto.EVP_sha256(), nullptr); }
+  void update(std::string_view chunk) { crypto.EVP_DigestUpdate(ctx.get(), chunk.data(), chunk.size()); }
   std::string finish() {
     unsigned char out[EVP_MAX_MD_SIZE];
     unsigned length = 0;
-    EVP_DigestFinal_ex(ctx.get(), out, &length);
+    crypto.EVP_DigestFinal_ex(ctx.get(), out, &length);
     return hex_lower(out, length);
   }
 };
@@ -64,6 +65,7 @@ Result<MockupAssetResult> fetch_asset(const fs::path& assets_dir, const fs::path
   long status = 0;
   int fd = -1;
   std::optional<std::string> failure;
+  if (!platform::crypto_library().loaded) return fail("cannot load libcrypto.so.3");
   Digest digest;
   platform::HttpClient::Handlers handlers;
   handlers.on_head = [&](const platform::ResponseHead& head) {
@@ -104,7 +106,8 @@ Result<MockupAssetResult> fetch_asset(const fs::path& assets_dir, const fs::path
   const std::string computed = digest.finish();
   const std::string expected = lowered_trimmed(asset.sha256);
   if (!expected.empty() && expected != computed)
-    return discard(fmt::format("SHA-256 verification failed for {} (expected {}, got {})", asset.file, expected, computed));
+    return discard(
+        fmt::format("SHA-256 verification failed for {} (expected {}, got {})", asset.file, expected, computed));
   fs::rename(part, final_path, ec);
   if (ec) return discard(fmt::format("cannot save device asset {}: {}", final_path.string(), ec.message()));
   return MockupAssetResult{final_path, false};
@@ -150,7 +153,8 @@ Result<MockupAssetPaths> download_missing_assets(const fs::path& frames_dir, Moc
   // The three files download side by side; each waits only for its own lock.
   std::vector<std::future<Result<MockupAssetResult>>> jobs;
   for (const AssetRef* ref : {&variant->frame, &variant->mask, &variant->thumb})
-    jobs.push_back(std::async(std::launch::async, [&, ref] { return download_device_asset(assets, base, *ref, manager); }));
+    jobs.push_back(
+        std::async(std::launch::async, [&, ref] { return download_device_asset(assets, base, *ref, manager); }));
   std::vector<Result<MockupAssetResult>> results;
   for (auto& job : jobs) results.push_back(job.get());
   for (auto& r : results)

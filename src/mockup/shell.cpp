@@ -1,15 +1,17 @@
 #include "mockup/shell.h"
 
-#include <pango/pangocairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <memory>
 
+#include "platform/text_library.h"
+
 namespace velmora::mockup {
 
 namespace {
+
+const platform::TextLibrary& lib() { return platform::text_library(); }
 
 using Shell = BrowserShellVariant;
 
@@ -24,7 +26,9 @@ void disc(RgbaImage& image, Rgb8 colour, double cx, double cy, double rd) {
   for (std::int64_t y = y0; y < y1; ++y)
     for (std::int64_t x = x0; x < x1; ++x) {
       const double cov = edge_coverage(std::hypot(x + 0.5 - cx, y + 0.5 - cy) - rd);
-      if (cov > 0.001) blend_pixel(&image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4], colour.r, colour.g, colour.b, cov);
+      if (cov > 0.001)
+        blend_pixel(&image.pixels[(static_cast<std::size_t>(y) * image.width + x) * 4], colour.r, colour.g, colour.b,
+                    cov);
     }
 }
 
@@ -35,7 +39,8 @@ void fill_rect(RgbaImage& image, Rgb8 colour, double x, double y, double w, doub
   const auto y1 = static_cast<std::int64_t>(std::min(std::round(y + h), double(image.height)));
   for (std::int64_t py = y0; py < y1; ++py)
     for (std::int64_t px = x0; px < x1; ++px)
-      blend_pixel(&image.pixels[(static_cast<std::size_t>(py) * image.width + px) * 4], colour.r, colour.g, colour.b, 1);
+      blend_pixel(&image.pixels[(static_cast<std::size_t>(py) * image.width + px) * 4], colour.r, colour.g, colour.b,
+                  1);
 }
 
 constexpr Rgb8 kButtons[3] = {{0xFF, 0x5F, 0x56}, {0xFF, 0xBD, 0x2E}, {0x27, 0xC9, 0x3F}};
@@ -67,9 +72,11 @@ void draw_shell_bar(RgbaImage& device, const ProceduralDevice& sel, double bh) {
   const Rgb8 text_colour = dark ? Rgb8{0xC4, 0xC8, 0xD0} : Rgb8{0x52, 0x58, 0x62};
   const std::string text(sel.address_bar_text);
   const auto first = text.find_first_not_of(" \t\r\n");
-  const std::string trimmed = first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
+  const std::string trimmed =
+      first == std::string::npos ? "" : text.substr(first, text.find_last_not_of(" \t\r\n") - first + 1);
   auto maybe_text = [&](double size, double cx, double cy, double max_width) {
-    if (size >= 6 && max_width >= 12 && !trimmed.empty()) draw_bar_text(device, trimmed, size, cx, cy, max_width, text_colour);
+    if (size >= 6 && max_width >= 12 && !trimmed.empty())
+      draw_bar_text(device, trimmed, size, cx, cy, max_width, text_colour);
   };
   if (is_chrome(shell)) {
     const double ts_f = 0.48 * bh;
@@ -78,8 +85,8 @@ void draw_shell_bar(RgbaImage& device, const ProceduralDevice& sel, double bh) {
     for (int i = 0; i < 3; ++i) disc(device, kButtons[i], x0 + i * spacing, cy, rd);
     const double ts = static_cast<double>(round_half_away(0.48 * bh));
     const Rgb8 tab = dark ? Rgb8{0x35, 0x36, 0x3A} : Rgb8{0xFF, 0xFF, 0xFF};
-    fill_rounded_rect(device, tab, x0 + 3 * spacing + 4, std::max(0.16 * ts, 4.0), std::clamp(0.24 * dw, 96.0, 260.0), ts,
-                      std::clamp(0.24 * ts, 4.0, 10.0));
+    fill_rounded_rect(device, tab, x0 + 3 * spacing + 4, std::max(0.16 * ts, 4.0), std::clamp(0.24 * dw, 96.0, 260.0),
+                      ts, std::clamp(0.24 * ts, 4.0, 10.0));
     const double tb = std::max(bh - ts, 1.0);
     fill_rect(device, tab, 0, ts, dw, tb);
     const double m = std::clamp(0.09 * dw, 40.0, 120.0);
@@ -95,8 +102,8 @@ void draw_shell_bar(RgbaImage& device, const ProceduralDevice& sel, double bh) {
       // Below about 194 pixels the range [120, 0.62 dw] is empty: the upper end wins.
       const double fw = std::min(std::max(0.44 * dw, 120.0), 0.62 * dw);
       const double fh = std::max(0.58 * bh, 16.0);
-      fill_rounded_rect(device, dark ? Rgb8{0x38, 0x3A, 0x40} : Rgb8{0xE5, 0xE7, 0xEB}, (dw - fw) / 2, (bh - fh) / 2, fw,
-                        fh, 0.28 * fh);
+      fill_rounded_rect(device, dark ? Rgb8{0x38, 0x3A, 0x40} : Rgb8{0xE5, 0xE7, 0xEB}, (dw - fw) / 2, (bh - fh) / 2,
+                        fw, fh, 0.28 * fh);
       if (!trimmed.empty()) {
         maybe_text(std::clamp(0.48 * fh, 10.0, 22.0), dw / 2, bh / 2, fw - 20);
       } else {
@@ -118,16 +125,17 @@ void draw_shell_bar(RgbaImage& device, const ProceduralDevice& sel, double bh) {
 
 void draw_bar_text(RgbaImage& device, const std::string& text, double size, double cx, double cy, double max_width,
                    Rgb8 colour) {
+  if (!lib().loaded) return;  // the bar goes without its text, as when a surface cannot be made
   const int w = static_cast<int>(device.width), h = static_cast<int>(device.height);
-  cairo_surface_t* surface = cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
-  if (cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
-    cairo_surface_destroy(surface);
+  cairo_surface_t* surface = lib().cairo_image_surface_create(CAIRO_FORMAT_ARGB32, w, h);
+  if (lib().cairo_surface_status(surface) != CAIRO_STATUS_SUCCESS) {
+    lib().cairo_surface_destroy(surface);
     return;
   }
-  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface_guard(surface, &cairo_surface_destroy);
-  const int stride = cairo_image_surface_get_stride(surface);
-  cairo_surface_flush(surface);
-  std::uint8_t* data = cairo_image_surface_get_data(surface);
+  std::unique_ptr<cairo_surface_t, void (*)(cairo_surface_t*)> surface_guard(surface, lib().cairo_surface_destroy);
+  const int stride = lib().cairo_image_surface_get_stride(surface);
+  lib().cairo_surface_flush(surface);
+  std::uint8_t* data = lib().cairo_image_surface_get_data(surface);
   // Premultiplied, in the surface's native-endian ARGB words.
   for (int y = 0; y < h; ++y)
     for (int x = 0; x < w; ++x) {
@@ -136,37 +144,37 @@ void draw_bar_text(RgbaImage& device, const std::string& text, double size, doub
       const std::uint32_t word = (std::uint32_t(p[3]) << 24) | (pm(p[0]) << 16) | (pm(p[1]) << 8) | pm(p[2]);
       std::memcpy(data + static_cast<std::size_t>(y) * stride + x * 4, &word, 4);
     }
-  cairo_surface_mark_dirty(surface);
-  cairo_t* cr = cairo_create(surface);
-  std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr_guard(cr, &cairo_destroy);
-  PangoLayout* layout = pango_cairo_create_layout(cr);
+  lib().cairo_surface_mark_dirty(surface);
+  cairo_t* cr = lib().cairo_create(surface);
+  std::unique_ptr<cairo_t, void (*)(cairo_t*)> cr_guard(cr, lib().cairo_destroy);
+  PangoLayout* layout = lib().pango_cairo_create_layout(cr);
   if (!layout) return;
-  std::unique_ptr<PangoLayout, void (*)(gpointer)> layout_guard(layout, &g_object_unref);
-  PangoFontDescription* desc = pango_font_description_new();
-  pango_font_description_set_family(desc, "sans-serif");
-  pango_font_description_set_weight(desc, PANGO_WEIGHT_MEDIUM);
-  pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
-  pango_layout_set_font_description(layout, desc);
-  pango_font_description_free(desc);
-  pango_layout_set_single_paragraph_mode(layout, TRUE);
-  pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
+  std::unique_ptr<PangoLayout, void (*)(gpointer)> layout_guard(layout, lib().g_object_unref);
+  PangoFontDescription* desc = lib().pango_font_description_new();
+  lib().pango_font_description_set_family(desc, "sans-serif");
+  lib().pango_font_description_set_weight(desc, PANGO_WEIGHT_MEDIUM);
+  lib().pango_font_description_set_absolute_size(desc, size * PANGO_SCALE);
+  lib().pango_layout_set_font_description(layout, desc);
+  lib().pango_font_description_free(desc);
+  lib().pango_layout_set_single_paragraph_mode(layout, TRUE);
+  lib().pango_layout_set_text(layout, text.data(), static_cast<int>(text.size()));
   PangoRectangle logical;
-  pango_layout_get_extents(layout, nullptr, &logical);
-  const double baseline = pango_layout_get_baseline(layout) / double(PANGO_SCALE);
+  lib().pango_layout_get_extents(layout, nullptr, &logical);
+  const double baseline = lib().pango_layout_get_baseline(layout) / double(PANGO_SCALE);
   const double ascent = baseline - logical.y / double(PANGO_SCALE);
   const double descent = (logical.y + logical.height) / double(PANGO_SCALE) - baseline;
   const double line_width = logical.width / double(PANGO_SCALE);
 
-  cairo_save(cr);
-  cairo_rectangle(cr, cx - max_width / 2, cy - size, max_width, 2 * size);
-  cairo_clip(cr);
-  cairo_set_source_rgb(cr, colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
+  lib().cairo_save(cr);
+  lib().cairo_rectangle(cr, cx - max_width / 2, cy - size, max_width, 2 * size);
+  lib().cairo_clip(cr);
+  lib().cairo_set_source_rgb(cr, colour.r / 255.0, colour.g / 255.0, colour.b / 255.0);
   const double x = cx - std::min(max_width, line_width) / 2;
   const double base_y = cy + (ascent - descent) / 2;
-  cairo_move_to(cr, x - logical.x / double(PANGO_SCALE), base_y - baseline);
-  pango_cairo_show_layout(cr, layout);
-  cairo_restore(cr);
-  cairo_surface_flush(surface);
+  lib().cairo_move_to(cr, x - logical.x / double(PANGO_SCALE), base_y - baseline);
+  lib().pango_cairo_show_layout(cr, layout);
+  lib().cairo_restore(cr);
+  lib().cairo_surface_flush(surface);
 
   for (int y = 0; y < h; ++y)
     for (int x2 = 0; x2 < w; ++x2) {

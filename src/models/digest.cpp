@@ -8,9 +8,8 @@
 #include <system_error>
 #include <vector>
 
-#include <openssl/evp.h>
-
 #include "core/text.h"
+#include "platform/crypto_library.h"
 
 namespace velmora::models {
 
@@ -31,8 +30,10 @@ Result<std::string> sha256_file_hex(const std::filesystem::path& path) {
   if (fd < 0) return fail("cannot open file for verification: {}", errno_text(errno));
   std::unique_ptr<const int, FdCloser> closer(&fd);
 
-  std::unique_ptr<EVP_MD_CTX, decltype(&EVP_MD_CTX_free)> ctx(EVP_MD_CTX_new(), &EVP_MD_CTX_free);
-  if (!ctx || EVP_DigestInit_ex(ctx.get(), EVP_sha256(), nullptr) != 1)
+  const platform::CryptoLibrary& crypto = platform::crypto_library();
+  if (!crypto.loaded) return fail("failed reading file for verification: {}", "cannot load libcrypto.so.3");
+  std::unique_ptr<EVP_MD_CTX, void (*)(EVP_MD_CTX*)> ctx(crypto.EVP_MD_CTX_new(), crypto.EVP_MD_CTX_free);
+  if (!ctx || crypto.EVP_DigestInit_ex(ctx.get(), crypto.EVP_sha256(), nullptr) != 1)
     return fail("failed reading file for verification: {}", "cannot start SHA-256");
   std::vector<unsigned char> buffer(kReadBuffer);
   for (;;) {
@@ -42,11 +43,11 @@ Result<std::string> sha256_file_hex(const std::filesystem::path& path) {
       return fail("failed reading file for verification: {}", errno_text(errno));
     }
     if (n == 0) break;
-    EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(n));
+    crypto.EVP_DigestUpdate(ctx.get(), buffer.data(), static_cast<std::size_t>(n));
   }
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  EVP_DigestFinal_ex(ctx.get(), digest, &length);
+  crypto.EVP_DigestFinal_ex(ctx.get(), digest, &length);
   static constexpr char kHex[] = "0123456789abcdef";
   std::string hex;
   hex.reserve(length * 2);

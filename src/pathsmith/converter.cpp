@@ -21,20 +21,24 @@ struct Angles {
   double splice;
 };
 
-SvgFile binary_trace(const ColorImage& image, const ConverterConfig& config, Angles angles) {
-  BinaryImage bits = BinaryImage::new_w_h(image.width, image.height);
-  for (std::size_t y = 0; y < image.height; ++y)
-    for (std::size_t x = 0; x < image.width; ++x)
-      if (image.pixels[4 * (y * image.width + x)] < 128) bits.set_pixel(static_cast<std::int64_t>(x), static_cast<std::int64_t>(y), true);
+SvgFile binary_trace(ColorImage image, const ConverterConfig& config, Angles angles) {
+  // The one-bit image is made in place of the pixels it is read from, a byte each.
+  const std::size_t count = image.width * image.height;
+  std::uint8_t* px = image.pixels.data();
+  for (std::size_t i = 0; i < count; ++i) px[i] = px[4 * i] < 128 ? 1 : 0;
+  image.pixels.resize(count);
+  const BinaryImage bits = BinaryImage::of_bits(image.width, image.height, std::move(image.pixels));
   SvgFile file{{}, image.width, image.height, config.path_precision};
   const std::size_t speckle_area = config.filter_speckle * config.filter_speckle;
-  std::vector<BinaryCluster> kept;
-  for (BinaryCluster& cluster : bits.to_clusters(false).clusters)
-    if (cluster.points.size() >= speckle_area) kept.push_back(std::move(cluster));
+  std::vector<BinaryRunCluster> kept;
+  for (BinaryRunCluster& cluster : bits.to_run_clusters(false))
+    if (cluster.size >= speckle_area) kept.push_back(std::move(cluster));
   file.paths.resize(kept.size(), SvgPath{{}, Color{0, 0, 0, 255}});
   for_each_ordered(kept.size(), [&](std::size_t i) {
-    file.paths[i].path = to_compound_path(kept[i], config.mode, config.max_iterations, angles.corner,
-                                          config.segment_length, angles.splice);
+    const PixelRect& rect = kept[i].rect;
+    file.paths[i].path =
+        image_to_compound_path({rect.left, rect.top}, BinaryImage::of_runs(kept[i].runs, rect), config.mode,
+                               config.max_iterations, angles.corner, config.segment_length, angles.splice);
   });
   return file;
 }
@@ -149,7 +153,7 @@ std::expected<SvgFile, ConvertFailure> color_trace(ColorImage image, const Conve
 std::expected<SvgFile, ConvertFailure> convert(ColorImage image, const ConverterConfig& config) {
   const Angles angles{radians(config.corner_threshold), radians(config.splice_threshold)};
   try {
-    if (config.color_mode == ColorMode::Binary) return binary_trace(image, config, angles);
+    if (config.color_mode == ColorMode::Binary) return binary_trace(std::move(image), config, angles);
     return color_trace(std::move(image), config, angles);
   } catch (const Stop& stopped) {
     return std::unexpected(ConvertFailure{stopped.what(), true});

@@ -1,5 +1,6 @@
 #include "rename/paths.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <fmt/format.h>
 #include <stdio.h>
@@ -39,24 +40,43 @@ std::optional<std::string_view> target_file_name(std::string_view path) {
   return std::nullopt;
 }
 
-const UCaseMap* case_map() {
-  static const UCaseMap* map = [] {
+#define VELMORA_ICU_TEXT(x) VELMORA_ICU_TEXT_(x)
+#define VELMORA_ICU_TEXT_(x) #x
+
+// ICU is opened on first use instead of being linked: only the comparison keys of file names
+// need it, and mapping it would cost every process start. Its functions carry the version in
+// their names (the header renames them), so they are looked up by the renamed names.
+struct CaseMapping {
+  decltype(&::ucasemap_utf8ToLower) to_lower = nullptr;
+  const UCaseMap* map = nullptr;
+};
+
+const CaseMapping& case_mapping() {
+  static const CaseMapping mapping = [] {
+    CaseMapping out;
+    void* icu = ::dlopen("libicuuc.so." VELMORA_ICU_TEXT(U_ICU_VERSION_MAJOR_NUM), RTLD_NOW | RTLD_LOCAL);
+    if (!icu) return out;
+    const auto open = reinterpret_cast<decltype(&::ucasemap_open)>(::dlsym(icu, VELMORA_ICU_TEXT(ucasemap_open)));
+    out.to_lower =
+        reinterpret_cast<decltype(&::ucasemap_utf8ToLower)>(::dlsym(icu, VELMORA_ICU_TEXT(ucasemap_utf8ToLower)));
+    if (!open || !out.to_lower) return out;
     UErrorCode status = U_ZERO_ERROR;
     // The root locale: the language-neutral full mapping, the same on every machine.
-    UCaseMap* m = ucasemap_open("", 0, &status);
-    return U_FAILURE(status) ? nullptr : m;
+    UCaseMap* m = open("", 0, &status);
+    out.map = U_FAILURE(status) ? nullptr : m;
+    return out;
   }();
-  return map;
+  return mapping;
 }
 
 std::string full_lower(const std::string& s) {
-  const UCaseMap* map = case_map();
-  if (!map || s.size() > static_cast<std::size_t>(INT32_MAX / 4)) return text::unicode_lower(s);
+  const CaseMapping& icu = case_mapping();
+  if (!icu.map || s.size() > static_cast<std::size_t>(INT32_MAX / 4)) return text::unicode_lower(s);
   std::string out(s.size() + 16, '\0');
   for (int round = 0; round < 2; ++round) {
     UErrorCode status = U_ZERO_ERROR;
-    const int32_t n = ucasemap_utf8ToLower(map, out.data(), static_cast<int32_t>(out.size()), s.data(),
-                                           static_cast<int32_t>(s.size()), &status);
+    const int32_t n = icu.to_lower(icu.map, out.data(), static_cast<int32_t>(out.size()), s.data(),
+                                   static_cast<int32_t>(s.size()), &status);
     if (status == U_BUFFER_OVERFLOW_ERROR) {
       out.resize(static_cast<std::size_t>(n));
       continue;

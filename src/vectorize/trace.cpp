@@ -1,5 +1,6 @@
 #include "vectorize/trace.h"
 
+#include <array>
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
@@ -41,8 +42,8 @@ Result<imaging::RgbaImage> downscale(imaging::RgbaImage image, std::uint32_t max
 pathsmith::ConverterConfig converter_config(const VectorizeOptions& o) {
   pathsmith::ConverterConfig c;
   c.color_mode = o.color_mode == VectorColorMode::Binary ? pathsmith::ColorMode::Binary : pathsmith::ColorMode::Color;
-  c.hierarchical = o.hierarchical == VectorHierarchical::Cutout ? pathsmith::Hierarchical::Cutout
-                                                                : pathsmith::Hierarchical::Stacked;
+  c.hierarchical =
+      o.hierarchical == VectorHierarchical::Cutout ? pathsmith::Hierarchical::Cutout : pathsmith::Hierarchical::Stacked;
   c.filter_speckle = static_cast<std::size_t>(std::min<std::uint64_t>(o.filter_speckle, 64));
   c.color_precision = std::clamp(o.color_precision, 1, 8);
   c.layer_difference = std::clamp(o.layer_difference, 0, 255);
@@ -56,8 +57,10 @@ pathsmith::ConverterConfig converter_config(const VectorizeOptions& o) {
 }
 
 std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
-  const auto ns = std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-  return static_cast<std::uint64_t>(ns / 1'000'000'000) * 1000 + static_cast<std::uint64_t>(ns % 1'000'000'000) / 1'000'000;
+  const auto ns =
+      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
+  return static_cast<std::uint64_t>(ns / 1'000'000'000) * 1000 +
+         static_cast<std::uint64_t>(ns % 1'000'000'000) / 1'000'000;
 }
 
 }  // namespace
@@ -128,20 +131,35 @@ void remove_background(imaging::RgbaImage& image) {
   }
 }
 
+namespace {
+
+// Black (0) or white (255): the pixel composited over white, in single precision, against the threshold.
+std::uint8_t binary_value(const std::uint8_t* p, float threshold, bool invert) {
+  const float a = static_cast<float>(p[3]) / 255.0f;
+  const float k = (1.0f - a) * 255.0f;
+  const float r = a * static_cast<float>(p[0]) + k;
+  const float g = a * static_cast<float>(p[1]) + k;
+  const float b = k + a * static_cast<float>(p[2]);
+  const float luma = (r * 0.2126f + g * 0.7152f) + b * 0.0722f;
+  return ((luma >= threshold) != invert) ? 255 : 0;
+}
+
+}  // namespace
+
 void reduce_pixels(imaging::RgbaImage& image, const VectorizeOptions& options) {
   std::uint8_t* p = image.pixels.data();
   const std::size_t count = std::size_t{image.width} * image.height;
   if (options.color_mode == VectorColorMode::Binary) {
     const float threshold = static_cast<float>(options.binary_threshold);
+    // Opaque grey, the whole of a grey or one-bit picture, is looked up: the same sums, made once a level.
+    std::array<std::uint8_t, 256> grey;
+    for (unsigned v = 0; v < 256; ++v) {
+      const std::uint8_t px[4] = {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255};
+      grey[v] = binary_value(px, threshold, options.invert);
+    }
     for (std::size_t i = 0; i < count; ++i, p += 4) {
-      // Composited over white, in single precision.
-      const float a = static_cast<float>(p[3]) / 255.0f;
-      const float k = (1.0f - a) * 255.0f;
-      const float r = a * static_cast<float>(p[0]) + k;
-      const float g = a * static_cast<float>(p[1]) + k;
-      const float b = k + a * static_cast<float>(p[2]);
-      const float luma = (r * 0.2126f + g * 0.7152f) + b * 0.0722f;
-      const std::uint8_t v = ((luma >= threshold) != options.invert) ? 255 : 0;
+      const bool opaque_grey = p[3] == 255 && p[0] == p[1] && p[1] == p[2];
+      const std::uint8_t v = opaque_grey ? grey[p[0]] : binary_value(p, threshold, options.invert);
       p[0] = p[1] = p[2] = v;
       p[3] = 255;
     }

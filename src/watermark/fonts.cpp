@@ -4,9 +4,8 @@
 #include <cstdlib>
 #include <map>
 
-#include <fontconfig/fontconfig.h>
-
 #include "core/text.h"
+#include "platform/text_library.h"
 #include "watermark/watermark.h"
 
 namespace velmora::watermark::fonts {
@@ -119,44 +118,48 @@ namespace velmora::watermark {
 
 namespace {
 
+const platform::TextLibrary& lib() { return platform::text_library(); }
+
 struct FontSetFree {
-  void operator()(FcFontSet* s) const { FcFontSetDestroy(s); }
+  void operator()(FcFontSet* s) const { lib().FcFontSetDestroy(s); }
 };
 struct PatternFree {
-  void operator()(FcPattern* p) const { FcPatternDestroy(p); }
+  void operator()(FcPattern* p) const { lib().FcPatternDestroy(p); }
 };
 struct ObjectSetFree {
-  void operator()(FcObjectSet* o) const { FcObjectSetDestroy(o); }
+  void operator()(FcObjectSet* o) const { lib().FcObjectSetDestroy(o); }
 };
 struct StrSetFree {
-  void operator()(FcStrSet* s) const { FcStrSetDestroy(s); }
+  void operator()(FcStrSet* s) const { lib().FcStrSetDestroy(s); }
 };
 struct StrListFree {
-  void operator()(FcStrList* l) const { FcStrListDone(l); }
+  void operator()(FcStrList* l) const { lib().FcStrListDone(l); }
 };
 
 fonts::FontFace face_of(FcPattern* p) {
   fonts::FontFace face;
   FcChar8* value = nullptr;
-  for (int i = 0; FcPatternGetString(p, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
+  for (int i = 0; lib().FcPatternGetString(p, FC_FAMILY, i, &value) == FcResultMatch; ++i) {
     FcChar8* lang = nullptr;
-    const bool has_lang = FcPatternGetString(p, FC_FAMILYLANG, i, &lang) == FcResultMatch;
-    face.families.push_back({reinterpret_cast<const char*>(value), has_lang ? reinterpret_cast<const char*>(lang) : ""});
+    const bool has_lang = lib().FcPatternGetString(p, FC_FAMILYLANG, i, &lang) == FcResultMatch;
+    face.families.push_back(
+        {reinterpret_cast<const char*>(value), has_lang ? reinterpret_cast<const char*>(lang) : ""});
   }
-  if (FcPatternGetString(p, FC_FILE, 0, &value) == FcResultMatch) face.file = reinterpret_cast<const char*>(value);
-  FcPatternGetInteger(p, FC_WEIGHT, 0, &face.weight);
-  FcPatternGetInteger(p, FC_SLANT, 0, &face.slant);
-  FcPatternGetInteger(p, FC_WIDTH, 0, &face.width);
+  if (lib().FcPatternGetString(p, FC_FILE, 0, &value) == FcResultMatch)
+    face.file = reinterpret_cast<const char*>(value);
+  lib().FcPatternGetInteger(p, FC_WEIGHT, 0, &face.weight);
+  lib().FcPatternGetInteger(p, FC_SLANT, 0, &face.slant);
+  lib().FcPatternGetInteger(p, FC_WIDTH, 0, &face.width);
   return face;
 }
 
 std::vector<std::string> user_languages() {
   std::vector<std::string> out;
-  std::unique_ptr<FcStrSet, StrSetFree> langs(FcGetDefaultLangs());
+  std::unique_ptr<FcStrSet, StrSetFree> langs(lib().FcGetDefaultLangs());
   if (!langs) return out;
-  std::unique_ptr<FcStrList, StrListFree> list(FcStrListCreate(langs.get()));
+  std::unique_ptr<FcStrList, StrListFree> list(lib().FcStrListCreate(langs.get()));
   if (!list) return out;
-  while (FcChar8* lang = FcStrListNext(list.get())) out.emplace_back(reinterpret_cast<const char*>(lang));
+  while (FcChar8* lang = lib().FcStrListNext(list.get())) out.emplace_back(reinterpret_cast<const char*>(lang));
   return out;
 }
 
@@ -164,13 +167,14 @@ std::vector<std::string> user_languages() {
 
 Result<std::vector<SystemFontInfo>> list_system_fonts() {
   const auto home = fonts::home_folder(std::getenv("HOME"));
-  if (!FcInit()) return fail("cannot read the system font configuration");
-  FcInitBringUptoDate();  // picks up fonts installed since the last call
-  std::unique_ptr<FcPattern, PatternFree> all(FcPatternCreate());
+  if (!lib().loaded) return fail("cannot load the font configuration library");
+  if (!lib().FcInit()) return fail("cannot read the system font configuration");
+  lib().FcInitBringUptoDate();  // picks up fonts installed since the last call
+  std::unique_ptr<FcPattern, PatternFree> all(lib().FcPatternCreate());
   std::unique_ptr<FcObjectSet, ObjectSetFree> keys(
-      FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr));
+      lib().FcObjectSetBuild(FC_FAMILY, FC_FAMILYLANG, FC_FILE, FC_WEIGHT, FC_SLANT, FC_WIDTH, nullptr));
   if (!all || !keys) return fail("cannot list the system font families");
-  std::unique_ptr<FcFontSet, FontSetFree> set(FcFontList(nullptr, all.get(), keys.get()));
+  std::unique_ptr<FcFontSet, FontSetFree> set(lib().FcFontList(nullptr, all.get(), keys.get()));
   if (!set) return fail("cannot list the system font families");
   std::vector<fonts::FontFace> faces;
   faces.reserve(static_cast<std::size_t>(set->nfont));

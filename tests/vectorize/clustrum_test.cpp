@@ -45,7 +45,10 @@ TEST(Outline, WalksAndPolygonsOfSmallShapes) {
       {"L polygon", {"#.", "##"}, true, PathMode::Polygon, {{0, 0}, {2, 2}, {0, 2}, {0, 0}}},
       {"staircase", {"#...", "##..", "###.", "####"}, true, PathMode::Polygon, {{0, 0}, {4, 4}, {0, 4}, {0, 0}}},
       {"pixel polygon", {"#"}, true, PathMode::Polygon, {{0, 0}, {0, 0}}},
-      {"rectangle", {"######", "######", "######", "######", "######"}, true, PathMode::Polygon,
+      {"rectangle",
+       {"######", "######", "######", "######", "######"},
+       true,
+       PathMode::Polygon,
        {{0, 0}, {6, 0}, {6, 5}, {0, 5}, {0, 0}}},
       {"empty", {"..", ".."}, true, PathMode::Pixel, {}},
   };
@@ -94,13 +97,64 @@ TEST(Labelling, ShapesComeInTheOrderOfTheLabelTheirJoinKept) {
             (std::vector<int>{0, 0, 11, 3}));
 }
 
+TEST(Labelling, RunsRebuildTheSameShapesAndStopOutsideTheImage) {
+  // Joins inside one run (a comb), a hole, diagonal neighbours and the join of the order test.
+  const std::vector<std::vector<std::string>> fixtures{{"#.#.#", "#####", "#...#"},
+                                                       {"#####", "#...#", "#.#.#", "#...#", "#####"},
+                                                       {"#..#", ".##.", "#..#"},
+                                                       {"#.........#", "#.#######..", "#########.."}};
+  for (const auto& rows : fixtures)
+    for (const bool diagonal : {false, true}) {
+      SCOPED_TRACE(rows[0] + (diagonal ? " diagonal" : ""));
+      const BinaryImage image = image_of(rows);
+      const BinaryClusterSet points = image.to_clusters(diagonal);
+      const std::vector<BinaryRunCluster> runs = image.to_run_clusters(diagonal);
+      ASSERT_EQ(runs.size(), points.clusters.size());
+      for (std::size_t i = 0; i < runs.size(); ++i) {
+        const PixelRect& r = runs[i].rect;
+        EXPECT_EQ(runs[i].size, points.clusters[i].points.size());
+        EXPECT_EQ((std::vector<int>{r.left, r.top, r.right, r.bottom}),
+                  (std::vector<int>{points.clusters[i].rect.left, points.clusters[i].rect.top,
+                                    points.clusters[i].rect.right, points.clusters[i].rect.bottom}));
+        const BinaryImage a = BinaryImage::of_runs(runs[i].runs, r);
+        const BinaryImage b = BinaryImage::of_points(points.clusters[i].points, r);
+        for (std::int64_t y = 0; y < r.height(); ++y)
+          for (std::int64_t x = 0; x < r.width(); ++x) EXPECT_EQ(a.get_pixel(x, y), b.get_pixel(x, y)) << x << "," << y;
+      }
+    }
+  // The unset pixels' regions are the negative's shapes, run for run.
+  for (const auto& rows : fixtures) {
+    const BinaryImage image = image_of(rows);
+    const std::vector<BinaryRunCluster> gaps = image.to_run_clusters(false, false);
+    const std::vector<BinaryRunCluster> negative = image.negative().to_run_clusters(false);
+    ASSERT_EQ(gaps.size(), negative.size()) << rows[0];
+    for (std::size_t i = 0; i < gaps.size(); ++i) {
+      ASSERT_EQ(gaps[i].runs.size(), negative[i].runs.size()) << rows[0];
+      for (std::size_t j = 0; j < gaps[i].runs.size(); ++j)
+        EXPECT_EQ((std::vector<int>{gaps[i].runs[j].y, gaps[i].runs[j].x0, gaps[i].runs[j].x1}),
+                  (std::vector<int>{negative[i].runs[j].y, negative[i].runs[j].x0, negative[i].runs[j].x1}));
+    }
+  }
+  BinaryImage small = BinaryImage::new_w_h(4, 2);
+  for (const PixelRun run : {PixelRun{0, 2, 5}, PixelRun{2, 0, 1}, PixelRun{0, -1, 1}}) {
+    try {
+      small.set_runs({run}, 0, 0);
+      FAIL() << run.y << ": " << run.x0 << ".." << run.x1;
+    } catch (const Stop& s) {
+      EXPECT_STRNE(s.what(), "");
+    }
+  }
+}
+
 TEST(Compound, RingHasItsHoleCounterClockwiseAndUHasNone) {
-  const CompoundPath ring = image_to_compound_path({5, 7}, image_of({"###", "#.#", "###"}), PathMode::Pixel, 10, 1.0, 4.0, 0.8);
+  const CompoundPath ring =
+      image_to_compound_path({5, 7}, image_of({"###", "#.#", "###"}), PathMode::Pixel, 10, 1.0, 4.0, 0.8);
   ASSERT_EQ(ring.paths.size(), 2u);
   EXPECT_EQ(std::get<PathI>(ring.paths[0]).points, (Points{{5, 7}, {8, 7}, {8, 10}, {5, 10}, {5, 7}}));
   EXPECT_EQ(std::get<PathI>(ring.paths[1]).points, (Points{{6, 8}, {6, 9}, {7, 9}, {7, 8}, {6, 8}}));
   EXPECT_EQ(ring.to_svg_string(true, {0, 0}, 2).first, "M0,0 L3,0 L3,3 L0,3 Z M1,1 L1,2 L2,2 L2,1 Z ");
-  const CompoundPath u = image_to_compound_path({0, 0}, image_of({"#.#", "#.#", "###"}), PathMode::Pixel, 10, 1.0, 4.0, 0.8);
+  const CompoundPath u =
+      image_to_compound_path({0, 0}, image_of({"#.#", "#.#", "###"}), PathMode::Pixel, 10, 1.0, 4.0, 0.8);
   EXPECT_EQ(u.paths.size(), 1u);
   const CompoundPath polygon_hole =
       image_to_compound_path({0, 0}, image_of({"###", "#.#", "###"}), PathMode::Polygon, 10, 1.0, 4.0, 0.8);
@@ -109,9 +163,9 @@ TEST(Compound, RingHasItsHoleCounterClockwiseAndUHasNone) {
 }
 
 TEST(Spline, SmoothKeepsRightAngledRectangleAndSplineTextChecksItsLength) {
-  const PathI rect = image_to_path(image_of({"##########", "##########", "##########", "##########",
-                                             "##########", "##########"}),
-                                   true, PathMode::Polygon);
+  const PathI rect =
+      image_to_path(image_of({"##########", "##########", "##########", "##########", "##########", "##########"}),
+                    true, PathMode::Polygon);
   const PathF smoothed = smooth(rect, 3.141592653589793 / 2, 8.0, 4.0, 10);
   EXPECT_EQ(smoothed.points.size(), rect.points.size());
   try {
@@ -130,10 +184,10 @@ TEST(Spline, SmoothKeepsRightAngledRectangleAndSplineTextChecksItsLength) {
     EXPECT_STREQ(s.what(), "Invalid spline! Length must be 1+3n.");
   }
   // A circle-like blob is fitted into closed cubic segments ending where it started.
-  const BinaryImage disc = image_of({"..####..", ".######.", "########", "########", "########", "########",
-                                     ".######.", "..####.."});
-  const Spline spline = Spline::from_image(disc, true, 10, 60.0 / 180 * 3.141592653589793, 8.0, 4.0,
-                                           45.0 / 180 * 3.141592653589793);
+  const BinaryImage disc =
+      image_of({"..####..", ".######.", "########", "########", "########", "########", ".######.", "..####.."});
+  const Spline spline =
+      Spline::from_image(disc, true, 10, 60.0 / 180 * 3.141592653589793, 8.0, 4.0, 45.0 / 180 * 3.141592653589793);
   ASSERT_GE(spline.points.size(), 4u);
   EXPECT_EQ((spline.points.size() - 1) % 3, 0u);
   EXPECT_EQ(spline.points.front(), spline.points.back());
@@ -145,18 +199,27 @@ TEST(NumberText, FormatsAndLimits) {
     std::optional<std::uint32_t> precision;
     const char* text;
   };
-  for (const Case& c : {Case{-0.001, 2, "-0"}, Case{12.0, std::nullopt, "12"}, Case{10.5, std::nullopt, "10.5"},
-                        Case{2.5, 2, "2.5"}, Case{3.0, 2, "3"}, Case{2.6, 0, "3"}, Case{0.1 + 0.2, std::nullopt, "0.30000000000000004"},
-                        Case{1e21, std::nullopt, "1000000000000000000000"}})
+  for (const Case& c :
+       {Case{-0.001, 2, "-0"}, Case{12.0, std::nullopt, "12"}, Case{10.5, std::nullopt, "10.5"}, Case{2.5, 2, "2.5"},
+        Case{3.0, 2, "3"}, Case{2.6, 0, "3"}, Case{0.1 + 0.2, std::nullopt, "0.30000000000000004"},
+        Case{1e21, std::nullopt, "1000000000000000000000"}})
     EXPECT_EQ(number_format(c.value, c.precision), c.text) << c.value;
   EXPECT_THROW((void)number_format(1.0, 65536), Stop);
   EXPECT_EQ((Color{10, 11, 255, 0}.to_hex_string()), "#0A0BFF");
 }
 
 ClusteringConfig first_pass(Color key = {}) {
-  return {.diagonal_merge = false, .hierarchy_limit = 4294967295u, .pixels_per_tick = 25600,
-          .min_layer_area = 16, .max_layer_area = 4, .is_same_color_a = 2, .same_color_tolerance = 1,
-          .deepen_threshold = 16, .max_hollow_neighbours = 1, .key_color = key, .discard_key_pixels = true};
+  return {.diagonal_merge = false,
+          .hierarchy_limit = 4294967295u,
+          .pixels_per_tick = 25600,
+          .min_layer_area = 16,
+          .max_layer_area = 4,
+          .is_same_color_a = 2,
+          .same_color_tolerance = 1,
+          .deepen_threshold = 16,
+          .max_hollow_neighbours = 1,
+          .key_color = key,
+          .discard_key_pixels = true};
 }
 
 ColorImage uniform(std::size_t w, std::size_t h, Color c) {

@@ -48,7 +48,8 @@ bool fills_as_one_piece(const BinaryImage& image) {
 }  // namespace
 
 BinaryImage ColorCluster::to_image_with_hole(std::uint32_t width, bool hole) const {
-  BinaryImage image = BinaryImage::new_w_h(static_cast<std::size_t>(rect.width()), static_cast<std::size_t>(rect.height()));
+  BinaryImage image =
+      BinaryImage::new_w_h(static_cast<std::size_t>(rect.width()), static_cast<std::size_t>(rect.height()));
   const auto w = static_cast<std::int64_t>(width);
   auto bit = [&](std::uint32_t p, bool value) {
     const std::int64_t x = static_cast<std::int64_t>(p) % w - rect.left;
@@ -67,16 +68,16 @@ void ColorCluster::render_to_color_image(const ClustersView& view, ColorImage& i
 }
 
 CompoundPath ColorCluster::to_compound_path(const ClustersView& view, bool hole, PathMode mode,
-                                            std::size_t max_iterations, double corner_threshold,
-                                            double segment_length, double splice_threshold) const {
+                                            std::size_t max_iterations, double corner_threshold, double segment_length,
+                                            double splice_threshold) const {
   const BinaryImage image = to_image_with_hole(view.width, hole);
   if (fills_as_one_piece(image))
-    return image_to_compound_path({rect.left, rect.top}, image, mode, max_iterations, corner_threshold,
-                                  segment_length, splice_threshold);
+    return image_to_compound_path({rect.left, rect.top}, image, mode, max_iterations, corner_threshold, segment_length,
+                                  splice_threshold);
   CompoundPath out;
-  for (const BinaryCluster& piece : image.to_clusters(false).clusters) {
+  for (const BinaryRunCluster& piece : image.to_run_clusters(false)) {
     const PointI offset{piece.rect.left + rect.left, piece.rect.top + rect.top};
-    const BinaryImage piece_image = BinaryImage::of_points(piece.points, piece.rect);
+    const BinaryImage piece_image = BinaryImage::of_runs(piece.runs, piece.rect);
     CompoundPath part = image_to_compound_path(offset, piece_image, mode, max_iterations, corner_threshold,
                                                segment_length, splice_threshold);
     for (auto& element : part.paths) out.paths.push_back(std::move(element));

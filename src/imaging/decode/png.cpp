@@ -2,13 +2,15 @@
 // RGBA (16-bit samples scaled, not truncated). The properties come from a walk over the chunk
 // headers: IHDR, tRNS, the APNG frame count (acTL before the image data) and eXIf.
 
+#include <png.h>
+#include <zlib.h>
+
+#include <array>
+#include <bit>
 #include <csetjmp>
 #include <cstring>
 #include <optional>
 #include <vector>
-
-#include <png.h>
-#include <zlib.h>
 
 #include "imaging/area_reduce.h"
 #include "imaging/decode/decoder.h"
@@ -19,6 +21,28 @@ namespace {
 
 std::uint32_t be32(const std::uint8_t* p) {
   return (std::uint32_t{p[0]} << 24) | (std::uint32_t{p[1]} << 16) | (std::uint32_t{p[2]} << 8) | p[3];
+}
+
+// A row of grey samples of `depth` bits (1, 2, 4 or 8, packed from the high bits) to RGBA.
+void widen_grey(const std::uint8_t* in, unsigned depth, std::uint32_t width, std::uint8_t* out) {
+  static_assert(std::endian::native == std::endian::little);
+  const unsigned mask = (1u << depth) - 1, scale = 255 / mask;
+  std::uint32_t x = 0;
+  if (depth == 1) {  // a byte of eight pixels at a time, from a table of their 32 bytes
+    static const auto kEights = [] {
+      std::array<std::array<std::uint32_t, 8>, 256> table{};
+      for (unsigned b = 0; b < 256; ++b)
+        for (unsigned i = 0; i < 8; ++i) table[b][i] = (b >> (7 - i) & 1) ? 0xFFFFFFFFu : 0xFF000000u;
+      return table;
+    }();
+    for (; x + 8 <= width; x += 8, out += 32) std::memcpy(out, kEights[in[x / 8]].data(), 32);
+  }
+  for (; x < width; ++x, out += 4) {
+    const unsigned bit = x * depth;
+    const std::uint32_t v = ((in[bit >> 3] >> (8 - depth - (bit & 7))) & mask) * scale;
+    const std::uint32_t word = v | v << 8 | v << 16 | 0xFF000000u;  // R, G, B, A in memory order
+    std::memcpy(out, &word, 4);
+  }
 }
 
 // Whether the first iCCP chunk before the image data carries the checksum of its type and data.
@@ -143,14 +167,23 @@ class PngDecoder final : public Decoder {
     png_uint_32 w = 0, h = 0;
     int depth = 0, colour_type = 0, interlace = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &colour_type, &interlace, nullptr, nullptr);
-    png_set_expand(png);  // palette to RGB, grey below 8 bits to 8 bits, tRNS to alpha
-    png_set_scale_16(png);
-    if (!(colour_type & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
-    if (!(colour_type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
-      png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
-    png_set_interlace_handling(png);
+    // Plain grey of up to 8 bits is read as stored and widened here, as libpng's expansion would
+    // (a level v of d bits to v · 255 / (2^d − 1), then grey to RGB and opaque alpha), at a
+    // fraction of the cost for the one-bit pictures that tracing reads.
+    const bool plain_grey = colour_type == PNG_COLOR_TYPE_GRAY && depth <= 8 && interlace == PNG_INTERLACE_NONE &&
+                            !reduced && !png_get_valid(png, info, PNG_INFO_tRNS);
+    if (!plain_grey) {
+      png_set_expand(png);  // palette to RGB, grey below 8 bits to 8 bits, tRNS to alpha
+      png_set_scale_16(png);
+      if (!(colour_type & PNG_COLOR_MASK_COLOR)) png_set_gray_to_rgb(png);
+      if (!(colour_type & PNG_COLOR_MASK_ALPHA) && !png_get_valid(png, info, PNG_INFO_tRNS))
+        png_set_filler(png, 0xFF, PNG_FILLER_AFTER);
+      png_set_interlace_handling(png);
+    }
     png_read_update_info(png, info);
-    if (png_get_rowbytes(png, info) != std::size_t{w} * 4) return failed(ImageStatus::InvalidData);
+    const std::size_t row_bytes =
+        plain_grey ? (std::size_t{w} * static_cast<unsigned>(depth) + 7) / 8 : std::size_t{w} * 4;
+    if (png_get_rowbytes(png, info) != row_bytes) return failed(ImageStatus::InvalidData);
     png_charp name = nullptr;
     png_bytep profile = nullptr;
     png_uint_32 profile_length = 0;
@@ -171,6 +204,16 @@ class PngDecoder final : public Decoder {
       return std::move(out_);
     }
     out_.rgba = RgbaImage::uninitialised(w, h);
+    if (plain_grey) {
+      row_.resize(row_bytes);
+      for (png_uint_32 y = 0; y < h; ++y) {
+        if (y % 16 == 0 && cancel_requested()) return failed(ImageStatus::Cancelled);
+        png_read_row(png, row_.data(), nullptr);
+        widen_grey(row_.data(), static_cast<unsigned>(depth), w,
+                   out_.rgba.pixels.data() + std::size_t{y} * out_.rgba.stride());
+      }
+      return std::move(out_);
+    }
     rows_.resize(h);
     for (png_uint_32 y = 0; y < h; ++y) rows_[y] = out_.rgba.pixels.data() + std::size_t{y} * out_.rgba.stride();
     if (interlace != PNG_INTERLACE_NONE) {

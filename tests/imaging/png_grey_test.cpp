@@ -1,0 +1,76 @@
+// Plain grey PNGs of 1 to 8 bits, read without libpng's expansion: every level widened to
+// v · 255 / (2^depth − 1) in all three colours over opaque alpha, rows packed from the high bits.
+
+#include <gtest/gtest.h>
+#include <png.h>
+
+#include <csetjmp>
+#include <vector>
+
+#include "imaging/decode.h"
+
+namespace velmora::imaging {
+namespace {
+
+// Level (x · 7 + y · 3) mod 2^depth at every pixel, packed as the format stores it.
+Bytes grey_png(std::uint32_t w, std::uint32_t h, int depth, const png_color_16* transparent = nullptr) {
+  static Bytes out;
+  out.clear();
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, nullptr, [](png_structp, png_bytep data, png_size_t n) { out.insert(out.end(), data, data + n); }, nullptr);
+  png_set_IHDR(png, info, w, h, depth, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  if (transparent) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16p>(transparent));
+  png_write_info(png, info);
+  const unsigned levels = 1u << depth;
+  std::vector<std::uint8_t> row((w * static_cast<unsigned>(depth) + 7) / 8);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    std::fill(row.begin(), row.end(), 0);
+    for (std::uint32_t x = 0; x < w; ++x) {
+      const unsigned bit = x * static_cast<unsigned>(depth);
+      row[bit / 8] |= static_cast<std::uint8_t>(((x * 7 + y * 3) % levels) << (8 - depth - bit % 8));
+    }
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+TEST(PngGrey, EveryDepthAndRowTailWidensEachLevel) {
+  for (const int depth : {1, 2, 4, 8})
+    for (const std::uint32_t w : {1u, 3u, 13u, 64u}) {
+      SCOPED_TRACE(testing::Message() << depth << " bits, " << w << " wide");
+      const std::uint32_t h = 3;
+      auto decoded = decode_image_bytes(grey_png(w, h, depth), false);
+      ASSERT_TRUE(decoded) << decoded.error();
+      ASSERT_EQ(decoded->rgba.width, w);
+      ASSERT_EQ(decoded->rgba.height, h);
+      const unsigned levels = 1u << depth;
+      for (std::uint32_t y = 0; y < h; ++y)
+        for (std::uint32_t x = 0; x < w; ++x) {
+          const std::uint8_t* p = decoded->rgba.pixels.data() + (std::size_t{y} * w + x) * 4;
+          const auto v = static_cast<std::uint8_t>((x * 7 + y * 3) % levels * 255 / (levels - 1));
+          ASSERT_EQ((std::vector<int>{p[0], p[1], p[2], p[3]}), (std::vector<int>{v, v, v, 255})) << x << "," << y;
+        }
+    }
+}
+
+TEST(PngGrey, TransparentLevelStillBecomesClear) {
+  const png_color_16 white{0, 0, 0, 0, 1};
+  auto decoded = decode_image_bytes(grey_png(5, 2, 1, &white), false);
+  ASSERT_TRUE(decoded) << decoded.error();
+  for (std::uint32_t i = 0; i < 10; ++i) {
+    const bool set = (i % 5 * 7 + i / 5 * 3) % 2 == 1;
+    EXPECT_EQ(decoded->rgba.pixels[i * 4 + 3], set ? 0 : 255) << i;
+  }
+}
+
+}  // namespace
+}  // namespace velmora::imaging
