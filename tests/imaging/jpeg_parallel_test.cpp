@@ -2,9 +2,12 @@
 // encoder: our mozjpeg build compresses each image twice, once with the encoder's job runner and
 // once without one, over sizes that leave partial blocks and MCUs, both sub-samplings, grey (one
 // component: a shorter scan search), and restart markers (written once, in the first scan); and
-// the shipped encoder writes those same bytes.
+// the shipped encoder writes those same bytes. Each case's bytes are also pinned (size and CRC-32 of
+// what the encoder wrote before it ran on several cores), so a change to code both paths share, such
+// as the entropy coder, cannot move them unnoticed.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,6 +33,8 @@ struct Case {
   std::uint32_t width, height;
   Layout layout;
   int restart_rows;
+  unsigned long size;  // the pinned bytes
+  std::uint32_t crc;
 };
 
 // Photo-like content: smooth shading, texture and hard edges, deterministic.
@@ -110,23 +115,25 @@ Bytes compress(const Case& c, const PixelBytes& px, Recorder* recorder) {
 
 TEST(JpegParallel, SameBytesAsOneThread) {
   const Case cases[] = {
-      {"1x1", 1, 1, Layout::Yuv420, 0},
-      {"1x1 grey", 1, 1, Layout::Grey, 0},
-      {"odd 13x7", 13, 7, Layout::Yuv420, 0},
-      {"partial MCUs 4:2:0", 257, 131, Layout::Yuv420, 0},
-      {"partial MCUs 4:4:4", 257, 131, Layout::Yuv444, 0},
-      {"partial blocks grey", 203, 99, Layout::Grey, 0},
-      {"wide", 4001, 9, Layout::Yuv420, 0},
-      {"tall", 9, 3001, Layout::Yuv420, 0},
-      {"restarts 4:2:0", 641, 479, Layout::Yuv420, 2},
-      {"restarts 4:4:4", 641, 479, Layout::Yuv444, 1},
-      {"restarts grey", 641, 479, Layout::Grey, 3},
-      {"18 MP photo", 5184, 3456, Layout::Yuv420, 0},
+      {"1x1", 1, 1, Layout::Yuv420, 0, 373, 0xced91e0c},
+      {"1x1 grey", 1, 1, Layout::Grey, 0, 170, 0x255137ca},
+      {"odd 13x7", 13, 7, Layout::Yuv420, 0, 385, 0xb2f25ac6},
+      {"partial MCUs 4:2:0", 257, 131, Layout::Yuv420, 0, 3647, 0x81cc4da2},
+      {"partial MCUs 4:4:4", 257, 131, Layout::Yuv444, 0, 3807, 0xb52ffa91},
+      {"partial blocks grey", 203, 99, Layout::Grey, 0, 1958, 0xc76eab5d},
+      {"wide", 4001, 9, Layout::Yuv420, 0, 6696, 0xfb2441b1},
+      {"tall", 9, 3001, Layout::Yuv420, 0, 5335, 0x24f52d93},
+      {"restarts 4:2:0", 641, 479, Layout::Yuv420, 2, 37454, 0xd6f16bab},
+      {"restarts 4:4:4", 641, 479, Layout::Yuv444, 1, 48046, 0x51f7bc6b},
+      {"restarts grey", 641, 479, Layout::Grey, 3, 29990, 0x9ec4c92a},
+      {"18 MP photo", 5184, 3456, Layout::Yuv420, 0, 2101314, 0xd4713dab},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const PixelBytes px = photo(c.width, c.height, c.layout == Layout::Grey ? 1 : 3);
     const Bytes serial = compress(c, px, nullptr);
+    EXPECT_EQ(serial.size(), c.size);
+    EXPECT_EQ(crc32(0, serial.data(), static_cast<uInt>(serial.size())), c.crc);
     Recorder recorder;
     EXPECT_EQ(compress(c, px, &recorder), serial);
     EXPECT_FALSE(recorder.threads.empty());  // the runner did the trellis passes and the scans
