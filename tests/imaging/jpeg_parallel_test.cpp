@@ -35,6 +35,7 @@ struct Case {
   int restart_rows;
   unsigned long size;  // the pinned bytes
   std::uint32_t crc;
+  bool flat = false;  // one grey level: runs of empty blocks longer than an EOB run can count
 };
 
 // Photo-like content: smooth shading, texture and hard edges, deterministic.
@@ -127,10 +128,13 @@ TEST(JpegParallel, SameBytesAsOneThread) {
       {"restarts 4:4:4", 641, 479, Layout::Yuv444, 1, 48046, 0x51f7bc6b},
       {"restarts grey", 641, 479, Layout::Grey, 3, 29990, 0x9ec4c92a},
       {"18 MP photo", 5184, 3456, Layout::Yuv420, 0, 2101314, 0xd4713dab},
+      {"flat", 2048, 1040, Layout::Yuv420, 0, 6617, 0x5e6aae80, true},
+      {"flat restarts", 2048, 1040, Layout::Yuv444, 40, 12916, 0xef0c0d77, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const PixelBytes px = photo(c.width, c.height, c.layout == Layout::Grey ? 1 : 3);
+    PixelBytes px = photo(c.width, c.height, c.layout == Layout::Grey ? 1 : 3);
+    if (c.flat) std::fill(px.begin(), px.end(), std::uint8_t{128});
     const Bytes serial = compress(c, px, nullptr);
     EXPECT_EQ(serial.size(), c.size);
     EXPECT_EQ(crc32(0, serial.data(), static_cast<uInt>(serial.size())), c.crc);
