@@ -4,7 +4,8 @@
 // component: a shorter scan search), and restart markers (written once, in the first scan); and
 // the shipped encoder writes those same bytes. Each case's bytes are also pinned (size and CRC-32 of
 // what the encoder wrote before it ran on several cores), so a change to code both paths share, such
-// as the entropy coder, cannot move them unnoticed.
+// as the entropy coder, cannot move them unnoticed. The statistics passes before the scan search
+// count rows in parallel and join the runs of empty blocks across their ranges: the flat cases.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -35,7 +36,9 @@ struct Case {
   int restart_rows;
   unsigned long size;  // the pinned bytes
   std::uint32_t crc;
-  bool flat = false;  // one grey level: runs of empty blocks longer than an EOB run can count
+  // Rows [flat_first, flat_end) of one grey level: runs of empty blocks longer than an EOB run can
+  // count, and across the row ranges that statistics are gathered in.
+  std::uint32_t flat_first = 0, flat_end = 0;
 };
 
 // Photo-like content: smooth shading, texture and hard edges, deterministic.
@@ -128,13 +131,16 @@ TEST(JpegParallel, SameBytesAsOneThread) {
       {"restarts 4:4:4", 641, 479, Layout::Yuv444, 1, 48046, 0x51f7bc6b},
       {"restarts grey", 641, 479, Layout::Grey, 3, 29990, 0x9ec4c92a},
       {"18 MP photo", 5184, 3456, Layout::Yuv420, 0, 2101314, 0xd4713dab},
-      {"flat", 2048, 1040, Layout::Yuv420, 0, 6617, 0x5e6aae80, true},
-      {"flat restarts", 2048, 1040, Layout::Yuv444, 40, 12916, 0xef0c0d77, true},
+      {"flat", 2048, 1040, Layout::Yuv420, 0, 6617, 0x5e6aae80, 0, 1040},
+      {"flat restarts", 2048, 1040, Layout::Yuv444, 40, 12916, 0xef0c0d77, 0, 1040},
+      {"flat band", 1200, 2800, Layout::Yuv420, 0, 122145, 0x5a636df1, 400, 2400},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PixelBytes px = photo(c.width, c.height, c.layout == Layout::Grey ? 1 : 3);
-    if (c.flat) std::fill(px.begin(), px.end(), std::uint8_t{128});
+    const int channels = c.layout == Layout::Grey ? 1 : 3;
+    PixelBytes px = photo(c.width, c.height, channels);
+    const std::size_t row = std::size_t{c.width} * channels;
+    std::fill(px.begin() + c.flat_first * row, px.begin() + c.flat_end * row, std::uint8_t{128});
     const Bytes serial = compress(c, px, nullptr);
     EXPECT_EQ(serial.size(), c.size);
     EXPECT_EQ(crc32(0, serial.data(), static_cast<uInt>(serial.size())), c.crc);
