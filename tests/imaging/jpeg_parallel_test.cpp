@@ -2,9 +2,13 @@
 // encoder: our mozjpeg build compresses each image twice, once with the encoder's job runner and
 // once without one, over sizes that leave partial blocks and MCUs, both sub-samplings, grey (one
 // component: a shorter scan search), and restart markers (written once, in the first scan); and
-// the shipped encoder writes those same bytes.
+// the shipped encoder writes those same bytes. Each case's bytes are also pinned (size and CRC-32 of
+// what the encoder wrote before it ran on several cores), so a change to code both paths share, such
+// as the entropy coder, cannot move them unnoticed. The statistics passes before the scan search
+// count rows in parallel and join the runs of empty blocks across their ranges: the flat cases.
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <cstdlib>
@@ -30,6 +34,11 @@ struct Case {
   std::uint32_t width, height;
   Layout layout;
   int restart_rows;
+  unsigned long size;  // the pinned bytes
+  std::uint32_t crc;
+  // Rows [flat_first, flat_end) of one grey level: runs of empty blocks longer than an EOB run can
+  // count, and across the row ranges that statistics are gathered in.
+  std::uint32_t flat_first = 0, flat_end = 0;
 };
 
 // Photo-like content: smooth shading, texture and hard edges, deterministic.
@@ -110,23 +119,31 @@ Bytes compress(const Case& c, const PixelBytes& px, Recorder* recorder) {
 
 TEST(JpegParallel, SameBytesAsOneThread) {
   const Case cases[] = {
-      {"1x1", 1, 1, Layout::Yuv420, 0},
-      {"1x1 grey", 1, 1, Layout::Grey, 0},
-      {"odd 13x7", 13, 7, Layout::Yuv420, 0},
-      {"partial MCUs 4:2:0", 257, 131, Layout::Yuv420, 0},
-      {"partial MCUs 4:4:4", 257, 131, Layout::Yuv444, 0},
-      {"partial blocks grey", 203, 99, Layout::Grey, 0},
-      {"wide", 4001, 9, Layout::Yuv420, 0},
-      {"tall", 9, 3001, Layout::Yuv420, 0},
-      {"restarts 4:2:0", 641, 479, Layout::Yuv420, 2},
-      {"restarts 4:4:4", 641, 479, Layout::Yuv444, 1},
-      {"restarts grey", 641, 479, Layout::Grey, 3},
-      {"18 MP photo", 5184, 3456, Layout::Yuv420, 0},
+      {"1x1", 1, 1, Layout::Yuv420, 0, 373, 0xced91e0c},
+      {"1x1 grey", 1, 1, Layout::Grey, 0, 170, 0x255137ca},
+      {"odd 13x7", 13, 7, Layout::Yuv420, 0, 385, 0xb2f25ac6},
+      {"partial MCUs 4:2:0", 257, 131, Layout::Yuv420, 0, 3647, 0x81cc4da2},
+      {"partial MCUs 4:4:4", 257, 131, Layout::Yuv444, 0, 3807, 0xb52ffa91},
+      {"partial blocks grey", 203, 99, Layout::Grey, 0, 1958, 0xc76eab5d},
+      {"wide", 4001, 9, Layout::Yuv420, 0, 6696, 0xfb2441b1},
+      {"tall", 9, 3001, Layout::Yuv420, 0, 5335, 0x24f52d93},
+      {"restarts 4:2:0", 641, 479, Layout::Yuv420, 2, 37454, 0xd6f16bab},
+      {"restarts 4:4:4", 641, 479, Layout::Yuv444, 1, 48046, 0x51f7bc6b},
+      {"restarts grey", 641, 479, Layout::Grey, 3, 29990, 0x9ec4c92a},
+      {"18 MP photo", 5184, 3456, Layout::Yuv420, 0, 2101314, 0xd4713dab},
+      {"flat", 2048, 1040, Layout::Yuv420, 0, 6617, 0x5e6aae80, 0, 1040},
+      {"flat restarts", 2048, 1040, Layout::Yuv444, 40, 12916, 0xef0c0d77, 0, 1040},
+      {"flat band", 1200, 2800, Layout::Yuv420, 0, 122145, 0x5a636df1, 400, 2400},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    const PixelBytes px = photo(c.width, c.height, c.layout == Layout::Grey ? 1 : 3);
+    const int channels = c.layout == Layout::Grey ? 1 : 3;
+    PixelBytes px = photo(c.width, c.height, channels);
+    const std::size_t row = std::size_t{c.width} * channels;
+    std::fill(px.begin() + c.flat_first * row, px.begin() + c.flat_end * row, std::uint8_t{128});
     const Bytes serial = compress(c, px, nullptr);
+    EXPECT_EQ(serial.size(), c.size);
+    EXPECT_EQ(crc32(0, serial.data(), static_cast<uInt>(serial.size())), c.crc);
     Recorder recorder;
     EXPECT_EQ(compress(c, px, &recorder), serial);
     EXPECT_FALSE(recorder.threads.empty());  // the runner did the trellis passes and the scans
