@@ -6,6 +6,8 @@
 // what the encoder wrote before it ran on several cores), so a change to code both paths share, such
 // as the entropy coder, cannot move them unnoticed. The statistics passes before the scan search
 // count rows in parallel and join the runs of empty blocks across their ranges: the flat cases.
+// A candidate scan on a job writes from the symbols its counting pass recorded, or, when they
+// outgrow the record, codes its blocks again: the noisy fixture takes both ways in one image.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
