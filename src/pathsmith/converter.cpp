@@ -21,14 +21,8 @@ struct Angles {
   double splice;
 };
 
-SvgFile binary_trace(ColorImage image, const ConverterConfig& config, Angles angles) {
-  // The one-bit image is made in place of the pixels it is read from, a byte each.
-  const std::size_t count = image.width * image.height;
-  std::uint8_t* px = image.pixels.data();
-  for (std::size_t i = 0; i < count; ++i) px[i] = px[4 * i] < 128 ? 1 : 0;
-  image.pixels.resize(count);
-  const BinaryImage bits = BinaryImage::of_bits(image.width, image.height, std::move(image.pixels));
-  SvgFile file{{}, image.width, image.height, config.path_precision};
+SvgFile bits_trace(const BinaryImage& bits, const ConverterConfig& config, Angles angles) {
+  SvgFile file{{}, bits.width, bits.height, config.path_precision};
   const std::size_t speckle_area = config.filter_speckle * config.filter_speckle;
   std::vector<BinaryRunCluster> kept;
   for (BinaryRunCluster& cluster : bits.to_run_clusters(false))
@@ -41,6 +35,15 @@ SvgFile binary_trace(ColorImage image, const ConverterConfig& config, Angles ang
                                config.max_iterations, angles.corner, config.segment_length, angles.splice);
   });
   return file;
+}
+
+SvgFile binary_trace(ColorImage image, const ConverterConfig& config, Angles angles) {
+  // The one-bit image is made in place of the pixels it is read from, a byte each.
+  const std::size_t count = image.width * image.height;
+  std::uint8_t* px = image.pixels.data();
+  for (std::size_t i = 0; i < count; ++i) px[i] = px[4 * i] < 128 ? 1 : 0;
+  image.pixels.resize(count);
+  return bits_trace(BinaryImage::of_bits(image.width, image.height, std::move(image.pixels)), config, angles);
 }
 
 // Enough fully transparent pixels on five sampled rows make the image keyed.
@@ -155,6 +158,16 @@ std::expected<SvgFile, ConvertFailure> convert(ColorImage image, const Converter
   try {
     if (config.color_mode == ColorMode::Binary) return binary_trace(std::move(image), config, angles);
     return color_trace(std::move(image), config, angles);
+  } catch (const Stop& stopped) {
+    return std::unexpected(ConvertFailure{stopped.what(), true});
+  }
+}
+
+std::expected<SvgFile, ConvertFailure> convert_bits(std::size_t width, std::size_t height, PixelBytes bits,
+                                                    const ConverterConfig& config) {
+  const Angles angles{radians(config.corner_threshold), radians(config.splice_threshold)};
+  try {
+    return bits_trace(BinaryImage::of_bits(width, height, std::move(bits)), config, angles);
   } catch (const Stop& stopped) {
     return std::unexpected(ConvertFailure{stopped.what(), true});
   }
