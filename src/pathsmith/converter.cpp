@@ -5,6 +5,7 @@
 
 #include "clustrum/stop.h"
 #include "core/ordered_work.h"
+#include "core/parallel.h"
 
 namespace velmora::pathsmith {
 
@@ -13,6 +14,7 @@ using namespace clustrum;
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+constexpr double kPixelsPerThread = 256.0 * 1024;
 
 double radians(std::int32_t degrees) { return static_cast<double>(degrees) / 180.0 * kPi; }
 
@@ -28,7 +30,11 @@ SvgFile bits_trace(const BinaryImage& bits, const ConverterConfig& config, Angle
   for (BinaryRunCluster& cluster : bits.to_run_clusters(false))
     if (cluster.size >= speckle_area) kept.push_back(std::move(cluster));
   file.paths.resize(kept.size(), SvgPath{{}, Color{0, 0, 0, 255}});
-  for_each_ordered(kept.size(), [&](std::size_t i) {
+  // A shape's outline costs about its bounds' area: threads only for as many as that work earns.
+  double area = 0;
+  for (const BinaryRunCluster& cluster : kept)
+    area += static_cast<double>(cluster.rect.width()) * cluster.rect.height();
+  parallel_for(kept.size(), parallel_threads(kept.size(), area, kPixelsPerThread), [&](std::size_t i) {
     const PixelRect& rect = kept[i].rect;
     file.paths[i].path =
         image_to_compound_path({rect.left, rect.top}, BinaryImage::of_runs(kept[i].runs, rect), config.mode,
