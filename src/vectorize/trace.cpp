@@ -203,7 +203,18 @@ std::expected<pathsmith::SvgFile, pathsmith::ConvertFailure> trace_levels(imagin
                                                                           const VectorizeOptions& options) {
   std::array<std::uint8_t, 256> bit = grey_levels(options);
   for (std::uint8_t& b : bit) b = b < 128 ? 1 : 0;
-  for (std::uint8_t& v : grey.pixels) v = bit[v];
+  // Luma grows with the level, so the table is one step at the first level that differs from
+  // level 0: a comparison the compiler makes on whole vectors. The table stays the rule.
+  unsigned step = 1;
+  while (step < 256 && bit[step] == bit[0]) ++step;
+  bool is_step = true;
+  for (unsigned v = 0; v < 256; ++v) is_step = is_step && bit[v] == (v < step ? bit[0] : bit[0] ^ 1);
+  if (is_step) {
+    const std::uint8_t below = bit[0], above = bit[0] ^ 1;
+    for (std::uint8_t& v : grey.pixels) v = v < step ? below : above;
+  } else {
+    for (std::uint8_t& v : grey.pixels) v = bit[v];
+  }
   return pathsmith::convert_bits(grey.width, grey.height, std::move(grey.pixels), converter_config(options));
 }
 
