@@ -105,6 +105,18 @@ def make_inputs(folder):
     grad = Image.new("RGBA", (256, 64))
     grad.putdata([(x, 255 - x, (x * 7) % 256, 255 if y < 32 else x) for y in range(64) for x in range(256)])
     save(grad, "gradient.png", small)
+    # Grey sources, read as their levels where nothing else changes them.
+    save(inputs.thresholded(photo(2400, 1500, 5)), "photo-large-bw.png", big)
+    save(grad.convert("L"), "grey.png", small)
+    save(checker.crop((0, 0, 29, 31)).convert("1"), "odd-bw.png", small)
+    turned = Image.Exif()
+    turned[0x0112] = 6
+    if not (folder / "grey-turned.png").exists():
+        grad.convert("L").save(folder / "grey-turned.png", exif=turned.tobytes())
+    small.append(folder / "grey-turned.png")
+    if not (folder / "grey-clear.png").exists():
+        grad.convert("L").save(folder / "grey-clear.png", transparency=200)
+    small.append(folder / "grey-clear.png")
     return big, small
 
 

@@ -49,6 +49,16 @@ Result<DecodedImage> decode_image_bytes(ByteView bytes, bool keep_wide_gamut);
 // The same under the share of the work bound that the caller took for this very image before it
 // read the file (see work_permit_for); an empty permit is taken here as above.
 Result<DecodedImage> decode_image_bytes(ByteView bytes, bool keep_wide_gamut, WorkLimiter::Permit work);
+// A decode that leaves a plain grey picture at one byte a pixel: an upright PNG of opaque grey
+// of up to 8 bits with no colour profile. `grey` then holds the levels that `image.rgba` would
+// have had in each of R, G and B (alpha opaque), and `image.rgba` is empty; any other source
+// decodes as decode_image_bytes(bytes, false) does, with the same failures.
+struct DecodedGreyOrRgba {
+  DecodedImage image;
+  std::optional<GreyImage> grey;
+};
+Result<DecodedGreyOrRgba> decode_image_bytes_keep_grey(ByteView bytes);
+
 // The share of the work bound for decoding the image at `path`, waited for from its header
 // alone (the file closed meanwhile), so that a command waiting its turn holds none of it; empty
 // when the header does not tell (the decode then takes its own, or fails).

@@ -38,6 +38,8 @@ struct Raster {
 using RgbaImage = Raster<4>;
 // R, G, B: what flattening makes and the JPEG encoder takes.
 using RgbImage = Raster<3>;
+// One grey level a pixel: a plain grey source kept as stored (see decode_image_bytes_keep_grey).
+using GreyImage = Raster<1>;
 
 // A background colour for flattening; tools default to white.
 struct Rgb {

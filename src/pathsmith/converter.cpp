@@ -5,6 +5,7 @@
 
 #include "clustrum/stop.h"
 #include "core/ordered_work.h"
+#include "core/parallel.h"
 
 namespace velmora::pathsmith {
 
@@ -13,6 +14,7 @@ using namespace clustrum;
 namespace {
 
 constexpr double kPi = 3.141592653589793;
+constexpr double kPixelsPerThread = 256.0 * 1024;
 
 double radians(std::int32_t degrees) { return static_cast<double>(degrees) / 180.0 * kPi; }
 
@@ -21,26 +23,33 @@ struct Angles {
   double splice;
 };
 
-SvgFile binary_trace(ColorImage image, const ConverterConfig& config, Angles angles) {
-  // The one-bit image is made in place of the pixels it is read from, a byte each.
-  const std::size_t count = image.width * image.height;
-  std::uint8_t* px = image.pixels.data();
-  for (std::size_t i = 0; i < count; ++i) px[i] = px[4 * i] < 128 ? 1 : 0;
-  image.pixels.resize(count);
-  const BinaryImage bits = BinaryImage::of_bits(image.width, image.height, std::move(image.pixels));
-  SvgFile file{{}, image.width, image.height, config.path_precision};
+SvgFile bits_trace(const BinaryImage& bits, const ConverterConfig& config, Angles angles) {
+  SvgFile file{{}, bits.width, bits.height, config.path_precision};
   const std::size_t speckle_area = config.filter_speckle * config.filter_speckle;
   std::vector<BinaryRunCluster> kept;
   for (BinaryRunCluster& cluster : bits.to_run_clusters(false))
     if (cluster.size >= speckle_area) kept.push_back(std::move(cluster));
   file.paths.resize(kept.size(), SvgPath{{}, Color{0, 0, 0, 255}});
-  for_each_ordered(kept.size(), [&](std::size_t i) {
+  // A shape's outline costs about its bounds' area: threads only for as many as that work earns.
+  double area = 0;
+  for (const BinaryRunCluster& cluster : kept)
+    area += static_cast<double>(cluster.rect.width()) * cluster.rect.height();
+  parallel_for(kept.size(), parallel_threads(kept.size(), area, kPixelsPerThread), [&](std::size_t i) {
     const PixelRect& rect = kept[i].rect;
     file.paths[i].path =
         image_to_compound_path({rect.left, rect.top}, BinaryImage::of_runs(kept[i].runs, rect), config.mode,
                                config.max_iterations, angles.corner, config.segment_length, angles.splice);
   });
   return file;
+}
+
+SvgFile binary_trace(ColorImage image, const ConverterConfig& config, Angles angles) {
+  // The one-bit image is made in place of the pixels it is read from, a byte each.
+  const std::size_t count = image.width * image.height;
+  std::uint8_t* px = image.pixels.data();
+  for (std::size_t i = 0; i < count; ++i) px[i] = px[4 * i] < 128 ? 1 : 0;
+  image.pixels.resize(count);
+  return bits_trace(BinaryImage::of_bits(image.width, image.height, std::move(image.pixels)), config, angles);
 }
 
 // Enough fully transparent pixels on five sampled rows make the image keyed.
@@ -155,6 +164,16 @@ std::expected<SvgFile, ConvertFailure> convert(ColorImage image, const Converter
   try {
     if (config.color_mode == ColorMode::Binary) return binary_trace(std::move(image), config, angles);
     return color_trace(std::move(image), config, angles);
+  } catch (const Stop& stopped) {
+    return std::unexpected(ConvertFailure{stopped.what(), true});
+  }
+}
+
+std::expected<SvgFile, ConvertFailure> convert_bits(std::size_t width, std::size_t height, PixelBytes bits,
+                                                    const ConverterConfig& config) {
+  const Angles angles{radians(config.corner_threshold), radians(config.splice_threshold)};
+  try {
+    return bits_trace(BinaryImage::of_bits(width, height, std::move(bits)), config, angles);
   } catch (const Stop& stopped) {
     return std::unexpected(ConvertFailure{stopped.what(), true});
   }

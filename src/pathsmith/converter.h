@@ -49,5 +49,9 @@ struct ConvertFailure {
 };
 
 std::expected<SvgFile, ConvertFailure> convert(clustrum::ColorImage image, const ConverterConfig& config);
+// The black-and-white trace of a one-bit image already made: a byte a pixel, 1 where the
+// binary trace of convert() would find a pixel darker than mid-grey (its shapes), 0 elsewhere.
+std::expected<SvgFile, ConvertFailure> convert_bits(std::size_t width, std::size_t height, PixelBytes bits,
+                                                    const ConverterConfig& config);
 
 }  // namespace velmora::pathsmith

@@ -144,6 +144,28 @@ std::uint8_t binary_value(const std::uint8_t* p, float threshold, bool invert) {
   return ((luma >= threshold) != invert) ? 255 : 0;
 }
 
+// binary_value of each opaque grey level, the whole of a grey or one-bit picture.
+std::array<std::uint8_t, 256> grey_levels(const VectorizeOptions& options) {
+  std::array<std::uint8_t, 256> grey;
+  for (unsigned v = 0; v < 256; ++v) {
+    const std::uint8_t px[4] = {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255};
+    grey[v] = binary_value(px, static_cast<float>(options.binary_threshold), options.invert);
+  }
+  return grey;
+}
+
+// The RGBA that the grey levels stand for.
+imaging::RgbaImage widened(const imaging::GreyImage& grey) {
+  auto rgba = imaging::RgbaImage::uninitialised(grey.width, grey.height);
+  std::uint8_t* out = rgba.pixels.data();
+  for (const std::uint8_t v : grey.pixels) {
+    out[0] = out[1] = out[2] = v;
+    out[3] = 255;
+    out += 4;
+  }
+  return rgba;
+}
+
 }  // namespace
 
 void reduce_pixels(imaging::RgbaImage& image, const VectorizeOptions& options) {
@@ -151,12 +173,8 @@ void reduce_pixels(imaging::RgbaImage& image, const VectorizeOptions& options) {
   const std::size_t count = std::size_t{image.width} * image.height;
   if (options.color_mode == VectorColorMode::Binary) {
     const float threshold = static_cast<float>(options.binary_threshold);
-    // Opaque grey, the whole of a grey or one-bit picture, is looked up: the same sums, made once a level.
-    std::array<std::uint8_t, 256> grey;
-    for (unsigned v = 0; v < 256; ++v) {
-      const std::uint8_t px[4] = {std::uint8_t(v), std::uint8_t(v), std::uint8_t(v), 255};
-      grey[v] = binary_value(px, threshold, options.invert);
-    }
+    // Opaque grey is looked up: the same sums, made once a level.
+    const std::array<std::uint8_t, 256> grey = grey_levels(options);
     for (std::size_t i = 0; i < count; ++i, p += 4) {
       const bool opaque_grey = p[3] == 255 && p[0] == p[1] && p[1] == p[2];
       const std::uint8_t v = opaque_grey ? grey[p[0]] : binary_value(p, threshold, options.invert);
@@ -171,19 +189,64 @@ void reduce_pixels(imaging::RgbaImage& image, const VectorizeOptions& options) {
   }
 }
 
+namespace {
+
+// A grey picture that is traced in black and white at its own size, with no background
+// removed, goes from its levels straight to the one-bit image (1 where reduce_pixels makes
+// black, as convert() would read it); the rest is widened to the RGBA it stands for.
+bool traced_as_levels(const imaging::GreyImage& grey, const VectorizeOptions& options) {
+  const std::uint32_t longer = std::max(grey.width, grey.height);
+  return !options.remove_background && (options.max_dimension == 0 || longer <= options.max_dimension);
+}
+
+std::expected<pathsmith::SvgFile, pathsmith::ConvertFailure> trace_levels(imaging::GreyImage grey,
+                                                                          const VectorizeOptions& options) {
+  std::array<std::uint8_t, 256> bit = grey_levels(options);
+  for (std::uint8_t& b : bit) b = b < 128 ? 1 : 0;
+  // Luma grows with the level, so the table is one step at the first level that differs from
+  // level 0: a comparison the compiler makes on whole vectors. The table stays the rule.
+  unsigned step = 1;
+  while (step < 256 && bit[step] == bit[0]) ++step;
+  bool is_step = true;
+  for (unsigned v = 0; v < 256; ++v) is_step = is_step && bit[v] == (v < step ? bit[0] : bit[0] ^ 1);
+  if (is_step) {
+    const std::uint8_t below = bit[0], above = bit[0] ^ 1;
+    for (std::uint8_t& v : grey.pixels) v = v < step ? below : above;
+  } else {
+    for (std::uint8_t& v : grey.pixels) v = bit[v];
+  }
+  return pathsmith::convert_bits(grey.width, grey.height, std::move(grey.pixels), converter_config(options));
+}
+
+}  // namespace
+
 Result<TraceResult> trace_to_svg(imaging::ByteView bytes, const VectorizeOptions& options) {
   const auto start = std::chrono::steady_clock::now();
-  auto decoded = TRY(imaging::decode_image_bytes(bytes, false));
-  const std::uint32_t width = decoded.rgba.width, height = decoded.rgba.height;
-  imaging::RgbaImage raster = TRY(downscale(std::move(decoded.rgba), options.max_dimension));
-  if (options.remove_background) remove_background(raster);
-  reduce_pixels(raster, options);
+  imaging::DecodedGreyOrRgba read;
+  if (options.color_mode == VectorColorMode::Binary) read = TRY(imaging::decode_image_bytes_keep_grey(bytes));
+  else read.image = TRY(imaging::decode_image_bytes(bytes, false));
+  imaging::DecodedImage& decoded = read.image;
   TraceResult result;
-  result.traced_width = raster.width;
-  result.traced_height = raster.height;
-  clustrum::ColorImage image{std::move(raster.pixels), raster.width, raster.height};  // handed over, not copied
-  raster = {};
-  auto file = pathsmith::convert(std::move(image), converter_config(options));
+  std::expected<pathsmith::SvgFile, pathsmith::ConvertFailure> file;
+  if (read.grey && traced_as_levels(*read.grey, options)) {
+    result.width = result.traced_width = read.grey->width;
+    result.height = result.traced_height = read.grey->height;
+    file = trace_levels(std::move(*read.grey), options);
+  } else {
+    if (read.grey) decoded.rgba = widened(*read.grey);
+    read.grey.reset();
+    result.width = decoded.rgba.width;
+    result.height = decoded.rgba.height;
+    imaging::RgbaImage raster = TRY(downscale(std::move(decoded.rgba), options.max_dimension));
+    if (options.remove_background) remove_background(raster);
+    reduce_pixels(raster, options);
+    result.traced_width = raster.width;
+    result.traced_height = raster.height;
+    clustrum::ColorImage image{std::move(raster.pixels), raster.width, raster.height};  // handed over, not copied
+    raster = {};
+    file = pathsmith::convert(std::move(image), converter_config(options));
+  }
+  const std::uint32_t width = result.width, height = result.height;
   if (!file) {
     if (file.error().stopped) return fail(std::move(file.error().text));
     return fail("vectorization failed: {}", file.error().text);
@@ -195,8 +258,6 @@ Result<TraceResult> trace_to_svg(imaging::ByteView bytes, const VectorizeOptions
   result.path_count = document.path_count;
   result.color_count = document.color_count;
   result.elapsed_ms = elapsed_ms(start);
-  result.width = width;
-  result.height = height;
   result.source_format = decoded.props.format;
   return result;
 }

@@ -1,5 +1,6 @@
 // Plain grey PNGs of 1 to 8 bits, read without libpng's expansion: every level widened to
-// v · 255 / (2^depth − 1) in all three colours over opaque alpha, rows packed from the high bits.
+// v · 255 / (2^depth − 1) in all three colours over opaque alpha, rows packed from the high bits;
+// and kept at one byte a pixel only where those bytes are all the RGBA decode would say.
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -7,13 +8,22 @@
 #include <csetjmp>
 #include <vector>
 
+#include <lcms2.h>
+
+#include "fixtures.h"
 #include "imaging/decode.h"
 
 namespace velmora::imaging {
 namespace {
 
 // Level (x · 7 + y · 3) mod 2^depth at every pixel, packed as the format stores it.
-Bytes grey_png(std::uint32_t w, std::uint32_t h, int depth, const png_color_16* transparent = nullptr) {
+struct Extras {
+  const png_color_16* transparent = nullptr;
+  Bytes icc;
+  Bytes exif;
+};
+
+Bytes grey_png(std::uint32_t w, std::uint32_t h, int depth, const Extras& extras = {}) {
   static Bytes out;
   out.clear();
   png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
@@ -26,13 +36,21 @@ Bytes grey_png(std::uint32_t w, std::uint32_t h, int depth, const png_color_16* 
       png, nullptr, [](png_structp, png_bytep data, png_size_t n) { out.insert(out.end(), data, data + n); }, nullptr);
   png_set_IHDR(png, info, w, h, depth, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
                PNG_FILTER_TYPE_DEFAULT);
-  if (transparent) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16p>(transparent));
+  if (extras.transparent) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16p>(extras.transparent));
+  if (!extras.icc.empty())
+    png_set_iCCP(png, info, "grey", 0, extras.icc.data(), static_cast<png_uint_32>(extras.icc.size()));
+  if (!extras.exif.empty())
+    png_set_eXIf_1(png, info, static_cast<png_uint_32>(extras.exif.size()), const_cast<png_bytep>(extras.exif.data()));
   png_write_info(png, info);
-  const unsigned levels = 1u << depth;
+  const unsigned levels = 1u << std::min(depth, 8);
   std::vector<std::uint8_t> row((w * static_cast<unsigned>(depth) + 7) / 8);
   for (std::uint32_t y = 0; y < h; ++y) {
     std::fill(row.begin(), row.end(), 0);
     for (std::uint32_t x = 0; x < w; ++x) {
+      if (depth == 16) {  // the level in both bytes
+        row[2 * x] = row[2 * x + 1] = static_cast<std::uint8_t>((x * 7 + y * 3) % levels);
+        continue;
+      }
       const unsigned bit = x * static_cast<unsigned>(depth);
       row[bit / 8] |= static_cast<std::uint8_t>(((x * 7 + y * 3) % levels) << (8 - depth - bit % 8));
     }
@@ -64,12 +82,73 @@ TEST(PngGrey, EveryDepthAndRowTailWidensEachLevel) {
 
 TEST(PngGrey, TransparentLevelStillBecomesClear) {
   const png_color_16 white{0, 0, 0, 0, 1};
-  auto decoded = decode_image_bytes(grey_png(5, 2, 1, &white), false);
+  auto decoded = decode_image_bytes(grey_png(5, 2, 1, {.transparent = &white}), false);
   ASSERT_TRUE(decoded) << decoded.error();
   for (std::uint32_t i = 0; i < 10; ++i) {
     const bool set = (i % 5 * 7 + i / 5 * 3) % 2 == 1;
     EXPECT_EQ(decoded->rgba.pixels[i * 4 + 3], set ? 0 : 255) << i;
   }
+}
+
+Bytes grey_profile() {
+  cmsToneCurve* curve = cmsBuildGamma(nullptr, 1.8);
+  cmsHPROFILE p = cmsCreateGrayProfile(cmsD50_xyY(), curve);
+  cmsFreeToneCurve(curve);
+  cmsUInt32Number size = 0;
+  cmsSaveProfileToMem(p, nullptr, &size);
+  Bytes out(size);
+  cmsSaveProfileToMem(p, out.data(), &size);
+  cmsCloseProfile(p);
+  return out;
+}
+
+TEST(PngGrey, KeptGreyIsWhatTheRgbaDecodeSays) {
+  for (const int depth : {1, 2, 4, 8})
+    for (const std::uint32_t w : {1u, 13u, 64u}) {
+      SCOPED_TRACE(testing::Message() << depth << " bits, " << w << " wide");
+      const Bytes png = grey_png(w, 3, depth);
+      auto rgba = decode_image_bytes(png, false);
+      auto kept = decode_image_bytes_keep_grey(png);
+      ASSERT_TRUE(rgba && kept);
+      ASSERT_TRUE(kept->grey);
+      EXPECT_TRUE(kept->image.rgba.pixels.empty());
+      ASSERT_EQ(kept->grey->width, w);
+      ASSERT_EQ(kept->grey->height, 3u);
+      for (std::size_t i = 0; i < kept->grey->pixels.size(); ++i)
+        ASSERT_EQ(kept->grey->pixels[i], rgba->rgba.pixels[i * 4]) << i;
+      EXPECT_EQ(kept->image.props.bit_depth, rgba->props.bit_depth);
+    }
+}
+
+// Transparency, a profile, an orientation and 16 bits change what decode makes of the levels:
+// such files are decoded as usual.
+TEST(PngGrey, GreyThatIsNotPlainDecodesAsUsual) {
+  const png_color_16 black{0, 0, 0, 0, 0};
+  const struct {
+    const char* name;
+    Bytes png;
+  } cases[] = {
+      {"transparent level", grey_png(5, 4, 8, {.transparent = &black})},
+      {"profile", grey_png(5, 4, 8, {.icc = grey_profile()})},
+      {"orientation 6", grey_png(5, 4, 1, {.exif = test::exif_block(6)})},
+      {"16 bits", grey_png(5, 4, 16)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    auto rgba = decode_image_bytes(c.png, false);
+    auto kept = decode_image_bytes_keep_grey(c.png);
+    ASSERT_TRUE(rgba && kept) << (rgba ? kept.error() : rgba.error());
+    EXPECT_FALSE(kept->grey);
+    EXPECT_EQ(kept->image.rgba.width, rgba->rgba.width);
+    EXPECT_TRUE(std::equal(kept->image.rgba.pixels.begin(), kept->image.rgba.pixels.end(), rgba->rgba.pixels.begin(),
+                           rgba->rgba.pixels.end()));
+  }
+  const Bytes png = grey_png(5, 4, 8);
+  const Bytes cut(png.begin(), png.end() - 30);
+  auto rgba = decode_image_bytes(cut, false);
+  auto kept = decode_image_bytes_keep_grey(cut);
+  ASSERT_FALSE(rgba || kept);
+  EXPECT_EQ(kept.error(), rgba.error());
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 // preparation steps (downscale, background flood, pixel reduction) and the errors.
 
 #include <gtest/gtest.h>
+#include <png.h>
 
 #include <functional>
 
@@ -158,6 +159,60 @@ TEST(Trace, StopsAndDecoderErrorsReachTheCallerUnwrapped) {
   EXPECT_EQ(stopped.error(), "overflow");
   const std::uint8_t garbage[] = {1, 2, 3, 4, 5, 6, 7, 8};
   EXPECT_FALSE(trace_to_svg(garbage, {}));
+}
+
+// An 8-bit grey PNG of the levels (x · 37 + y · 11) mod 256, every level somewhere.
+imaging::Bytes grey_levels_png(std::uint32_t w, std::uint32_t h) {
+  static imaging::Bytes out;
+  out.clear();
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  if (setjmp(png_jmpbuf(png))) {
+    png_destroy_write_struct(&png, &info);
+    return {};
+  }
+  png_set_write_fn(
+      png, nullptr, [](png_structp, png_bytep data, png_size_t n) { out.insert(out.end(), data, data + n); }, nullptr);
+  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
+               PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<std::uint8_t> row(w);
+  for (std::uint32_t y = 0; y < h; ++y) {
+    for (std::uint32_t x = 0; x < w; ++x) row[x] = static_cast<std::uint8_t>((x * 37 + y * 11) % 256);
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  return out;
+}
+
+// A grey source is traced from its levels; the same picture as RGBA takes the general path.
+TEST(Trace, GreyLevelsTraceAsTheirRgbaDoes) {
+  const std::uint32_t w = 64, h = 24;
+  const imaging::Bytes grey = grey_levels_png(w, h);
+  const RgbaImage rgba = raster(w, h, [](std::uint32_t x, std::uint32_t y) {
+    const auto v = static_cast<std::uint8_t>((x * 37 + y * 11) % 256);
+    return std::array<std::uint8_t, 4>{v, v, v, 255};
+  });
+  const auto rgba_png = imaging::encode_png_bytes(rgba);
+  ASSERT_TRUE(rgba_png && !grey.empty());
+  ASSERT_NE((*rgba_png)[25], PNG_COLOR_TYPE_GRAY);
+  for (const int threshold : {0, 1, 90, 128, 255})
+    for (const bool invert : {false, true})
+      for (const std::uint32_t max_dimension : {0u, 40u}) {
+        SCOPED_TRACE(testing::Message() << threshold << (invert ? " inverted" : "") << ", max " << max_dimension);
+        VectorizeOptions o = with(VectorCurveMode::Polygon, VectorColorMode::Binary);
+        o.binary_threshold = static_cast<std::uint8_t>(threshold);
+        o.invert = invert;
+        o.max_dimension = max_dimension;
+        o.filter_speckle = 0;
+        const auto from_grey = trace_to_svg(grey, o);
+        const auto from_rgba = trace_to_svg(*rgba_png, o);
+        ASSERT_TRUE(from_grey && from_rgba);
+        EXPECT_EQ(from_grey->svg, from_rgba->svg);
+        EXPECT_EQ(from_grey->traced_width, from_rgba->traced_width);
+        EXPECT_EQ(from_grey->width, w);
+      }
 }
 
 TEST(Preparation, BackgroundFloodKeepsEnclosedAndPicksLaterCorner) {

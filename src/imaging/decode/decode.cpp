@@ -106,6 +106,28 @@ Result<DecodedImage> decode_opened(Opened opened, bool keep_wide_gamut, WorkLimi
   return out;
 }
 
+// What decode_opened makes of an upright, opaque, profile-free grey PNG is its grey levels
+// widened: such a file is read as the levels alone, with the same checks and failures.
+Result<DecodedGreyOrRgba> decode_opened_keep_grey(Opened opened) {
+  const ImageProps& props = opened.props;
+  if (props.format != SourceFormat::Png || props.orientation != 1 || props.has_alpha || props.bit_depth > 8)
+    return DecodedGreyOrRgba{TRY(decode_opened(std::move(opened), false)), std::nullopt};
+  if (std::uint64_t{props.width} * props.height > kMaxDecodedPixels)
+    return fail("image is too large to process ({}x{})", props.oriented_width, props.oriented_height);
+  auto work = WorkLimiter::global().acquire(image_work_bytes(props.width, props.height));
+  auto grey = opened.decoder->decode_plain_grey();
+  if (!grey) return DecodedGreyOrRgba{TRY(decode_opened(std::move(opened), false, std::move(work))), std::nullopt};
+  if (!*grey) return fail(with_status(grey->error()));
+  const std::uint32_t w = (*grey)->width, h = (*grey)->height;
+  if (w == 0 || h == 0) return fail("invalid image dimensions ({}x{})", w, h);
+  if (std::uint64_t{w} * h > kMaxDecodedPixels) return fail("image is too large to process ({}x{})", w, h);
+  DecodedGreyOrRgba out;
+  out.image.work = std::move(work);
+  out.image.props = props;
+  out.grey = std::move(**grey);
+  return out;
+}
+
 // The size a thumbnail of at most `max_edge` takes in the stored orientation: the longer side
 // brought to the edge, the other in proportion (at least 1); a smaller image keeps its size.
 std::pair<std::uint32_t, std::uint32_t> reduced_size(std::uint32_t w, std::uint32_t h, std::uint32_t max_edge) {
@@ -220,6 +242,14 @@ Result<DecodedImage> decode_image_bytes(ByteView bytes, bool keep_wide_gamut) {
 Result<DecodedImage> decode_image_bytes(ByteView bytes, bool keep_wide_gamut, WorkLimiter::Permit work) {
   try {
     return decode_opened(TRY(open_source(bytes)), keep_wide_gamut, std::move(work));
+  } catch (const std::bad_alloc&) {
+    return fail("cannot decode image: out of memory");
+  }
+}
+
+Result<DecodedGreyOrRgba> decode_image_bytes_keep_grey(ByteView bytes) {
+  try {
+    return decode_opened_keep_grey(TRY(open_source(bytes)));
   } catch (const std::bad_alloc&) {
     return fail("cannot decode image: out of memory");
   }

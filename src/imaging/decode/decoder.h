@@ -70,6 +70,10 @@ class Decoder {
     (void)width, (void)height;
     return std::nullopt;
   }
+  // The first image at one byte a pixel, where it is stored as opaque grey of up to 8 bits with
+  // no colour profile: each byte the R (= G = B) that decode() would make, its alpha opaque.
+  // None where the file is not so (the caller then decodes as usual).
+  virtual std::optional<Decoded<GreyImage>> decode_plain_grey() { return std::nullopt; }
 };
 
 // The rest of a file whose first bytes a header reader was given: formats whose metadata may

@@ -45,6 +45,29 @@ void widen_grey(const std::uint8_t* in, unsigned depth, std::uint32_t width, std
   }
 }
 
+// The same row at one byte a pixel, the level each pixel of it would have in RGBA.
+void widen_grey_bytes(const std::uint8_t* in, unsigned depth, std::uint32_t width, std::uint8_t* out) {
+  if (depth == 8) {
+    std::memcpy(out, in, width);
+    return;
+  }
+  const unsigned mask = (1u << depth) - 1, scale = 255 / mask;
+  std::uint32_t x = 0;
+  if (depth == 1) {  // a byte of eight pixels at a time, from a table of their 8 bytes
+    static const auto kEights = [] {
+      std::array<std::array<std::uint8_t, 8>, 256> table{};
+      for (unsigned b = 0; b < 256; ++b)
+        for (unsigned i = 0; i < 8; ++i) table[b][i] = (b >> (7 - i) & 1) ? 255 : 0;
+      return table;
+    }();
+    for (; x + 8 <= width; x += 8, out += 8) std::memcpy(out, kEights[in[x / 8]].data(), 8);
+  }
+  for (; x < width; ++x, ++out) {
+    const unsigned bit = x * depth;
+    *out = static_cast<std::uint8_t>(((in[bit >> 3] >> (8 - depth - (bit & 7))) & mask) * scale);
+  }
+}
+
 // Whether the first iCCP chunk before the image data carries the checksum of its type and data.
 // libpng keeps a profile whose checksum fails as if it were intact, whatever the CRC action.
 bool iccp_checksum_holds(ByteView bytes) {
@@ -130,6 +153,10 @@ class PngDecoder final : public Decoder {
 
   Decoded<StoredImage> decode() override { return start(std::nullopt); }
 
+  std::optional<Decoded<GreyImage>> decode_plain_grey() override {
+    return with_png([this](png_structp png, png_infop info) { return run_grey(png, info); });
+  }
+
   // Interlaced files deliver their rows in seven passes over the whole image: no reduced path.
   std::optional<Decoded<StoredImage>> decode_reduced(std::uint32_t width, std::uint32_t height) override {
     if (bytes_.size() < 29 || bytes_[28] != 0) return std::nullopt;
@@ -142,6 +169,11 @@ class PngDecoder final : public Decoder {
   };
 
   Decoded<StoredImage> start(std::optional<Size> reduced) {
+    return with_png([&](png_structp png, png_infop info) { return run(png, info, reduced); });
+  }
+
+  template <class Run>
+  auto with_png(Run run) -> decltype(run(png_structp{}, png_infop{})) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, on_error, on_warning);
     if (!png) return failed(ImageStatus::InvalidData);
     png_infop info = png_create_info_struct(png);
@@ -151,19 +183,48 @@ class PngDecoder final : public Decoder {
       ~Cleanup() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
     } cleanup{png, info};
     if (!info) return failed(ImageStatus::InvalidData);
-    return run(png, info, reduced);
+    return run(png, info);
   }
 
-  // Everything that may long-jump lives here, with no object of its own that needs destroying.
-  // What it fills are members, so that nothing the jump skips over holds stale state.
-  Decoded<StoredImage> run(png_structp png, png_infop info, std::optional<Size> reduced) {
-    if (setjmp(png_jmpbuf(png))) return failed(reader_.ran_out ? ImageStatus::UnexpectedEof : ImageStatus::InvalidData);
+  // Reads up to the image data; may long-jump to the caller's setjmp.
+  void begin(png_structp png, png_infop info) {
     reader_ = Reader{bytes_, 0, false};
     png_set_read_fn(png, &reader_, read_bytes);
     // Ancillary chunks with a bad checksum are skipped rather than failing the image (or, worse,
     // applied: a damaged iCCP would recolour every pixel; its own check is below).
     png_set_crc_action(png, PNG_CRC_DEFAULT, PNG_CRC_WARN_DISCARD);
     png_read_info(png, info);
+  }
+
+  // Plain grey as run() reads it, its rows widened to a byte a pixel instead of four. Any
+  // profile libpng kept sends the file to run(), which decides whether it applies.
+  std::optional<Decoded<GreyImage>> run_grey(png_structp png, png_infop info) {
+    if (setjmp(png_jmpbuf(png))) return failed(reader_.ran_out ? ImageStatus::UnexpectedEof : ImageStatus::InvalidData);
+    begin(png, info);
+    png_uint_32 w = 0, h = 0;
+    int depth = 0, colour_type = 0, interlace = 0;
+    png_get_IHDR(png, info, &w, &h, &depth, &colour_type, &interlace, nullptr, nullptr);
+    if (colour_type != PNG_COLOR_TYPE_GRAY || depth > 8 || interlace != PNG_INTERLACE_NONE ||
+        png_get_valid(png, info, PNG_INFO_tRNS) || png_get_valid(png, info, PNG_INFO_iCCP))
+      return std::nullopt;
+    png_read_update_info(png, info);
+    const std::size_t row_bytes = (std::size_t{w} * static_cast<unsigned>(depth) + 7) / 8;
+    if (png_get_rowbytes(png, info) != row_bytes) return failed(ImageStatus::InvalidData);
+    grey_ = GreyImage::uninitialised(w, h);
+    row_.resize(row_bytes);
+    for (png_uint_32 y = 0; y < h; ++y) {
+      if (y % 16 == 0 && cancel_requested()) return failed(ImageStatus::Cancelled);
+      png_read_row(png, row_.data(), nullptr);
+      widen_grey_bytes(row_.data(), static_cast<unsigned>(depth), w, grey_.pixels.data() + std::size_t{y} * w);
+    }
+    return std::move(grey_);
+  }
+
+  // Everything that may long-jump lives here, with no object of its own that needs destroying.
+  // What it fills are members, so that nothing the jump skips over holds stale state.
+  Decoded<StoredImage> run(png_structp png, png_infop info, std::optional<Size> reduced) {
+    if (setjmp(png_jmpbuf(png))) return failed(reader_.ran_out ? ImageStatus::UnexpectedEof : ImageStatus::InvalidData);
+    begin(png, info);
     png_uint_32 w = 0, h = 0;
     int depth = 0, colour_type = 0, interlace = 0;
     png_get_IHDR(png, info, &w, &h, &depth, &colour_type, &interlace, nullptr, nullptr);
@@ -241,6 +302,7 @@ class PngDecoder final : public Decoder {
   Bytes head_, data_;
   Reader reader_;
   StoredImage out_;
+  GreyImage grey_;
   std::vector<png_bytep> rows_;
   std::optional<AreaReducer> reducer_;
   Bytes row_;
