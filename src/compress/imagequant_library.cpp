@@ -5,7 +5,15 @@
 // reports, so the calls that take its objects are never reached.
 
 #include <dlfcn.h>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+// Hidden, so that the window's executable, which exports its symbols, does not offer these
+// forwarders to toolkit modules that link the library themselves.
+#pragma GCC visibility push(hidden)
 #include <libimagequant.h>
+#pragma GCC visibility pop
 
 #include <cstdlib>
 

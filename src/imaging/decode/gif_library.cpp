@@ -5,7 +5,15 @@
 // an open file are never reached.
 
 #include <dlfcn.h>
+#include <cstdarg>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+// Hidden, so that the window's executable, which exports its symbols, does not offer these
+// forwarders to toolkit modules that link the library themselves.
+#pragma GCC visibility push(hidden)
 #include <gif_lib.h>
+#pragma GCC visibility pop
 
 #include <cstdlib>
 
