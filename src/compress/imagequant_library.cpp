@@ -4,18 +4,18 @@
 // library. Without the library liq_attr_create answers null, which the quantiser already
 // reports, so the calls that take its objects are never reached.
 
-#include <dlfcn.h>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 // Hidden, so that the window's executable, which exports its symbols, does not offer these
 // forwarders to toolkit modules that link the library themselves.
 #pragma GCC visibility push(hidden)
 #include <libimagequant.h>
 #pragma GCC visibility pop
 
-#include <cstdlib>
+#include "platform/dynamic_library.h"
 
 namespace {
 
@@ -34,25 +34,11 @@ namespace {
 
 struct LiqLibrary {
   bool loaded = false;
-#define X(name) decltype(&::name) name = nullptr;
-  VELMORA_LIQ_FUNCTIONS(X)
-#undef X
+  VELMORA_LIQ_FUNCTIONS(VELMORA_LIBRARY_FUNCTION)
 };
 
 const LiqLibrary& loaded_library() {
-  static const LiqLibrary library = [] {
-    LiqLibrary lib;
-    void* handle = ::dlopen("libimagequant.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return lib;
-    bool all = true;
-#define X(name)                                                           \
-  lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
-  all = all && lib.name != nullptr;
-    VELMORA_LIQ_FUNCTIONS(X)
-#undef X
-    lib.loaded = all;
-    return lib;
-  }();
+  static const LiqLibrary library = VELMORA_OPEN_LIBRARY(LiqLibrary, "libimagequant.so.0", VELMORA_LIQ_FUNCTIONS);
   return library;
 }
 

@@ -5,19 +5,18 @@
 // no TIFF opens (TIFFClientOpenExt answers null, as for a file it cannot read), so the calls
 // that take an open file are never reached.
 
-#include <dlfcn.h>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 // Hidden, so that the window's executable, which exports its symbols, does not offer these
 // forwarders to toolkit modules that link the library themselves.
 #pragma GCC visibility push(hidden)
 #include <tiffio.h>
 #pragma GCC visibility pop
 
-#include <cstdarg>
-#include <cstdlib>
+#include "platform/dynamic_library.h"
 
 namespace {
 
@@ -52,25 +51,11 @@ namespace {
 
 struct TiffLibrary {
   bool loaded = false;
-#define X(name) decltype(&::name) name = nullptr;
-  VELMORA_TIFF_FUNCTIONS(X)
-#undef X
+  VELMORA_TIFF_FUNCTIONS(VELMORA_LIBRARY_FUNCTION)
 };
 
 const TiffLibrary& loaded_library() {
-  static const TiffLibrary library = [] {
-    TiffLibrary lib;
-    void* handle = ::dlopen("libtiff.so.6", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return lib;
-    bool all = true;
-#define X(name)                                                           \
-  lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
-  all = all && lib.name != nullptr;
-    VELMORA_TIFF_FUNCTIONS(X)
-#undef X
-    lib.loaded = all;
-    return lib;
-  }();
+  static const TiffLibrary library = VELMORA_OPEN_LIBRARY(TiffLibrary, "libtiff.so.6", VELMORA_TIFF_FUNCTIONS);
   return library;
 }
 

@@ -5,6 +5,8 @@
 
 #include <openssl/evp.h>
 
+#include "platform/dynamic_library.h"
+
 namespace velmora::platform {
 
 #define VELMORA_CRYPTO_FUNCTIONS(X) \
@@ -18,9 +20,7 @@ namespace velmora::platform {
 
 struct CryptoLibrary {
   bool loaded = false;
-#define X(name) decltype(&::name) name = nullptr;
-  VELMORA_CRYPTO_FUNCTIONS(X)
-#undef X
+  VELMORA_CRYPTO_FUNCTIONS(VELMORA_LIBRARY_FUNCTION)
 };
 
 // The library's functions, opened once; `loaded` is false when it cannot be opened.

@@ -5,6 +5,8 @@
 #define CURL_DISABLE_TYPECHECK  // calls go through pointers, not the checking macros
 #include <curl/curl.h>
 
+#include "platform/dynamic_library.h"
+
 namespace velmora::platform {
 
 #define VELMORA_CURL_FUNCTIONS(X) \
@@ -19,9 +21,7 @@ namespace velmora::platform {
 
 struct CurlLibrary {
   bool loaded = false;
-#define X(name) decltype(&::name) name = nullptr;
-  VELMORA_CURL_FUNCTIONS(X)
-#undef X
+  VELMORA_CURL_FUNCTIONS(VELMORA_LIBRARY_FUNCTION)
 };
 
 // The library's functions, opened once; `loaded` is false when it cannot be opened.

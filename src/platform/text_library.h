@@ -7,6 +7,8 @@
 #include <fontconfig/fontconfig.h>
 #include <pango/pangocairo.h>
 
+#include "platform/dynamic_library.h"
+
 namespace velmora::platform {
 
 #define VELMORA_CAIRO_FUNCTIONS(X)       \
@@ -97,9 +99,7 @@ namespace velmora::platform {
 
 struct TextLibrary {
   bool loaded = false;
-#define X(name) decltype(&::name) name = nullptr;
-  VELMORA_TEXT_FUNCTIONS(X)
-#undef X
+  VELMORA_TEXT_FUNCTIONS(VELMORA_LIBRARY_FUNCTION)
 };
 
 // The libraries' functions, opened once; `loaded` is false when any of them cannot be opened.

@@ -4,18 +4,18 @@
 // answers null, which the reader reports as for a file it cannot read, so the calls that take
 // an open file are never reached.
 
-#include <dlfcn.h>
 #include <cstdarg>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 // Hidden, so that the window's executable, which exports its symbols, does not offer these
 // forwarders to toolkit modules that link the library themselves.
 #pragma GCC visibility push(hidden)
 #include <gif_lib.h>
 #pragma GCC visibility pop
 
-#include <cstdlib>
+#include "platform/dynamic_library.h"
 
 namespace {
 
@@ -31,25 +31,11 @@ namespace {
 
 struct GifLibrary {
   bool loaded = false;
-#define X(name) decltype(&::name) name = nullptr;
-  VELMORA_GIF_FUNCTIONS(X)
-#undef X
+  VELMORA_GIF_FUNCTIONS(VELMORA_LIBRARY_FUNCTION)
 };
 
 const GifLibrary& loaded_library() {
-  static const GifLibrary library = [] {
-    GifLibrary lib;
-    void* handle = ::dlopen("libgif.so.7", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return lib;
-    bool all = true;
-#define X(name)                                                           \
-  lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
-  all = all && lib.name != nullptr;
-    VELMORA_GIF_FUNCTIONS(X)
-#undef X
-    lib.loaded = all;
-    return lib;
-  }();
+  static const GifLibrary library = VELMORA_OPEN_LIBRARY(GifLibrary, "libgif.so.7", VELMORA_GIF_FUNCTIONS);
   return library;
 }
 

@@ -1,7 +1,5 @@
 #include "imaging/decode/hevc_plugin.h"
 
-#include <dlfcn.h>
-
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -34,25 +32,11 @@ namespace {
 
 struct De265 {
   bool loaded = false;
-#define X(name) decltype(&::name) name = nullptr;
-  VELMORA_DE265_FUNCTIONS(X)
-#undef X
+  VELMORA_DE265_FUNCTIONS(VELMORA_LIBRARY_FUNCTION)
 };
 
 const De265& de265() {
-  static const De265 library = [] {
-    De265 lib;
-    void* handle = ::dlopen("libde265.so.0", RTLD_NOW | RTLD_LOCAL);
-    if (!handle) return lib;
-    bool all = true;
-#define X(name)                                                           \
-  lib.name = reinterpret_cast<decltype(&::name)>(::dlsym(handle, #name)); \
-  all = all && lib.name != nullptr;
-    VELMORA_DE265_FUNCTIONS(X)
-#undef X
-    lib.loaded = all;
-    return lib;
-  }();
+  static const De265 library = VELMORA_OPEN_LIBRARY(De265, "libde265.so.0", VELMORA_DE265_FUNCTIONS);
   return library;
 }
 
