@@ -122,7 +122,14 @@ test("zoomed in on a large image, a full-scale tile of the visible part covers t
   python(`import sys, numpy as np; from PIL import Image
 a = np.zeros((2000, 3000, 3), np.uint8); a[:1000, :1500] = 255; Image.fromarray(a).save(sys.argv[1])`, big);
   await app.shell("test.drop", { paths: [big], phase: "drop" });
-  await app.until(`return document.querySelector(${js(`${WS} [data-testid="cutout-status"]`)})?.textContent === "Ready"`, "Ready", 60000);
+  // The earlier image says "Ready" too until the new one replaces it: wait for this one, drawn.
+  await app.until(
+    `return document.querySelector(${js(`${WS} .eraser-name`)})?.textContent === "large.png"
+      && document.querySelector(${js(`${WS} [data-testid="cutout-status"]`)})?.textContent === "Ready"
+      && !!document.querySelector(${js(`${WS} [data-testid="stage-image"]`)})`,
+    "large.png ready on the stage",
+    60000,
+  );
   await app.eval(
     `const img = document.querySelector(${js(`${WS} [data-testid="stage-image"]`)}).getBoundingClientRect();
      const stage = document.querySelector(${js(`${WS} [data-testid="editing-stage"]`)});
