@@ -47,7 +47,8 @@ test("a burst of hovers sends one preview request, for the newest position", asy
   await app.click(`.tool-card[data-tool="cutout"] .tool-card-open`);
   await app.until(`return document.querySelector(${js(WS)})?.hidden === false`, "the cutout screen");
   await app.shell("test.drop", { paths: [src], phase: "drop" });
-  await app.until(`return document.querySelector(${js(`${WS} [data-testid="cutout-status"]`)})?.textContent === "Ready"`, "Ready", 60000);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="cutout-status"]`)})?.textContent === "Ready"
+    && !!document.querySelector(${js(`${WS} [data-testid="stage-image"]`)})`, "Ready on the stage", 60000);
   await pointer([...Array.from({ length: 8 }, (_, i) => ["pointermove", 100 - 12 * i, 90 - 11 * i, 0]), ["pointermove", -4, -4, 0]]);
   await app.until(`return document.querySelector(${js(`${WS} [data-testid="cutout-mask"]`)})?.dataset.drawn === "none+hover"`, "the hover tint");
   const sent = await app.eval(`const ws = document.querySelector(${js(WS)}); return [ws.dataset.hoverRequests, ws.dataset.hoverAt]`);

@@ -39,6 +39,7 @@ test("three strokes within 320 ms are erased in one request", async () => {
   await app.until(`return document.querySelector(${js(WS)})?.hidden === false`, "the eraser screen");
   await app.shell("test.drop", { paths: [src], phase: "drop" });
   await untilStatus("Ready");
+  await app.until(`return !!document.querySelector(${js(`${WS} [data-testid="stage-image"]`)})`, "the image on the stage");
   const painted = await app.eval(
     `const img = document.querySelector(${js(`${WS} [data-testid="stage-image"]`)}).getBoundingClientRect();
      const stage = document.querySelector(${js(`${WS} [data-testid="editing-stage"]`)});
