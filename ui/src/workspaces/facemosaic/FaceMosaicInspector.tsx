@@ -9,7 +9,8 @@ import { FieldRow, InspectorSection, ParamsInspector, Slider, Switch } from "../
 import { pickImage } from "../shared/intake";
 import { outputProblem } from "../shared/naming";
 import { baseName } from "../../lib/paths";
-import { STICKERS, SWATCHES, stickerUrl, type MosaicParams, type OutputChoice, type Region } from "./state";
+import { SWATCHES, type MosaicParams, type OutputChoice, type Region } from "./state";
+import { StickerPicker } from "./StickerPicker";
 import type { FaceMosaicModel } from "./tool";
 
 const percent = (v: number) => `${Math.round(v * 100)}%`;
@@ -140,22 +141,11 @@ export function FaceMosaicInspector({ model, t, regions, copying, onCopy, onEdit
         {style === "sticker" && (
           <>
             <FieldRow label={t("faceMosaic.sticker.pick")}>
-              <div className="mosaic-stickers" data-testid="sticker-picker">
-                {STICKERS.map(([id, emoji]) => (
-                  <button
-                    key={id}
-                    type="button"
-                    className="mosaic-sticker"
-                    title={emoji}
-                    data-sticker={id}
-                    aria-pressed={!params.customStickerPath && params.stickerId === id}
-                    disabled={running}
-                    onClick={() => set({ stickerId: id, customStickerPath: null })}
-                  >
-                    <img src={stickerUrl(id)} alt={emoji} />
-                  </button>
-                ))}
-              </div>
+              <StickerPicker
+                selected={params.customStickerPath ? null : params.stickerId}
+                disabled={running}
+                onPick={(id) => set({ stickerId: id, customStickerPath: null })}
+              />
             </FieldRow>
             <div className="button-row">
               <button type="button" className="button is-small" disabled={running || !desktop} onClick={() => void pickSticker()}>

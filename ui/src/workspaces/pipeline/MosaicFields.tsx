@@ -1,6 +1,7 @@
 // The face-mosaic step's settings, with the face-mosaic workspace's stickers, swatches and texts.
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { STICKERS, SWATCHES, stickerUrl } from "../facemosaic/state";
+import { StickerPicker } from "../facemosaic/StickerPicker";
+import { SWATCHES } from "../facemosaic/state";
 import { Choice, Range, Row } from "./fields";
 import type { JsonRecord } from "./steps";
 
@@ -72,22 +73,11 @@ export function MosaicFields({
       )}
       {style === "sticker" && (
         <Row label={t("faceMosaic.sticker.pick")}>
-          <div className="mosaic-stickers" data-testid="sticker-picker">
-            {STICKERS.map(([id, emoji]) => (
-              <button
-                key={id}
-                type="button"
-                className="mosaic-sticker"
-                title={emoji}
-                data-sticker={id}
-                aria-pressed={!config.customStickerPath && config.stickerId === id}
-                disabled={disabled}
-                onClick={() => setConfig({ stickerId: id, customStickerPath: null })}
-              >
-                <img src={stickerUrl(id)} alt={emoji} />
-              </button>
-            ))}
-          </div>
+          <StickerPicker
+            selected={config.customStickerPath ? null : (config.stickerId as string)}
+            disabled={disabled}
+            onPick={(id) => setConfig({ stickerId: id, customStickerPath: null })}
+          />
         </Row>
       )}
       <Range
