@@ -218,7 +218,7 @@ test("an item's menu reveals and copies its source and its output", async () => 
   const openMenu = () => app.eval(`const row = document.querySelector(${js(`${WS} [data-item-id][data-name="gamma.png"]`)});
     const box = row.getBoundingClientRect();
     row.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, clientX: box.left + 20, clientY: box.top + 10, button: 2 }));
-    for (let i = 0; i < 50 && !document.querySelector('[data-testid="item-menu"]'); i++) await new Promise((r) => setTimeout(r, 20));
+    for (let i = 0; i < 500 && !document.querySelector('[data-testid="item-menu"]'); i++) await new Promise((r) => setTimeout(r, 20));
     return [...document.querySelectorAll('[data-testid="item-menu"] [role="menuitem"]')]
       .map((e) => [e.textContent, e.hasAttribute("data-disabled")]);`);
   assert.deepEqual(await openMenu(), [

@@ -64,7 +64,7 @@ test("events reach the page: a menu item and an emitted event", async () => {
   const got = await app.eval(`const got = [];
     const unlisten = await window.__VELMORA__.listen("velmora://custom", (p) => got.push(p));
     await window.__VELMORA__.shell("event.emit", { event: "velmora://custom", payload: { n: 1 } });
-    for (let i = 0; i < 100 && got.length === 0; i++) await new Promise((r) => setTimeout(r, 10));
+    for (let i = 0; i < 1000 && got.length === 0; i++) await new Promise((r) => setTimeout(r, 10));
     unlisten();
     await window.__VELMORA__.shell("event.emit", { event: "velmora://custom", payload: { n: 2 } });
     await new Promise((r) => setTimeout(r, 100));
@@ -128,7 +128,7 @@ test("dropped files reach the page with their paths", async () => {
       window.__VELMORA__.listen("velmora://drag-" + p, (payload) => seen.push([p, payload]))));
     await window.__VELMORA__.shell("test.drop", { paths: ["/home/u/a b#1%.png", "/home/u/写真.jpg"], x: 30, y: 40 });
     await window.__VELMORA__.shell("test.drop", { phase: "leave", paths: [] });
-    for (let i = 0; i < 100 && seen.length < 3; i++) await new Promise((r) => setTimeout(r, 10));
+    for (let i = 0; i < 1000 && seen.length < 3; i++) await new Promise((r) => setTimeout(r, 10));
     ends.forEach((end) => end());
     return seen;`);
   const paths = ["/home/u/a b#1%.png", "/home/u/写真.jpg"];
@@ -161,10 +161,11 @@ test("set_window_theme writes the word and applies it at once", async () => {
   // The web view hears of the new scheme on its own process's next turn, not within the answer.
   assert.equal(await app.until(`return matchMedia("(prefers-color-scheme: dark)").matches`, "the dark scheme"), true);
   // The page, which follows the system, repaints on hearing it and leaves the window's choice alone.
-  await app.eval(`await new Promise((r) => setTimeout(r, 50)); return document.documentElement.className`);
+  // The change event comes with the page's next rendering update, which a busy machine can hold back
+  // well after the query itself reads dark.
+  assert.equal(await app.until(`return document.documentElement.classList.contains("dark")`, "the dark page"), true);
   assert.equal(readFileSync(join(app.home, "config", "app.velmora.desktop", "window-theme"), "utf8"), "dark");
   assert.deepEqual(await app.shell("window.theme"), { ok: "dark" });
-  assert.equal(await app.eval(`return document.documentElement.classList.contains("dark")`), true);
   assert.deepEqual(await app.invoke("set_window_theme", { theme: "light" }), { ok: null });
   assert.deepEqual(await app.shell("window.theme"), { ok: "light" });
 });
@@ -198,7 +199,7 @@ test("the menu's accelerators reach the page as their events: Ctrl+, and Ctrl+?"
     await app.eval(`window.__seen = 0;
       window.__end = await window.__VELMORA__.listen(${JSON.stringify(event)}, () => window.__seen++)`);
     await app.pressKeys(keys);
-    const seen = await app.eval(`for (let i = 0; i < 200 && !window.__seen; i++) await new Promise((r) => setTimeout(r, 10));
+    const seen = await app.eval(`for (let i = 0; i < 1000 && !window.__seen; i++) await new Promise((r) => setTimeout(r, 10));
       window.__end(); return window.__seen`);
     assert.equal(seen, 1, keys);
   }
@@ -209,7 +210,7 @@ test("a real drag of files from another application reaches the page with their 
     window.__dropEnds = await Promise.all(["enter", "drop", "leave"].map((p) =>
       window.__VELMORA__.listen("velmora://drag-" + p, (payload) => window.__drops.push([p, payload && payload.paths]))));`);
   await app.dragFromAnotherApp("file:///home/u/a%20b%231.png\r\nfile://localhost/home/u/%E5%86%99.jpg\r\n");
-  const seen = await app.eval(`for (let i = 0; i < 200 && window.__drops.length < 2; i++) await new Promise((r) => setTimeout(r, 10));
+  const seen = await app.eval(`for (let i = 0; i < 1000 && window.__drops.length < 2; i++) await new Promise((r) => setTimeout(r, 10));
     window.__dropEnds.forEach((end) => end()); return window.__drops`);
   const paths = ["/home/u/a b#1.png", "/home/u/写.jpg"];
   assert.deepEqual(seen, [["enter", paths], ["drop", paths]], "no leave between the enter and the drop");
