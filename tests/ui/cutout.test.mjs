@@ -79,6 +79,11 @@ const layerTransform = (pane) =>
   app.eval(
     `return document.querySelector(${js(`${WS} ${pane} .editing-stage-layer`)}).style.transform`,
   );
+// The pan of a layer's transform; the style writes "translate(0px)" when y is 0.
+const translation = (transform) => {
+  const [, x, y] = transform.match(/^translate\((-?[\d.e+-]+)px(?:, (-?[\d.e+-]+)px)?\)/);
+  return [Number(x), Number(y ?? 0)];
+};
 const markerSize = () =>
   app.eval(
     `const r = document.querySelector(${js(`${WS} [data-testid="cutout-point"]`)}).getBoundingClientRect(); return [r.width, r.height]`,
@@ -107,7 +112,7 @@ test("the wheel and a middle-button drag over the result pane drive the shared v
     `marker ${w}×${h}, was ${before}`,
   );
 
-  const pan = (transform) => transform.match(/^translate\((-?[\d.]+)px, (-?[\d.]+)px\)/).slice(1).map(Number);
+  const pan = translation;
   const [x0, y0] = pan(zoomed);
   await onResult("pointerdown", { button: 1, buttons: 4 });
   await onResult("pointermove", { button: -1, buttons: 4, dx: 30, dy: -20 });
@@ -116,6 +121,42 @@ test("the wheel and a middle-button drag over the result pane drive the shared v
   const [x1, y1] = pan(panned);
   assert.ok(Math.abs(x1 - x0 - 30) < 0.01 && Math.abs(y1 - y0 + 20) < 0.01, `${zoomed} → ${panned}`);
   assert.equal(await layerTransform(`[data-testid="cutout-result"]`), panned);
+});
+
+test("a brush stroke on the result pane is drawn over both panes with the cursor echoed; the pan stops at half the image, the wheel zooms about the centre", async () => {
+  await app.click(`${WS} [data-tool-mode="keep"]`);
+  const brushes = () =>
+    app.eval(`return [".cutout-pane", ${js(`[data-testid="cutout-result"]`)}].map((pane) => {
+      const b = document.querySelector(${js(WS)} + " " + pane + " > .editing-stage-brush");
+      return b ? [b.style.display, b.classList.contains("is-echo")] : null; })`);
+  // Inked pixels of the live stroke canvas in each pane.
+  const inked = () =>
+    app.eval(`return [".cutout-pane", ${js(`[data-testid="cutout-result"]`)}].map((pane) => {
+      const c = document.querySelector(${js(WS)} + " " + pane + " .cutout-overlay > canvas:not(.cutout-mask)");
+      const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+      let n = 0; for (let i = 3; i < d.length; i += 4) n += d[i] > 0; return n; })`);
+  await onResult("pointermove", { buttons: 0, dx: 10, dy: 5 });
+  assert.deepEqual(await brushes(), [["block", true], ["block", false]], "solid where the pointer is, dashed on the original");
+  await onResult("pointerdown", { button: 0, buttons: 1, dx: -20 });
+  await onResult("pointermove", { button: -1, buttons: 1, dx: 20 });
+  const [left, right] = await inked();
+  assert.ok(left > 0 && right > 0, `the live stroke on both panes: ${left}, ${right}`);
+  await onResult("pointerup", { button: 0, buttons: 0, dx: 20 });
+  assert.deepEqual(await inked(), [0, 0], "cleared once committed");
+
+  const pan = async () => translation(await layerTransform(".cutout-pane"));
+  const drawnWidth = () => app.eval(`return document.querySelector(${js(`${WS} [data-testid="stage-image"]`)}).getBoundingClientRect().width`);
+  await onResult("pointerdown", { button: 1, buttons: 4 });
+  await onResult("pointermove", { button: -1, buttons: 4, dx: 5000, dy: 0 });
+  await onResult("pointerup", { button: 1, buttons: 0, dx: 5000 });
+  assert.ok(Math.abs((await pan())[0] - (await drawnWidth()) / 2) < 0.5, "held at half the drawn width");
+
+  await app.click(`${WS} [data-action="zoom-reset"]`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="editing-stage"]`)}).dataset.zoom === "1.000"`, "the view reset");
+  await onResult("wheel", { deltaY: -300, dx: 120, dy: 60 });
+  await app.until(`return Number(document.querySelector(${js(`${WS} [data-testid="editing-stage"]`)}).dataset.zoom) > 1.5`, "zoomed in");
+  assert.deepEqual(await pan(), [0, 0], "about the centre, wherever the pointer is");
+  await app.click(`${WS} [data-tool-mode="ai"]`);
 });
 
 test("zoomed in on a large image, a full-scale tile of the visible part covers the base preview", async () => {

@@ -17,7 +17,7 @@ import { useImageDrops, usePageDrops } from "../shared/hooks";
 import { IntakePanel } from "../shared/IntakePanel";
 import { EditingStage, type StageHandle, type StageReport } from "../shared/stage/EditingStage";
 import type { Rect, Size } from "../shared/stage/geometry";
-import { MaskOverlay } from "./MaskOverlay";
+import { LiveStroke, MaskOverlay } from "./MaskOverlay";
 import { BrushBar, Toolbar } from "./Toolbar";
 import * as S from "./state";
 import { useCutout, type CutoutModel } from "./useCutout";
@@ -94,6 +94,9 @@ const maskStyle = (mask: string) => ({
   maskSize: "100% 100%",
 });
 
+// The wheel's zoom rate without Control: finer than the eraser's.
+const WHEEL_RATE = 0.0032;
+
 const pct = (v: number, of: number) => `${(100 * v) / Math.max(of, 1)}%`;
 const placed = (r: Rect, image: Size) => ({
   left: pct(r.x, image.width),
@@ -127,10 +130,12 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
   useCutoutKeys(active, model, stage);
   const smart = model.tool === "ai";
   const brushing = model.tool === "keep" || model.tool === "erase";
+  const brushClass = model.tool === "erase" ? "is-erase" : "is-keep";
   const mask = model.refined && !model.stale ? model.refined : model.fastMask;
   const backdrop = S.BACKDROPS[model.backdrop];
   const mirror = useRef<HTMLDivElement | null>(null);
   const resultPane = useRef<HTMLDivElement | null>(null);
+  const resultBrush = useRef<HTMLDivElement | null>(null);
   const fit = report?.fit ?? 1;
   const [loadedTile, setLoadedTile] = useState<string | null>(null);
   const tileShown = !!model.tile && loadedTile === model.tile.url;
@@ -159,13 +164,16 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
               resetKey={doc.sessionId ?? doc.src}
               panTool={model.tool === "pan"}
               paintable={!encoding && model.tool !== "pan"}
-              cursor={brushing ? { radius: model.radius, className: model.tool === "erase" ? "is-erase" : "is-keep" } : null}
+              cursor={brushing ? { radius: model.radius, className: brushClass } : null}
               strokes={gestures}
               onReport={setReport}
               onHover={model.hover}
               secondaryButton
               mirror={mirror}
               companion={resultPane}
+              companionCursor={resultBrush}
+              bounded
+              wheelRate={WHEEL_RATE}
               className="cutout-pane"
               overlay={
                 <MaskOverlay
@@ -220,7 +228,11 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
                     data-testid="cutout-tile"
                   />
                 )}
+                <div className="cutout-overlay">
+                  <LiveStroke image={doc} stroke={live} />
+                </div>
               </div>
+              {brushing && <div ref={resultBrush} className={clsx("editing-stage-brush", brushClass)} aria-hidden />}
               {!(model.hasSelection && mask) && !encoding && <p className="cutout-result-hint">{t("cutout.result.emptyHint")}</p>}
               <div className="cutout-backdrops">
                 {(Object.keys(S.BACKDROPS) as S.Backdrop[]).map((b) => (

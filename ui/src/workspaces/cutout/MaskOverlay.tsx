@@ -12,8 +12,8 @@ const HOVER = "rgba(56, 189, 248, 0.32)";
 const LIVE = { keep: "rgba(34, 197, 94, 0.55)", erase: "rgba(239, 68, 68, 0.55)" };
 const LIVE_LONG_SIDE = 1024;
 
-// The stroke being painted, drawn as it goes on a canvas of at most 1,024 px.
-function LiveStroke({ image, stroke }: { image: Size; stroke: Stroke | null }) {
+// The stroke being painted, drawn as it goes on a canvas of at most 1,024 px (over both panes).
+export function LiveStroke({ image, stroke }: { image: Size; stroke: Stroke | null }) {
   const canvas = useRef<HTMLCanvasElement | null>(null);
   const scale = Math.min(1, LIVE_LONG_SIDE / Math.max(1, image.width, image.height));
   useLayoutEffect(() => {

@@ -1,5 +1,6 @@
-// The cutout's pointer gestures on the editing stage: a Smart press becomes a point (exclude with
-// the right button or Alt) or, past 6 screen pixels, a box drag; a brush press becomes a stroke.
+// The cutout's pointer gestures on the editing stage: a Smart press on the original becomes a point
+// (exclude with the right button or Alt) or, past 6 screen pixels, a box drag; a brush press on
+// either pane becomes a stroke.
 import { useRef } from "react";
 import { clamp } from "../../lib/format";
 import type { StrokeHandlers } from "../shared/stage/EditingStage";
@@ -20,6 +21,7 @@ export function useGestures(
       const p = inside(at);
       if (!model.doc?.sessionId || model.encoding) return false;
       if (model.tool === "ai") {
+        if (info.companion) return false;
         press.current = { origin: p, screen: info.screen, secondary: info.secondary, dragging: false, last: p };
         return true;
       }

@@ -3,6 +3,7 @@
 // Move tool, Space held or the middle button; pointer positions reach the tool in image pixels,
 // and a brush cursor follows the pointer. Zoom and pan are written straight to the layer's
 // transform each frame; the tool hears of the view only once it has been still for 90 ms.
+// A bounded stage keeps its pan within half the drawn image and zooms about the centre only.
 import clsx from "clsx";
 import { useReducedMotion } from "motion/react";
 import {
@@ -21,6 +22,7 @@ import { isTextField, useShortcut } from "../hooks";
 import { useElementSize } from "../useElementSize";
 import {
   approach,
+  boundPan,
   brushDiameter,
   fitScale,
   SETTLE_MS,
@@ -47,10 +49,12 @@ export interface StageReport {
   rect: Rect | null; // the visible part of the image, in image pixels
 }
 
-// How a press began: the secondary button (or Alt with the primary one), and where on screen.
+// How a press began: the secondary button (or Alt with the primary one), where on screen, and
+// whether on the companion pane.
 export interface PressInfo {
   secondary: boolean;
   screen: Point;
+  companion?: boolean;
 }
 
 // A stroke of the tool: `start` answers whether one began (the stage then follows the pointer).
@@ -76,8 +80,13 @@ export interface EditingStageProps {
   onHover?: (point: Point | null) => void;
   secondaryButton?: boolean; // the right button presses too (and opens no menu)
   mirror?: RefObject<HTMLDivElement | null>; // another layer of the image's size that follows the view
-  // The pane holding the mirror: its wheel and pan presses drive the same view.
+  // The pane holding the mirror: its wheel and pan presses drive the same view, and its primary
+  // presses reach the tool's strokes (marked `companion`, which the tool may decline).
   companion?: RefObject<HTMLDivElement | null>;
+  // The brush circle in the companion pane: solid where the pointer is, dashed in the other pane.
+  companionCursor?: RefObject<HTMLDivElement | null>;
+  bounded?: boolean;
+  wheelRate?: number; // without Control; the wheel's own default otherwise
   className?: string;
 }
 
@@ -102,8 +111,10 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
   const [spaceHeld, setSpaceHeld] = useState(false);
   const [shown, setShown] = useState<View>(HOME); // the settled view, for what renders from it
   const panning = panTool || spaceHeld;
-  const latest = useRef({ fit, onReport, strokes, cursor, mirror: props.mirror, panning, size, image });
-  latest.current = { fit, onReport, strokes, cursor, mirror: props.mirror, panning, size, image };
+  const latest = useRef({ fit, onReport, strokes, cursor, mirror: props.mirror, panning, paintable, size, image });
+  latest.current = { fit, onReport, strokes, cursor, mirror: props.mirror, panning, paintable, size, image };
+  const bounded = props.bounded === true;
+  const keep = useCallback((view: View): View => (bounded ? boundPan(view, latest.current.fit, latest.current.image) : view), [bounded]);
 
   const write = useCallback(() => {
     const { zoom, pan } = current.current;
@@ -170,7 +181,7 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
     handle,
     () => ({
       zoomBy: (factor) => {
-        target.current = zoomAbout(target.current, factor, latest.current.fit, dpr);
+        target.current = keep(zoomAbout(target.current, factor, latest.current.fit, dpr));
         animate();
       },
       reset: () => {
@@ -178,26 +189,30 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
         animate();
       },
     }),
-    [animate, dpr],
+    [animate, dpr, keep],
   );
 
-  // The wheel zooms about the pointer; a listener of our own, since a passive one cannot keep the
-  // page from scrolling. The companion pane has the same size, so its pointer maps the same way.
+  // The wheel zooms about the pointer (a bounded stage about the centre); a listener of our own,
+  // since a passive one cannot keep the page from scrolling. The companion pane has the same size,
+  // so its pointer maps the same way.
   const companion = props.companion;
+  const wheelRate = props.wheelRate;
   useEffect(() => {
     const panes = [pane.current, companion?.current].filter((el): el is HTMLDivElement => !!el);
     const onWheel = (event: WheelEvent) => {
       if (event.deltaY === 0) return;
       event.preventDefault();
       const rect = (event.currentTarget as HTMLElement).getBoundingClientRect();
-      const about = { x: event.clientX - rect.left - rect.width / 2, y: event.clientY - rect.top - rect.height / 2 };
-      const factor = wheelFactor(event.deltaY, event.deltaMode, event.ctrlKey || event.metaKey);
-      target.current = zoomAbout(target.current, factor, latest.current.fit, dpr, about);
+      const about = bounded
+        ? { x: 0, y: 0 }
+        : { x: event.clientX - rect.left - rect.width / 2, y: event.clientY - rect.top - rect.height / 2 };
+      const factor = wheelFactor(event.deltaY, event.deltaMode, event.ctrlKey || event.metaKey, wheelRate);
+      target.current = keep(zoomAbout(target.current, factor, latest.current.fit, dpr, about));
       animate();
     };
     for (const el of panes) el.addEventListener("wheel", onWheel, { passive: false });
     return () => panes.forEach((el) => el.removeEventListener("wheel", onWheel));
-  }, [animate, dpr, size.width, companion]);
+  }, [animate, dpr, size.width, companion, bounded, keep, wheelRate]);
 
   const beginPan = (x0: number, y0: number) => {
     drag.current = { kind: "pan", x0, y0, pan: { ...target.current.pan } };
@@ -206,44 +221,94 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
   const followPan = (clientX: number, clientY: number): boolean => {
     const d = drag.current;
     if (d?.kind !== "pan") return false;
-    target.current = { zoom: target.current.zoom, pan: { x: d.pan.x + clientX - d.x0, y: d.pan.y + clientY - d.y0 } };
+    target.current = keep({ zoom: target.current.zoom, pan: { x: d.pan.x + clientX - d.x0, y: d.pan.y + clientY - d.y0 } });
     current.current = { zoom: current.current.zoom, pan: { ...target.current.pan } };
     write();
     report();
     return true;
   };
-  const pans = useRef({ beginPan, followPan });
-  pans.current = { beginPan, followPan };
+  // The pointer's offset inside a pane, and the image pixel under it.
+  const offsetIn = (el: HTMLElement, clientX: number, clientY: number): Point => {
+    const rect = el.getBoundingClientRect();
+    return { x: clientX - rect.left, y: clientY - rect.top };
+  };
+  const toPixel = (p: Point): Point => toImage(p, latest.current.size, latest.current.image, latest.current.fit, current.current);
 
-  // The companion pane pans only (the Move tool, Space held or the middle button).
+  // The brush circle at `p` in the pane the pointer is over (`inCompanion`), and the same place,
+  // dashed and faint, in the other; hidden without a point, a brush or while panning.
+  const placeBrush = (p: Point | null, inCompanion: boolean) => {
+    const c = latest.current.cursor;
+    const echo = props.companionCursor?.current ?? null;
+    const els = [brush.current, echo];
+    if (!p || !c || drag.current?.kind === "pan") {
+      for (const el of els) if (el) el.style.display = "none";
+      return;
+    }
+    const d = brushDiameter(c.radius, latest.current.fit * current.current.zoom);
+    for (const el of els) {
+      if (!el) continue;
+      el.style.display = "block";
+      el.style.width = el.style.height = `${d}px`;
+      el.style.transform = `translate(${p.x - d / 2}px, ${p.y - d / 2}px)`;
+      el.classList.toggle("is-echo", (el === echo) !== inCompanion);
+    }
+  };
+
+  const strokeEnd = () => {
+    const d = drag.current;
+    drag.current = null;
+    if (d?.kind === "paint") latest.current.strokes.end();
+  };
+  const pointers = useRef({ beginPan, followPan, offsetIn, toPixel, placeBrush, strokeEnd });
+  pointers.current = { beginPan, followPan, offsetIn, toPixel, placeBrush, strokeEnd };
+
+  // The companion pane pans (the Move tool, Space held or the middle button) and passes primary
+  // presses to the tool's strokes.
   useEffect(() => {
     const el = companion?.current;
     if (!el) return;
-    const onDown = (event: PointerEvent) => {
-      if (!(event.button === 1 || (event.button === 0 && latest.current.panning))) return;
-      event.preventDefault();
+    const capture = (event: PointerEvent) => {
       try {
         el.setPointerCapture(event.pointerId);
       } catch {
         // a synthetic pointer: events still arrive over the pane
       }
-      pans.current.beginPan(event.clientX, event.clientY);
     };
-    const onMove = (event: PointerEvent) => void pans.current.followPan(event.clientX, event.clientY);
-    const onUp = () => drag.current?.kind === "pan" && (drag.current = null);
+    const onDown = (event: PointerEvent) => {
+      const on = pointers.current;
+      if (event.button === 1 || (event.button === 0 && latest.current.panning)) {
+        event.preventDefault();
+        capture(event);
+        on.beginPan(event.clientX, event.clientY);
+        on.placeBrush(null, true);
+        return;
+      }
+      if (event.button !== 0 || !latest.current.paintable) return;
+      const press = { secondary: event.altKey, screen: { x: event.clientX, y: event.clientY }, companion: true };
+      if (!latest.current.strokes.start(on.toPixel(on.offsetIn(el, event.clientX, event.clientY)), press)) return;
+      capture(event);
+      drag.current = { kind: "paint" };
+    };
+    const onMove = (event: PointerEvent) => {
+      const on = pointers.current;
+      if (on.followPan(event.clientX, event.clientY)) return;
+      const p = on.offsetIn(el, event.clientX, event.clientY);
+      on.placeBrush(p, true);
+      if (drag.current?.kind === "paint") latest.current.strokes.move(on.toPixel(p), { x: event.clientX, y: event.clientY });
+    };
+    const onUp = () => (drag.current?.kind === "pan" ? (drag.current = null) : pointers.current.strokeEnd());
+    const onLeave = () => drag.current === null && pointers.current.placeBrush(null, true);
     const onAux = (event: MouseEvent) => event.preventDefault();
-    el.addEventListener("pointerdown", onDown);
-    el.addEventListener("pointermove", onMove);
-    el.addEventListener("pointerup", onUp);
-    el.addEventListener("pointercancel", onUp);
-    el.addEventListener("auxclick", onAux);
-    return () => {
-      el.removeEventListener("pointerdown", onDown);
-      el.removeEventListener("pointermove", onMove);
-      el.removeEventListener("pointerup", onUp);
-      el.removeEventListener("pointercancel", onUp);
-      el.removeEventListener("auxclick", onAux);
-    };
+    const listeners: [string, (event: never) => void][] = [
+      ["pointerdown", onDown],
+      ["pointermove", onMove],
+      ["pointerup", onUp],
+      ["pointercancel", onUp],
+      ["pointerleave", onLeave],
+      ["auxclick", onAux],
+    ];
+    for (const [type, on] of listeners) el.addEventListener(type, on as EventListener);
+    return () => listeners.forEach(([type, on]) => el.removeEventListener(type, on as EventListener));
   }, [companion, size.width]);
 
   useShortcut(
@@ -256,26 +321,9 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
     (event) => event.key === " " && setSpaceHeld(false),
   );
 
-  const offset = (event: ReactPointerEvent): Point => {
-    const rect = pane.current!.getBoundingClientRect();
-    return { x: event.clientX - rect.left, y: event.clientY - rect.top };
-  };
+  const offset = (event: ReactPointerEvent): Point => offsetIn(pane.current!, event.clientX, event.clientY);
   const imagePoint = (event: ReactPointerEvent): Point => toImage(offset(event), size, image, fit, current.current);
-
-  const moveBrush = (event: ReactPointerEvent | null) => {
-    const el = brush.current;
-    const c = latest.current.cursor;
-    if (!el) return;
-    if (!event || !c || drag.current?.kind === "pan") {
-      el.style.display = "none";
-      return;
-    }
-    const d = brushDiameter(c.radius, latest.current.fit * current.current.zoom);
-    const p = offset(event);
-    el.style.display = "block";
-    el.style.width = el.style.height = `${d}px`;
-    el.style.transform = `translate(${p.x - d / 2}px, ${p.y - d / 2}px)`;
-  };
+  const moveBrush = (event: ReactPointerEvent | null) => placeBrush(event && offset(event), false);
 
   const capture = (event: ReactPointerEvent<HTMLDivElement>) => {
     try {
@@ -306,11 +354,7 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
     if (d?.kind === "paint") latest.current.strokes.move(imagePoint(event), { x: event.clientX, y: event.clientY });
     else if (event.buttons === 0) props.onHover?.(imagePoint(event));
   };
-  const onUp = () => {
-    const d = drag.current;
-    drag.current = null;
-    if (d?.kind === "paint") latest.current.strokes.end();
-  };
+  const onUp = strokeEnd;
 
   const box = { width: image.width * fit, height: image.height * fit };
   return (

@@ -57,11 +57,20 @@ export function zoomAbout(view: View, factor: number, fit: number, dpr: number, 
   return { zoom, pan: { x: about.x - (about.x - view.pan.x) * ratio, y: about.y - (about.y - view.pan.y) * ratio } };
 }
 
+export const WHEEL_RATE = 0.0022;
+
 // A wheel movement in pixels (lines × 16, pages × 120), at most 600 either way, as a zoom factor:
-// finer without Control, as a trackpad's pinch sends Control with its small steps.
-export function wheelFactor(deltaY: number, deltaMode: number, control: boolean): number {
+// finer without Control (at `rate`), as a trackpad's pinch sends Control with its small steps.
+export function wheelFactor(deltaY: number, deltaMode: number, control: boolean, rate = WHEEL_RATE): number {
   const pixels = clamp(deltaY * (deltaMode === 1 ? 16 : deltaMode === 2 ? 120 : 1), -600, 600);
-  return Math.exp(-pixels * (control ? 0.012 : 0.0022));
+  return Math.exp(-pixels * (control ? 0.012 : rate));
+}
+
+// The pan kept within half the drawn image each way, so some of the image always stays in view.
+export function boundPan(view: View, fit: number, image: Size): View {
+  const hx = (image.width * fit * view.zoom) / 2;
+  const hy = (image.height * fit * view.zoom) / 2;
+  return { zoom: view.zoom, pan: { x: clamp(view.pan.x, -hx, hx), y: clamp(view.pan.y, -hy, hy) } };
 }
 
 // A point of the pane (offset from its top left) in image pixels.
