@@ -114,3 +114,13 @@ test("the dashed style draws its dashes from the traced contour", async () => {
   );
   assert.ok(dashed > 50, `dash pixels: ${dashed}`);
 });
+
+test("Reset brings back the default style and output quietly, keeping the save mode", async () => {
+  await app.click(`#outline-save .segment[data-value="custom"]`);
+  await app.eval(`document.querySelectorAll("[data-sonner-toast]").forEach((t) => (t.dataset.seen = "1"))`);
+  await app.click(`${WS} [data-action="reset"]`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-preset="classic"]`)}).classList.contains("is-active")`, "the classic style again");
+  assert.equal(await app.eval(`return document.querySelector('#outline-save .segment[aria-checked="true"]').dataset.value`), "custom");
+  await app.eval(`await new Promise((r) => setTimeout(r, 500))`);
+  assert.deepEqual(await app.eval(`return ${FRESH}`), [], "no toast");
+});

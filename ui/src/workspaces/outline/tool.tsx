@@ -36,6 +36,8 @@ export const OUTLINE_TOOL: BatchTool<OutlineItem, OutlineOutcome, JsonObject, Ou
   browserAccept: "image/*",
   defaults: { config: DEFAULT_CONFIG, format: "png", quality: 92, modelId: MODEL_ID },
   defaultOutput: { saveMode: "original", suffixEnabled: true, suffix: DEFAULT_SUFFIX },
+  resetKeepsSaveMode: true,
+  resetSilently: true,
   // Only a change of the drawing makes finished stickers stale; how they are saved does not.
   keptBy: ["format", "quality"],
   outputKeepsResults: true,

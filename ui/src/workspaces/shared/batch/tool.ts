@@ -79,6 +79,10 @@ export interface BatchTool<I extends AnyItem, O, R, P extends object> {
   resetItems?(items: readonly I[]): I[];
   // A reset also forgets the chosen output folder (by default it stays).
   resetClearsFolder?: boolean;
+  // A reset keeps the save mode, and confirms itself with no toast (by default the mode goes back
+  // to the tool's default and a toast says so).
+  resetKeepsSaveMode?: boolean;
+  resetSilently?: boolean;
   // The closing toast; by default cancelled, then failed, then done (`closingToast`). `outcomes`
   // are those of the items done in this run.
   closing?(counts: BatchCounts, aside: number, params: P, outcomes: readonly O[]): ClosingToast;

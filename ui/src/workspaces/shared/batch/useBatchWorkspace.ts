@@ -117,8 +117,13 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
       guarded(() => {
         live.current.params = tool.defaults;
         setParamsState(tool.defaults);
-        setOutput((current) => ({ ...tool.defaultOutput, outputDir: tool.resetClearsFolder ? null : current.outputDir }));
+        setOutput((current) => ({
+          ...tool.defaultOutput,
+          ...(tool.resetKeepsSaveMode && { saveMode: current.saveMode }),
+          outputDir: tool.resetClearsFolder ? null : current.outputDir,
+        }));
         setItems((list) => throwAway(tool.resetItems ? tool.resetItems(list) : list, false));
+        if (tool.resetSilently) return;
         const description = texts.mode ? `${t(texts.label)} · ${t(texts.mode)}` : t(texts.label);
         notify.success(t("toast.reset"), { description, duration: ADDED_TOAST_MS });
       }),
