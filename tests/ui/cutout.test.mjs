@@ -25,8 +25,28 @@ before(async () => {
   src = join(pictures, "photo.png");
   python(`import sys, numpy as np; from PIL import Image
 a = np.zeros((120, 160, 3), np.uint8); a[:60, :80] = 255; Image.fromarray(a).save(sys.argv[1])`, src);
-  for (const model of ["sam2.1-hiera-small-encoder-fp16.onnx", "sam2.1-hiera-small-decoder.onnx", "vitmatte-small-distinctions-646-fp16.onnx"])
-    installFixtureModel(app.home, model);
+});
+
+const MODELS = ["sam2.1-hiera-small-encoder-fp16.onnx", "sam2.1-hiera-small-decoder.onnx", "vitmatte-small-distinctions-646-fp16.onnx"];
+const later = () =>
+  app.eval(`const b = [...document.querySelectorAll(".model-prompt .modal-actions .button")].find((b) => b.textContent === "Later");
+    if (b) b.click(); return !!b`);
+
+test("without its models a dropped picture shows at once at its size; the models installed, it is prepared", async () => {
+  await app.click("#rail-home");
+  await app.click(`.tool-card[data-tool="cutout"] .tool-card-open`);
+  await app.until(`return document.querySelector(${js(WS)})?.hidden === false`, "the cutout screen");
+  await later();
+  await app.shell("test.drop", { paths: [src], phase: "drop" });
+  await app.until(`return document.querySelector(".model-prompt")`, "the download prompt");
+  await later();
+  await app.until(`return !!document.querySelector(${js(`${WS} [data-testid="stage-image"]`)})`, "the picture on the stage");
+  assert.match(await app.text(`${WS} .view-header-meta.is-mono`, { until: (t) => t.includes("160") }), /^160\D+120/);
+  assert.notEqual(await app.eval(`return document.querySelector(${js(`${WS} [data-testid="cutout-status"]`)}).textContent`), "Ready");
+  for (const model of MODELS) installFixtureModel(app.home, model);
+  await app.click("#rail-home");
+  await app.click(`.tool-card[data-tool="cutout"] .tool-card-open`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="cutout-status"]`)})?.textContent === "Ready"`, "prepared once the models are in", 60000);
 });
 
 after(() => app?.stop());

@@ -15,7 +15,7 @@ import type { WorkspaceProps } from "../contract";
 import { DropOverlay } from "../shared/DropOverlay";
 import { useImageDrops, usePageDrops } from "../shared/hooks";
 import { IntakePanel } from "../shared/IntakePanel";
-import { EditingStage, type StageHandle, type StageReport } from "../shared/stage/EditingStage";
+import { EditingStage, useShownPreview, type StageHandle, type StageReport } from "../shared/stage/EditingStage";
 import type { Rect, Size } from "../shared/stage/geometry";
 import { LiveStroke, MaskOverlay } from "./MaskOverlay";
 import { BrushBar, Toolbar } from "./Toolbar";
@@ -132,6 +132,8 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
   const brushing = model.tool === "keep" || model.tool === "erase";
   const brushClass = model.tool === "erase" ? "is-erase" : "is-keep";
   const mask = model.refined && !model.stale ? model.refined : model.fastMask;
+  // The result pane keeps the fast view until the refined picture has loaded.
+  const refined = useShownPreview(model.refined && !model.stale ? model.refined : null);
   const backdrop = S.BACKDROPS[model.backdrop];
   const mirror = useRef<HTMLDivElement | null>(null);
   const resultPane = useRef<HTMLDivElement | null>(null);
@@ -210,14 +212,15 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
               <div ref={mirror} className="editing-stage-layer" style={layerBox}>
                 {model.hasSelection && mask && (
                   <img
-                    src={model.refined && !model.stale ? model.refined : doc.src}
+                    key={refined ? "refined" : "fast"}
+                    src={refined ?? doc.src}
                     alt=""
                     className="editing-stage-image"
-                    style={model.refined && !model.stale ? clipOut(tileShown ? model.tile : null, doc) : maskStyle(mask)}
-                    data-testid={model.refined && !model.stale ? "cutout-refined" : "cutout-fast"}
+                    style={refined ? clipOut(tileShown ? model.tile : null, doc) : maskStyle(model.fastMask ?? mask)}
+                    data-testid={refined ? "cutout-refined" : "cutout-fast"}
                   />
                 )}
-                {model.hasSelection && model.refined && !model.stale && model.tile && (
+                {model.hasSelection && refined && model.tile && (
                   <img
                     key={model.tile.url}
                     src={model.tile.url}

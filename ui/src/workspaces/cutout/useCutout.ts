@@ -22,7 +22,7 @@ import { baseName } from "../../lib/paths";
 import type { ToolModel } from "../../models/useToolModel";
 import { notify } from "../../shell/toast";
 import { loadBrowserFile, pickBrowserFiles } from "../shared/browserFiles";
-import { pickImage } from "../shared/intake";
+import { naturalSize, pickImage } from "../shared/intake";
 import { revealFile } from "../shared/ItemMenu";
 import type { StageReport } from "../shared/stage/EditingStage";
 import type { Point, Rect } from "../shared/stage/geometry";
@@ -95,6 +95,12 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
     forget();
     const ticket = loads.begin();
     setDoc({ path, name: baseName(path), src: assetUrl(path), width: 0, height: 0, sessionId: null });
+    // The picture shows at once, at the size the web view reads, until the session brings its own.
+    void naturalSize(assetUrl(path), "")
+      .then(({ width, height }) => {
+        if (loads.isLatest(ticket)) setDoc((d) => (d && d.path === path && !d.sessionId ? { ...d, width, height } : d));
+      })
+      .catch(() => {}); // an unreadable picture stays 0 × 0: the encoder says why
     if (!desktop) return;
     if (!(await models.ensureReady())) {
       pendingPath.current = path;
@@ -154,8 +160,10 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
     setTile(null);
     setStale(true);
   };
-  const undo = () => setHistory((h) => (h.past.length ? (setStale(true), setTile(null), S.undo(h)) : h));
-  const redo = () => setHistory((h) => (h.future.length ? (setStale(true), setTile(null), S.redo(h)) : h));
+  // Undo and redo leave the hover preview, the detail tile and the refined preview behind, as an edit does.
+  const moved = () => (hovers.drop(), setHoverMask(null), setStale(true), setTile(null));
+  const undo = () => setHistory((h) => (h.past.length ? (moved(), S.undo(h)) : h));
+  const redo = () => setHistory((h) => (h.future.length ? (moved(), S.redo(h)) : h));
   const clearAll = () => edit(S.freshSnapshot());
 
   const sessionId = doc?.sessionId ?? null;
@@ -202,7 +210,9 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
       if (needsBase) {
         const answer = await cutoutRefineMatte({ ...request, renderScale: scale, viewRect: null });
         if (!refines.isLatest(ticket)) return;
-        setRefined(answer.previewPath && answer.hasSelection ? assetUrl(answer.previewPath) : null);
+        const preview = answer.hasSelection ? answer.previewPath : null;
+        setRefined(preview ? assetUrl(preview) : null);
+        if (!preview) setHasSelection(false); // the refined matte found nothing: no selection
         setStale(false);
         lastBase.current = { present, scale, session: id };
       }

@@ -3,7 +3,7 @@
 // stage with a compare-with-original control, exported next to the source or copied.
 import clsx from "clsx";
 import { Copy, Eraser, Hand, ImagePlus, Minus, Plus, Redo2, RotateCcw, SplitSquareHorizontal, Undo2, X } from "lucide-react";
-import { useEffect, useRef, useState } from "react";
+import { useRef, useState } from "react";
 import { Spinner } from "../../components/Spinner";
 import { Tip } from "../../components/Tip";
 import { desktop } from "../../commands";
@@ -17,24 +17,11 @@ import type { WorkspaceProps } from "../contract";
 import { DropOverlay } from "../shared/DropOverlay";
 import { useImageDrops, usePageDrops } from "../shared/hooks";
 import { IntakePanel } from "../shared/IntakePanel";
-import { EditingStage, type StageHandle, type StageReport } from "../shared/stage/EditingStage";
+import { EditingStage, useShownPreview, type StageHandle, type StageReport } from "../shared/stage/EditingStage";
 import { MaskCanvas } from "./MaskCanvas";
 import { anyErase, largestRadius, MIN_RADIUS, TOOL_ID } from "./state";
 import { useEraserKeys } from "./useEraserKeys";
 import { useEraser, type EraserModel } from "./useEraser";
-
-// The newest preview replaces the one shown only once it has loaded (or failed), so the view
-// never flashes empty.
-function useShownPreview(src: string | null): string | null {
-  const [shown, setShown] = useState<string | null>(src);
-  useEffect(() => {
-    if (!src) return setShown(null);
-    const img = new Image();
-    img.onload = img.onerror = () => setShown(src);
-    img.src = src;
-  }, [src]);
-  return shown;
-}
 
 function Header({ model, t, ready, download }: { model: EraserModel; t: TranslateFn; ready: boolean; download: () => void }) {
   const { doc, edits, loading, erasing } = model;
@@ -66,7 +53,7 @@ function Header({ model, t, ready, download }: { model: EraserModel; t: Translat
             <button
               type="button"
               className="button is-small"
-              disabled={(edits.editCount === 0 && model.pending.length === 0) || loading || erasing}
+              disabled={(edits.editCount === 0 && model.pending.length === 0) || loading || erasing || model.exporting || model.copying}
               onClick={model.reset}
               data-action="reset"
             >

@@ -43,7 +43,7 @@ export interface LoadedImage {
 }
 
 // The web view's own decoder tells the pixel size, as it will show the picture.
-function naturalSize(src: string, errorText: string): Promise<{ width: number; height: number }> {
+export function naturalSize(src: string, errorText: string): Promise<{ width: number; height: number }> {
   return new Promise((resolve, reject) => {
     const image = new Image();
     image.decoding = "async";

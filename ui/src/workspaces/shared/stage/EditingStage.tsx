@@ -18,6 +18,7 @@ import {
   type ReactNode,
   type RefObject,
 } from "react";
+import { clamp } from "../../../lib/format";
 import { isTextField, useShortcut } from "../hooks";
 import { useElementSize } from "../useElementSize";
 import {
@@ -91,6 +92,22 @@ export interface EditingStageProps {
 }
 
 const HOME: View = { zoom: 1, pan: { x: 0, y: 0 } };
+
+// The newest preview replaces the one shown only once it has loaded (or failed), so the view
+// never flashes empty or back to what was there before.
+export function useShownPreview(src: string | null): string | null {
+  const [shown, setShown] = useState<string | null>(src);
+  useEffect(() => {
+    if (!src) return setShown(null);
+    const img = new Image();
+    img.onload = img.onerror = () => setShown(src);
+    img.src = src;
+  }, [src]);
+  return shown;
+}
+
+// A pane point in image pixels, held to the image: a press in the margin lands on its edge.
+const onImage = (p: Point, image: Size): Point => ({ x: clamp(p.x, 0, image.width), y: clamp(p.y, 0, image.height) });
 type Drag = { kind: "pan"; x0: number; y0: number; pan: Point } | { kind: "paint" } | null;
 
 export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function EditingStage(props, handle) {
@@ -232,7 +249,8 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
     const rect = el.getBoundingClientRect();
     return { x: clientX - rect.left, y: clientY - rect.top };
   };
-  const toPixel = (p: Point): Point => toImage(p, latest.current.size, latest.current.image, latest.current.fit, current.current);
+  const toPixel = (p: Point): Point =>
+    onImage(toImage(p, latest.current.size, latest.current.image, latest.current.fit, current.current), latest.current.image);
 
   // The brush circle at `p` in the pane the pointer is over (`inCompanion`), and the same place,
   // dashed and faint, in the other; hidden without a point, a brush or while panning.
@@ -240,7 +258,7 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
     const c = latest.current.cursor;
     const echo = props.companionCursor?.current ?? null;
     const els = [brush.current, echo];
-    if (!p || !c || drag.current?.kind === "pan") {
+    if (!p || !c || latest.current.panning || drag.current?.kind === "pan") {
       for (const el of els) if (el) el.style.display = "none";
       return;
     }
@@ -311,6 +329,12 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
     return () => listeners.forEach(([type, on]) => el.removeEventListener(type, on as EventListener));
   }, [companion, size.width]);
 
+  // The hand shows over the companion pane too, and the brush circle goes while the hand is out.
+  useEffect(() => {
+    companion?.current?.classList.toggle("is-panning", panning);
+    if (panning) pointers.current.placeBrush(null, false);
+  }, [companion, panning]);
+
   useShortcut(
     active,
     (event) => {
@@ -322,7 +346,7 @@ export const EditingStage = forwardRef<StageHandle, EditingStageProps>(function 
   );
 
   const offset = (event: ReactPointerEvent): Point => offsetIn(pane.current!, event.clientX, event.clientY);
-  const imagePoint = (event: ReactPointerEvent): Point => toImage(offset(event), size, image, fit, current.current);
+  const imagePoint = (event: ReactPointerEvent): Point => onImage(toImage(offset(event), size, image, fit, current.current), image);
   const moveBrush = (event: ReactPointerEvent | null) => placeBrush(event && offset(event), false);
 
   const capture = (event: ReactPointerEvent<HTMLDivElement>) => {
