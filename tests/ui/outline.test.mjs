@@ -82,6 +82,11 @@ test("the GPU stage draws what the export writes", async () => {
   const shot = await snapshot();
   await app.click(`${WS} [data-action="run"]`);
   assert.equal(await toast("Exported"), "Exported 1 outlined image");
+  // The footer sums what the done item weighed and took, its bar full.
+  const footer = await app.until(`const f = document.querySelector(${js(`${WS} [data-testid="summary"]`)});
+    return f && { sizes: f.querySelector(".summary-sizes").textContent, progress: f.querySelector("[role=progressbar]")?.getAttribute("aria-valuenow") }`);
+  assert.match(footer.sizes, /^\S+ \S+ → \S+ \S+ · \d[\d.]* m?s$/);
+  assert.equal(footer.progress, "100");
   const [share] = python(COMPARE, shot, join(pictures, "sticker-outline.png"), "all").split(" ");
   assert.ok(Number(share) < 0.03, `pixels off: ${share}`);
 });

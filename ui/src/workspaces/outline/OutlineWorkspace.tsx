@@ -13,6 +13,7 @@ import { BatchScreen, screenTexts, summarize } from "../shared/batch";
 import { isTextField, useShortcut } from "../shared/hooks";
 import type { OutlineConfig } from "./config";
 import { OutlineInspector } from "./OutlineInspector";
+import { OutlineSummary } from "./OutlineSummary";
 import { OutlineStage, OutlineStageContext, type Backdrop } from "./OutlineStage";
 import { LAYOUTS, LAYOUT_KEY, MODEL_ID, TOOL_ID } from "./state";
 import { OUTLINE_VIEW, outputSize, useOutline } from "./tool";
@@ -129,8 +130,6 @@ export default function OutlineWorkspace({ active, onRequestModelDownload }: Wor
       <DownloadModelButton label={t("upscale.panel.downloadModel")} onClick={download} />
     ) : undefined;
   const reference = selected ? (selected.prepared?.refDim ?? Math.max(selected.width, selected.height)) : 0;
-  const doneCount = model.items.filter((i) => i.status === "done").length;
-  const runningItem = model.items.find((i) => i.status === "running");
   return (
     <OutlineStageContext.Provider value={stageContext}>
       <BatchScreen
@@ -148,22 +147,7 @@ export default function OutlineWorkspace({ active, onRequestModelDownload }: Wor
         selection={{ id: selected?.id ?? null, select }}
         totalBytes={summary.totalBytes}
         headerExtra={headerExtra}
-        summary={
-          <footer className="summary-bar" data-testid="summary">
-            <span className="summary-count">
-              {model.running
-                ? runningItem
-                  ? t("outline.status.exportingFile", { name: runningItem.name })
-                  : t("outline.status.running")
-                : doneCount > 0
-                  ? t("outline.status.completedSummary", { done: doneCount, total: model.items.length })
-                  : t("outline.status.readySummary", { count: model.items.length })}
-            </span>
-            <span className="summary-sizes is-mono">
-              {summary.finished} / {summary.count}
-            </span>
-          </footer>
-        }
+        summary={<OutlineSummary items={model.items} summary={summary} running={model.running} t={t} />}
         inspector={
           <OutlineInspector
             model={model}
