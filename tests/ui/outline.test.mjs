@@ -87,6 +87,12 @@ test("the GPU stage draws what the export writes", async () => {
     return f && { sizes: f.querySelector(".summary-sizes").textContent, progress: f.querySelector("[role=progressbar]")?.getAttribute("aria-valuenow") }`);
   assert.match(footer.sizes, /^\S+ \S+ → \S+ \S+ · \d[\d.]* m?s$/);
   assert.equal(footer.progress, "100");
+  // The card reads the source's pixel size against the sticker's, which the stage's caption shows too.
+  const written = python(`import sys\nfrom PIL import Image\nprint("%d × %d" % Image.open(sys.argv[1]).size)`, join(pictures, "sticker-outline.png"));
+  const line = await app.until(`return document.querySelector(${js(`${WS} .compare-rail [data-name="sticker.png"] [data-testid="size-line"]`)})?.textContent`);
+  assert.match(line, new RegExp(`^160 × 120 → ${written} · \\d`));
+  assert.ok(written !== "160 × 120");
+  assert.ok((await app.text(`${WS} [data-testid="outline-caption"]`)).startsWith(written));
   const [share] = python(COMPARE, shot, join(pictures, "sticker-outline.png"), "all").split(" ");
   assert.ok(Number(share) < 0.03, `pixels off: ${share}`);
 });

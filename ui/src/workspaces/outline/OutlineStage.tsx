@@ -13,7 +13,7 @@ import { drawDashes, outputRect, parseColor, WHITE, type Loop, type Prepared } f
 import { clampZoom, usePanZoom } from "./panZoom";
 import { StickerRenderer } from "./renderer";
 import type { OutlineItem } from "./state";
-import type { OutlineModel } from "./tool";
+import { outputSize, type OutlineModel } from "./tool";
 
 export const BACKDROPS = { checker: null, lightGray: "#E5E7EB", white: "#FFFFFF", black: "#111111", navy: "#0F172A" } as const;
 export type Backdrop = keyof typeof BACKDROPS;
@@ -246,7 +246,7 @@ function StickerStage({ item, t }: { item: OutlineItem; t: TranslateFn }) {
   const backdrop = transparent ? BACKDROPS[ctx.backdrop] : config.backgroundColor;
   const showSource = comparing || !drawn;
   const [r, g, b] = parseColor(config.backgroundColor, WHITE);
-  const outSize = rect ? formatDimensions(rect.width, rect.height) : formatDimensions(item.width, item.height);
+  const outSize = formatDimensions(...outputSize(item, config));
   return (
     <div
       className={`outline-stage${view.pannable ? " is-pannable" : ""}${view.panning ? " is-panning" : ""}`}

@@ -16,7 +16,7 @@ import { OutlineInspector } from "./OutlineInspector";
 import { OutlineSummary } from "./OutlineSummary";
 import { OutlineStage, OutlineStageContext, type Backdrop } from "./OutlineStage";
 import { LAYOUTS, LAYOUT_KEY, MODEL_ID, TOOL_ID } from "./state";
-import { OUTLINE_VIEW, outputSize, useOutline } from "./tool";
+import { OUTLINE_VIEW, OutlineConfigContext, outputSize, useOutline } from "./tool";
 
 // The cut-out model is the background-removal tool's, so it is named: the row shows its record.
 const MODEL_IDS = [MODEL_ID];
@@ -132,39 +132,41 @@ export default function OutlineWorkspace({ active, onRequestModelDownload }: Wor
   const reference = selected ? (selected.prepared?.refDim ?? Math.max(selected.width, selected.height)) : 0;
   return (
     <OutlineStageContext.Provider value={stageContext}>
-      <BatchScreen
-        toolId={TOOL_ID}
-        icon={Shapes}
-        active={active}
-        t={t}
-        model={model}
-        view={OUTLINE_VIEW}
-        texts={TEXTS}
-        layouts={LAYOUTS}
-        layoutKey={LAYOUT_KEY}
-        Viewer={OutlineStage}
-        openInViewer="doubleClick"
-        selection={{ id: selected?.id ?? null, select }}
-        totalBytes={summary.totalBytes}
-        headerExtra={headerExtra}
-        summary={<OutlineSummary items={model.items} summary={summary} running={model.running} t={t} />}
-        inspector={
-          <OutlineInspector
-            model={model}
-            t={t}
-            entry={entry}
-            ready={ready}
-            selectedAlpha={selected ? selected.hasAlpha || (selected.prepared?.hasSourceAlpha ?? false) : false}
-            reference={reference}
-            copying={copying}
-            canCopy={desktop && selected !== null && !model.running && !copying && ready}
-            onCopy={() => void copy()}
-            onRun={() => void run()}
-            onDownload={download}
-            onPreset={onPreset}
-          />
-        }
-      />
+      <OutlineConfigContext.Provider value={config}>
+        <BatchScreen
+          toolId={TOOL_ID}
+          icon={Shapes}
+          active={active}
+          t={t}
+          model={model}
+          view={OUTLINE_VIEW}
+          texts={TEXTS}
+          layouts={LAYOUTS}
+          layoutKey={LAYOUT_KEY}
+          Viewer={OutlineStage}
+          openInViewer="doubleClick"
+          selection={{ id: selected?.id ?? null, select }}
+          totalBytes={summary.totalBytes}
+          headerExtra={headerExtra}
+          summary={<OutlineSummary items={model.items} summary={summary} running={model.running} t={t} />}
+          inspector={
+            <OutlineInspector
+              model={model}
+              t={t}
+              entry={entry}
+              ready={ready}
+              selectedAlpha={selected ? selected.hasAlpha || (selected.prepared?.hasSourceAlpha ?? false) : false}
+              reference={reference}
+              copying={copying}
+              canCopy={desktop && selected !== null && !model.running && !copying && ready}
+              onCopy={() => void copy()}
+              onRun={() => void run()}
+              onDownload={download}
+              onPreset={onPreset}
+            />
+          }
+        />
+      </OutlineConfigContext.Provider>
     </OutlineStageContext.Provider>
   );
 }
