@@ -170,3 +170,18 @@ test("a zoomed stage pans by dragging and by the wheel, Control with the wheel z
   await drag(-40);
   await app.until(`return document.querySelector(${js(`${STAGE} .outline-stage-frame`)}).style.transform === "translate(-50px, -25px)"`, "the wheel and a drag pan the zoomed view");
 });
+
+test("JPEG chosen on a solid background turns back to a locked PNG once the background is transparent", async () => {
+  const MODE = `${WS} [role="radiogroup"][aria-label="Output background"]`;
+  const FORMAT = `${WS} #outline-format`;
+  await app.click(`${MODE} .segment[data-value="solid"]`);
+  await app.until(`return !document.querySelector(${js(FORMAT)}).disabled`, "the format free on a solid background");
+  await app.click(FORMAT);
+  await app.click(`.select-item[data-value="jpeg"]`);
+  await app.until(`return document.querySelector(${js(FORMAT)}).textContent === "JPEG"`, "JPEG chosen");
+  await app.click(`${MODE} .segment[data-value="transparent"]`);
+  assert.deepEqual(
+    await app.until(`const f = document.querySelector(${js(FORMAT)}); return f.textContent === "PNG (Lossless)" && { disabled: f.disabled }`, "PNG shown again"),
+    { disabled: true },
+  );
+});
