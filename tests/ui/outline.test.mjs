@@ -82,6 +82,17 @@ test("the GPU stage draws what the export writes", async () => {
   const shot = await snapshot();
   await app.click(`${WS} [data-action="run"]`);
   assert.equal(await toast("Exported"), "Exported 1 outlined image");
+  // The footer sums what the done item weighed and took, its bar full.
+  const footer = await app.until(`const f = document.querySelector(${js(`${WS} [data-testid="summary"]`)});
+    return f && { sizes: f.querySelector(".summary-sizes").textContent, progress: f.querySelector("[role=progressbar]")?.getAttribute("aria-valuenow") }`);
+  assert.match(footer.sizes, /^\S+ \S+ → \S+ \S+ · \d[\d.]* m?s$/);
+  assert.equal(footer.progress, "100");
+  // The card reads the source's pixel size against the sticker's, which the stage's caption shows too.
+  const written = python(`import sys\nfrom PIL import Image\nprint("%d × %d" % Image.open(sys.argv[1]).size)`, join(pictures, "sticker-outline.png"));
+  const line = await app.until(`return document.querySelector(${js(`${WS} .compare-rail [data-name="sticker.png"] [data-testid="size-line"]`)})?.textContent`);
+  assert.match(line, new RegExp(`^160 × 120 → ${written} · \\d`));
+  assert.ok(written !== "160 × 120");
+  assert.ok((await app.text(`${WS} [data-testid="outline-caption"]`)).startsWith(written));
   const [share] = python(COMPARE, shot, join(pictures, "sticker-outline.png"), "all").split(" ");
   assert.ok(Number(share) < 0.03, `pixels off: ${share}`);
 });
@@ -123,4 +134,54 @@ test("Reset brings back the default style and output quietly, keeping the save m
   assert.equal(await app.eval(`return document.querySelector('#outline-save .segment[aria-checked="true"]').dataset.value`), "custom");
   await app.eval(`await new Promise((r) => setTimeout(r, 500))`);
   assert.deepEqual(await app.eval(`return ${FRESH}`), [], "no toast");
+});
+
+test("a zoomed stage pans by dragging and by the wheel, Control with the wheel zooms, Fit centres again", async () => {
+  const STAGE = `${WS} [data-testid="outline-stage"]`;
+  const zoomButton = (label) => app.eval(`[...document.querySelectorAll(${js(`${WS} .outline-stage-zoom button`)})].find((b) => b.textContent === ${js(label)}).click()`);
+  const view = () =>
+    app.eval(`const f = document.querySelector(${js(`${STAGE} .outline-stage-frame`)});
+      return { width: parseFloat(document.querySelector(${js(CANVAS)}).style.width), transform: f.style.transform }`);
+  const wheel = (init) => app.eval(`const s = document.querySelector(${js(STAGE)}); const r = s.getBoundingClientRect();
+    s.dispatchEvent(new WheelEvent("wheel", { bubbles: true, cancelable: true, clientX: r.x + r.width / 2, clientY: r.y + r.height / 2, ...${js(init)} }))`);
+  const centre = await app.eval(`const r = document.querySelector(${js(STAGE)}).getBoundingClientRect(); return { x: Math.round(r.x + r.width / 2), y: Math.round(r.y + r.height / 2) }`);
+  const drag = (dx, keys = []) =>
+    app.wd("POST", app.s("/actions"), {
+      actions: [
+        { type: "key", id: "keyboard", actions: [...keys.map((value) => ({ type: "keyDown", value })), { type: "pause" }, { type: "pause" }, { type: "pause" }, ...keys.map((value) => ({ type: "keyUp", value }))] },
+        { type: "pointer", id: "mouse", parameters: { pointerType: "mouse" }, actions: [{ type: "pause" }, { type: "pointerMove", x: centre.x, y: centre.y }, { type: "pointerDown", button: 0 }, { type: "pointerMove", duration: 80, x: centre.x + dx, y: centre.y }, { type: "pointerUp", button: 0 }] },
+      ],
+    });
+
+  await zoomButton("Fit");
+  await wheel({ deltaY: 40 });
+  await drag(30);
+  assert.equal((await view()).transform, "", "a fitted view neither scrolls nor drags");
+  await drag(30, [" "]);
+  await app.until(`return document.querySelector(${js(`${STAGE} .outline-stage-frame`)}).style.transform === "translate(30px, 0px)"`, "Space and a drag pan the fitted view");
+  await zoomButton("Fit");
+  await app.until(`return document.querySelector(${js(`${STAGE} .outline-stage-frame`)}).style.transform === ""`, "Fit centres again");
+
+  await zoomButton("1×");
+  const one = await app.until(`const w = parseFloat(document.querySelector(${js(CANVAS)}).style.width); return w > 0 && w`);
+  await wheel({ deltaY: -100, ctrlKey: true });
+  await app.until(`return parseFloat(document.querySelector(${js(CANVAS)}).style.width) === ${Math.round(one * 1.12)}`, "Control and the wheel zoom in by 1.12");
+  await wheel({ deltaX: 10, deltaY: 25 });
+  await drag(-40);
+  await app.until(`return document.querySelector(${js(`${STAGE} .outline-stage-frame`)}).style.transform === "translate(-50px, -25px)"`, "the wheel and a drag pan the zoomed view");
+});
+
+test("JPEG chosen on a solid background turns back to a locked PNG once the background is transparent", async () => {
+  const MODE = `${WS} [role="radiogroup"][aria-label="Output background"]`;
+  const FORMAT = `${WS} #outline-format`;
+  await app.click(`${MODE} .segment[data-value="solid"]`);
+  await app.until(`return !document.querySelector(${js(FORMAT)}).disabled`, "the format free on a solid background");
+  await app.click(FORMAT);
+  await app.click(`.select-item[data-value="jpeg"]`);
+  await app.until(`return document.querySelector(${js(FORMAT)}).textContent === "JPEG"`, "JPEG chosen");
+  await app.click(`${MODE} .segment[data-value="transparent"]`);
+  assert.deepEqual(
+    await app.until(`const f = document.querySelector(${js(FORMAT)}); return f.textContent === "PNG (Lossless)" && { disabled: f.disabled }`, "PNG shown again"),
+    { disabled: true },
+  );
 });

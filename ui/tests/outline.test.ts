@@ -3,7 +3,9 @@
 import { describe, expect, test } from "vitest";
 import { DEFAULT_CONFIG, applyPreset, matchingPreset, prepKey, type OutlineConfig } from "../src/workspaces/outline/config";
 import { INK, outputRect, parseColor, type Prepared } from "../src/workspaces/outline/geometry";
+import { progressPercent } from "../src/workspaces/outline/OutlineSummary";
 import { exportFormat, outlineOutputPath } from "../src/workspaces/outline/state";
+import type { Summary } from "../src/workspaces/shared/batch";
 
 // A 40-pixel square centred on 80 × 80, padded by 16: what the back end prepares for it.
 const SQUARE: Prepared = {
@@ -107,4 +109,24 @@ describe("what makes finished stickers stale", () => {
     expect(outputKeeps).toBe(true);
     delete (globalThis as { window?: unknown }).window;
   });
+});
+
+describe("the footer's progress", () => {
+  const summary = (count: number, finished: number, done: number): Summary => ({
+    count,
+    finished,
+    done,
+    totalBytes: 0,
+    doneBytesIn: 0,
+    doneBytesOut: 0,
+    change: null,
+  });
+  test.each([
+    ["while exporting, finished over total", summary(3, 1, 1), true, 33],
+    ["a failed item counts as finished while exporting", summary(3, 2, 1), true, 67],
+    ["every item done", summary(2, 2, 2), false, 100],
+    ["done with a failure, after the export", summary(3, 3, 2), false, 0],
+    ["nothing exported yet", summary(3, 0, 0), false, 0],
+    ["an empty list", summary(0, 0, 0), true, 0],
+  ])("%s", (_, s, running, percent) => expect(progressPercent(s, running)).toBe(percent));
 });

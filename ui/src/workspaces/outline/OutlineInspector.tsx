@@ -2,6 +2,8 @@
 // canvas and background, and saving; copy and export (or cancel) at the foot.
 import type { ReactNode } from "react";
 import { SegmentedControl } from "../../components/SegmentedControl";
+import { Select } from "../../components/Select";
+import { Spinner } from "../../components/Spinner";
 import { desktop } from "../../commands";
 import type { ModelStatus } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
@@ -87,6 +89,7 @@ export function OutlineInspector(props: Props) {
             data-action="copy"
             title={`${t("outline.action.copy")} (⌘C)`}
           >
+            {props.copying && <Spinner />}
             {t("outline.action.copy")}
           </button>
           <RunFooter
@@ -320,16 +323,18 @@ export function OutlineInspector(props: Props) {
       </InspectorSection>
       <SaveSection model={model} t={t} id="outline" title={t("compress.group.save")} placeholder="-outline" suffixRequired={false}>
         <FieldRow label={t("convert.panel.format")}>
-          <SegmentedControl<OutputFormat>
+          <Select<OutputFormat>
+            id="outline-format"
             ariaLabel={t("convert.panel.format")}
             options={[
-              { value: "png", label: "PNG" },
-              { value: "jpeg", label: "JPEG", disabled: transparent },
-              { value: "webp", label: "WebP", disabled: transparent },
+              { value: "png", label: t("pipeline.output.format.png") },
+              { value: "jpeg", label: "JPEG" },
+              { value: "webp", label: "WebP" },
             ]}
             value={format}
             onChange={(value) => model.setParams({ format: value })}
-            disabled={running}
+            // A transparent sticker is always lossless PNG.
+            disabled={running || transparent}
           />
         </FieldRow>
         {transparent && <p className="field-hint">{t("outline.format.pngLocked")}</p>}

@@ -1,8 +1,8 @@
 // The selected item's live sticker: prepared by the back end once per preparation key, drawn by
 // the renderer for every change of the settings, with the dashes from the traced contour, zoom
-// (fit, or 0.25 to 4), and the source shown while "\" is held.
+// and pan (panZoom.ts), and the source shown while "\" is held.
 import { Loader2 } from "lucide-react";
-import { createContext, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
+import { createContext, useCallback, useContext, useEffect, useLayoutEffect, useMemo, useRef, useState } from "react";
 import { assetUrl, desktop, errorText, outlineContourPaths, outlinePrepare } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions } from "../../lib/format";
@@ -10,9 +10,10 @@ import { isTextField, useShortcut } from "../shared/hooks";
 import { useElementSize } from "../shared/useElementSize";
 import { contourKey, prepKey } from "./config";
 import { drawDashes, outputRect, parseColor, WHITE, type Loop, type Prepared } from "./geometry";
+import { clampZoom, usePanZoom } from "./panZoom";
 import { StickerRenderer } from "./renderer";
 import type { OutlineItem } from "./state";
-import type { OutlineModel } from "./tool";
+import { outputSize, type OutlineModel } from "./tool";
 
 export const BACKDROPS = { checker: null, lightGray: "#E5E7EB", white: "#FFFFFF", black: "#111111", navy: "#0F172A" } as const;
 export type Backdrop = keyof typeof BACKDROPS;
@@ -27,8 +28,6 @@ export interface StageContext {
 }
 export const OutlineStageContext = createContext<StageContext | null>(null);
 
-type Zoom = "fit" | number;
-const clampZoom = (z: number) => Math.min(4, Math.max(0.25, Math.round(z * 1000) / 1000));
 const versioned = (path: string) => `${assetUrl(path)}?v=${Date.now()}`;
 const forced2d = () => (window as { __velmoraOutline2d?: boolean }).__velmoraOutline2d === true;
 
@@ -155,8 +154,15 @@ function StickerStage({ item, t }: { item: OutlineItem; t: TranslateFn }) {
   const [retry, setRetry] = useState(0);
   usePreparation(item, ctx, retry);
   const loops = useContours(item, ctx);
-  const [stageRef, size] = useElementSize<HTMLDivElement>();
-  const [zoom, setZoom] = useState<Zoom>("fit");
+  const [measure, size] = useElementSize<HTMLDivElement>();
+  const [stageEl, setStageEl] = useState<HTMLDivElement | null>(null);
+  const stageRef = useCallback(
+    (element: HTMLDivElement | null) => {
+      measure(element);
+      setStageEl(element);
+    },
+    [measure],
+  );
   const [comparing, setComparing] = useState(false);
   const [drawn, setDrawn] = useState(false);
   const canvasRef = useRef<HTMLCanvasElement>(null);
@@ -193,7 +199,8 @@ function StickerStage({ item, t }: { item: OutlineItem; t: TranslateFn }) {
   const width = size.width > 0 ? Math.max(200, size.width) : 640;
   const height = size.height > 0 ? Math.max(200, size.height) : 480;
   const fit = rect ? Math.min(Math.max(100, width - 48) / rect.width, Math.max(100, height - 92) / rect.height, 1) : 1;
-  const scale = zoom === "fit" ? fit : zoom;
+  const view = usePanZoom(ctx.active, fit, stageEl);
+  const { scale, setZoom } = view;
   const shown = rect ? [Math.max(24, Math.round(rect.width * scale)), Math.max(24, Math.round(rect.height * scale))] : [0, 0];
   const ratio = Math.min(window.devicePixelRatio || 1, 2);
   const cap = Math.min(1, 1800 / Math.max(shown[0] * ratio, shown[1] * ratio, 1));
@@ -221,12 +228,8 @@ function StickerStage({ item, t }: { item: OutlineItem; t: TranslateFn }) {
     ctx.active,
     (event) => {
       if (isTextField(event.target)) return;
-      const mod = event.metaKey || event.ctrlKey;
-      if (event.key === "\\" && !mod) setComparing(true);
-      else if (mod && (event.key === "=" || event.key === "+")) setZoom(clampZoom(scale * 1.25));
-      else if (mod && event.key === "-") setZoom(clampZoom(scale / 1.25));
-      else if (mod && event.key === "0") setZoom("fit");
-      else return;
+      if (event.key !== "\\" || event.metaKey || event.ctrlKey) return;
+      setComparing(true);
       event.preventDefault();
     },
     (event) => {
@@ -243,12 +246,23 @@ function StickerStage({ item, t }: { item: OutlineItem; t: TranslateFn }) {
   const backdrop = transparent ? BACKDROPS[ctx.backdrop] : config.backgroundColor;
   const showSource = comparing || !drawn;
   const [r, g, b] = parseColor(config.backgroundColor, WHITE);
-  const outSize = rect ? formatDimensions(rect.width, rect.height) : formatDimensions(item.width, item.height);
+  const outSize = formatDimensions(...outputSize(item, config));
   return (
-    <div className="outline-stage" ref={stageRef} data-testid="outline-stage" data-name={item.name}>
+    <div
+      className={`outline-stage${view.pannable ? " is-pannable" : ""}${view.panning ? " is-panning" : ""}`}
+      ref={stageRef}
+      data-testid="outline-stage"
+      data-name={item.name}
+      onPointerDown={view.onPointerDown}
+    >
       <div
         className={`outline-stage-frame${transparent && backdrop === null ? " checkerboard" : ""}`}
-        style={{ width: shown[0] || undefined, height: shown[1] || undefined, background: backdrop ?? undefined }}
+        style={{
+          width: shown[0] || undefined,
+          height: shown[1] || undefined,
+          background: backdrop ?? undefined,
+          transform: view.pan.x || view.pan.y ? `translate(${view.pan.x}px, ${view.pan.y}px)` : undefined,
+        }}
         data-bg={transparent ? ctx.backdrop : `rgb(${r * 255},${g * 255},${b * 255})`}
       >
         <canvas ref={canvasRef} data-testid="outline-canvas" hidden={showSource} style={{ width: shown[0], height: shown[1] }} />

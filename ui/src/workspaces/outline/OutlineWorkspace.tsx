@@ -13,9 +13,10 @@ import { BatchScreen, screenTexts, summarize } from "../shared/batch";
 import { isTextField, useShortcut } from "../shared/hooks";
 import type { OutlineConfig } from "./config";
 import { OutlineInspector } from "./OutlineInspector";
+import { OutlineSummary } from "./OutlineSummary";
 import { OutlineStage, OutlineStageContext, type Backdrop } from "./OutlineStage";
 import { LAYOUTS, LAYOUT_KEY, MODEL_ID, TOOL_ID } from "./state";
-import { OUTLINE_VIEW, outputSize, useOutline } from "./tool";
+import { OUTLINE_VIEW, OutlineConfigContext, outputSize, useOutline } from "./tool";
 
 // The cut-out model is the background-removal tool's, so it is named: the row shows its record.
 const MODEL_IDS = [MODEL_ID];
@@ -129,58 +130,43 @@ export default function OutlineWorkspace({ active, onRequestModelDownload }: Wor
       <DownloadModelButton label={t("upscale.panel.downloadModel")} onClick={download} />
     ) : undefined;
   const reference = selected ? (selected.prepared?.refDim ?? Math.max(selected.width, selected.height)) : 0;
-  const doneCount = model.items.filter((i) => i.status === "done").length;
-  const runningItem = model.items.find((i) => i.status === "running");
   return (
     <OutlineStageContext.Provider value={stageContext}>
-      <BatchScreen
-        toolId={TOOL_ID}
-        icon={Shapes}
-        active={active}
-        t={t}
-        model={model}
-        view={OUTLINE_VIEW}
-        texts={TEXTS}
-        layouts={LAYOUTS}
-        layoutKey={LAYOUT_KEY}
-        Viewer={OutlineStage}
-        openInViewer="doubleClick"
-        selection={{ id: selected?.id ?? null, select }}
-        totalBytes={summary.totalBytes}
-        headerExtra={headerExtra}
-        summary={
-          <footer className="summary-bar" data-testid="summary">
-            <span className="summary-count">
-              {model.running
-                ? runningItem
-                  ? t("outline.status.exportingFile", { name: runningItem.name })
-                  : t("outline.status.running")
-                : doneCount > 0
-                  ? t("outline.status.completedSummary", { done: doneCount, total: model.items.length })
-                  : t("outline.status.readySummary", { count: model.items.length })}
-            </span>
-            <span className="summary-sizes is-mono">
-              {summary.finished} / {summary.count}
-            </span>
-          </footer>
-        }
-        inspector={
-          <OutlineInspector
-            model={model}
-            t={t}
-            entry={entry}
-            ready={ready}
-            selectedAlpha={selected ? selected.hasAlpha || (selected.prepared?.hasSourceAlpha ?? false) : false}
-            reference={reference}
-            copying={copying}
-            canCopy={desktop && selected !== null && !model.running && !copying && ready}
-            onCopy={() => void copy()}
-            onRun={() => void run()}
-            onDownload={download}
-            onPreset={onPreset}
-          />
-        }
-      />
+      <OutlineConfigContext.Provider value={config}>
+        <BatchScreen
+          toolId={TOOL_ID}
+          icon={Shapes}
+          active={active}
+          t={t}
+          model={model}
+          view={OUTLINE_VIEW}
+          texts={TEXTS}
+          layouts={LAYOUTS}
+          layoutKey={LAYOUT_KEY}
+          Viewer={OutlineStage}
+          openInViewer="doubleClick"
+          selection={{ id: selected?.id ?? null, select }}
+          totalBytes={summary.totalBytes}
+          headerExtra={headerExtra}
+          summary={<OutlineSummary items={model.items} summary={summary} running={model.running} t={t} />}
+          inspector={
+            <OutlineInspector
+              model={model}
+              t={t}
+              entry={entry}
+              ready={ready}
+              selectedAlpha={selected ? selected.hasAlpha || (selected.prepared?.hasSourceAlpha ?? false) : false}
+              reference={reference}
+              copying={copying}
+              canCopy={desktop && selected !== null && !model.running && !copying && ready}
+              onCopy={() => void copy()}
+              onRun={() => void run()}
+              onDownload={download}
+              onPreset={onPreset}
+            />
+          }
+        />
+      </OutlineConfigContext.Provider>
     </OutlineStageContext.Provider>
   );
 }

@@ -1,5 +1,6 @@
 // The outline tool as the shared batch machinery sees it: its commands, texts, requests and
 // results, and how its items are drawn on cards and in the list.
+import { createContext, useContext } from "react";
 import { assetUrl, cancelOutline, listConvertibleImages, onOutlineProgress, outlineImages, probeImages } from "../../commands";
 import type { JsonObject } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
@@ -8,7 +9,7 @@ import { columns, phaseReports, toolTexts, useBatchWorkspace, viewTexts, type Ba
 import type { ClosingToast } from "../shared/batchRun";
 import { FormatBadge } from "../shared/controls";
 import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
-import { DEFAULT_CONFIG } from "./config";
+import { DEFAULT_CONFIG, type OutlineConfig } from "./config";
 import { outputRect } from "./geometry";
 import {
   DEFAULT_SUFFIX,
@@ -78,16 +79,31 @@ export const outlineMenuFiles = (item: OutlineItem, t: TranslateFn): MenuFile[] 
 const done = (item: OutlineItem) => item.status === "done" && item.bytesOut !== null;
 
 /** The size shown for an item: the export's, else the sticker's frame, else the source's. */
-export function outputSize(item: OutlineItem, params: OutlineParams): [number, number] {
+export function outputSize(item: OutlineItem, config: OutlineConfig): [number, number] {
   if (done(item) && item.outputWidth !== null && item.outputHeight !== null) return [item.outputWidth, item.outputHeight];
   if (item.prepared) {
-    const rect = outputRect(params.config, item.prepared);
+    const rect = outputRect(config, item.prepared);
     return [rect.width, rect.height];
   }
   return [item.width, item.height];
 }
 
+// The configuration the cards and rows size their stickers by (the view itself is given once).
+export const OutlineConfigContext = createContext<OutlineConfig>(DEFAULT_CONFIG);
+
+/** The source's pixel size and the sticker's, joined by an arrow. */
+function usePixelSizes(item: OutlineItem): string {
+  const config = useContext(OutlineConfigContext);
+  if (!(item.width > 0 && item.height > 0)) return "—";
+  const [width, height] = outputSize(item, config);
+  return `${formatDimensions(item.width, item.height)} → ${formatDimensions(width, height)}`;
+}
+function PixelSizes({ item }: { item: OutlineItem }) {
+  return <>{usePixelSizes(item)}</>;
+}
+
 function OutlineSizeLine({ item, t }: { item: OutlineItem; t: TranslateFn }) {
+  const pixels = usePixelSizes(item);
   const text =
     item.status === "running"
       ? t("outline.status.running")
@@ -95,11 +111,9 @@ function OutlineSizeLine({ item, t }: { item: OutlineItem; t: TranslateFn }) {
         ? (item.error ?? t("outline.status.error"))
         : item.prepareStatus === "preparing"
           ? t("outline.status.preparing")
-          : done(item)
-            ? `${formatBytes(item.bytesOut!)}${item.elapsedMs !== null ? ` · ${formatElapsed(item.elapsedMs)}` : ""}`
-            : item.width > 0
-              ? formatDimensions(item.width, item.height)
-              : formatBytes(item.sizeBytes);
+          : item.width > 0
+            ? `${pixels}${done(item) && item.elapsedMs !== null ? ` · ${formatElapsed(item.elapsedMs)}` : ""}`
+            : formatBytes(item.sizeBytes);
   return (
     <span className={`size-line${item.status === "error" ? " is-error" : ""}`} data-testid="size-line">
       {text}
@@ -108,7 +122,7 @@ function OutlineSizeLine({ item, t }: { item: OutlineItem; t: TranslateFn }) {
 }
 
 export const OUTLINE_VIEW: BatchView<OutlineItem> = {
-  texts: viewTexts({ done: "outline.status.done" }),
+  texts: viewTexts({ done: "outline.status.done", copiedImage: "outline.toast.copied" }),
   SizeLine: OutlineSizeLine,
   CardMeta: ({ item }) => (
     <>
@@ -117,7 +131,7 @@ export const OUTLINE_VIEW: BatchView<OutlineItem> = {
     </>
   ),
   columns: [
-    columns.dims("compress.col.dims"),
+    { id: "dims", header: "compress.col.dims", width: "1.6fr", mono: true, cell: (item) => <PixelSizes item={item} /> },
     columns.format("compress.col.format"),
     columns.original("compress.col.original"),
     {
@@ -129,7 +143,7 @@ export const OUTLINE_VIEW: BatchView<OutlineItem> = {
         item.status === "error" ? (
           <span className="is-error">{item.error ?? t("outline.status.error")}</span>
         ) : done(item) ? (
-          `${item.outputWidth !== null ? `${formatDimensions(item.outputWidth, item.outputHeight ?? 0)} · ` : ""}${formatBytes(item.bytesOut!)}`
+          formatBytes(item.bytesOut!)
         ) : item.status === "running" ? (
           t("outline.status.running")
         ) : (
@@ -139,6 +153,13 @@ export const OUTLINE_VIEW: BatchView<OutlineItem> = {
     columns.time("compress.col.elapsed"),
   ],
   menuFiles: outlineMenuFiles,
+  working: (item) => item.status === "running" || item.prepareStatus === "preparing",
+  spinnerTitle: (item, t) =>
+    item.status === "running"
+      ? t("outline.status.running")
+      : item.prepareStatus === "preparing" && item.status !== "error" && item.status !== "done"
+        ? t("outline.status.preparing")
+        : undefined,
   thumbSrc: (item) => (done(item) && item.outputSrc ? item.outputSrc : item.src),
   cardClass: (item) => (done(item) && item.outputSrc ? "has-cutout" : undefined),
   railWidth: 156,

@@ -115,8 +115,21 @@ export function UnreadableNote({ reason, t }: { reason: string; t: TranslateFn }
   );
 }
 
-/** Over a thumbnail: done, at work, set aside, or failed (a file the tool cannot read is marked too). */
-export function StatusMark({ item, doneTitle, skippedTitle }: { item: AnyItem; doneTitle: string; skippedTitle?: string }) {
+/**
+ * Over a thumbnail: done, at work, set aside, or failed (a file the tool cannot read is marked too).
+ * A `spinnerTitle` spins the mark with that title, also for an item not yet running.
+ */
+export function StatusMark({
+  item,
+  doneTitle,
+  skippedTitle,
+  spinnerTitle,
+}: {
+  item: AnyItem;
+  doneTitle: string;
+  skippedTitle?: string;
+  spinnerTitle?: string;
+}) {
   if (item.status === "done")
     return (
       <span className="status-mark is-done" title={doneTitle}>
@@ -129,6 +142,7 @@ export function StatusMark({ item, doneTitle, skippedTitle }: { item: AnyItem; d
         <Minus size={12} />
       </span>
     );
+  if (spinnerTitle) return <span className="status-mark is-running" title={spinnerTitle} />;
   if (item.status === "running") return <span className="status-mark is-running" aria-hidden="true" />;
   if (item.error)
     return (
@@ -201,7 +215,14 @@ export const columns = {
 /** The status mark of an item as its tool's view titles it. */
 export function ViewStatusMark<I extends AnyItem>({ item, view, t }: { item: I; view: BatchView<I>; t: TranslateFn }) {
   const doneTitle = view.doneTitle ? view.doneTitle(item, t) : t(view.texts.done);
-  return <StatusMark item={item} doneTitle={doneTitle} skippedTitle={view.texts.skipped && t(view.texts.skipped)} />;
+  return (
+    <StatusMark
+      item={item}
+      doneTitle={doneTitle}
+      skippedTitle={view.texts.skipped && t(view.texts.skipped)}
+      spinnerTitle={view.spinnerTitle?.(item, t)}
+    />
+  );
 }
 
 /** The item menu of one view of one item (a result viewer). */

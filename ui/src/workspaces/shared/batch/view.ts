@@ -49,6 +49,8 @@ export interface BatchView<I extends AnyItem> {
   thumbStyle?: (item: I) => CSSProperties | undefined;
   // Whether the item is at work, which frames its picture (by default: while it runs).
   working?: (item: I) => boolean;
+  // The status mark's spinner title, for a tool that also spins it before a run (by default: none).
+  spinnerTitle?: (item: I, t: TranslateFn) => string | undefined;
   // Over the picture, beside the status mark (a badge of pending changes).
   ThumbOverlay?: (props: { item: I; t: TranslateFn }) => ReactNode;
   // Below the grid card's size line (the card's own buttons).
