@@ -91,4 +91,15 @@ test("a picture without a face says so", async () => {
   await app.eval(`document.querySelectorAll(${js(`${WS} .item-card`)})[1].click()`);
   await app.until(`return document.querySelector(${js(`${WS} [data-testid="mosaic-hint"]`)})?.textContent === "No face found"`, "the no-face note", 60000);
   assert.equal(await app.eval(`return document.querySelectorAll(${js(`${WS} .mosaic-box[data-region]`)}).length`), 0);
+
+  // Every export takes every image, the one exported before included, as the button counts them.
+  await dismissToasts();
+  assert.match(await app.text(`${WS} [data-action="run"]`), /^Export 2/);
+  await app.click(`${WS} [data-action="run"]`);
+  assert.equal(await toast("Exported"), "Exported 2 masked images");
+
+  // Dropping only what is listed already adds nothing, and says so.
+  await dismissToasts();
+  await app.shell("test.drop", { paths: [join(pictures, "astronaut.png")], phase: "drop" });
+  assert.equal(await toast("No supported"), "No supported image files found");
 });

@@ -9,6 +9,7 @@ import { Spinner } from "../../components/Spinner";
 import { toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import { FormatBadge } from "../shared/controls";
 import { sourceAndOutputFiles } from "../shared/ItemMenu";
+import { isRunnable } from "../shared/items";
 import { DEFAULTS, DEFAULT_SUFFIX, EXTENSIONS, applyResult, hasEdits, mosaicItemOf, regionsOf, requestFor } from "./state";
 import type { MosaicItem, MosaicOutcome, MosaicParams } from "./state";
 
@@ -32,6 +33,7 @@ export const FACE_MOSAIC_TOOL: BatchTool<MosaicItem, MosaicOutcome, JsonObject, 
       mosaicItemOf({ ...probe, src: assetUrl(probe.path) }, t("faceMosaic.error.unsupported"), probe.error ?? null),
     ),
   listFolder: (dir) => listConvertibleImages(dir),
+  quietIntake: true,
   request: (item, params, output) => requestFor(item, params, output),
   applyResult: (item, result, t) => applyResult(item, result, t("faceMosaic.error.export")),
   send: (requests) => faceMosaicImages(requests) as unknown as Promise<BatchItem<MosaicOutcome>[]>,
@@ -39,6 +41,8 @@ export const FACE_MOSAIC_TOOL: BatchTool<MosaicItem, MosaicOutcome, JsonObject, 
   cancel: cancelFaceMosaic,
   cancelCommand: "cancel_face_mosaic",
   matchBy: "input",
+  // Every export writes every image: the button counts them all, done ones included.
+  candidates: (items) => items.filter(isRunnable),
   closing: (counts): ClosingToast => {
     const total = counts.done + counts.failed + counts.cancelled;
     if (counts.cancelled > 0)
