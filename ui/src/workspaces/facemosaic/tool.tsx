@@ -44,6 +44,8 @@ export const FACE_MOSAIC_TOOL: BatchTool<MosaicItem, MosaicOutcome, JsonObject, 
   // Every export writes every image: the button counts them all, done ones included.
   candidates: (items) => items.filter(isRunnable),
   closing: (counts): ClosingToast => {
+    // The whole command failed: its own text, and the items it left are back to idle.
+    if (counts.commandError !== undefined) return { kind: "error", key: "faceMosaic.error.export", count: 0, text: counts.commandError };
     const total = counts.done + counts.failed + counts.cancelled;
     if (counts.cancelled > 0)
       return { kind: "info", key: "faceMosaic.toast.cancelled", count: counts.done, values: { done: counts.done, total } };
