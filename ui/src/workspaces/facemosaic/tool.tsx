@@ -43,6 +43,7 @@ export const FACE_MOSAIC_TOOL: BatchTool<MosaicItem, MosaicOutcome, JsonObject, 
   matchBy: "input",
   // Every export writes every image: the button counts them all, done ones included.
   candidates: (items) => items.filter(isRunnable),
+  resetClearsFolder: true,
   closing: (counts): ClosingToast => {
     // The whole command failed: its own text, and the items it left are back to idle.
     if (counts.commandError !== undefined) return { kind: "error", key: "faceMosaic.error.export", count: 0, text: counts.commandError };
