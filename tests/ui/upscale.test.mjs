@@ -86,4 +86,9 @@ test("a 4× run shows its tile percent, then the upscaled file in the viewer", a
   assert.equal(python("import sys; from PIL import Image; print(*Image.open(sys.argv[1]).size)", join(pictures, "photo-upscaled.png")), "4800 4000");
   assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-testid="compare-rail"] [data-testid="size-line"]`)})?.textContent`),
     "4800 × 4000 · 4×", "the card: the output size and its scale");
+  // A double click on a list row brings it back to the before/after viewer.
+  await app.click(`${WS} .view-header-actions .segment[data-value="list"]`);
+  await app.until(`return document.querySelector(${js(`${WS} .batch-row[data-item-id]`)})`, "the list");
+  await app.eval(`document.querySelector(${js(`${WS} .batch-row[data-item-id]`)}).dispatchEvent(new MouseEvent("dblclick", { bubbles: true }))`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="compare-rail"] .item-card.is-selected`)})`, "the viewer again");
 });
