@@ -4,6 +4,7 @@ import { cancelFaceMosaic, assetUrl, faceMosaicImages, listConvertibleImages, on
 import type { BatchItem, JsonObject } from "../../commands/types";
 import type { ClosingToast } from "../shared/batchRun";
 import type { TranslateFn } from "../../i18n/I18nProvider";
+import { AlertCircle, Check } from "lucide-react";
 import { formatBytes } from "../../lib/format";
 import { Spinner } from "../../components/Spinner";
 import { toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
@@ -61,41 +62,61 @@ export type FaceMosaicModel = ReturnType<typeof useFaceMosaic>;
 
 const exported = (item: MosaicItem) => item.status === "done" && item.bytesOut !== null;
 
-// The chip: a spinner while detecting, else the count of faces to mask once detected.
+// The chip: a spinner while detecting, an error mark when detection or export failed, a check
+// once exported; then the count of faces to mask once detected, else a dash.
 function FacesChip({ item, minConfidence, t }: { item: MosaicItem; minConfidence: number; t: TranslateFn }) {
-  if (item.detectStatus === "detecting")
-    return (
-      <span className="mosaic-chip" data-testid="faces-chip">
-        <Spinner size={11} /> ...
+  const failure = item.detectStatus === "error" ? (item.detectError ?? t("faceMosaic.status.detectFailed")) : item.error;
+  const mark =
+    item.detectStatus === "detecting" ? (
+      <Spinner size={11} />
+    ) : failure && (item.detectStatus === "error" || item.status === "error") ? (
+      <span className="mosaic-chip-mark is-error" title={failure} aria-label={failure} role="img" data-testid="chip-error">
+        <AlertCircle size={11} />
       </span>
-    );
+    ) : exported(item) ? (
+      <span className="mosaic-chip-mark is-done" aria-hidden="true">
+        <Check size={11} />
+      </span>
+    ) : null;
   const text =
-    item.detectStatus === "done"
-      ? t("faceMosaic.facesBadge", { count: regionsOf(item, minConfidence).filter((r) => r.enabled).length })
-      : item.detectStatus === "error"
-        ? t("faceMosaic.status.detectFailed")
+    item.detectStatus === "detecting"
+      ? "..."
+      : item.detectStatus === "done"
+        ? t("faceMosaic.facesBadge", { count: regionsOf(item, minConfidence).filter((r) => r.enabled).length })
         : "—";
   return (
     <span className="mosaic-chip" data-testid="faces-chip" data-status={item.detectStatus}>
+      {mark}
       {text}
     </span>
   );
 }
 
-export const faceMosaicView = (minConfidence: number): BatchView<MosaicItem> => ({
-  texts: viewTexts({ done: "faceMosaic.status.done", copiedImage: "faceMosaic.toast.copied" }),
-  SizeLine: ({ item, t }) => (
-    <span className="size-line" data-testid="size-line">
-      <FacesChip item={item} minConfidence={minConfidence} t={t} />
-      {hasEdits(item.edits) && <span className="badge">{t("faceMosaic.badge.modified")}</span>}
-    </span>
-  ),
-  CardMeta: ({ item }) => (
+// The file's size (and the output's once exported) with its format.
+function MosaicMeta({ item }: { item: MosaicItem }) {
+  return (
     <>
       <span>{exported(item) ? `${formatBytes(item.sizeBytes)} → ${formatBytes(item.bytesOut!)}` : formatBytes(item.sizeBytes)}</span>
       <FormatBadge format={item.format} />
     </>
+  );
+}
+
+export const faceMosaicView = (minConfidence: number): BatchView<MosaicItem> => ({
+  texts: viewTexts({ done: "faceMosaic.status.done", copiedImage: "faceMosaic.toast.copied" }),
+  // The rail's cards carry the size and format too: this screen has no grid.
+  SizeLine: ({ item, t }) => (
+    <>
+      <span className="item-card-meta" data-testid="card-meta">
+        <MosaicMeta item={item} />
+      </span>
+      <span className="size-line" data-testid="size-line">
+        <FacesChip item={item} minConfidence={minConfidence} t={t} />
+        {hasEdits(item.edits) && <span className="badge">{t("faceMosaic.badge.modified")}</span>}
+      </span>
+    </>
   ),
+  CardMeta: MosaicMeta,
   columns: [],
   menuFiles: (item, t) => sourceAndOutputFiles(item, t, "crop.menu.revealOutput", "crop.menu.copyOutput"),
   thumbSrc: (item) => item.src,
