@@ -4,7 +4,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync } from "node:fs";
+import { copyFileSync, mkdirSync, unlinkSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startApp } from "./harness.mjs";
@@ -41,6 +41,8 @@ test("detect, hide a weak face, drag a box, preview a sticker and export", async
   // The photograph's face and a weak second detection (confidence about 0.6) at the default 60 %.
   await app.until(`return document.querySelectorAll(${js(`${WS} .mosaic-box[data-region]`)}).length === 2`, "two boxes", 60000);
   assert.equal(await app.text(`${WS} [data-testid="faces-chip"]`), "2 faces");
+  const meta = await app.eval(`return [...document.querySelectorAll(${js(`${WS} [data-testid="card-meta"] > span`)})].map((s) => s.textContent)`);
+  assert.match(meta.join(" "), /^[\d.]+ [KM]?B PNG$/, "the card's size and format");
 
   // One step up the threshold (65 %) hides the weak one.
   await app.eval(`const thumb = document.querySelector(${js(`${WS} #mosaic-threshold [role="slider"]`)});
@@ -91,4 +93,22 @@ test("a picture without a face says so", async () => {
   await app.eval(`document.querySelectorAll(${js(`${WS} .item-card`)})[1].click()`);
   await app.until(`return document.querySelector(${js(`${WS} [data-testid="mosaic-hint"]`)})?.textContent === "No face found"`, "the no-face note", 60000);
   assert.equal(await app.eval(`return document.querySelectorAll(${js(`${WS} .mosaic-box[data-region]`)}).length`), 0);
+
+  // Every export takes every image, the one exported before included, as the button counts them.
+  await dismissToasts();
+  assert.match(await app.text(`${WS} [data-action="run"]`), /^Export 2/);
+  await app.click(`${WS} [data-action="run"]`);
+  assert.equal(await toast("Exported"), "Exported 2 masked images");
+
+  // Dropping only what is listed already adds nothing, and says so.
+  await dismissToasts();
+  await app.shell("test.drop", { paths: [join(pictures, "astronaut.png")], phase: "drop" });
+  assert.equal(await toast("No supported"), "No supported image files found");
+
+  // A picture gone from disk fails its detection: the card's chip carries an error mark.
+  unlinkSync(join(pictures, "plain.png"));
+  await app.click(`${WS} [data-action="redetect"]`);
+  const plainChip = `${WS} .item-card[data-name="plain.png"] [data-testid="faces-chip"]`;
+  await app.until(`return document.querySelector(${js(`${plainChip} [data-testid="chip-error"]`)})`, "the error mark", 60000);
+  assert.equal(await app.text(plainChip), "—");
 });

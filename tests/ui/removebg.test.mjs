@@ -89,6 +89,11 @@ test("a run with the model shows the cutout in the before/after viewer", async (
       .some((r) => r.left < tools.right && tools.left < r.right && r.top < tools.bottom && tools.top < r.bottom)`);
   assert.equal(clash, false, "the zoom buttons keep clear of the corner labels");
   assert.equal(await app.text(`${WS} [data-action="run"]`).then((s) => s.replace(/Ctrl.*$/, "").trim()), "Remove again");
+  // A double click on a grid card brings it back to the before/after viewer.
+  await app.click(`${WS} .view-header-actions .segment[data-value="grid"]`);
+  await app.until(`return document.querySelector(${js(`${WS} .item-card-grid`)})`, "the grid");
+  await app.eval(`document.querySelector(${js(`${WS} .item-card-grid`)}).dispatchEvent(new MouseEvent("dblclick", { bubbles: true }))`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="compare-rail"] .item-card.is-selected`)})`, "the viewer again");
 });
 
 test("auto crop frames a transparent PNG's subject at 1:1", async () => {

@@ -63,16 +63,22 @@ test("a 4× run shows its tile percent, then the upscaled file in the viewer", a
   await app.click(`${WS} .view-header-actions .segment[data-value="compare"]`);
   await app.until(`return document.querySelector(${js(railLine)})`, "the rail again");
   // Every text the running item's viewer line shows, as the page draws it.
-  await app.eval(`window.seenProgress = [];
+  await app.eval(`window.seenProgress = []; window.seenStripe = [];
     new MutationObserver(() => {
       const line = document.querySelector(${js(`${WS} [data-testid="upscale-progress"]`)});
       if (line && window.seenProgress.at(-1) !== line.textContent) window.seenProgress.push(line.textContent.trim());
+      const stripe = document.querySelector(${js(`${WS} [data-testid="compare-rail"] .card-progress`)});
+      if (stripe) window.seenStripe.push(Number(stripe.getAttribute("aria-valuenow")));
     }).observe(document.body, { subtree: true, childList: true, characterData: true });`);
+  const railThumb = `return document.querySelector(${js(`${WS} [data-testid="compare-rail"] .item-card-thumb img`)})?.getAttribute("src")`;
+  const sourceThumb = await app.until(railThumb, "the rail card's thumbnail");
   await dismissToasts();
   await app.click(`${WS} [data-action="run"]`);
   assert.equal(await toast("Upscaled"), "Upscaled 1 image");
   const seen = await app.eval(`return window.seenProgress`);
   assert.ok(seen.some((text) => /^Upscaling ([1-9]\d?)% \((\d+)\/20\)$/.test(text)), `a share between the tiles: ${js(seen)}`);
+  const stripe = await app.eval(`return window.seenStripe`);
+  assert.ok(stripe.some((percent) => percent > 0 && percent < 100), `the rail card's stripe follows the tiles: ${js(stripe)}`);
   const shown = await app.until(`return document.querySelector(${js(`${WS} [data-testid="zoom-result"] img`)})?.getAttribute("src")`,
     "the result in the viewer");
   assert.match(shown, /photo-upscaled\.png\?v=\d+$/);
@@ -86,4 +92,14 @@ test("a 4× run shows its tile percent, then the upscaled file in the viewer", a
   assert.equal(python("import sys; from PIL import Image; print(*Image.open(sys.argv[1]).size)", join(pictures, "photo-upscaled.png")), "4800 4000");
   assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-testid="compare-rail"] [data-testid="size-line"]`)})?.textContent`),
     "4800 × 4000 · 4×", "the card: the output size and its scale");
+  await app.until(`const src = (() => { ${railThumb} })(); return src && src !== ${js(sourceThumb)}`, "the rail card showing the output");
+  // A grid card's last line: both file sizes and the time taken.
+  await app.click(`${WS} .view-header-actions .segment[data-value="grid"]`);
+  const gridLine = await app.until(`return document.querySelector(${js(`${WS} .item-card-grid [data-testid="size-line"]`)})?.textContent`, "the grid");
+  assert.match(gridLine, /^[\d.]+ [KM]?B → [\d.]+ [KM]?B · [\d.]+ m?s$/);
+  // A double click on a list row brings it back to the before/after viewer.
+  await app.click(`${WS} .view-header-actions .segment[data-value="list"]`);
+  await app.until(`return document.querySelector(${js(`${WS} .batch-row[data-item-id]`)})`, "the list");
+  await app.eval(`document.querySelector(${js(`${WS} .batch-row[data-item-id]`)}).dispatchEvent(new MouseEvent("dblclick", { bubbles: true }))`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="compare-rail"] .item-card.is-selected`)})`, "the viewer again");
 });

@@ -1,4 +1,6 @@
 import { describe, expect, it } from "vitest";
+import { runBatch } from "../src/workspaces/shared/batchRun";
+import { FACE_MOSAIC_TOOL } from "../src/workspaces/facemosaic/tool";
 import { movedBox, resizedBox } from "../src/workspaces/facemosaic/geometry";
 import { blurRadius, boxWidths, mosaicCell } from "../src/workspaces/facemosaic/preview";
 import {
@@ -16,7 +18,9 @@ import {
   undo,
   withEdits,
   type MosaicItem,
+  type MosaicOutcome,
 } from "../src/workspaces/facemosaic/state";
+import type { JsonObject } from "../src/commands/types";
 
 const face = (id: string, confidence: number, x = 10) => ({ id, x, y: 10, width: 40, height: 40, confidence, rollDeg: 5 });
 const item = (faces = [face("face-0", 0.9), face("face-1", 0.5, 100)]): MosaicItem => ({
@@ -56,6 +60,24 @@ describe("regions of an item", () => {
     const edited = withEdits(two, keptLargest(toggled(NO_EDITS, "face-1"), regionsOf(two, 0.6)));
     expect(regionsOf(edited, 0.6).map((r) => r.enabled)).toEqual([false, true]);
     expect(undo(edited).edits).toEqual(NO_EDITS);
+  });
+});
+
+describe("an export whose command fails", () => {
+  it("toasts the command's own text and puts the running items back to idle", async () => {
+    const t = (key: string) => key;
+    const running: MosaicItem = { ...item(), status: "running" };
+    let after = running;
+    const counts = await runBatch<JsonObject, MosaicOutcome, string>({
+      requests: [{}],
+      keys: [running.path],
+      keyOfReport: (report) => report.input,
+      subscribe: () => () => {},
+      send: () => Promise.reject(new Error("the writer is gone")),
+      onResult: (_key, result) => (after = FACE_MOSAIC_TOOL.applyResult(running, result, t)),
+    });
+    expect([after.status, after.error]).toEqual(["pending", null]);
+    expect(FACE_MOSAIC_TOOL.closing!(counts, 0, DEFAULTS, [])).toMatchObject({ kind: "error", text: "the writer is gone" });
   });
 });
 

@@ -70,6 +70,7 @@ export function FaceMosaicInspector({ model, t, regions, copying, onCopy, onEdit
             runningText={t("faceMosaic.status.exporting", { done: finished, total: model.items.length })}
             onRun={() => void model.run()}
             onCancel={model.cancel}
+            cancelTexts={{ cancel: t("settings.models.cancel"), cancelling: t("batch.cancelling") }}
           />
         </>
       }

@@ -275,5 +275,6 @@ export interface MosaicOutcome {
   elapsedMs: number;
 }
 
+// A failure of the whole command is not the item's: it goes back to idle, to be exported again.
 export const applyResult = (item: MosaicItem, result: ItemResult<MosaicOutcome>, failedText: string): MosaicItem =>
-  applyFileResult(item, result, failedText);
+  result.kind === "error" && result.command ? { ...item, status: "pending", error: null } : applyFileResult(item, result, failedText);

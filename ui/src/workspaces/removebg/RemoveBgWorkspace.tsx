@@ -117,6 +117,7 @@ export default function RemoveBgWorkspace({ active, onRequestModelDownload }: Wo
       layouts={LAYOUTS}
       layoutKey={LAYOUT_KEY}
       Viewer={Viewer}
+      openInViewer="doubleClick"
       totalBytes={summary.totalBytes}
       headerExtra={headerExtra}
       summary={<RemoveBgSummary summary={summary} items={model.items} />}

@@ -75,10 +75,12 @@ export async function runBatch<R, O, K>(run: BatchRun<R, O, K>): Promise<BatchCo
 }
 
 // `values` adds to the count for texts that name more ("… ({skipped} skipped)").
-// `description`: a second line under the title (a failure's own text).
+// `description`: a second line under the title (a failure's own text); `text`: a title shown as
+// it is in place of the key's (a failed command's own words), with no failure line under it.
 export type ClosingToast = {
   kind: "info" | "warning" | "error" | "success";
   key: string;
+  text?: string;
   count: number;
   values?: Record<string, string | number>;
   description?: string;

@@ -139,6 +139,7 @@ export default function UpscaleWorkspace({ active, onRequestModelDownload }: Wor
         layoutKey={LAYOUT_KEY}
         Viewer={Viewer}
         selection={{ id: selectedId, select }}
+        openInViewer="doubleClick"
         totalBytes={summary.totalBytes}
         headerExtra={headerExtra}
         summary={<UpscaleSummary summary={summary} items={model.items} />}

@@ -5,10 +5,10 @@ import { createContext, useContext } from "react";
 import { assetUrl, cancelUpscale, listConvertibleImages, onUpscaleProgress, probeImages, upscaleImages } from "../../commands";
 import type { JsonObject } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { formatBytes, formatDimensions } from "../../lib/format";
+import { formatBytes, formatDimensions, formatElapsed } from "../../lib/format";
 import { Tip } from "../../components/Tip";
 import { columns, phaseReports, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
-import { FormatBadge } from "../shared/controls";
+import { FormatBadge, ProgressBar } from "../shared/controls";
 import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
 import {
   CLEARED,
@@ -140,6 +140,17 @@ function UpscaleSizeLine({ item, t }: { item: UpscaleItem; t: TranslateFn }) {
   return <WaitingSizeLine item={item} />;
 }
 
+// A grid card's last line: a done item's file sizes and the time it took; else as on the rail.
+function UpscaleGridSizeLine({ item, t }: { item: UpscaleItem; t: TranslateFn }) {
+  if (!done(item)) return <UpscaleSizeLine item={item} t={t} />;
+  const time = item.elapsedMs !== null ? formatElapsed(item.elapsedMs) : "—";
+  return (
+    <span className="size-line is-done" data-testid="size-line">
+      {formatBytes(item.sizeBytes)} → {formatBytes(item.bytesOut!)} · {time}
+    </span>
+  );
+}
+
 // A waiting item: its size and the scale it will be upscaled by, else its file size.
 function WaitingSizeLine({ item }: { item: UpscaleItem }) {
   const scale = useContext(ScaleContext);
@@ -154,6 +165,7 @@ function WaitingSizeLine({ item }: { item: UpscaleItem }) {
 export const UPSCALE_VIEW: BatchView<UpscaleItem> = {
   texts: viewTexts(),
   SizeLine: UpscaleSizeLine,
+  GridSizeLine: UpscaleGridSizeLine,
   CardMeta: UpscaleCardMeta,
   columns: [
     columns.dims("compress.col.dims"),
@@ -185,7 +197,10 @@ export const UPSCALE_VIEW: BatchView<UpscaleItem> = {
     columns.time("compress.col.elapsed"),
   ],
   menuFiles: upscaleMenuFiles,
-  thumbSrc: (item) => item.src,
+  // The rail's running card follows its tiles.
+  thumbOverlay: (item, variant) =>
+    variant === "rail" && item.status === "running" ? <ProgressBar className="card-progress" percent={item.progress ?? 0} /> : null,
+  thumbSrc: (item) => (done(item) && item.outputSrc ? item.outputSrc : item.src),
   railWidth: 156,
   minColumn: 156,
 };

@@ -37,7 +37,8 @@ function DefaultMeta({ item }: { item: AnyItem }) {
 
 function Card<I extends AnyItem>({ item, view, t, variant, selected, running, deferThumb, onSelect, onOpen, onRemove }: ItemCardProps<I>) {
   noteRender(item.id);
-  const { texts, SizeLine, CardMeta, ThumbOverlay, CardExtras, CardPicture } = view;
+  const { texts, CardMeta, ThumbOverlay, CardExtras, CardPicture } = view;
+  const SizeLine = (variant === "grid" && view.GridSizeLine) || view.SizeLine;
   return (
     <div
       className={clsx("item-card", `item-card-${variant}`, selected && "is-selected", `is-${item.status}`, view.cardClass?.(item))}

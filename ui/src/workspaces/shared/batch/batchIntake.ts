@@ -33,9 +33,10 @@ export function useBatchIntake<I extends AnyItem, P extends object>(
         live.current.items = merged;
         return merged;
       });
-      announceAdded(incoming.length, appended, (count) => t(texts.added, { count }));
+      if (!tool.quietIntake) announceAdded(incoming.length, appended, (count) => t(texts.added, { count }));
+      else if (appended === 0) notify.info(t(texts.emptyFolder), { duration: ADDED_TOAST_MS });
     },
-    [live, setItems, t, texts],
+    [live, setItems, t, texts, tool],
   );
 
   // Files read one after another while the header shows it; unreadable ones only toast.

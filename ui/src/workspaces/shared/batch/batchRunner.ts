@@ -96,8 +96,10 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(
         : closingToast(counts, texts.toastFailed, texts.toastDone);
       // Items finish in any order on several workers: the toast names the first failure in the list.
       failures.sort((a, b) => a.at - b.at);
-      const description = toast.description ?? (counts.cancelled === 0 ? failureSummary(failures, t) : undefined);
-      notify[toast.kind](t(toast.key, { count: toast.count, ...toast.values }), description === undefined ? undefined : { description });
+      const description =
+        toast.description ?? (counts.cancelled === 0 && toast.text === undefined ? failureSummary(failures, t) : undefined);
+      const title = toast.text ?? t(toast.key, { count: toast.count, ...toast.values });
+      notify[toast.kind](title, description === undefined ? undefined : { description });
       return outcomes;
     } finally {
       live.current.running = false;

@@ -53,6 +53,9 @@ export interface BatchTool<I extends AnyItem, O, R, P extends object> {
   readPaths?(paths: readonly string[], t: TranslateFn): Promise<I[]>;
   // A chosen folder's images; by default `list_images`.
   listFolder?(dir: string): Promise<ItemSource[]>;
+  // No toast counts what came in; only when nothing new was listed does `emptyFolder` say so
+  // (by default every intake toasts `added`).
+  quietIntake?: boolean;
 
   // The run. Reports are matched to items by `input` or by `index` in the list sent.
   request(item: I, params: P, output: OutputSettings): R;

@@ -35,6 +35,7 @@ export interface ListColumn<I extends AnyItem> {
 export interface BatchView<I extends AnyItem> {
   texts: ViewTexts;
   SizeLine: (props: { item: I; t: TranslateFn }) => ReactNode;
+  GridSizeLine?: (props: { item: I; t: TranslateFn }) => ReactNode; // the grid card's, by default `SizeLine`
   CardMeta?: (props: { item: I; t: TranslateFn }) => ReactNode;
   columns: readonly ListColumn<I>[];
   menuFiles: (item: I, t: TranslateFn) => MenuFile[];
