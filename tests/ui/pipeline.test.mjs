@@ -304,6 +304,26 @@ test("the watermark step picks its font from the installed families", async () =
     }),
     /DejaVu Sans Mono/,
   );
+
+  // A fixed mark takes its corner from the grid, a tiled one its gaps; rotation has presets.
+  const inspector = `${WS} [data-testid="pipeline-inspector"]`;
+  await app.click(`${inspector} [data-anchor="topLeft"]`);
+  await app.until(
+    `return document.querySelector(${js(`${inspector} [data-anchor="topLeft"]`)}).getAttribute("aria-checked") === "true"`,
+    "the top-left corner",
+  );
+  await app.click(`${inspector} [data-rotation="-30"]`);
+  await app.text(inspector, { until: (t) => /Rotation-30°/.test(t) });
+  await app.click(`${inspector} .segment[data-value="tile"]`);
+  await app.text(inspector, {
+    until: (t) => /Horizontal gap32px/.test(t) && /Vertical gap32px/.test(t),
+  });
+  assert.equal(
+    await app.eval(
+      `return !!document.querySelector(${js(`${inspector} [data-anchor]`)})`,
+    ),
+    false,
+  );
 });
 
 test("the resize step offers its anchor, its padding and the auto crop's overflow", async () => {
