@@ -130,6 +130,33 @@ test("a three-step chain runs over a folder, each card showing its steps, and on
   assert.equal(sizeOf(join(folder, "velmora-output", "b_out.jpg")), "800 1200");
 });
 
+test("a card's menu copies what the run wrote, and an add tile ends the grid", async () => {
+  await app.eval(`const card = document.querySelector(${js(`${WS} .pipeline-card[data-path$="/a.jpg"]`)}); const box = card.getBoundingClientRect();
+    card.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, button: 2, clientX: box.x + 5, clientY: box.y + 5 }))`);
+  const entries = await app.until(
+    `const menu = document.querySelector('[data-testid="item-menu"]');
+     return menu && [...menu.querySelectorAll('[role="menuitem"]')].map((e) => e.textContent)`,
+    "the card's menu",
+  );
+  assert.deepEqual(entries, ["Show in File Manager", "Copy image"]);
+  await dismissToasts();
+  await app.eval(
+    `[...document.querySelectorAll('[data-testid="item-menu"] [role="menuitem"]')].find((e) => e.textContent === "Copy image").click()`,
+  );
+  assert.equal(await toast("Copy image"), "Copy image");
+  const clipboard = await app.until(
+    `const c = await window.__VELMORA__.shell("test.clipboard"); return c.image && c`,
+    "the copied image",
+  );
+  assert.deepEqual(clipboard.image, { width: 800, height: 1200 });
+  assert.equal(
+    await app.eval(
+      `const last = document.querySelector(${js(`${WS} .pipeline-grid`)}).lastElementChild; return last.dataset.action + " " + last.textContent`,
+    ),
+    "add-tile Add images",
+  );
+});
+
 test("a background-removal step without its model asks for exactly that model", async () => {
   await addStep("removeBg");
   assert.equal(

@@ -1,11 +1,14 @@
 // The queued images as cards with each one's step progress, outcome or error and its Retry,
 // then the footer with the progress of the whole run.
 import clsx from "clsx";
+import { useRef } from "react";
 import { FolderSearch, RotateCcw, X } from "lucide-react";
 import { assetUrl, revealInFinder } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../lib/format";
+import { AddTile } from "../shared/batch/AddTile";
 import { FormatBadge, ProgressBar } from "../shared/controls";
+import { ItemMenuArea, type MenuFile } from "../shared/ItemMenu";
 import type { PipelineItem } from "./items";
 
 function overlayText(item: PipelineItem, t: TranslateFn): string {
@@ -39,7 +42,12 @@ function Card({
   const change =
     item.bytesOut !== null && item.sizeBytes > 0 ? Math.round(((item.bytesOut - item.sizeBytes) / item.sizeBytes) * 100) : null;
   return (
-    <div className={clsx("item-card pipeline-card", `is-${item.status}`)} data-status={item.status} data-path={item.path}>
+    <div
+      className={clsx("item-card pipeline-card", `is-${item.status}`)}
+      data-status={item.status}
+      data-path={item.path}
+      data-item-id={item.id}
+    >
       <div className="pipeline-card-thumb">
         <img src={thumb} alt="" loading="lazy" data-testid="card-thumb" />
         {item.status === "running" && (
@@ -105,13 +113,26 @@ export function QueueGrid({
   running,
   onRemove,
   onRetry,
+  onAdd,
+  adding,
 }: {
   items: readonly PipelineItem[];
   t: TranslateFn;
   running: boolean;
   onRemove: (id: string) => void;
   onRetry: (id: string) => void;
+  onAdd: () => void;
+  adding: boolean;
 }) {
+  // The menu opens on the card under the pointer: its written file once there is one, else its source.
+  const latest = useRef(items);
+  latest.current = items;
+  const filesOf = (id: string | null): MenuFile[] | null => {
+    const item = id ? latest.current.find((candidate) => candidate.id === id) : undefined;
+    return item
+      ? [{ revealLabel: t("compress.menu.reveal"), copyLabel: t("compress.menu.copyImage"), path: item.outputPath ?? item.path }]
+      : null;
+  };
   const doneItems = items.filter((item) => item.status === "done");
   const failed = items.filter((item) => item.status === "error").length;
   const cancelled = items.filter((item) => item.status === "cancelled").length;
@@ -120,11 +141,14 @@ export function QueueGrid({
   const bytesOut = doneItems.reduce((sum, item) => sum + (item.bytesOut ?? 0), 0);
   return (
     <>
-      <div className="pipeline-grid" data-testid="queue">
-        {items.map((item) => (
-          <Card key={item.id} item={item} t={t} running={running} onRemove={() => onRemove(item.id)} onRetry={() => onRetry(item.id)} />
-        ))}
-      </div>
+      <ItemMenuArea filesOf={filesOf} failedTitle={t("toast.openFailed")} copiedTitle={t("compress.menu.copyImage")}>
+        <div className="pipeline-grid" data-testid="queue">
+          {items.map((item) => (
+            <Card key={item.id} item={item} t={t} running={running} onRemove={() => onRemove(item.id)} onRetry={() => onRetry(item.id)} />
+          ))}
+          <AddTile label={t("compress.add")} disabled={running || adding} onAdd={onAdd} />
+        </div>
+      </ItemMenuArea>
       <footer className="summary-bar" data-testid="summary">
         <ProgressBar percent={items.length > 0 ? (finished / items.length) * 100 : 0} className="summary-progress" />
         <span className="summary-count is-mono">
