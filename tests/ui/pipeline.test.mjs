@@ -317,6 +317,14 @@ test("the white-background step's flat-lay shadow shows its light sliders", asyn
   );
   await app.pageKeys("\uE014"); // ArrowRight
   await app.text(light, { until: (t) => t.startsWith("Shadow angle316°") });
+
+  const colors = `${WS} [data-testid="whitebg-colors"]`;
+  await app.click(`${colors} [aria-label="#171717"]`);
+  await app.until(
+    `return document.querySelector(${js(`${colors} input`)}).value === "#171717"
+      && document.querySelector(${js(`${colors} [aria-label="#171717"]`)}).getAttribute("aria-pressed") === "true"`,
+    "the dark background picked",
+  );
 });
 
 test("the watermark step picks its font from the installed families", async () => {

@@ -5,12 +5,13 @@ import { Select } from "../../components/Select";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { Switch, TextInput } from "../shared/controls";
 import { pickFolder } from "../shared/intake";
-import { Choice, NumberField, Range, Row } from "./fields";
+import { Choice, NumberField, Range, Row, SwatchField } from "./fields";
 import { OUTPUT_DEFAULTS, TEMPLATE_TOKENS, exampleName, type OutputFormat, type SaveMode } from "./output";
 import { StepFields } from "./StepInspector";
 import type { Size } from "./steps";
 import type { PipelineModel } from "./usePipeline";
 
+const MATTE_SWATCHES = ["#FFFFFF", "#000000", "#F5F5F5"];
 const FORMATS: readonly OutputFormat[] = ["original", "jpeg", "png", "pngLossy", "webp"];
 
 export function Inspector({ model, t, finalSize }: { model: PipelineModel; t: TranslateFn; finalSize: Size | null }) {
@@ -112,9 +113,14 @@ function OutputFields({ model, t, finalSize }: { model: PipelineModel; t: Transl
         </>
       )}
       {(o.format === "jpeg" || o.format === "original") && (
-        <Row label={p("background")}>
-          <TextInput value={o.background} disabled={off} label={p("background")} onChange={(background) => setOutput({ background })} />
-        </Row>
+        <SwatchField
+          label={p("background")}
+          value={o.background}
+          swatches={MATTE_SWATCHES}
+          disabled={off}
+          testId="matte-colors"
+          onChange={(background) => setOutput({ background })}
+        />
       )}
       <Row label={p("keepMetadata")}>
         <Switch

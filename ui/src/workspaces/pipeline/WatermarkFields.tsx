@@ -10,7 +10,7 @@ import { Slider, TextInput } from "../shared/controls";
 import { pickImage } from "../shared/intake";
 import { AnchorGrid } from "../watermark/fields";
 import { ANCHORS, ROTATION_PRESETS, type Anchor } from "../watermark/state";
-import { Choice, NumberField, Range, Row } from "./fields";
+import { Choice, NumberField, Range, Row, SwatchField } from "./fields";
 import type { JsonRecord } from "./steps";
 
 const COLOURS = ["#FFFFFF", "#000000", "#A3A3A3", "#EF4444"];
@@ -139,28 +139,13 @@ export function WatermarkFields({
             disabled={disabled}
             onChange={(fontFamily) => setConfig({ fontFamily })}
           />
-          <Row label={p("color")}>
-            <div className="pipeline-inline">
-              {COLOURS.map((color) => (
-                <button
-                  key={color}
-                  type="button"
-                  className="pipeline-swatch"
-                  style={{ background: color }}
-                  aria-label={color}
-                  aria-pressed={config.color === color}
-                  disabled={disabled}
-                  onClick={() => setConfig({ color })}
-                />
-              ))}
-              <TextInput
-                value={String(config.color ?? "")}
-                disabled={disabled}
-                label={p("color")}
-                onChange={(color) => setConfig({ color })}
-              />
-            </div>
-          </Row>
+          <SwatchField
+            label={p("color")}
+            value={String(config.color ?? "")}
+            swatches={COLOURS}
+            disabled={disabled}
+            onChange={(color) => setConfig({ color })}
+          />
         </>
       )}
       <Choice
