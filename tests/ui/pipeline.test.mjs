@@ -401,3 +401,28 @@ test("the resize step offers its anchor, its padding and the auto crop's overflo
   );
   assert.deepEqual(await shown(), [false, true, true]);
 });
+
+test("the output's target size stays within its range and the matte offers swatches", async () => {
+  const inspector = `${WS} [data-testid="pipeline-inspector"]`;
+  await app.eval(
+    `document.querySelector(${js(`${WS} [data-node="output"]`)}).scrollIntoView({ block: "center" })`,
+  );
+  await clickOnTop(`${WS} [data-node="output"]`);
+  const target = `${inspector} input[aria-label="Target size limit (KB)"]`;
+  await app.until(
+    `return document.querySelector(${js(target)})`,
+    "the target field",
+  );
+  await app.eval(
+    `const e = document.querySelector(${js(target)}); e.focus(); e.value = "3"; e.blur()`,
+  );
+  await app.text(`${WS} [data-node="output"] span`, {
+    until: (t) => t === "JPEG · ≤10KB",
+  });
+  const matte = `${inspector} [data-testid="matte-colors"]`;
+  await app.click(`${matte} [aria-label="#000000"]`);
+  await app.until(
+    `return document.querySelector(${js(`${matte} input`)}).value === "#000000"`,
+    "the black matte",
+  );
+});

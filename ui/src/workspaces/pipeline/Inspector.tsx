@@ -6,7 +6,7 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { Switch, TextInput } from "../shared/controls";
 import { pickFolder } from "../shared/intake";
 import { Choice, NumberField, Range, Row, SwatchField } from "./fields";
-import { OUTPUT_DEFAULTS, TEMPLATE_TOKENS, exampleName, type OutputFormat, type SaveMode } from "./output";
+import { OUTPUT_DEFAULTS, TARGET_SIZE_RANGE, TEMPLATE_TOKENS, exampleName, targetSizeOf, type OutputFormat, type SaveMode } from "./output";
 import { StepFields } from "./StepInspector";
 import type { Size } from "./steps";
 import type { PipelineModel } from "./usePipeline";
@@ -103,12 +103,12 @@ function OutputFields({ model, t, finalSize }: { model: PipelineModel; t: Transl
               aria-label={p("targetSize")}
               placeholder={p("targetSizePlaceholder")}
               defaultValue={o.targetSizeKb ?? ""}
+              min={TARGET_SIZE_RANGE.min}
+              max={TARGET_SIZE_RANGE.max}
               disabled={off}
-              onBlur={(event) => {
-                const n = Number(event.target.value);
-                setOutput({ targetSizeKb: event.target.value.trim() !== "" && n > 0 ? Math.round(n) : null });
-              }}
+              onBlur={(event) => setOutput({ targetSizeKb: targetSizeOf(event.target.value) })}
             />
+            <p className="field-hint">{p("targetSizeHint")}</p>
           </Row>
         </>
       )}
