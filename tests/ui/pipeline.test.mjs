@@ -116,6 +116,15 @@ test("a three-step chain runs over a folder, each card showing its steps, and on
     ),
     /decode|image/i,
   );
+  // The failed card's badge carries the same error text.
+  assert.equal(
+    await app.eval(
+      `return document.querySelector(${js(`${WS} .pipeline-card[data-status="error"] [data-testid="card-badge"]`)}).title`,
+    ),
+    await app.text(
+      `${WS} .pipeline-card[data-status="error"] [data-testid="card-error"]`,
+    ),
+  );
 
   copyFileSync(join(app.home, "b.jpg"), join(folder, "b.jpg"));
   await dismissToasts();
@@ -154,6 +163,10 @@ test("a card's menu copies what the run wrote, and an add tile ends the grid", a
       `const last = document.querySelector(${js(`${WS} .pipeline-grid`)}).lastElementChild; return last.dataset.action + " " + last.textContent`,
     ),
     "add-tile Add images",
+  );
+  assert.match(
+    await app.text(`${WS} [data-testid="summary"] .summary-sizes`),
+    /^\S+ \S+ → \S+ \S+ \([+-]?\d+%\)$/,
   );
 });
 
