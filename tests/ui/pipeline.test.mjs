@@ -116,6 +116,15 @@ test("a three-step chain runs over a folder, each card showing its steps, and on
     ),
     /decode|image/i,
   );
+  // The failed card's badge carries the same error text.
+  assert.equal(
+    await app.eval(
+      `return document.querySelector(${js(`${WS} .pipeline-card[data-status="error"] [data-testid="card-badge"]`)}).title`,
+    ),
+    await app.text(
+      `${WS} .pipeline-card[data-status="error"] [data-testid="card-error"]`,
+    ),
+  );
 
   copyFileSync(join(app.home, "b.jpg"), join(folder, "b.jpg"));
   await dismissToasts();
@@ -128,6 +137,37 @@ test("a three-step chain runs over a folder, each card showing its steps, and on
   );
   assert.deepEqual(await cards(), ["done", "done", "done"]);
   assert.equal(sizeOf(join(folder, "velmora-output", "b_out.jpg")), "800 1200");
+});
+
+test("a card's menu copies what the run wrote, and an add tile ends the grid", async () => {
+  await app.eval(`const card = document.querySelector(${js(`${WS} .pipeline-card[data-path$="/a.jpg"]`)}); const box = card.getBoundingClientRect();
+    card.dispatchEvent(new MouseEvent("contextmenu", { bubbles: true, cancelable: true, button: 2, clientX: box.x + 5, clientY: box.y + 5 }))`);
+  const entries = await app.until(
+    `const menu = document.querySelector('[data-testid="item-menu"]');
+     return menu && [...menu.querySelectorAll('[role="menuitem"]')].map((e) => e.textContent)`,
+    "the card's menu",
+  );
+  assert.deepEqual(entries, ["Show in File Manager", "Copy image"]);
+  await dismissToasts();
+  await app.eval(
+    `[...document.querySelectorAll('[data-testid="item-menu"] [role="menuitem"]')].find((e) => e.textContent === "Copy image").click()`,
+  );
+  assert.equal(await toast("Copy image"), "Copy image");
+  const clipboard = await app.until(
+    `const c = await window.__VELMORA__.shell("test.clipboard"); return c.image && c`,
+    "the copied image",
+  );
+  assert.deepEqual(clipboard.image, { width: 800, height: 1200 });
+  assert.equal(
+    await app.eval(
+      `const last = document.querySelector(${js(`${WS} .pipeline-grid`)}).lastElementChild; return last.dataset.action + " " + last.textContent`,
+    ),
+    "add-tile Add images",
+  );
+  assert.match(
+    await app.text(`${WS} [data-testid="summary"] .summary-sizes`),
+    /^\S+ \S+ → \S+ \S+ \([+-]?\d+%\)$/,
+  );
 });
 
 test("a background-removal step without its model asks for exactly that model", async () => {
@@ -290,6 +330,14 @@ test("the white-background step's flat-lay shadow shows its light sliders", asyn
   );
   await app.pageKeys("\uE014"); // ArrowRight
   await app.text(light, { until: (t) => t.startsWith("Shadow angle316°") });
+
+  const colors = `${WS} [data-testid="whitebg-colors"]`;
+  await app.click(`${colors} [aria-label="#171717"]`);
+  await app.until(
+    `return document.querySelector(${js(`${colors} input`)}).value === "#171717"
+      && document.querySelector(${js(`${colors} [aria-label="#171717"]`)}).getAttribute("aria-pressed") === "true"`,
+    "the dark background picked",
+  );
 });
 
 test("the watermark step picks its font from the installed families", async () => {
@@ -303,6 +351,26 @@ test("the watermark step picks its font from the installed families", async () =
       until: (t) => t.includes("DejaVu"),
     }),
     /DejaVu Sans Mono/,
+  );
+
+  // A fixed mark takes its corner from the grid, a tiled one its gaps; rotation has presets.
+  const inspector = `${WS} [data-testid="pipeline-inspector"]`;
+  await app.click(`${inspector} [data-anchor="topLeft"]`);
+  await app.until(
+    `return document.querySelector(${js(`${inspector} [data-anchor="topLeft"]`)}).getAttribute("aria-checked") === "true"`,
+    "the top-left corner",
+  );
+  await app.click(`${inspector} [data-rotation="-30"]`);
+  await app.text(inspector, { until: (t) => /Rotation-30°/.test(t) });
+  await app.click(`${inspector} .segment[data-value="tile"]`);
+  await app.text(inspector, {
+    until: (t) => /Horizontal gap32px/.test(t) && /Vertical gap32px/.test(t),
+  });
+  assert.equal(
+    await app.eval(
+      `return !!document.querySelector(${js(`${inspector} [data-anchor]`)})`,
+    ),
+    false,
   );
 });
 
@@ -345,4 +413,29 @@ test("the resize step offers its anchor, its padding and the auto crop's overflo
     "the auto crop's padding",
   );
   assert.deepEqual(await shown(), [false, true, true]);
+});
+
+test("the output's target size stays within its range and the matte offers swatches", async () => {
+  const inspector = `${WS} [data-testid="pipeline-inspector"]`;
+  await app.eval(
+    `document.querySelector(${js(`${WS} [data-node="output"]`)}).scrollIntoView({ block: "center" })`,
+  );
+  await clickOnTop(`${WS} [data-node="output"]`);
+  const target = `${inspector} input[aria-label="Target size limit (KB)"]`;
+  await app.until(
+    `return document.querySelector(${js(target)})`,
+    "the target field",
+  );
+  await app.eval(
+    `const e = document.querySelector(${js(target)}); e.focus(); e.value = "3"; e.blur()`,
+  );
+  await app.text(`${WS} [data-node="output"] span`, {
+    until: (t) => t === "JPEG · ≤10KB",
+  });
+  const matte = `${inspector} [data-testid="matte-colors"]`;
+  await app.click(`${matte} [aria-label="#000000"]`);
+  await app.until(
+    `return document.querySelector(${js(`${matte} input`)}).value === "#000000"`,
+    "the black matte",
+  );
 });

@@ -1,5 +1,5 @@
 import { describe, expect, test } from "vitest";
-import { OUTPUT_DEFAULTS, exampleName } from "../src/workspaces/pipeline/output";
+import { OUTPUT_DEFAULTS, exampleName, targetSizeOf } from "../src/workspaces/pipeline/output";
 import {
   diagnose,
   moveStep,
@@ -93,6 +93,11 @@ describe("pipeline output", () => {
     expect(exampleName(o, "cat.jpg", null, "jpeg")).toBe("cat_00.jpg");
     expect(exampleName({ ...o, nameTemplate: "../{dims}", format: "original" }, "a.png", { width: 3, height: 2 }, "png")).toBe("_3x2.png");
     expect(exampleName({ ...o, nameTemplate: "..." }, ".hidden", null, null)).toBe(".hidden_out.jpg");
+  });
+
+  test("a typed target size is held within 10 ... 50000 KB, and anything but a positive number clears it", () => {
+    const typed = ["", " ", "abc", "0", "-5", "499.6", "3", "90000"].map(targetSizeOf);
+    expect(typed).toEqual([null, null, null, null, null, 500, 10, 50000]);
   });
 
   test("progress payloads move a card through its steps", () => {

@@ -5,12 +5,13 @@ import { Select } from "../../components/Select";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { Switch, TextInput } from "../shared/controls";
 import { pickFolder } from "../shared/intake";
-import { Choice, NumberField, Range, Row } from "./fields";
-import { OUTPUT_DEFAULTS, TEMPLATE_TOKENS, exampleName, type OutputFormat, type SaveMode } from "./output";
+import { Choice, NumberField, Range, Row, SwatchField } from "./fields";
+import { OUTPUT_DEFAULTS, TARGET_SIZE_RANGE, TEMPLATE_TOKENS, exampleName, targetSizeOf, type OutputFormat, type SaveMode } from "./output";
 import { StepFields } from "./StepInspector";
 import type { Size } from "./steps";
 import type { PipelineModel } from "./usePipeline";
 
+const MATTE_SWATCHES = ["#FFFFFF", "#000000", "#F5F5F5"];
 const FORMATS: readonly OutputFormat[] = ["original", "jpeg", "png", "pngLossy", "webp"];
 
 export function Inspector({ model, t, finalSize }: { model: PipelineModel; t: TranslateFn; finalSize: Size | null }) {
@@ -102,19 +103,24 @@ function OutputFields({ model, t, finalSize }: { model: PipelineModel; t: Transl
               aria-label={p("targetSize")}
               placeholder={p("targetSizePlaceholder")}
               defaultValue={o.targetSizeKb ?? ""}
+              min={TARGET_SIZE_RANGE.min}
+              max={TARGET_SIZE_RANGE.max}
               disabled={off}
-              onBlur={(event) => {
-                const n = Number(event.target.value);
-                setOutput({ targetSizeKb: event.target.value.trim() !== "" && n > 0 ? Math.round(n) : null });
-              }}
+              onBlur={(event) => setOutput({ targetSizeKb: targetSizeOf(event.target.value) })}
             />
+            <p className="field-hint">{p("targetSizeHint")}</p>
           </Row>
         </>
       )}
       {(o.format === "jpeg" || o.format === "original") && (
-        <Row label={p("background")}>
-          <TextInput value={o.background} disabled={off} label={p("background")} onChange={(background) => setOutput({ background })} />
-        </Row>
+        <SwatchField
+          label={p("background")}
+          value={o.background}
+          swatches={MATTE_SWATCHES}
+          disabled={off}
+          testId="matte-colors"
+          onChange={(background) => setOutput({ background })}
+        />
       )}
       <Row label={p("keepMetadata")}>
         <Switch

@@ -144,7 +144,15 @@ export default function PipelineWorkspace({ active, onRequestModelDownload }: Wo
               onFolder={() => void model.addFolder()}
             />
           ) : (
-            <QueueGrid items={items} t={t} running={running} onRemove={model.remove} onRetry={(id) => void run([id])} />
+            <QueueGrid
+              items={items}
+              t={t}
+              running={running}
+              onRemove={model.remove}
+              onRetry={(id) => void run([id])}
+              onAdd={() => void model.pickFiles()}
+              adding={model.loading}
+            />
           )}
           <Inspector model={model} t={t} finalSize={finalSize} />
           <DropOverlay visible={dragging} title={t("drop.release")} formats={t("pipeline.dropSupports")} />

@@ -1,11 +1,14 @@
 // The queued images as cards with each one's step progress, outcome or error and its Retry,
 // then the footer with the progress of the whole run.
 import clsx from "clsx";
-import { FolderSearch, RotateCcw, X } from "lucide-react";
+import { useRef } from "react";
+import { AlertCircle, Check, FolderSearch, Minus, RotateCcw } from "lucide-react";
 import { assetUrl, revealInFinder } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../lib/format";
-import { FormatBadge, ProgressBar } from "../shared/controls";
+import { AddTile } from "../shared/batch/AddTile";
+import { FormatBadge, ProgressBar, RemoveButton } from "../shared/controls";
+import { ItemMenuArea, type MenuFile } from "../shared/ItemMenu";
 import type { PipelineItem } from "./items";
 
 function overlayText(item: PipelineItem, t: TranslateFn): string {
@@ -22,6 +25,33 @@ const sizeText = (item: PipelineItem) => {
   return `${formatDimensions(item.width, item.height)}${out}`;
 };
 
+// The size change in whole percent, null without a source size.
+const changeOf = (bytesIn: number, bytesOut: number): number | null =>
+  bytesIn > 0 ? Math.round(((bytesOut - bytesIn) / bytesIn) * 100) : null;
+const changeText = (change: number | null) => (change === null ? "" : `(${change > 0 ? "+" : ""}${change}%)`);
+
+function StatusBadge({ item, t }: { item: PipelineItem; t: TranslateFn }) {
+  if (item.status === "done")
+    return (
+      <span className="status-mark is-done" data-testid="card-badge">
+        <Check size={12} />
+      </span>
+    );
+  if (item.status === "error")
+    return (
+      <span className="status-mark is-error" title={item.error ?? t("pipeline.failed")} data-testid="card-badge">
+        <AlertCircle size={12} />
+      </span>
+    );
+  if (item.status === "cancelled")
+    return (
+      <span className="status-mark is-skipped" title={t("pipeline.queue.cancelled")} data-testid="card-badge">
+        <Minus size={12} />
+      </span>
+    );
+  return null;
+}
+
 function Card({
   item,
   t,
@@ -36,10 +66,14 @@ function Card({
   onRetry: () => void;
 }) {
   const thumb = item.outputPath ? `${assetUrl(item.outputPath)}?v=${item.version}` : item.src;
-  const change =
-    item.bytesOut !== null && item.sizeBytes > 0 ? Math.round(((item.bytesOut - item.sizeBytes) / item.sizeBytes) * 100) : null;
+  const change = item.bytesOut !== null ? changeOf(item.sizeBytes, item.bytesOut) : null;
   return (
-    <div className={clsx("item-card pipeline-card", `is-${item.status}`)} data-status={item.status} data-path={item.path}>
+    <div
+      className={clsx("item-card pipeline-card", `is-${item.status}`)}
+      data-status={item.status}
+      data-path={item.path}
+      data-item-id={item.id}
+    >
       <div className="pipeline-card-thumb">
         <img src={thumb} alt="" loading="lazy" data-testid="card-thumb" />
         {item.status === "running" && (
@@ -47,15 +81,13 @@ function Card({
             {overlayText(item, t)}
           </div>
         )}
-        <button
-          type="button"
-          className="icon-button pipeline-card-remove"
+        <StatusBadge item={item} t={t} />
+        <RemoveButton
+          label={t("compress.removeFromList", { name: item.name })}
+          tooltip={t("compress.removeTooltip")}
           disabled={running}
-          aria-label={t("compress.removeFromList", { name: item.name })}
-          onClick={onRemove}
-        >
-          <X size={13} />
-        </button>
+          onRemove={onRemove}
+        />
       </div>
       <div className="pipeline-card-body">
         <span className="pipeline-card-name" title={item.name}>
@@ -67,7 +99,7 @@ function Card({
           {item.status === "done" && item.bytesOut !== null ? (
             <>
               <span className={clsx("is-mono", change !== null && change > 0 && "is-warning")}>
-                {formatBytes(item.sizeBytes)} → {formatBytes(item.bytesOut)} {change !== null && `(${change > 0 ? "+" : ""}${change}%)`}
+                {formatBytes(item.sizeBytes)} → {formatBytes(item.bytesOut)} {changeText(change)}
               </span>
               <button
                 type="button"
@@ -105,13 +137,26 @@ export function QueueGrid({
   running,
   onRemove,
   onRetry,
+  onAdd,
+  adding,
 }: {
   items: readonly PipelineItem[];
   t: TranslateFn;
   running: boolean;
   onRemove: (id: string) => void;
   onRetry: (id: string) => void;
+  onAdd: () => void;
+  adding: boolean;
 }) {
+  // The menu opens on the card under the pointer: its written file once there is one, else its source.
+  const latest = useRef(items);
+  latest.current = items;
+  const filesOf = (id: string | null): MenuFile[] | null => {
+    const item = id ? latest.current.find((candidate) => candidate.id === id) : undefined;
+    return item
+      ? [{ revealLabel: t("compress.menu.reveal"), copyLabel: t("compress.menu.copyImage"), path: item.outputPath ?? item.path }]
+      : null;
+  };
   const doneItems = items.filter((item) => item.status === "done");
   const failed = items.filter((item) => item.status === "error").length;
   const cancelled = items.filter((item) => item.status === "cancelled").length;
@@ -120,11 +165,14 @@ export function QueueGrid({
   const bytesOut = doneItems.reduce((sum, item) => sum + (item.bytesOut ?? 0), 0);
   return (
     <>
-      <div className="pipeline-grid" data-testid="queue">
-        {items.map((item) => (
-          <Card key={item.id} item={item} t={t} running={running} onRemove={() => onRemove(item.id)} onRetry={() => onRetry(item.id)} />
-        ))}
-      </div>
+      <ItemMenuArea filesOf={filesOf} failedTitle={t("toast.openFailed")} copiedTitle={t("compress.menu.copyImage")}>
+        <div className="pipeline-grid" data-testid="queue">
+          {items.map((item) => (
+            <Card key={item.id} item={item} t={t} running={running} onRemove={() => onRemove(item.id)} onRetry={() => onRetry(item.id)} />
+          ))}
+          <AddTile label={t("compress.add")} disabled={running || adding} onAdd={onAdd} />
+        </div>
+      </ItemMenuArea>
       <footer className="summary-bar" data-testid="summary">
         <ProgressBar percent={items.length > 0 ? (finished / items.length) * 100 : 0} className="summary-progress" />
         <span className="summary-count is-mono">
@@ -134,7 +182,7 @@ export function QueueGrid({
         </span>
         <span className="summary-sizes is-mono">
           {doneItems.length > 0
-            ? `${formatBytes(bytesIn)} → ${formatBytes(bytesOut)}`
+            ? `${formatBytes(bytesIn)} → ${formatBytes(bytesOut)} ${changeText(changeOf(bytesIn, bytesOut))}`.trim()
             : formatBytes(items.reduce((sum, item) => sum + item.sizeBytes, 0))}
         </span>
       </footer>

@@ -5,6 +5,8 @@ import { ArrowDown, ArrowUp, Copy, GripVertical, Plus, Trash2 } from "lucide-rea
 import { useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { desktop } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
+import { keyNames, shortcutLabel } from "../../shell/platform";
+import { usePlatform } from "../../shell/usePlatform";
 import { Switch } from "../shared/controls";
 import { outputSummary } from "./output";
 import { STEP_TYPES, stepSummary, usesAi, type Diagnostic, type Size } from "./steps";
@@ -70,6 +72,7 @@ export function StepChain({
   onRun: () => void;
 }) {
   const { steps, selection, running, items, chain } = model;
+  const platform = usePlatform();
   const [adding, setAdding] = useState(false);
   const listRef = useRef<HTMLDivElement>(null);
   const { drag, onPointerDown } = useStepDrag(listRef, chain.moveTo, !running && steps.length > 1);
@@ -260,6 +263,7 @@ export function StepChain({
             {items.some((item) => item.status === "done")
               ? t("pipeline.action.rerun", { count: items.length })
               : t("pipeline.action.run", { count: items.length })}
+            <kbd className="shortcut">{shortcutLabel("↵", platform, { names: keyNames(t) })}</kbd>
           </button>
         )}
       </footer>

@@ -1,8 +1,8 @@
 // The settings of the selected step, by its type.
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { Select } from "../../components/Select";
-import { Switch, TextInput } from "../shared/controls";
-import { Choice, NumberField, Range, Row } from "./fields";
+import { Switch } from "../shared/controls";
+import { Choice, NumberField, Range, Row, SwatchField } from "./fields";
 import { WatermarkFields } from "./WatermarkFields";
 import { AutoCropFields } from "./AutoCropFields";
 import { MosaicFields } from "./MosaicFields";
@@ -11,6 +11,7 @@ import { RESIZE_MODES, type JsonRecord, type PipelineStep } from "./steps";
 
 type Change = (change: Partial<PipelineStep>) => void;
 
+const WHITE_BG_SWATCHES = ["#FFFFFF", "#000000", "#F5F5F5", "#171717", "#E5E5E5"];
 const CANVASES = ["square1200", "square800", "square2000", "portrait34", "original"] as const;
 
 export function StepFields({
@@ -79,14 +80,14 @@ export function StepFields({
             disabled={disabled}
             onChange={(v) => setConfig({ contentRatio: v / 100 })}
           />
-          <Row label={p("whiteBg.bg")}>
-            <TextInput
-              value={String(config.backgroundColor ?? "")}
-              disabled={disabled}
-              label={p("whiteBg.bg")}
-              onChange={(backgroundColor) => setConfig({ backgroundColor })}
-            />
-          </Row>
+          <SwatchField
+            label={p("whiteBg.bg")}
+            value={String(config.backgroundColor ?? "")}
+            swatches={WHITE_BG_SWATCHES}
+            disabled={disabled}
+            testId="whitebg-colors"
+            onChange={(backgroundColor) => setConfig({ backgroundColor })}
+          />
           <Choice
             label={p("whiteBg.shadow")}
             id="pipeline-whitebg-shadow"

@@ -6,9 +6,11 @@ import { builtInFonts } from "../../commands/fonts";
 import type { SystemFont } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { FontPicker } from "../watermark/FontPicker";
-import { TextInput } from "../shared/controls";
+import { Slider, TextInput } from "../shared/controls";
 import { pickImage } from "../shared/intake";
-import { Choice, NumberField, Range, Row } from "./fields";
+import { AnchorGrid } from "../watermark/fields";
+import { ANCHORS, ROTATION_PRESETS, type Anchor } from "../watermark/state";
+import { Choice, NumberField, Range, Row, SwatchField } from "./fields";
 import type { JsonRecord } from "./steps";
 
 const COLOURS = ["#FFFFFF", "#000000", "#A3A3A3", "#EF4444"];
@@ -18,6 +20,37 @@ export function convertSize(size: number, to: "px" | "percent", reference: numbe
   return to === "px"
     ? Math.min(2000, Math.max(8, Math.round((size / 100) * reference)))
     : Math.min(100, Math.max(1, Math.round((size / reference) * 100)));
+}
+
+const anchorOf = (value: unknown): Anchor => ((ANCHORS as readonly unknown[]).includes(value) ? (value as Anchor) : "bottomRight");
+
+// A slider over the usual span beside a number that takes a wider one (the slider then rests at
+// its end).
+function SliderNumber({
+  label,
+  unit,
+  min,
+  max,
+  fieldMax,
+  value,
+  onChange,
+  disabled,
+}: {
+  label: string;
+  unit: string;
+  min: number;
+  max: number;
+  fieldMax: number;
+  value: number;
+  onChange: (value: number) => void;
+  disabled: boolean;
+}) {
+  return (
+    <Row label={label} value={`${value}${unit}`}>
+      <Slider label={label} value={Math.min(max, Math.max(min, value))} min={min} max={max} disabled={disabled} onChange={onChange} />
+      <NumberField label={label} value={value} min={min} max={fieldMax} disabled={disabled} onChange={onChange} />
+    </Row>
+  );
 }
 
 // The installed families, asked once the text fields show (every caller shares the first answer).
@@ -106,28 +139,13 @@ export function WatermarkFields({
             disabled={disabled}
             onChange={(fontFamily) => setConfig({ fontFamily })}
           />
-          <Row label={p("color")}>
-            <div className="pipeline-inline">
-              {COLOURS.map((color) => (
-                <button
-                  key={color}
-                  type="button"
-                  className="pipeline-swatch"
-                  style={{ background: color }}
-                  aria-label={color}
-                  aria-pressed={config.color === color}
-                  disabled={disabled}
-                  onClick={() => setConfig({ color })}
-                />
-              ))}
-              <TextInput
-                value={String(config.color ?? "")}
-                disabled={disabled}
-                label={p("color")}
-                onChange={(color) => setConfig({ color })}
-              />
-            </div>
-          </Row>
+          <SwatchField
+            label={p("color")}
+            value={String(config.color ?? "")}
+            swatches={COLOURS}
+            disabled={disabled}
+            onChange={(color) => setConfig({ color })}
+          />
         </>
       )}
       <Choice
@@ -142,15 +160,17 @@ export function WatermarkFields({
           { value: "px", label: "px" },
         ]}
       />
-      <Range
+      <SliderNumber
         label={p("size")}
         unit={px ? "px" : "%"}
         min={px ? 8 : 1}
         max={px ? (image ? 800 : 300) : image ? 100 : 50}
+        fieldMax={px ? 2000 : 100}
         value={Number(config.size)}
         disabled={disabled}
         onChange={(size) => setConfig({ size })}
       />
+      <p className="field-hint">{t(px ? "watermark.panel.sizeHint" : "watermark.panel.sizePercentHint")}</p>
       <Range
         label={p("rotation")}
         unit="°"
@@ -160,6 +180,21 @@ export function WatermarkFields({
         disabled={disabled}
         onChange={(rotation) => setConfig({ rotation })}
       />
+      <div className="button-row" data-testid="watermark-rotations">
+        {ROTATION_PRESETS.map((rotation) => (
+          <button
+            key={rotation}
+            type="button"
+            className="button is-small"
+            disabled={disabled}
+            data-rotation={rotation}
+            aria-pressed={Number(config.rotation) === rotation}
+            onClick={() => setConfig({ rotation })}
+          >
+            {rotation}°
+          </button>
+        ))}
+      </div>
       <Range
         label={p("opacity")}
         unit="%"
@@ -179,17 +214,41 @@ export function WatermarkFields({
           { value: "tile", label: p("position.tile") },
         ]}
       />
-      {config.position !== "tile" && (
-        <Row label={p("margin")}>
-          <NumberField
-            label={p("margin")}
-            value={Number(config.margin)}
+      {config.position === "tile" ? (
+        (["gapX", "gapY"] as const).map((key) => (
+          <SliderNumber
+            key={key}
+            label={t(`watermark.panel.${key}`)}
+            unit="px"
             min={0}
-            max={1000}
+            max={500}
+            fieldMax={2000}
+            value={Number(config[key])}
             disabled={disabled}
-            onChange={(margin) => setConfig({ margin })}
+            onChange={(gap) => setConfig({ [key]: gap })}
           />
-        </Row>
+        ))
+      ) : (
+        <>
+          <Row label={t("watermark.panel.anchor")}>
+            <AnchorGrid
+              value={anchorOf(config.anchor)}
+              label={t("watermark.panel.anchor")}
+              disabled={disabled}
+              onChange={(anchor) => setConfig({ anchor })}
+            />
+          </Row>
+          <Row label={p("margin")}>
+            <NumberField
+              label={p("margin")}
+              value={Number(config.margin)}
+              min={0}
+              max={1000}
+              disabled={disabled}
+              onChange={(margin) => setConfig({ margin })}
+            />
+          </Row>
+        </>
       )}
     </>
   );

@@ -1,8 +1,8 @@
 // Small fields of the pipeline's inspectors: a labelled row, a committed number, a segmented
-// choice and a slider with its value.
+// choice, a slider with its value and colour swatches.
 import type { ReactNode } from "react";
 import { SegmentedControl } from "../../components/SegmentedControl";
-import { FieldRow, Slider } from "../shared/controls";
+import { FieldRow, Slider, TextInput } from "../shared/controls";
 
 export const Row = ({ label, value, children }: { label: string; value?: ReactNode; children: ReactNode }) => (
   <FieldRow label={label} value={value}>
@@ -100,6 +100,43 @@ export function Range({
   return (
     <Row label={label} value={`${value}${unit}`}>
       <Slider label={label} value={value} min={min} max={max} step={step} disabled={disabled} onChange={onChange} />
+    </Row>
+  );
+}
+
+// Colour swatches beside a text field for any other colour; `testId` names the group.
+export function SwatchField({
+  label,
+  value,
+  swatches,
+  onChange,
+  disabled,
+  testId,
+}: {
+  label: string;
+  value: string;
+  swatches: readonly string[];
+  onChange: (color: string) => void;
+  disabled?: boolean;
+  testId?: string;
+}) {
+  return (
+    <Row label={label}>
+      <div className="pipeline-inline" data-testid={testId}>
+        {swatches.map((color) => (
+          <button
+            key={color}
+            type="button"
+            className="pipeline-swatch"
+            style={{ background: color }}
+            aria-label={color}
+            aria-pressed={value.toUpperCase() === color}
+            disabled={disabled}
+            onClick={() => onChange(color)}
+          />
+        ))}
+        <TextInput value={value} disabled={disabled} label={label} onChange={onChange} />
+      </div>
     </Row>
   );
 }

@@ -34,6 +34,15 @@ export const OUTPUT_DEFAULTS: PipelineOutput = {
   overwrite: false,
 };
 
+export const TARGET_SIZE_RANGE = { min: 10, max: 50000 } as const;
+
+/** The typed target size in KB: a positive number rounded into range, anything else no target. */
+export function targetSizeOf(text: string): number | null {
+  const n = Number(text);
+  if (text.trim() === "" || !Number.isFinite(n) || n <= 0) return null;
+  return Math.min(TARGET_SIZE_RANGE.max, Math.max(TARGET_SIZE_RANGE.min, Math.round(n)));
+}
+
 export const TEMPLATE_TOKENS = ["{name}", "{index}", "{dims}", "{date}"] as const;
 
 export function outputSummary(o: PipelineOutput): string {

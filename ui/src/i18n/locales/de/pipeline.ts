@@ -104,6 +104,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.output.quality": "Qualität",
   "pipeline.output.targetSize": "Zielgröße (KB)",
   "pipeline.output.targetSizePlaceholder": "Optional (z. B. 500)",
+  "pipeline.output.targetSizeHint": "Sucht die höchste Qualität, bei der jede Datei unter dieser Größe bleibt.",
   "pipeline.output.background": "Hintergrund für JPEG",
   "pipeline.output.keepMetadata": "EXIF-Metadaten behalten",
   "pipeline.output.saveMode": "Speicherort",

@@ -99,6 +99,7 @@ export const pipeline = {
   "pipeline.output.quality": "Quality",
   "pipeline.output.targetSize": "Target size limit (KB)",
   "pipeline.output.targetSizePlaceholder": "Optional (e.g. 500)",
+  "pipeline.output.targetSizeHint": "Finds the highest quality that keeps each file under this size.",
   "pipeline.output.background": "Matte background (JPEG)",
   "pipeline.output.keepMetadata": "Keep EXIF metadata",
   "pipeline.output.saveMode": "Save location",

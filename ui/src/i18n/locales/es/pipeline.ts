@@ -103,6 +103,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.output.quality": "Calidad",
   "pipeline.output.targetSize": "Tamaño objetivo (KB)",
   "pipeline.output.targetSizePlaceholder": "Opcional (p. ej. 500)",
+  "pipeline.output.targetSizeHint": "Busca la calidad más alta que mantiene cada archivo por debajo de este tamaño.",
   "pipeline.output.background": "Fondo para JPEG",
   "pipeline.output.keepMetadata": "Conservar metadatos EXIF",
   "pipeline.output.saveMode": "Ubicación",

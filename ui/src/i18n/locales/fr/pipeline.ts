@@ -104,6 +104,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.output.quality": "Qualité",
   "pipeline.output.targetSize": "Taille cible (Ko)",
   "pipeline.output.targetSizePlaceholder": "Facultatif (ex. 500)",
+  "pipeline.output.targetSizeHint": "Cherche la qualité la plus élevée qui garde chaque fichier sous cette taille.",
   "pipeline.output.background": "Fond pour JPEG",
   "pipeline.output.keepMetadata": "Garder les métadonnées EXIF",
   "pipeline.output.saveMode": "Emplacement",

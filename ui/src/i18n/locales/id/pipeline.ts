@@ -103,6 +103,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.output.quality": "Kualitas",
   "pipeline.output.targetSize": "Batas ukuran (KB)",
   "pipeline.output.targetSizePlaceholder": "Opsional (mis. 500)",
+  "pipeline.output.targetSizeHint": "Mencari kualitas tertinggi yang menjaga setiap file di bawah ukuran ini.",
   "pipeline.output.background": "Latar untuk JPEG",
   "pipeline.output.keepMetadata": "Pertahankan metadata EXIF",
   "pipeline.output.saveMode": "Lokasi simpan",

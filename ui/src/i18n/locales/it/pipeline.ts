@@ -104,6 +104,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.output.quality": "Qualità",
   "pipeline.output.targetSize": "Dimensione massima (KB)",
   "pipeline.output.targetSizePlaceholder": "Facoltativo (es. 500)",
+  "pipeline.output.targetSizeHint": "Cerca la qualità più alta che mantiene ogni file sotto questa dimensione.",
   "pipeline.output.background": "Sfondo per JPEG",
   "pipeline.output.keepMetadata": "Mantieni metadati EXIF",
   "pipeline.output.saveMode": "Destinazione",

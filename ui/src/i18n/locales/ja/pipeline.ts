@@ -101,6 +101,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.output.quality": "品質",
   "pipeline.output.targetSize": "目標サイズ（KB）",
   "pipeline.output.targetSizePlaceholder": "任意（例: 500）",
+  "pipeline.output.targetSizeHint": "各ファイルがこのサイズ以下に収まる最高の品質を探します。",
   "pipeline.output.background": "JPEG の背景色",
   "pipeline.output.keepMetadata": "EXIF メタデータを保持",
   "pipeline.output.saveMode": "保存先",

@@ -101,6 +101,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.output.quality": "품질",
   "pipeline.output.targetSize": "목표 크기 (KB)",
   "pipeline.output.targetSizePlaceholder": "선택 사항 (예: 500)",
+  "pipeline.output.targetSizeHint": "각 파일이 이 크기 이하로 유지되는 가장 높은 품질을 찾습니다.",
   "pipeline.output.background": "JPEG 배경색",
   "pipeline.output.keepMetadata": "EXIF 메타데이터 유지",
   "pipeline.output.saveMode": "저장 위치",

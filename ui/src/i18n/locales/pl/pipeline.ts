@@ -102,6 +102,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.output.quality": "Jakość",
   "pipeline.output.targetSize": "Docelowy rozmiar (KB)",
   "pipeline.output.targetSizePlaceholder": "Opcjonalnie (np. 500)",
+  "pipeline.output.targetSizeHint": "Szuka najwyższej jakości, przy której każdy plik mieści się w tym rozmiarze.",
   "pipeline.output.background": "Tło dla JPEG",
   "pipeline.output.keepMetadata": "Zachowaj metadane EXIF",
   "pipeline.output.saveMode": "Miejsce zapisu",

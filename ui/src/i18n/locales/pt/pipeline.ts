@@ -102,6 +102,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.output.quality": "Qualidade",
   "pipeline.output.targetSize": "Tamanho-alvo (KB)",
   "pipeline.output.targetSizePlaceholder": "Opcional (ex.: 500)",
+  "pipeline.output.targetSizeHint": "Procura a qualidade mais alta que mantém cada arquivo abaixo deste tamanho.",
   "pipeline.output.background": "Fundo para JPEG",
   "pipeline.output.keepMetadata": "Manter metadados EXIF",
   "pipeline.output.saveMode": "Local de gravação",

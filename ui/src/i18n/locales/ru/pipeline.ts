@@ -102,6 +102,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.output.quality": "Качество",
   "pipeline.output.targetSize": "Целевой размер (КБ)",
   "pipeline.output.targetSizePlaceholder": "Необязательно (например, 500)",
+  "pipeline.output.targetSizeHint": "Подбирает наивысшее качество, при котором каждый файл не превышает этот размер.",
   "pipeline.output.background": "Фон для JPEG",
   "pipeline.output.keepMetadata": "Сохранять метаданные EXIF",
   "pipeline.output.saveMode": "Куда сохранять",

@@ -101,6 +101,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.output.quality": "คุณภาพ",
   "pipeline.output.targetSize": "ขนาดเป้าหมาย (KB)",
   "pipeline.output.targetSizePlaceholder": "ไม่บังคับ (เช่น 500)",
+  "pipeline.output.targetSizeHint": "ค้นหาคุณภาพสูงสุดที่ทำให้แต่ละไฟล์มีขนาดไม่เกินค่านี้",
   "pipeline.output.background": "พื้นหลังสำหรับ JPEG",
   "pipeline.output.keepMetadata": "เก็บเมทาดาทา EXIF",
   "pipeline.output.saveMode": "ที่บันทึก",

@@ -101,6 +101,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.output.quality": "Kalite",
   "pipeline.output.targetSize": "Hedef boyut (KB)",
   "pipeline.output.targetSizePlaceholder": "İsteğe bağlı (ör. 500)",
+  "pipeline.output.targetSizeHint": "Her dosyayı bu boyutun altında tutan en yüksek kaliteyi bulur.",
   "pipeline.output.background": "JPEG için arka plan",
   "pipeline.output.keepMetadata": "EXIF meta verilerini koru",
   "pipeline.output.saveMode": "Kayıt yeri",

@@ -101,6 +101,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.output.quality": "Chất lượng",
   "pipeline.output.targetSize": "Giới hạn kích thước (KB)",
   "pipeline.output.targetSizePlaceholder": "Tùy chọn (vd. 500)",
+  "pipeline.output.targetSizeHint": "Tìm chất lượng cao nhất giữ mỗi tệp dưới kích thước này.",
   "pipeline.output.background": "Nền cho JPEG",
   "pipeline.output.keepMetadata": "Giữ siêu dữ liệu EXIF",
   "pipeline.output.saveMode": "Nơi lưu",

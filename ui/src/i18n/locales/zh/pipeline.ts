@@ -101,6 +101,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.output.quality": "质量",
   "pipeline.output.targetSize": "目标大小（KB）",
   "pipeline.output.targetSizePlaceholder": "可选（如 500）",
+  "pipeline.output.targetSizeHint": "查找能让每个文件不超过此大小的最高质量。",
   "pipeline.output.background": "JPEG 背景色",
   "pipeline.output.keepMetadata": "保留 EXIF 元数据",
   "pipeline.output.saveMode": "保存位置",
