@@ -150,19 +150,18 @@ test("a brush stroke on the result pane is drawn over both panes with the cursor
       const b = document.querySelector(${js(WS)} + " " + pane + " > .editing-stage-brush");
       return b ? [b.style.display, b.classList.contains("is-echo")] : null; })`);
   // Inked pixels of the live stroke canvas in each pane.
-  const inked = () =>
-    app.eval(`return [".cutout-pane", ${js(`[data-testid="cutout-result"]`)}].map((pane) => {
+  const INKED = `return [".cutout-pane", ${js(`[data-testid="cutout-result"]`)}].map((pane) => {
       const c = document.querySelector(${js(WS)} + " " + pane + " .cutout-overlay > canvas:not(.cutout-mask)");
       const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
-      let n = 0; for (let i = 3; i < d.length; i += 4) n += d[i] > 0; return n; })`);
+      let n = 0; for (let i = 3; i < d.length; i += 4) n += d[i] > 0; return n; })`;
   await onResult("pointermove", { buttons: 0, dx: 10, dy: 5 });
   assert.deepEqual(await brushes(), [["block", true], ["block", false]], "solid where the pointer is, dashed on the original");
   await onResult("pointerdown", { button: 0, buttons: 1, dx: -20 });
   await onResult("pointermove", { button: -1, buttons: 1, dx: 20 });
-  const [left, right] = await inked();
-  assert.ok(left > 0 && right > 0, `the live stroke on both panes: ${left}, ${right}`);
+  // The panes redraw on the page's next render, not within the pointer events' own turn.
+  await app.until(`const [l, r] = (() => { ${INKED} })(); return l > 0 && r > 0`, "the live stroke on both panes");
   await onResult("pointerup", { button: 0, buttons: 0, dx: 20 });
-  assert.deepEqual(await inked(), [0, 0], "cleared once committed");
+  await app.until(`const [l, r] = (() => { ${INKED} })(); return l === 0 && r === 0`, "the live stroke cleared once committed");
 
   const pan = async () => translation(await layerTransform(".cutout-pane"));
   const drawnWidth = () => app.eval(`return document.querySelector(${js(`${WS} [data-testid="stage-image"]`)}).getBoundingClientRect().width`);
