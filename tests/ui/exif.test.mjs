@@ -49,6 +49,11 @@ test("a photo with GPS shows the risk and its position; cleaning writes a copy w
   await app.shell("test.drop", { paths: [photo], phase: "drop" });
   assert.equal(await toast("Added"), "Added 1 image");
   await app.until(`return document.querySelector(${js(`${WS} [data-testid="exif-viewer"] [data-group="gps"]`)})`, "the GPS group");
+  // The same file again adds nothing and says nothing.
+  await app.eval(`document.querySelectorAll("[data-sonner-toast]").forEach((t) => (t.dataset.seen = "1"))`);
+  await app.shell("test.drop", { paths: [photo], phase: "drop" });
+  await app.eval(`await new Promise((r) => setTimeout(r, 600))`);
+  assert.deepEqual(await app.eval(`return ${FRESH}`), [], "no toast for a file already listed");
   assert.deepEqual(await framed(), ["inspecting"], "the row is framed while it is inspected");
   assert.deepEqual(await risks(), ["gps", "device", "datetime", "software"]);
   // A row holds one line: the metadata size whole, the badges cut at its edge rather than spilling out.

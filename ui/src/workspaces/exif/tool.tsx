@@ -44,6 +44,7 @@ export const EXIF_TOOL: BatchTool<ExifItem, ExifOutcome, JsonObject, ExifParams>
   defaultOutput: DEFAULT_OUTPUT,
   cleared: { outcome: null, cleanedReport: null, cleanedReportLoading: false },
   resetClearsFolder: true,
+  addedOnlyWhenNew: true,
   // On the desktop items come in at once and are inspected in the background.
   itemOf: (source, t) => (desktop && source.path ? inspectingItemOf(source) : exifItemOf(source, t("exif.error.inspectFailed"))),
   readPaths: async (paths, t) => paths.map((path) => EXIF_TOOL.itemOf(sourceOf(path), t)),

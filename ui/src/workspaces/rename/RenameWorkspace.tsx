@@ -67,6 +67,20 @@ function FolderMenu({ model, t }: { model: RenameModel; t: TranslateFn }) {
 
 function Header({ model, t }: { model: RenameModel; t: TranslateFn }) {
   const { items, summary } = model;
+  const undoButton = model.undoCount > 0 && (
+    <Tip label={t("rename.undoHint")}>
+      <button
+        type="button"
+        className="button is-small"
+        disabled={model.running || model.undoing}
+        onClick={() => void model.undo()}
+        data-action="undo"
+      >
+        <Undo2 size={14} />
+        {t("rename.undoCount", { count: model.undoCount })}
+      </button>
+    </Tip>
+  );
   return (
     <header className="view-header is-wrapping">
       <PenLine size={16} className="view-header-icon" />
@@ -75,7 +89,7 @@ function Header({ model, t }: { model: RenameModel; t: TranslateFn }) {
         {t("rename.headerCount", { total: items.length, changed: summary.willRename })}
         {model.loading && <Spinner className="view-header-spinner" />}
       </span>
-      {items.length > 0 && (
+      {items.length > 0 ? (
         <div className="view-header-actions">
           <label className="rename-search">
             <Search size={13} />
@@ -123,25 +137,15 @@ function Header({ model, t }: { model: RenameModel; t: TranslateFn }) {
             {t("rename.add")}
           </button>
           <FolderMenu model={model} t={t} />
-          {model.undoCount > 0 && (
-            <Tip label={t("rename.undoHint")}>
-              <button
-                type="button"
-                className="button is-small"
-                disabled={model.running || model.undoing}
-                onClick={() => void model.undo()}
-                data-action="undo"
-              >
-                <Undo2 size={14} />
-                {t("rename.undoCount", { count: model.undoCount })}
-              </button>
-            </Tip>
-          )}
+          {undoButton}
           <button type="button" className="button is-small" disabled={model.running} onClick={model.itemActions.clear} data-action="clear">
             <Trash2 size={14} />
             {t("compress.clearList")}
           </button>
         </div>
+      ) : (
+        // The back end keeps the renames to undo after the list is cleared.
+        undoButton && <div className="view-header-actions">{undoButton}</div>
       )}
     </header>
   );

@@ -344,10 +344,17 @@ export function RuleCard({
           </button>
         </span>
       </div>
-      {!rule.collapsed && (
+      {!rule.collapsed ? (
         <div className="rename-rule-body">
           <Fields rule={rule} update={update} t={t} error={error} />
         </div>
+      ) : (
+        // A folded card still says why the run is blocked.
+        error && (
+          <p className="field-hint is-error rename-rule-body" data-testid="rule-error">
+            {error}
+          </p>
+        )
       )}
     </div>
   );

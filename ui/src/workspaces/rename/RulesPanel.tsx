@@ -147,14 +147,15 @@ function Pipeline({ model, t }: { model: RenameModel; t: TranslateFn }) {
               <button
                 key={type}
                 type="button"
-                className="menu-item"
+                className="menu-item rename-menu-rule"
                 data-add-rule={type}
                 onClick={() => {
                   model.ruleActions.add(type);
                   setAdding(false);
                 }}
               >
-                {t(`rename.rule.${type}`)}
+                <strong>{t(`rename.rule.${type}`)}</strong>
+                <span>{t(`rename.rule.${type}.desc`)}</span>
               </button>
             ))}
           </div>

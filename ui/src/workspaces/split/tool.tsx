@@ -42,6 +42,7 @@ const withSplitFields = (item: ReturnType<typeof convertItemOf>): SplitItem => (
 });
 
 export const SPLIT_TOOL: BatchTool<SplitItem, SplitOutcome, SplitRequest, SplitParams> = {
+  addedOnlyWhenNew: true,
   texts: toolTexts({
     label: "tool.split.label",
     added: "split.toast.added",

@@ -79,6 +79,7 @@ export function FormatBadges({ item }: { item: WatermarkItem }) {
 
 export const WATERMARK_VIEW: BatchView<WatermarkItem> = {
   texts: viewTexts(),
+  minColumn: 204, // room for the live preview's 4:3 stage
   SizeLine: ({ item, t }) => <SizeLine item={item} t={t} runningText="watermark.status.running" errorText="compress.status.error" />,
   CardMeta: ({ item }) => (
     <>

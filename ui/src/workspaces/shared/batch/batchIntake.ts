@@ -33,7 +33,8 @@ export function useBatchIntake<I extends AnyItem, P extends object>(
         live.current.items = merged;
         return merged;
       });
-      if (!tool.quietIntake) announceAdded(incoming.length, appended, (count) => t(texts.added, { count }));
+      const offered = tool.addedOnlyWhenNew ? appended : incoming.length;
+      if (!tool.quietIntake) announceAdded(offered, appended, (count) => t(texts.added, { count }));
       else if (appended === 0) notify.info(t(texts.emptyFolder), { duration: ADDED_TOAST_MS });
     },
     [live, setItems, t, texts, tool],

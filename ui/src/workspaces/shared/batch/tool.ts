@@ -56,6 +56,9 @@ export interface BatchTool<I extends AnyItem, O, R, P extends object> {
   // No toast counts what came in; only when nothing new was listed does `emptyFolder` say so
   // (by default every intake toasts `added`).
   quietIntake?: boolean;
+  // The `added` toast only when something new was listed (by default also "Added 0" when every
+  // offered file was listed already).
+  addedOnlyWhenNew?: boolean;
 
   // The run. Reports are matched to items by `input` or by `index` in the list sent.
   request(item: I, params: P, output: OutputSettings): R;
