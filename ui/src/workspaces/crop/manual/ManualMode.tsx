@@ -1,12 +1,13 @@
 // The manual mode: one image framed by hand. Header part, empty state, stage with its footer,
 // and the inspector with ratio presets, position and size, transform, output size, format and save.
-import { Crop, FlipHorizontal, FlipVertical, RotateCcw, RotateCw, X } from "lucide-react";
+import { Copy, Crop, FlipHorizontal, FlipVertical, FolderOpen, RotateCcw, RotateCw, X } from "lucide-react";
 import { desktop } from "../../../commands";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { formatDimensions } from "../../../lib/format";
 import { pickFolder } from "../../shared/intake";
 import { FieldRow, FormatBadge, InspectorSection, ParamsInspector, Switch } from "../../shared/controls";
 import { SaveSection } from "../../shared/batch";
+import { copyFile, revealFile } from "../../shared/ItemMenu";
 import { NumberField, OutputSection } from "../controls";
 import { PIXEL_RANGE, outputFormatOf } from "../state";
 import { aspectLabel, boxWithHeight, boxWithWidth, clampBox, RATIO_IDS } from "./box";
@@ -103,6 +104,26 @@ export function ManualBody({
             ? `${formatDimensions(doc.width, doc.height)} → ${formatDimensions(lastResult.width, lastResult.height)} · ${lastResult.elapsedMs} ms`
             : formatDimensions(doc.width, doc.height)}
         </span>
+        {lastResult && desktop && (
+          <>
+            <button
+              type="button"
+              className="button is-small"
+              onClick={() => revealFile(lastResult.output, t("toast.openFailed"))}
+              data-action="reveal-output"
+            >
+              <FolderOpen size={14} /> {t("compress.menu.reveal")}
+            </button>
+            <button
+              type="button"
+              className="button is-small"
+              onClick={() => copyFile(lastResult.output, t("toast.openFailed"), t("compress.menu.copyImage"))}
+              data-action="copy-output"
+            >
+              <Copy size={14} /> {t("compress.menu.copyImage")}
+            </button>
+          </>
+        )}
       </footer>
     </div>
   );
