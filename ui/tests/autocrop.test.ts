@@ -9,7 +9,7 @@ import {
   type Detection,
 } from "../src/workspaces/crop/auto/planner";
 import { cardFrame, footerFigures } from "../src/workspaces/crop/auto/AutoCard";
-import { AUTO_DEFAULTS, type AutoItem } from "../src/workspaces/crop/auto/tool";
+import { AUTO_DEFAULTS, AUTO_TOOL, type AutoItem } from "../src/workspaces/crop/auto/tool";
 
 const BASE: AutoSettings = {
   strategy: "fitSubject",
@@ -187,6 +187,11 @@ describe("auto-crop cards and footer", () => {
     const wide = cardFrame(autoItem({ width: 2000, height: 800, customRect: { x: 0, y: 0, width: 100, height: 100 } }), AUTO_DEFAULTS)!;
     expect(wide.tile).toEqual({ aspectRatio: "2000 / 800", width: "100%" });
     expect(cardFrame(autoItem({ width: 0 }), AUTO_DEFAULTS)).toBeNull();
+  });
+
+  test("a reset drops every dragged box", () => {
+    const items = [autoItem({ customRect: { x: 10, y: 10, width: 100, height: 100 } }), autoItem({})];
+    expect(AUTO_TOOL.resetItems!(items).map((item) => item.customRect)).toEqual([null, null]);
   });
 
   test("the footer counts runnable items and sums the done ones", () => {

@@ -89,6 +89,8 @@ export const AUTO_TOOL: BatchTool<AutoItem, ResizeOutcome, JsonObject, AutoParam
     ),
   request: autoRequest,
   applyResult: (item, result, t) => applyResult(item, result, t("crop.error.failed")) as AutoItem,
+  // A reset frames every item by the defaults again: a dragged box is a setting too.
+  resetItems: (items) => items.map((item) => (item.customRect ? { ...item, customRect: null } : item)),
 };
 
 // The size a card shows: written, else planned, else the source's.
