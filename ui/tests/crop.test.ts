@@ -3,6 +3,7 @@
 import { describe, expect, it } from "vitest";
 import { BATCH_DEFAULTS, cropOutputPath, predictSize, committedValue, type BatchParams } from "../src/workspaces/crop/state";
 import { thumbShape } from "../src/workspaces/crop/thumbShape";
+import { cropWarningsText } from "../src/workspaces/crop/tool";
 import {
   aspectLabel,
   clampBox,
@@ -244,5 +245,15 @@ describe("crop box", () => {
     expect(aspectLabel(1000, 333)).toBe("3.00:1");
     expect(aspectLabel(333, 1000)).toBe("1:3.00");
     expect(aspectLabel(0, 5)).toBe("—");
+  });
+});
+
+describe("warnings", () => {
+  it("reads the output's warnings in convert's words and a kept size in the screen's, joined", () => {
+    const t = (key: string, values?: Record<string, unknown>) => `${key}${values ? JSON.stringify(values) : ""}`;
+    const warnings = [{ code: "alphaFlattened", detail: "#FFFFFF" }, { code: "notEnlarged" }, { code: "multiPage", detail: "3" }];
+    expect(cropWarningsText(warnings, t)).toBe(
+      'convert.warning.alphaFlattened · crop.warning.notEnlarged · convert.warning.multiPage{"count":"3"}',
+    );
   });
 });
