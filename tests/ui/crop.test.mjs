@@ -140,3 +140,15 @@ im.save(sys.argv[1])`, png]);
   assert.equal(await app.eval(`return document.querySelector(${js(`${MANUAL} [data-testid="crop-box"]`)}).classList.contains("is-gliding")`),
     false, "a nudge jumps");
 });
+
+test("a TIFF the view cannot draw shows its format on the manual stage", async () => {
+  const tiff = join(pictures, "scan.tif");
+  execFileSync("/usr/bin/python3", ["-c", `import sys
+from PIL import Image
+Image.new("RGB", (64, 48), (20, 90, 160)).save(sys.argv[1])`, tiff]);
+  await app.shell("test.queue_dialog", { answer: tiff });
+  await dismissToasts();
+  await app.click(`${MANUAL} [data-action="change-image"]`);
+  assert.equal(await toast("Loaded"), "Loaded scan.tif");
+  assert.equal(await app.text(`${MANUAL} [data-testid="picture-fallback"]`), "TIFF");
+});
