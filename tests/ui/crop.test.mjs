@@ -94,7 +94,7 @@ test("a manual 16:9 crop of a 4000 × 3000 picture exports 4000 × 2250 as -crop
   await app.click(`${MANUAL} [data-action="export"]`);
   assert.equal(await toast("Exported"), "Exported 4000 × 2250");
   assert.equal(sizeOf(join(pictures, "big/wide-cropped.jpg")), "4000 2250");
-  assert.equal(await app.text(`${MANUAL} [data-action="export"]`), "Export again");
+  assert.equal(await app.text(`${MANUAL} [data-action="export"]`), "Export againCtrl+Enter");
   assert.equal(await app.text(`${MANUAL} [data-action="reveal-output"]`), "Show in File Manager");
   assert.equal(await app.text(`${MANUAL} [data-action="copy-output"]`), "Copy image");
 });

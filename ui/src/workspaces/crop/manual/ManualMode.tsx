@@ -1,9 +1,12 @@
 // The manual mode: one image framed by hand. Header part, empty state, stage with its footer,
 // and the inspector with ratio presets, position and size, transform, output size, format and save.
 import { Copy, Crop, FlipHorizontal, FlipVertical, FolderOpen, RotateCcw, RotateCw, X } from "lucide-react";
+import { Spinner } from "../../../components/Spinner";
 import { desktop } from "../../../commands";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { formatDimensions } from "../../../lib/format";
+import { keyNames, shortcutLabel } from "../../../shell/platform";
+import { usePlatform } from "../../../shell/usePlatform";
 import { pickFolder } from "../../shared/intake";
 import { FieldRow, FormatBadge, InspectorSection, ParamsInspector, Switch } from "../../shared/controls";
 import { SaveSection } from "../../shared/batch";
@@ -28,6 +31,7 @@ export function ManualHeader({ model, t }: { model: ManualModel; t: TranslateFn 
       <span className="view-header-meta" data-testid="manual-size">
         {formatDimensions(frame.width, frame.height)} → {out}
       </span>
+      {model.loading && <Spinner />}
       <div className="view-header-actions">
         <button
           type="button"
@@ -131,6 +135,7 @@ export function ManualBody({
 
 export function ManualInspector({ model, t }: { model: ManualModel; t: TranslateFn }) {
   const { doc, box, frame, settings, aspect, exporting } = model;
+  const platform = usePlatform();
   if (!doc || !box || !frame) return null;
   const off = exporting;
   const out = outputFormatOf(doc.format, settings.outputFormat);
@@ -154,7 +159,17 @@ export function ManualInspector({ model, t }: { model: ManualModel; t: Translate
             onClick={() => void model.exportCrop()}
             data-action="export"
           >
-            {exporting ? t("crop.manual.exporting") : model.lastResult ? t("crop.manual.exportAgain") : t("crop.manual.action")}
+            {exporting ? (
+              <>
+                <Spinner />
+                {t("crop.manual.exporting")}
+              </>
+            ) : (
+              <>
+                {model.lastResult ? t("crop.manual.exportAgain") : t("crop.manual.action")}
+                <kbd className="shortcut">{shortcutLabel("↵", platform, { names: keyNames(t) })}</kbd>
+              </>
+            )}
           </button>
         </footer>
       }
