@@ -191,5 +191,6 @@ export const CROP_VIEW: BatchView<CropItem> = {
     ),
   thumbSrc: (item) => (item.status === "done" && item.outputSrc ? item.outputSrc : item.src),
   thumbFallback: formatFallback,
+  minColumn: 164,
   thumbOverlay: (item, variant) => <ShapedThumb item={item} variant={variant} />,
 };
