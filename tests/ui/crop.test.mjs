@@ -94,7 +94,9 @@ test("a manual 16:9 crop of a 4000 × 3000 picture exports 4000 × 2250 as -crop
   await app.click(`${MANUAL} [data-action="export"]`);
   assert.equal(await toast("Exported"), "Exported 4000 × 2250");
   assert.equal(sizeOf(join(pictures, "big/wide-cropped.jpg")), "4000 2250");
-  assert.equal(await app.text(`${MANUAL} [data-action="export"]`), "Export again");
+  assert.equal(await app.text(`${MANUAL} [data-action="export"]`), "Export againCtrl+Enter");
+  assert.equal(await app.text(`${MANUAL} [data-action="reveal-output"]`), "Show in File Manager");
+  assert.equal(await app.text(`${MANUAL} [data-action="copy-output"]`), "Copy image");
 });
 
 test("a square box snaps its moving edge to a transparent PNG's content and draws a ticked guide", async () => {
@@ -137,4 +139,16 @@ im.save(sys.argv[1])`, png]);
   await app.until(`return document.querySelector("#crop-x").value === "101"`, "the nudge");
   assert.equal(await app.eval(`return document.querySelector(${js(`${MANUAL} [data-testid="crop-box"]`)}).classList.contains("is-gliding")`),
     false, "a nudge jumps");
+});
+
+test("a TIFF the view cannot draw shows its format on the manual stage", async () => {
+  const tiff = join(pictures, "scan.tif");
+  execFileSync("/usr/bin/python3", ["-c", `import sys
+from PIL import Image
+Image.new("RGB", (64, 48), (20, 90, 160)).save(sys.argv[1])`, tiff]);
+  await app.shell("test.queue_dialog", { answer: tiff });
+  await dismissToasts();
+  await app.click(`${MANUAL} [data-action="change-image"]`);
+  assert.equal(await toast("Loaded"), "Loaded scan.tif");
+  assert.equal(await app.text(`${MANUAL} [data-testid="picture-fallback"]`), "TIFF");
 });

@@ -9,7 +9,7 @@ import {
   type Detection,
 } from "../src/workspaces/crop/auto/planner";
 import { cardFrame, footerFigures } from "../src/workspaces/crop/auto/AutoCard";
-import { AUTO_DEFAULTS, type AutoItem } from "../src/workspaces/crop/auto/tool";
+import { AUTO_DEFAULTS, AUTO_TOOL, outputTraits, type AutoItem } from "../src/workspaces/crop/auto/tool";
 
 const BASE: AutoSettings = {
   strategy: "fitSubject",
@@ -187,6 +187,23 @@ describe("auto-crop cards and footer", () => {
     const wide = cardFrame(autoItem({ width: 2000, height: 800, customRect: { x: 0, y: 0, width: 100, height: 100 } }), AUTO_DEFAULTS)!;
     expect(wide.tile).toEqual({ aspectRatio: "2000 / 800", width: "100%" });
     expect(cardFrame(autoItem({ width: 0 }), AUTO_DEFAULTS)).toBeNull();
+  });
+
+  test.each([
+    { outputFormat: "png", formats: ["jpeg"], traits: { png: true, canBeTransparent: true, jpeg: false } },
+    { outputFormat: "original", formats: ["png", "tiff"], traits: { png: true, canBeTransparent: true, jpeg: false } },
+    { outputFormat: "original", formats: ["png", "jpeg"], traits: { png: false, canBeTransparent: true, jpeg: true } },
+    { outputFormat: "original", formats: ["jpeg", "heic"], traits: { png: false, canBeTransparent: false, jpeg: true } },
+    { outputFormat: "original", formats: [], traits: { png: false, canBeTransparent: false, jpeg: false } },
+    { outputFormat: "webp", formats: ["jpeg"], traits: { png: false, canBeTransparent: true, jpeg: false } },
+  ] as const)("the output of $formats as $outputFormat", ({ outputFormat, formats, traits }) => {
+    const items = formats.map((format) => autoItem({ format }));
+    expect(outputTraits({ ...AUTO_DEFAULTS, outputFormat }, items)).toEqual(traits);
+  });
+
+  test("a reset drops every dragged box", () => {
+    const items = [autoItem({ customRect: { x: 10, y: 10, width: 100, height: 100 } }), autoItem({})];
+    expect(AUTO_TOOL.resetItems!(items).map((item) => item.customRect)).toEqual([null, null]);
   });
 
   test("the footer counts runnable items and sums the done ones", () => {

@@ -1,8 +1,9 @@
 // The crop screen's pure steps: the predicted output size, output names, and the manual crop
 // box's fitting, dragging, snapping, turning and labels.
 import { describe, expect, it } from "vitest";
-import { BATCH_DEFAULTS, cropOutputPath, predictSize, committedValue, type BatchParams } from "../src/workspaces/crop/state";
+import { BATCH_DEFAULTS, cropItemOf, cropOutputPath, predictSize, committedValue, type BatchParams } from "../src/workspaces/crop/state";
 import { thumbShape } from "../src/workspaces/crop/thumbShape";
+import { cropWarningsText } from "../src/workspaces/crop/tool";
 import {
   aspectLabel,
   clampBox,
@@ -244,5 +245,27 @@ describe("crop box", () => {
     expect(aspectLabel(1000, 333)).toBe("3.00:1");
     expect(aspectLabel(333, 1000)).toBe("1:3.00");
     expect(aspectLabel(0, 5)).toBe("—");
+  });
+});
+
+describe("warnings", () => {
+  it("reads the output's warnings in convert's words and a kept size in the screen's, joined", () => {
+    const t = (key: string, values?: Record<string, unknown>) => `${key}${values ? JSON.stringify(values) : ""}`;
+    const warnings = [{ code: "alphaFlattened", detail: "#FFFFFF" }, { code: "notEnlarged" }, { code: "multiPage", detail: "3" }];
+    expect(cropWarningsText(warnings, t)).toBe(
+      'convert.warning.alphaFlattened · crop.warning.notEnlarged · convert.warning.multiPage{"count":"3"}',
+    );
+  });
+});
+
+describe("intake", () => {
+  it("takes the probed format over the name's, and the name's without a probe", () => {
+    const source = { path: "/p/photo.png", name: "photo.png", sizeBytes: 10, width: 4, height: 3, src: "" };
+    expect(cropItemOf({ ...source, format: "jpeg" }, "unsupported").format).toBe("jpeg");
+    expect(cropItemOf(source, "unsupported").format).toBe("png");
+    expect(cropItemOf({ ...source, path: "/p/notes.txt", name: "notes.txt" }, "unsupported")).toMatchObject({
+      format: null,
+      error: "unsupported",
+    });
   });
 });

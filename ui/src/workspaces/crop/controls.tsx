@@ -125,13 +125,16 @@ export interface OutputValues {
 }
 
 // `showBackground`: the JPEG background field is wanted (the caller knows whether a padding
-// background already stands elsewhere).
+// background already stands elsewhere); `backgroundLabel` names it otherwise. `noteForPng`: the
+// lossless note stands in place of the quality slider rather than beside a disabled one.
 export function OutputSection({
   id,
   t,
   values,
   png,
   showBackground,
+  backgroundLabel,
+  noteForPng = false,
   disabled,
   onChange,
 }: {
@@ -140,6 +143,8 @@ export function OutputSection({
   values: OutputValues;
   png: boolean;
   showBackground: boolean;
+  backgroundLabel?: string;
+  noteForPng?: boolean;
   disabled: boolean;
   onChange: (change: Partial<OutputValues>) => void;
 }) {
@@ -162,23 +167,31 @@ export function OutputSection({
         />
       </FieldRow>
       {values.outputFormat === "original" && <p className="field-hint">{t("crop.panel.formatOriginalHint")}</p>}
-      <FieldRow label={t("compress.panel.quality")} value={png ? t("crop.panel.lossless") : `${values.quality}%`} htmlFor={`${id}-quality`}>
-        <Slider
-          id={`${id}-quality`}
+      {!(png && noteForPng) && (
+        <FieldRow
           label={t("compress.panel.quality")}
-          value={values.quality}
-          min={QUALITY_RANGE.min}
-          max={QUALITY_RANGE.max}
-          step={1}
-          disabled={disabled || png}
-          onChange={(quality) => onChange({ quality })}
-        />
-      </FieldRow>
-      <p className="field-hint">{png ? t("crop.panel.pngLossless") : t("crop.panel.qualityHint")}</p>
+          value={png ? t("crop.panel.lossless") : `${values.quality}%`}
+          htmlFor={`${id}-quality`}
+        >
+          <Slider
+            id={`${id}-quality`}
+            label={t("compress.panel.quality")}
+            value={values.quality}
+            min={QUALITY_RANGE.min}
+            max={QUALITY_RANGE.max}
+            step={1}
+            disabled={disabled || png}
+            onChange={(quality) => onChange({ quality })}
+          />
+        </FieldRow>
+      )}
+      <p className="field-hint" data-testid={`${id}-quality-note`}>
+        {png ? t("crop.panel.pngLossless") : t("crop.panel.qualityHint")}
+      </p>
       {showBackground && (
         <ColorField
           id={`${id}-background`}
-          label={t("crop.panel.background")}
+          label={backgroundLabel ?? t("crop.panel.background")}
           hint={t("crop.panel.backgroundHint")}
           value={values.background}
           disabled={disabled}

@@ -102,7 +102,8 @@ export function cropItemOf(
   source: ItemSource & { format?: string | null; pages?: number; bitDepth?: number; hasAlpha?: boolean },
   unsupportedText: string,
 ): CropItem {
-  const format = sourceFormatOf(source.path || source.name);
+  // What the file holds beats what its name says.
+  const format = (source.format as SourceFormat | null | undefined) ?? sourceFormatOf(source.path || source.name);
   return {
     ...makeItem(source, format, format ? null : unsupportedText),
     pages: source.pages ?? 1,

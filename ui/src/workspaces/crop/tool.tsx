@@ -9,6 +9,7 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions } from "../../lib/format";
 import { columns, SizeLine, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import { FormatBadge } from "../shared/controls";
+import { formatLabel } from "../shared/formats";
 import { Thumbnail } from "../shared/Thumbnail";
 import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
 import {
@@ -26,6 +27,7 @@ import {
   type ResizeOutcome,
 } from "./state";
 import { thumbShape } from "./thumbShape";
+import { warningsText } from "../convert/state";
 
 // What both lists of the workspace (batch and automatic) share: the resize batch and its
 // commands, the intake filters and the texts; each names its own closing toasts.
@@ -96,6 +98,9 @@ function Formats({ item }: { item: CropItem }) {
   );
 }
 
+// What a card shows where the web view cannot draw the picture.
+const formatFallback = (item: CropItem) => <span className="thumb-fallback">{formatLabel(item.format)}</span>;
+
 const ROW_THUMB_EDGE = 96; // the list row's thumbnail size, so the shaped picture shares its fetch
 
 // The card's picture in the shape the run will write (see `thumbShape`), over the plain thumbnail.
@@ -118,13 +123,14 @@ function ShapedThumb({ item, variant }: { item: CropItem; variant: "rail" | "gri
             className="crop-shape-picture"
             style={{ left: `${picture.left}%`, top: `${picture.top}%`, width: `${picture.width}%`, height: `${picture.height}%` }}
           >
-            <Thumbnail src={src} maxEdge={maxEdge} imageStyle={{ objectFit: "fill" }} />
+            <Thumbnail src={src} maxEdge={maxEdge} imageStyle={{ objectFit: "fill" }} fallback={formatFallback(item)} />
           </div>
         ) : (
           <Thumbnail
             src={src}
             maxEdge={maxEdge}
             imageStyle={{ objectFit: shape.fit === "pad" ? "fill" : shape.fit, objectPosition: shape.position }}
+            fallback={formatFallback(item)}
           />
         )}
       </div>
@@ -135,11 +141,22 @@ function ShapedThumb({ item, variant }: { item: CropItem; variant: "rail" | "gri
 export const cropMenuFiles = (item: CropItem, t: TranslateFn): MenuFile[] =>
   sourceAndOutputFiles(item, t, "crop.menu.revealOutput", "crop.menu.copyOutput");
 
-// Warnings of a finished item: "not enlarged" in the screen's words, the others by code and detail.
-function warningText(item: CropItem, t: TranslateFn): string {
-  return item.warnings
-    .map((w) => (w.code === "notEnlarged" ? t("crop.warning.notEnlarged") : w.detail ? `${w.code}: ${w.detail}` : w.code))
-    .join("\n");
+const CONVERT_WARNINGS = new Set(["alphaFlattened", "multiPage", "bitDepth"]);
+
+// Warnings of a finished item: the output's own in convert's words, "not enlarged" in this
+// screen's, anything else by code and detail.
+export function cropWarningsText(warnings: CropItem["warnings"], t: TranslateFn): string {
+  return warnings
+    .map((w) =>
+      w.code === "notEnlarged"
+        ? t("crop.warning.notEnlarged")
+        : CONVERT_WARNINGS.has(w.code)
+          ? warningsText([w], t)
+          : w.detail
+            ? `${w.code}: ${w.detail}`
+            : w.code,
+    )
+    .join(" · ");
 }
 
 export const CROP_VIEW: BatchView<CropItem> = {
@@ -166,12 +183,14 @@ export const CROP_VIEW: BatchView<CropItem> = {
   menuFiles: cropMenuFiles,
   nameMark: (item, t) =>
     item.warnings.length > 0 && (
-      <Tip lazy label={warningText(item, t)}>
+      <Tip lazy label={cropWarningsText(item.warnings, t)}>
         <span className="name-mark is-warning" data-testid="warning-mark">
           <TriangleAlert size={12} />
         </span>
       </Tip>
     ),
   thumbSrc: (item) => (item.status === "done" && item.outputSrc ? item.outputSrc : item.src),
+  thumbFallback: formatFallback,
+  minColumn: 164,
   thumbOverlay: (item, variant) => <ShapedThumb item={item} variant={variant} />,
 };

@@ -12,7 +12,7 @@ import { outputProblem } from "../../shared/naming";
 import { NumberField, OutputSection } from "../controls";
 import { PIXEL_RANGE } from "../state";
 import { padsCanvas } from "./planner";
-import type { AutoParams } from "./tool";
+import { outputTraits, type AutoParams } from "./tool";
 import type { AutoModel } from "./useAutoCrop";
 
 const SIZE_PRESETS = [
@@ -44,9 +44,20 @@ function marginHint(p: AutoParams, t: TranslateFn): string {
   return t("crop.auto.marginHint", { margin, subject: Math.max(10, 100 - 2 * margin) });
 }
 
-function Framing({ p, set, t, disabled }: { p: AutoParams; set: (c: Partial<AutoParams>) => void; t: TranslateFn; disabled: boolean }) {
+function Framing({
+  p,
+  set,
+  t,
+  disabled,
+  canBeTransparent,
+}: {
+  p: AutoParams;
+  set: (c: Partial<AutoParams>) => void;
+  t: TranslateFn;
+  disabled: boolean;
+  canBeTransparent: boolean;
+}) {
   const margins = p.strategy === "fitSubject" || p.sizeKind === "fitContent";
-  const canBeTransparent = p.outputFormat === "png" || p.outputFormat === "webp" || p.outputFormat === "original";
   return (
     <InspectorSection title={t("crop.auto.group.framing")}>
       <FieldRow label={t("crop.auto.strategy")}>
@@ -267,8 +278,10 @@ export function AutoInspector({
   const toRun = allDone ? runnable.length : runnable.filter((item) => item.status !== "done").length;
   const action = allDone ? t("crop.auto.actionAgain") : t("crop.auto.action");
   const canRun = desktop && !running && runnable.length > 0 && outputProblem(output) === null;
-  const jpeg =
-    p.outputFormat === "jpeg" || (p.outputFormat === "original" && runnable.some((i) => i.format === "jpeg" || i.format === "heic"));
+  const { png, canBeTransparent, jpeg } = outputTraits(p, runnable);
+  // Opaque padding takes the colour field first; else a JPEG output needs it for transparent sources.
+  const opaquePad = padsCanvas(p) && (!p.transparentPad || !canBeTransparent);
+  const jpegBackground = jpeg && runnable.some((i) => i.hasAlpha);
   return (
     <ParamsInspector
       t={t}
@@ -291,14 +304,16 @@ export function AutoInspector({
         )
       }
     >
-      <Framing p={p} set={model.setParams} t={t} disabled={running} />
+      <Framing p={p} set={model.setParams} t={t} disabled={running} canBeTransparent={canBeTransparent} />
       <OutputSection
         id="auto"
         t={t}
         values={p}
-        png={p.outputFormat === "png"}
+        png={png}
+        noteForPng
         disabled={running}
-        showBackground={jpeg || (padsCanvas(p) && !p.transparentPad)}
+        showBackground={opaquePad || jpegBackground}
+        backgroundLabel={opaquePad ? t("crop.panel.padBackground") : undefined}
         onChange={model.setParams}
       />
       <SaveSection model={model} t={t} id="auto" title={t("compress.group.save")} placeholder="-autocrop" suffixRequired />

@@ -89,6 +89,8 @@ export const AUTO_TOOL: BatchTool<AutoItem, ResizeOutcome, JsonObject, AutoParam
     ),
   request: autoRequest,
   applyResult: (item, result, t) => applyResult(item, result, t("crop.error.failed")) as AutoItem,
+  // A reset frames every item by the defaults again: a dragged box is a setting too.
+  resetItems: (items) => items.map((item) => (item.customRect ? { ...item, customRect: null } : item)),
 };
 
 // The size a card shows: written, else planned, else the source's.
@@ -127,3 +129,15 @@ export const autoView = (params: AutoParams): BatchView<AutoItem> => ({
       </span>
     ) : null,
 });
+
+// What the output can be for the items that will run: lossless (PNG only) and able to keep
+// transparency, by the chosen format or, for Original, by the sources.
+export function outputTraits(p: AutoParams, runnable: readonly AutoItem[]) {
+  const original = p.outputFormat === "original";
+  const sources = (formats: readonly string[]) => runnable.some((i) => i.format !== null && formats.includes(i.format));
+  return {
+    png: p.outputFormat === "png" || (original && runnable.length > 0 && runnable.every((i) => i.format === "png" || i.format === "tiff")),
+    canBeTransparent: p.outputFormat === "png" || p.outputFormat === "webp" || (original && sources(["png", "webp", "tiff"])),
+    jpeg: p.outputFormat === "jpeg" || (original && sources(["jpeg", "heic"])),
+  };
+}

@@ -1,12 +1,16 @@
 // The manual mode: one image framed by hand. Header part, empty state, stage with its footer,
 // and the inspector with ratio presets, position and size, transform, output size, format and save.
-import { Crop, FlipHorizontal, FlipVertical, RotateCcw, RotateCw, X } from "lucide-react";
+import { Copy, Crop, FlipHorizontal, FlipVertical, FolderOpen, RotateCcw, RotateCw, X } from "lucide-react";
+import { Spinner } from "../../../components/Spinner";
 import { desktop } from "../../../commands";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { formatDimensions } from "../../../lib/format";
+import { keyNames, shortcutLabel } from "../../../shell/platform";
+import { usePlatform } from "../../../shell/usePlatform";
 import { pickFolder } from "../../shared/intake";
 import { FieldRow, FormatBadge, InspectorSection, ParamsInspector, Switch } from "../../shared/controls";
 import { SaveSection } from "../../shared/batch";
+import { copyFile, revealFile } from "../../shared/ItemMenu";
 import { NumberField, OutputSection } from "../controls";
 import { PIXEL_RANGE, outputFormatOf } from "../state";
 import { aspectLabel, boxWithHeight, boxWithWidth, clampBox, RATIO_IDS } from "./box";
@@ -27,6 +31,7 @@ export function ManualHeader({ model, t }: { model: ManualModel; t: TranslateFn 
       <span className="view-header-meta" data-testid="manual-size">
         {formatDimensions(frame.width, frame.height)} → {out}
       </span>
+      {model.loading && <Spinner />}
       <div className="view-header-actions">
         <button
           type="button"
@@ -103,6 +108,26 @@ export function ManualBody({
             ? `${formatDimensions(doc.width, doc.height)} → ${formatDimensions(lastResult.width, lastResult.height)} · ${lastResult.elapsedMs} ms`
             : formatDimensions(doc.width, doc.height)}
         </span>
+        {lastResult && desktop && (
+          <>
+            <button
+              type="button"
+              className="button is-small"
+              onClick={() => revealFile(lastResult.output, t("toast.openFailed"))}
+              data-action="reveal-output"
+            >
+              <FolderOpen size={14} /> {t("compress.menu.reveal")}
+            </button>
+            <button
+              type="button"
+              className="button is-small"
+              onClick={() => copyFile(lastResult.output, t("toast.openFailed"), t("compress.menu.copyImage"))}
+              data-action="copy-output"
+            >
+              <Copy size={14} /> {t("compress.menu.copyImage")}
+            </button>
+          </>
+        )}
       </footer>
     </div>
   );
@@ -110,6 +135,7 @@ export function ManualBody({
 
 export function ManualInspector({ model, t }: { model: ManualModel; t: TranslateFn }) {
   const { doc, box, frame, settings, aspect, exporting } = model;
+  const platform = usePlatform();
   if (!doc || !box || !frame) return null;
   const off = exporting;
   const out = outputFormatOf(doc.format, settings.outputFormat);
@@ -133,7 +159,17 @@ export function ManualInspector({ model, t }: { model: ManualModel; t: Translate
             onClick={() => void model.exportCrop()}
             data-action="export"
           >
-            {exporting ? t("crop.manual.exporting") : model.lastResult ? t("crop.manual.exportAgain") : t("crop.manual.action")}
+            {exporting ? (
+              <>
+                <Spinner />
+                {t("crop.manual.exporting")}
+              </>
+            ) : (
+              <>
+                {model.lastResult ? t("crop.manual.exportAgain") : t("crop.manual.action")}
+                <kbd className="shortcut">{shortcutLabel("↵", platform, { names: keyNames(t) })}</kbd>
+              </>
+            )}
           </button>
         </footer>
       }

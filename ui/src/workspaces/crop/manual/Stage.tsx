@@ -3,6 +3,7 @@
 // content of transparent PNGs unless Alt is held.
 import { useLayoutEffect, useRef, useState, type KeyboardEvent, type PointerEvent } from "react";
 import { useI18n } from "../../../i18n/I18nProvider";
+import { formatLabel } from "../../shared/formats";
 import { useElementSize } from "../../shared/useElementSize";
 import { dragBox, snapDrag, type Box, type Guide, type Handle } from "./box";
 import type { ManualModel } from "./useManualCrop";
@@ -55,6 +56,8 @@ export function Stage({ model }: { model: ManualModel }) {
   const [area, { width, height }] = useElementSize<HTMLDivElement>();
   const [guides, setGuides] = useState<Guide[]>([]);
   const active = useRef<Active | null>(null);
+  // A picture the web view cannot draw (HEIC, TIFF) shows its format instead.
+  const [failedSrc, setFailedSrc] = useState<string | null>(null);
   // The box glides to a new place, except when the picture, the stage, the turn or a mirror
   // changed with it, while dragging and after a keyboard nudge: then it jumps.
   const scene = `${doc?.src}|${width}×${height}|${settings.rotate}|${settings.flipH}|${settings.flipV}`;
@@ -125,13 +128,20 @@ export function Stage({ model }: { model: ManualModel }) {
   return (
     <div ref={area} className="crop-stage" onPointerMove={move} onPointerUp={end} onPointerCancel={end} data-testid="crop-stage">
       <div className="crop-frame" style={{ width: px(frame.width), height: px(frame.height) }}>
-        <img
-          className="crop-picture"
-          src={doc.src}
-          alt=""
-          draggable={false}
-          style={{ position: "absolute", left: "50%", top: "50%", ...picture }}
-        />
+        {failedSrc === doc.src ? (
+          <span className="thumb-fallback" data-testid="picture-fallback">
+            {formatLabel(doc.format)}
+          </span>
+        ) : (
+          <img
+            className="crop-picture"
+            src={doc.src}
+            alt=""
+            draggable={false}
+            onError={() => setFailedSrc(doc.src)}
+            style={{ position: "absolute", left: "50%", top: "50%", ...picture }}
+          />
+        )}
         <div
           className={glide ? "crop-box is-gliding" : "crop-box"}
           role="region"
