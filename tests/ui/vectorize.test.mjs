@@ -3,7 +3,13 @@
 // same file; the markup reaches the clipboard; a screenshot of the split view.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
-import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
+import {
+  mkdirSync,
+  readdirSync,
+  readFileSync,
+  rmSync,
+  writeFileSync,
+} from "node:fs";
 import { join } from "node:path";
 import { startApp } from "./harness.mjs";
 
@@ -272,4 +278,24 @@ test("split view: the seam stays under the divider zoomed and panned, panning st
     "centred again",
   );
   seamAtDivider(g);
+});
+
+test("a failed preview shows its text in the footer in place of the last preview's figures", async () => {
+  const status = `${WS} [data-testid="vectorize-status"]`;
+  assert.match(await app.text(status), / paths · /);
+  rmSync(join(folder, "mark.png"));
+  await app.click(`${WS} #vectorize-curveMode .segment[data-value="polygon"]`);
+  await app.until(
+    `return document.querySelector(${js(`${status} .is-error`)})`,
+    "the failure in the footer",
+  );
+  const text = await app.text(status);
+  assert.equal(text, await app.text(`${WS} [data-testid="compare-foot"]`));
+  assert.doesNotMatch(text, /paths|Preview ready|Exported/);
+  assert.doesNotMatch(
+    await app.text(
+      `${WS} [data-testid="vectorize-footer"] .summary-sizes .is-mono`,
+    ),
+    /→/,
+  );
 });
