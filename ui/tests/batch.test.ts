@@ -247,6 +247,19 @@ describe("compress naming and list rules", () => {
     expect(state.actionLabelKey([tif])).toBe("tool.compress.action");
   });
 
+  test("the list's time cell stays in milliseconds past a second", async () => {
+    const { state } = await load();
+    const item = state.compressItemOf(source, "");
+    const cases = [
+      [{ status: "done", bytesOut: 600, elapsedMs: 1300.4 }, "1300 ms"],
+      [{ status: "done", bytesOut: 600, elapsedMs: 12 }, "12 ms"],
+      [{ status: "done", bytesOut: 600, elapsedMs: null }, "—"],
+      [{ status: "running" }, "…"],
+      [{ status: "error" }, "—"],
+    ] as const;
+    for (const [change, text] of cases) expect(state.elapsedCellText({ ...item, ...change })).toBe(text);
+  });
+
   test("the summary counts failed items (and a tool's own finished ones) as finished and compares the done ones", async () => {
     const {
       state,

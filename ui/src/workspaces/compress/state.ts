@@ -39,3 +39,9 @@ export function requestFor(item: CompressItem, settings: OutputSettings, quality
 // The primary button's words: a first run while anything runnable is open, else a re-run.
 export const actionLabelKey = (items: readonly CompressItem[]) =>
   runLabelKey(items.filter(isRunnable), "tool.compress.action", "compress.rerun");
+
+// The list's time cell: whole milliseconds at every length, where other tools switch to seconds.
+export function elapsedCellText(item: CompressItem): string {
+  if (item.status === "done" && item.bytesOut !== null && item.elapsedMs !== null) return `${Math.round(item.elapsedMs)} ms`;
+  return item.status === "running" ? "…" : "—";
+}

@@ -11,6 +11,7 @@ import {
   DEFAULT_OUTPUT,
   DEFAULT_QUALITY,
   compressItemOf,
+  elapsedCellText,
   requestFor,
   type CompressItem,
   type CompressParams,
@@ -56,7 +57,7 @@ export const COMPRESS_VIEW: BatchView<CompressItem> = {
     columns.original("compress.col.original"),
     columns.output("compressed", "compress.col.compressed", "compress.status.error"),
     columns.saved("compress.col.saved"),
-    columns.time("compress.col.elapsed"),
+    { id: "time", header: "compress.col.elapsed", width: "0.8fr", mono: true, cell: elapsedCellText },
   ],
   menuFiles: compressMenuFiles,
 };

@@ -1,20 +1,22 @@
 // The source and its traced SVG: one of them, or both split by a divider; zoom in steps with
 // panning, on the chosen stage background; the item menu of both files.
 import clsx from "clsx";
-import { Minus, Plus } from "lucide-react";
-import { useEffect, useRef, useState, type PointerEvent } from "react";
+import { Maximize, Minus, Plus } from "lucide-react";
+import { useCallback, useEffect, useRef, useState, type PointerEvent } from "react";
 import { Spinner } from "../../components/Spinner";
+import { Tip } from "../../components/Tip";
 import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
 import { clamp, formatBytes, formatDimensions } from "../../lib/format";
 import { CompareDivider } from "../shared/CompareDivider";
 import { ItemMenuArea, revealFile, type MenuAction } from "../shared/ItemMenu";
+import { useElementSize } from "../shared/useElementSize";
+import { clampPan, fitBox } from "../shared/zoomView";
 import type { VectorizeModel } from "./useVectorize";
 
 export type ViewMode = "split" | "svg" | "original";
 export type StageBackground = "checker" | "white" | "black";
 
 const ZOOMS = [1, 2, 4, 8];
-const MARGIN = 32;
 
 export function VectorizeViewer({
   model,
@@ -29,7 +31,15 @@ export function VectorizeViewer({
 }) {
   const { doc, preview } = model;
   const { locale } = useI18n();
-  const stage = useRef<HTMLDivElement>(null);
+  const stage = useRef<HTMLDivElement | null>(null);
+  const [measure, size] = useElementSize<HTMLDivElement>();
+  const stageRef = useCallback(
+    (el: HTMLDivElement | null) => {
+      stage.current = el;
+      measure(el);
+    },
+    [measure],
+  );
   const [position, setPosition] = useState(50);
   const [zoom, setZoom] = useState(1);
   const [pan, setPan] = useState({ x: 0, y: 0 });
@@ -47,13 +57,9 @@ export function VectorizeViewer({
   const split = view === "split" && svg !== null;
   const tracing = preview.status === "running";
 
-  const limitPan = (x: number, y: number, z: number) => {
-    const box = stage.current?.getBoundingClientRect();
-    if (!box || z <= 1) return { x: 0, y: 0 };
-    const maxX = (box.width * (z - 1)) / 2 + MARGIN,
-      maxY = (box.height * (z - 1)) / 2 + MARGIN;
-    return { x: clamp(x, -maxX, maxX), y: clamp(y, -maxY, maxY) };
-  };
+  // Both pictures share one box fitted into the stage; zoomed, its edge may reach the stage's inset.
+  const box = fitBox(size, { width: doc.width, height: doc.height });
+  const limitPan = (x: number, y: number, z: number) => clampPan({ x, y }, z, box, size);
   const zoomTo = (z: number) => {
     const next = clamp(z, 1, 8);
     setZoom(next);
@@ -82,7 +88,24 @@ export function VectorizeViewer({
     else setPan(limitPan(current.panX + event.clientX - current.x, current.panY + event.clientY - current.y, zoom));
   };
   const zoomIndex = ZOOMS.indexOf(zoom);
-  const layer = { transform: `translate(${pan.x}px, ${pan.y}px) scale(${zoom})` };
+  const transform = `translate(${pan.x}px, ${pan.y}px) scale(${zoom})`;
+  const boxStyle = box
+    ? {
+        width: box.width,
+        height: box.height,
+        left: `calc(50% - ${box.width / 2}px)`,
+        top: `calc(50% - ${box.height / 2}px)`,
+        transform,
+      }
+    : { inset: 16, transform };
+  // The clips sit on unscaled stage-sized layers, so the seam stays under the divider at any zoom.
+  const picture = (src: string, clip: string | undefined, testId?: string) => (
+    <div className="zoom-compare-layer" style={clip ? { clipPath: clip } : undefined} data-testid={testId && `${testId}-layer`}>
+      <div className="zoom-compare-box" style={boxStyle}>
+        <img className="compare-image" src={src} alt="" draggable={false} decoding="async" data-testid={testId} />
+      </div>
+    </div>
+  );
 
   const exported = model.lastExport;
   const actions: MenuAction[] = [
@@ -97,7 +120,7 @@ export function VectorizeViewer({
     <ItemMenuArea filesOf={() => (doc.path ? files : null)} actionsOf={() => actions} failedTitle={t("toast.openFailed")}>
       <div className="compare-viewer vectorize-viewer" data-testid="vectorize-viewer">
         <div
-          ref={stage}
+          ref={stageRef}
           className={clsx(
             "compare-stage",
             `vectorize-bg-${background}`,
@@ -114,19 +137,8 @@ export function VectorizeViewer({
             if (zoom !== 1) zoomTo(1);
           }}
         >
-          <div className="compare-layer" style={layer}>
-            {showOriginal && <img className="compare-image" src={doc.src} alt="" draggable={false} decoding="async" />}
-            {showSvg && (
-              <img
-                className="compare-image is-output"
-                src={svg!}
-                alt=""
-                draggable={false}
-                data-testid="svg-preview"
-                style={split ? { clipPath: `inset(0 0 0 ${position}%)` } : undefined}
-              />
-            )}
-          </div>
+          {showOriginal && picture(doc.src, split ? `inset(0 ${100 - position}% 0 0)` : undefined, "original-preview")}
+          {showSvg && picture(svg!, split ? `inset(0 0 0 ${position}%)` : undefined, "svg-preview")}
           {split && <CompareDivider position={position} label={t("compress.compare.handle")} onMove={setPosition} />}
           {view !== "svg" && (
             <span className="compare-label is-left">
@@ -170,13 +182,26 @@ export function VectorizeViewer({
             >
               <Plus size={14} />
             </button>
+            {zoom > 1 && (
+              <Tip label={t("toolbar.fit")}>
+                <button
+                  type="button"
+                  className="icon-button"
+                  aria-label={t("toolbar.fit")}
+                  data-action="zoom-fit"
+                  onClick={() => zoomTo(1)}
+                >
+                  <Maximize size={14} />
+                </button>
+              </Tip>
+            )}
           </div>
         </div>
         <div className="compare-foot" data-testid="compare-foot">
           {preview.status === "error" ? (
             <span className="is-error">{preview.error || t("vectorize.error.failed")}</span>
           ) : split ? (
-            t("compress.compare.hint")
+            t(zoom > 1 ? "upscale.compare.zoomedHint" : "compress.compare.hint")
           ) : svg ? null : tracing ? (
             t("vectorize.compare.running")
           ) : (

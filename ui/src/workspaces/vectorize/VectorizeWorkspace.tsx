@@ -46,8 +46,11 @@ export default function VectorizeWorkspace({ active }: WorkspaceProps) {
 
   const tracing = preview.status === "running";
   const hasPreview = preview.svgSrc !== null;
+  // A failed preview replaces the last one's figures until the next change retraces.
+  const failed = preview.status === "error";
+  const figures = hasPreview && !failed;
   const number = (count: number) => count.toLocaleString(locale);
-  const smaller = hasPreview && doc !== null && (preview.tracedWidth < doc.width || preview.tracedHeight < doc.height);
+  const smaller = figures && doc !== null && (preview.tracedWidth < doc.width || preview.tracedHeight < doc.height);
 
   return (
     <section className="workspace workspace-batch workspace-vectorize" data-tool="vectorize" hidden={!active} {...page.handlers}>
@@ -129,12 +132,14 @@ export default function VectorizeWorkspace({ active }: WorkspaceProps) {
                     <>
                       <Spinner /> {t("vectorize.status.running")}
                     </>
+                  ) : failed ? (
+                    <span className="is-error">{preview.error || t("vectorize.error.failed")}</span>
                   ) : model.lastExport ? (
                     t("vectorize.status.exported")
                   ) : hasPreview ? (
                     t("vectorize.status.ready")
                   ) : null}
-                  {hasPreview && (
+                  {figures && (
                     <>
                       {" "}
                       {t("vectorize.status.paths", { count: number(preview.pathCount) })}
@@ -157,7 +162,7 @@ export default function VectorizeWorkspace({ active }: WorkspaceProps) {
                 <span className="summary-sizes">
                   <span className="is-mono">
                     {formatBytes(doc.sizeBytes)}
-                    {hasPreview && <> → {formatBytes(preview.bytesOut)}</>}
+                    {figures && <> → {formatBytes(preview.bytesOut)}</>}
                   </span>
                   {model.lastExport && (
                     <button
