@@ -286,10 +286,16 @@ im = Image.open(sys.argv[1]).convert("RGB"); print(json.dumps([im.getpixel((576,
   await app.until(`return document.querySelector('[data-slot="3"].is-empty')`, "the empty third slot");
   pillow(`import sys; from PIL import Image; Image.new("RGB", (240, 440), (40, 60, 200)).save(sys.argv[1])`, join(pictures, "third.png"));
   await app.shell("test.drop", { paths: [join(pictures, "notes.txt"), join(pictures, "third.png")] });
-  await app.until(`return document.querySelector('[data-slot="3"]:not(.is-empty)')`, "the dropped screenshot in slot 3");
+  await app.until(`return document.querySelector('[data-slot="3"].is-active:not(.is-empty)')`, "the dropped screenshot in slot 3, selected");
 
   // Escape clears the slot selection: the per-device values show a dash and cannot change.
   await app.eval(`window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }))`);
   await app.until(`return [...document.querySelectorAll(${js(`${WS} .mockup-settings *`)})].some((e) => e.children.length === 0 && e.textContent === "—")
     && document.querySelector(${js(`${WS} .mockup-slot-fields`)}).disabled`, "the settings without a selected device");
+
+  // Without a selection the first slot's device goes with the request: Export still runs.
+  await dismissToasts();
+  await press(`${WS} [data-action="export"]`);
+  await toast("1920 × 1440");
+  assert.ok(existsSync(join(pictures, "shot-mockup-3.png")), `exported without a selection: ${readdirSync(pictures)}`);
 });

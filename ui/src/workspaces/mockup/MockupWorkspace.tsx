@@ -17,12 +17,13 @@ import { MockupSettings } from "./MockupSettings";
 import { Stage } from "./Stage";
 import { useMockupState, type MockupState } from "./state";
 
-// The request both commands send: the canvas-wide values with the selected slot's device, and in
-// multi mode every slot with its own screenshot, device and framing.
+// The request both commands send: the canvas-wide values with the selected (else the first) slot's
+// device, and in multi mode every slot with its own screenshot, device and framing.
 function buildRequest(state: MockupState) {
+  const lead = state.slots[state.selected] ?? state.slots[0];
   const config = {
-    ...state.settings,
-    device: state.device,
+    ...lead.settings,
+    device: lead.device,
     canvasPreset: state.canvasPreset,
     exportScale: state.exportScale,
     background: state.background,
@@ -44,7 +45,7 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
 
   const run = useCallback(
     async (kind: "export" | "copy") => {
-      if (busy || !state.device) return;
+      if (busy || state.slots.length === 0) return;
       const missing = state.slots.findIndex((slot) => !slot.item?.path);
       if (missing >= 0) {
         state.setSelected(missing);
@@ -139,7 +140,7 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
         {editing ? (
           <>
             <DeviceBar state={state} t={t} busy={busy} />
-            <Stage state={state} t={t} onOpenSlot={open} />
+            <Stage state={state} t={t} active={active} onOpenSlot={open} />
           </>
         ) : (
           <IntakePanel

@@ -13,7 +13,17 @@ import { ZOOM_LEVELS, cornerScale, dragOffset, panStep, previewLongSide } from "
 import { findVariant, rotateCcw, type MockupState } from "./state";
 
 // The preview canvas: the scene at the stage's resolution, redrawn on every change.
-export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: TranslateFn; onOpenSlot: (slot: number) => void }) {
+export function Stage({
+  state,
+  t,
+  active,
+  onOpenSlot,
+}: {
+  state: MockupState;
+  t: TranslateFn;
+  active: boolean;
+  onOpenSlot: (slot: number) => void;
+}) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const { width, height } = canvasDimensionsForPreset(state.canvasPreset, 1);
   // The stage's size: the preview is fitted into it again when the window changes.
@@ -115,7 +125,9 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
   useEffect(() => {
     if (!pannable) setPanMode(false);
   }, [pannable]);
+  // Escape belongs to the tool on show: another tool's Escape leaves this selection alone.
   useEffect(() => {
+    if (!active) return;
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== "Escape" || !state.slots.length) return;
       if (panMode) setPanMode(false);
@@ -123,7 +135,7 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [panMode, state]);
+  }, [active, panMode, state]);
 
   const toCanvas = (event: { clientX: number; clientY: number }, rect: DOMRect) => ({
     x: ((event.clientX - rect.left) / rect.width) * width,
