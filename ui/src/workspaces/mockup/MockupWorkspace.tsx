@@ -77,7 +77,12 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
     [busy, state, t],
   );
 
-  useWorkspaceKeys(active, { onOpen: () => open(state.mode === "multi" ? state.selected : undefined), onRun: () => void run("export") });
+  useWorkspaceKeys(active, {
+    onOpen: () => {
+      if (!busy) open(state.mode === "multi" ? state.selected : undefined);
+    },
+    onRun: () => void run("export"),
+  });
   useShortcut(active, (event) => {
     if (!(event.metaKey || event.ctrlKey) || event.key.toLowerCase() !== "c") return;
     if (isTextField(event.target)) return;
@@ -140,7 +145,7 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
         {editing ? (
           <>
             <DeviceBar state={state} t={t} busy={busy} />
-            <Stage state={state} t={t} active={active} onOpenSlot={open} />
+            <Stage state={state} t={t} active={active} busy={busy} onOpenSlot={open} />
           </>
         ) : (
           <IntakePanel

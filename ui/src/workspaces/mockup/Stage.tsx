@@ -17,11 +17,13 @@ export function Stage({
   state,
   t,
   active,
+  busy,
   onOpenSlot,
 }: {
   state: MockupState;
   t: TranslateFn;
   active: boolean;
+  busy: boolean;
   onOpenSlot: (slot: number) => void;
 }) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
@@ -166,7 +168,9 @@ export function Stage({
 
   type Drag = { kind: "move" | "pan" | "scale"; x: number; y: number; a: number; b: number; distance: number; scale: number };
   const drag = useRef<Drag | null>(null);
+  // Nothing on the stage changes while an export or copy runs.
   const onPointerDown = (event: ReactPointerEvent<HTMLCanvasElement>) => {
+    if (busy) return;
     const index = hitSlot(event, event.currentTarget.getBoundingClientRect());
     if (index < 0) return;
     if (index !== state.selected) setPanMode(false);
@@ -186,7 +190,7 @@ export function Stage({
     setDragging(true);
   };
   const onHandleDown = (event: ReactPointerEvent<HTMLSpanElement>) => {
-    if (!placed) return;
+    if (!placed || busy) return;
     event.stopPropagation();
     const centre = centreOnScreen(placed);
     drag.current = {
@@ -233,6 +237,7 @@ export function Stage({
   };
   // A double click pans an image that overflows its screen, or opens a file into an empty slot.
   const onDoubleClick = (event: ReactMouseEvent<HTMLCanvasElement>) => {
+    if (busy) return;
     const index = hitSlot(event, event.currentTarget.getBoundingClientRect());
     if (index < 0) return;
     if (!state.slots[index].item) onOpenSlot(index);
@@ -298,13 +303,14 @@ export function Stage({
             type="button"
             className={clsx("button is-small", panMode && "is-active")}
             data-action="pan"
+            disabled={busy}
             onClick={() => setPanMode(!panMode)}
           >
             {panMode ? t("mockup.pan.done") : t("mockup.pan.start")}
           </button>
         )}
         {state.hasCustomFraming && (
-          <button type="button" className="button is-small" data-action="reset-framing" onClick={state.resetFraming}>
+          <button type="button" className="button is-small" data-action="reset-framing" disabled={busy} onClick={state.resetFraming}>
             {t("mockup.reset")}
           </button>
         )}
@@ -314,6 +320,7 @@ export function Stage({
               key={z}
               type="button"
               data-zoom={z}
+              disabled={busy}
               className={clsx("button is-small", zoom === z && "is-active")}
               onClick={() => setZoom(z)}
             >
