@@ -298,4 +298,11 @@ im = Image.open(sys.argv[1]).convert("RGB"); print(json.dumps([im.getpixel((576,
   await press(`${WS} [data-action="export"]`);
   await toast("1920 × 1440");
   assert.ok(existsSync(join(pictures, "shot-mockup-3.png")), `exported without a selection: ${readdirSync(pictures)}`);
+
+  // A chosen folder shows as a button named after it, which chooses again.
+  const exports = join(app.home, "Exports");
+  mkdirSync(exports, { recursive: true });
+  await app.shell("test.queue_dialog", { answer: exports });
+  await press(`${WS} .segment[data-value="folder"]`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-action="choose-folder"]`)})?.textContent === "Exports"`, "the folder button");
 });
