@@ -269,6 +269,7 @@ test("a two-phone template exports both screenshots in their slots", async () =>
   await press(`${WS} .segment[data-value="multi"]`);
   await press(`${WS} [data-template="duo-phone-side"]`);
   await press(`${WS} [data-slot="2"]`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-action="replace"]`)}).textContent === "Add image"`, "the header offers to add");
   await app.shell("test.queue_dialog", { answer: join(pictures, "second.png") });
   await app.eval(`[...document.querySelectorAll(${js(`${WS} .mockup-settings .button`)})].find((b) => b.textContent === "Add image").click()`);
   await app.until(`return document.querySelector('[data-testid="mockup-item"]')?.textContent.startsWith("second.png")`, "the second slot's item");

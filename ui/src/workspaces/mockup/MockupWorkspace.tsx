@@ -102,6 +102,8 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
 
   const item = state.item;
   const editing = state.slots.length > 0;
+  // The slot the header's open goes to: the selected one, else the first empty one.
+  const target = state.slots[state.selected] ?? state.slots.find((slot) => !slot.item);
   return (
     <section
       className="workspace workspace-mockup"
@@ -129,7 +131,7 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
                 data-action="replace"
               >
                 <ImagePlus size={14} />
-                {t("mockup.replace")}
+                {target && !target.item ? t("mockup.addImage") : t("mockup.replace")}
               </button>
               <button type="button" className="button is-small" disabled={busy} onClick={state.reset} data-action="reset">
                 <RotateCcw size={14} />
