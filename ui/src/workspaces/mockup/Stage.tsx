@@ -42,12 +42,10 @@ export function Stage({
   const [display, setDisplay] = useState({ w: 0, h: 0 });
   useEffect(() => {
     const stage = canvasRef.current?.parentElement?.parentElement;
-    const fit =
-      Math.max(
-        120,
-        Math.min(((stage?.clientWidth ?? 800) - 88) / width, ((stage?.clientHeight ?? 600) - 56) / height) * Math.max(width, height),
-      ) * zoom;
-    setDisplay({ w: Math.round((fit * width) / Math.max(width, height)), h: Math.round((fit * height) / Math.max(width, height)) });
+    // The stage less its 56 x 88 margins (the upper one holds the stage tools), at least 120 a side.
+    const room = { w: Math.max(120, (stage?.clientWidth ?? 800) - 56), h: Math.max(120, (stage?.clientHeight ?? 600) - 88) };
+    const fit = Math.min(room.w / width, room.h / height) * zoom;
+    setDisplay({ w: Math.round(width * fit), h: Math.round(height * fit) });
   }, [width, height, stageSize, zoom]);
   // A drag follows the pointer at once and draws at a lighter resolution.
   const [dragging, setDragging] = useState(false);
