@@ -351,6 +351,7 @@ export function MockupSettings({
                 {t("mockup.fit.resetFocus")}
               </button>
             )}
+            {procedural && <FieldRow label={procedural.shell === "card-plain" ? t("mockup.card.title") : t("mockup.shell.title")} />}
             {procedural && procedural.shell !== "card-plain" && (
               <FieldRow label={t("mockup.shell.address")}>
                 <TextInput
