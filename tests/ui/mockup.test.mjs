@@ -172,11 +172,11 @@ const activePosition = () => app.eval(`return document.querySelector(${js(`${WS}
 
 test("the stage zooms, snaps a dragged device to the centre, scales it from a corner and pans its screen", async () => {
   const shown = () => app.eval(`return document.querySelector("#mockup-preview").getBoundingClientRect().width`);
-  const fit = await shown();
   // Fitted into the stage less 56 pixels across and 88 down, touching one of the two.
-  const room = await app.eval(`const s = document.querySelector(".mockup-stage"), c = document.querySelector("#mockup-preview").getBoundingClientRect();
-    return [s.clientWidth - 56 - c.width, s.clientHeight - 88 - c.height]`);
-  assert.ok(room.every((r) => r > -1.5) && Math.min(...room) < 1.5, `the room left around the canvas: ${room}`);
+  await app.until(`const s = document.querySelector(".mockup-stage"), c = document.querySelector("#mockup-preview").getBoundingClientRect();
+    const room = [s.clientWidth - 56 - c.width, s.clientHeight - 88 - c.height];
+    return room.every((r) => r > -1.5) && Math.min(...room) < 1.5`, "the canvas fitted into the stage's room");
+  const fit = await shown();
   await press(`${WS} [data-zoom="2.1"]`);
   await app.until(`return Math.abs(document.querySelector("#mockup-preview").getBoundingClientRect().width - ${fit * 2.1}) < 2`, "the 2× zoom");
   await press(`${WS} [data-zoom="1"]`);
