@@ -172,6 +172,10 @@ const activePosition = () => app.eval(`return document.querySelector(${js(`${WS}
 
 test("the stage zooms, snaps a dragged device to the centre, scales it from a corner and pans its screen", async () => {
   const shown = () => app.eval(`return document.querySelector("#mockup-preview").getBoundingClientRect().width`);
+  // Fitted into the stage less 56 pixels across and 88 down, touching one of the two.
+  await app.until(`const s = document.querySelector(".mockup-stage"), c = document.querySelector("#mockup-preview").getBoundingClientRect();
+    const room = [s.clientWidth - 56 - c.width, s.clientHeight - 88 - c.height];
+    return room.every((r) => r > -1.5) && Math.min(...room) < 1.5`, "the canvas fitted into the stage's room");
   const fit = await shown();
   await press(`${WS} [data-zoom="2.1"]`);
   await app.until(`return Math.abs(document.querySelector("#mockup-preview").getBoundingClientRect().width - ${fit * 2.1}) < 2`, "the 2× zoom");
@@ -269,6 +273,7 @@ test("a two-phone template exports both screenshots in their slots", async () =>
   await press(`${WS} .segment[data-value="multi"]`);
   await press(`${WS} [data-template="duo-phone-side"]`);
   await press(`${WS} [data-slot="2"]`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-action="replace"]`)}).textContent === "Add image"`, "the header offers to add");
   await app.shell("test.queue_dialog", { answer: join(pictures, "second.png") });
   await app.eval(`[...document.querySelectorAll(${js(`${WS} .mockup-settings .button`)})].find((b) => b.textContent === "Add image").click()`);
   await app.until(`return document.querySelector('[data-testid="mockup-item"]')?.textContent.startsWith("second.png")`, "the second slot's item");
@@ -286,10 +291,23 @@ im = Image.open(sys.argv[1]).convert("RGB"); print(json.dumps([im.getpixel((576,
   await app.until(`return document.querySelector('[data-slot="3"].is-empty')`, "the empty third slot");
   pillow(`import sys; from PIL import Image; Image.new("RGB", (240, 440), (40, 60, 200)).save(sys.argv[1])`, join(pictures, "third.png"));
   await app.shell("test.drop", { paths: [join(pictures, "notes.txt"), join(pictures, "third.png")] });
-  await app.until(`return document.querySelector('[data-slot="3"]:not(.is-empty)')`, "the dropped screenshot in slot 3");
+  await app.until(`return document.querySelector('[data-slot="3"].is-active:not(.is-empty)')`, "the dropped screenshot in slot 3, selected");
 
   // Escape clears the slot selection: the per-device values show a dash and cannot change.
   await app.eval(`window.dispatchEvent(new KeyboardEvent("keydown", { key: "Escape" }))`);
   await app.until(`return [...document.querySelectorAll(${js(`${WS} .mockup-settings *`)})].some((e) => e.children.length === 0 && e.textContent === "—")
     && document.querySelector(${js(`${WS} .mockup-slot-fields`)}).disabled`, "the settings without a selected device");
+
+  // Without a selection the first slot's device goes with the request: Export still runs.
+  await dismissToasts();
+  await press(`${WS} [data-action="export"]`);
+  await toast("1920 × 1440");
+  assert.ok(existsSync(join(pictures, "shot-mockup-3.png")), `exported without a selection: ${readdirSync(pictures)}`);
+
+  // A chosen folder shows as a button named after it, which chooses again.
+  const exports = join(app.home, "Exports");
+  mkdirSync(exports, { recursive: true });
+  await app.shell("test.queue_dialog", { answer: exports });
+  await press(`${WS} .segment[data-value="folder"]`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-action="choose-folder"]`)})?.textContent === "Exports"`, "the folder button");
 });

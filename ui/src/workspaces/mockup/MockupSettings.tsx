@@ -18,6 +18,7 @@ import {
   type ShadowPreset,
 } from "../../mockup/layout";
 import { ColorField } from "../shared/ColorField";
+import { FolderRow } from "../shared/batch";
 import { InspectorSection, FieldRow, Slider, Switch, TextInput } from "../shared/controls";
 import { BackgroundControl } from "./BackgroundControl";
 import { withDetectedInsets } from "./notch";
@@ -350,6 +351,7 @@ export function MockupSettings({
                 {t("mockup.fit.resetFocus")}
               </button>
             )}
+            {procedural && <FieldRow label={procedural.shell === "card-plain" ? t("mockup.card.title") : t("mockup.shell.title")} />}
             {procedural && procedural.shell !== "card-plain" && (
               <FieldRow label={t("mockup.shell.address")}>
                 <TextInput
@@ -433,7 +435,9 @@ export function MockupSettings({
               { value: "folder", label: t("mockup.export.chooseFolder") },
             ]}
           />
-          {options.location === "folder" && options.folder && <p className="field-hint">{options.folder}</p>}
+          {options.location === "folder" && options.folder && (
+            <FolderRow model={{ output: { outputDir: options.folder }, running: busy, chooseOutputDir: chooseFolder }} t={t} named />
+          )}
           <FieldRow label={t("mockup.export.suffix")}>
             <TextInput
               value={options.suffix}

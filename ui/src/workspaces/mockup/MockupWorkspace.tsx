@@ -17,12 +17,13 @@ import { MockupSettings } from "./MockupSettings";
 import { Stage } from "./Stage";
 import { useMockupState, type MockupState } from "./state";
 
-// The request both commands send: the canvas-wide values with the selected slot's device, and in
-// multi mode every slot with its own screenshot, device and framing.
+// The request both commands send: the canvas-wide values with the selected (else the first) slot's
+// device, and in multi mode every slot with its own screenshot, device and framing.
 function buildRequest(state: MockupState) {
+  const lead = state.slots[state.selected] ?? state.slots[0];
   const config = {
-    ...state.settings,
-    device: state.device,
+    ...lead.settings,
+    device: lead.device,
     canvasPreset: state.canvasPreset,
     exportScale: state.exportScale,
     background: state.background,
@@ -44,7 +45,7 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
 
   const run = useCallback(
     async (kind: "export" | "copy") => {
-      if (busy || !state.device) return;
+      if (busy || state.slots.length === 0) return;
       const missing = state.slots.findIndex((slot) => !slot.item?.path);
       if (missing >= 0) {
         state.setSelected(missing);
@@ -76,7 +77,12 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
     [busy, state, t],
   );
 
-  useWorkspaceKeys(active, { onOpen: () => open(state.mode === "multi" ? state.selected : undefined), onRun: () => void run("export") });
+  useWorkspaceKeys(active, {
+    onOpen: () => {
+      if (!busy) open(state.mode === "multi" ? state.selected : undefined);
+    },
+    onRun: () => void run("export"),
+  });
   useShortcut(active, (event) => {
     if (!(event.metaKey || event.ctrlKey) || event.key.toLowerCase() !== "c") return;
     if (isTextField(event.target)) return;
@@ -96,6 +102,8 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
 
   const item = state.item;
   const editing = state.slots.length > 0;
+  // The slot the header's open goes to: the selected one, else the first empty one.
+  const target = state.slots[state.selected] ?? state.slots.find((slot) => !slot.item);
   return (
     <section
       className="workspace workspace-mockup"
@@ -123,7 +131,7 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
                 data-action="replace"
               >
                 <ImagePlus size={14} />
-                {t("mockup.replace")}
+                {target && !target.item ? t("mockup.addImage") : t("mockup.replace")}
               </button>
               <button type="button" className="button is-small" disabled={busy} onClick={state.reset} data-action="reset">
                 <RotateCcw size={14} />
@@ -139,7 +147,7 @@ export default function MockupWorkspace({ active }: WorkspaceProps) {
         {editing ? (
           <>
             <DeviceBar state={state} t={t} busy={busy} />
-            <Stage state={state} t={t} onOpenSlot={open} />
+            <Stage state={state} t={t} active={active} busy={busy} onOpenSlot={open} />
           </>
         ) : (
           <IntakePanel

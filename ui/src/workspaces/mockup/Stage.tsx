@@ -13,7 +13,19 @@ import { ZOOM_LEVELS, cornerScale, dragOffset, panStep, previewLongSide } from "
 import { findVariant, rotateCcw, type MockupState } from "./state";
 
 // The preview canvas: the scene at the stage's resolution, redrawn on every change.
-export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: TranslateFn; onOpenSlot: (slot: number) => void }) {
+export function Stage({
+  state,
+  t,
+  active,
+  busy,
+  onOpenSlot,
+}: {
+  state: MockupState;
+  t: TranslateFn;
+  active: boolean;
+  busy: boolean;
+  onOpenSlot: (slot: number) => void;
+}) {
   const canvasRef = useRef<HTMLCanvasElement>(null);
   const { width, height } = canvasDimensionsForPreset(state.canvasPreset, 1);
   // The stage's size: the preview is fitted into it again when the window changes.
@@ -30,12 +42,10 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
   const [display, setDisplay] = useState({ w: 0, h: 0 });
   useEffect(() => {
     const stage = canvasRef.current?.parentElement?.parentElement;
-    const fit =
-      Math.max(
-        120,
-        Math.min(((stage?.clientWidth ?? 800) - 88) / width, ((stage?.clientHeight ?? 600) - 56) / height) * Math.max(width, height),
-      ) * zoom;
-    setDisplay({ w: Math.round((fit * width) / Math.max(width, height)), h: Math.round((fit * height) / Math.max(width, height)) });
+    // The stage less its 56 x 88 margins (the upper one holds the stage tools), at least 120 a side.
+    const room = { w: Math.max(120, (stage?.clientWidth ?? 800) - 56), h: Math.max(120, (stage?.clientHeight ?? 600) - 88) };
+    const fit = Math.min(room.w / width, room.h / height) * zoom;
+    setDisplay({ w: Math.round(width * fit), h: Math.round(height * fit) });
   }, [width, height, stageSize, zoom]);
   // A drag follows the pointer at once and draws at a lighter resolution.
   const [dragging, setDragging] = useState(false);
@@ -115,7 +125,9 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
   useEffect(() => {
     if (!pannable) setPanMode(false);
   }, [pannable]);
+  // Escape belongs to the tool on show: another tool's Escape leaves this selection alone.
   useEffect(() => {
+    if (!active) return;
     const onKey = (event: KeyboardEvent) => {
       if (event.key !== "Escape" || !state.slots.length) return;
       if (panMode) setPanMode(false);
@@ -123,7 +135,7 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
     };
     window.addEventListener("keydown", onKey);
     return () => window.removeEventListener("keydown", onKey);
-  }, [panMode, state]);
+  }, [active, panMode, state]);
 
   const toCanvas = (event: { clientX: number; clientY: number }, rect: DOMRect) => ({
     x: ((event.clientX - rect.left) / rect.width) * width,
@@ -154,7 +166,9 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
 
   type Drag = { kind: "move" | "pan" | "scale"; x: number; y: number; a: number; b: number; distance: number; scale: number };
   const drag = useRef<Drag | null>(null);
+  // Nothing on the stage changes while an export or copy runs.
   const onPointerDown = (event: ReactPointerEvent<HTMLCanvasElement>) => {
+    if (busy) return;
     const index = hitSlot(event, event.currentTarget.getBoundingClientRect());
     if (index < 0) return;
     if (index !== state.selected) setPanMode(false);
@@ -174,7 +188,7 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
     setDragging(true);
   };
   const onHandleDown = (event: ReactPointerEvent<HTMLSpanElement>) => {
-    if (!placed) return;
+    if (!placed || busy) return;
     event.stopPropagation();
     const centre = centreOnScreen(placed);
     drag.current = {
@@ -221,6 +235,7 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
   };
   // A double click pans an image that overflows its screen, or opens a file into an empty slot.
   const onDoubleClick = (event: ReactMouseEvent<HTMLCanvasElement>) => {
+    if (busy) return;
     const index = hitSlot(event, event.currentTarget.getBoundingClientRect());
     if (index < 0) return;
     if (!state.slots[index].item) onOpenSlot(index);
@@ -286,13 +301,14 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
             type="button"
             className={clsx("button is-small", panMode && "is-active")}
             data-action="pan"
+            disabled={busy}
             onClick={() => setPanMode(!panMode)}
           >
             {panMode ? t("mockup.pan.done") : t("mockup.pan.start")}
           </button>
         )}
         {state.hasCustomFraming && (
-          <button type="button" className="button is-small" data-action="reset-framing" onClick={state.resetFraming}>
+          <button type="button" className="button is-small" data-action="reset-framing" disabled={busy} onClick={state.resetFraming}>
             {t("mockup.reset")}
           </button>
         )}
@@ -302,6 +318,7 @@ export function Stage({ state, t, onOpenSlot }: { state: MockupState; t: Transla
               key={z}
               type="button"
               data-zoom={z}
+              disabled={busy}
               className={clsx("button is-small", zoom === z && "is-active")}
               onClick={() => setZoom(z)}
             >

@@ -189,6 +189,7 @@ function place(scene: MockupScene, a: Extract<SceneAction, { type: "place" }>): 
   const target = a.target !== undefined && a.target >= 0 ? a.target : undefined;
   const all = scene.slots;
   let slots: Slot[];
+  let selected = scene.selected;
   if (all.length === 0) {
     const device = pickInitialDeviceForImage(a.devices, a.item.width || null, a.item.height || null);
     slots = [
@@ -211,8 +212,10 @@ function place(scene: MockupScene, a: Extract<SceneAction, { type: "place" }>): 
         ? styledFor({ ...s, item: a.item, shot: a.shot, look: a.look, settings: { ...s.settings, screenPanX: 0, screenPanY: 0 } })
         : s,
     );
+    // In multi mode the slot that took the screenshot is the one being edited next.
+    if (scene.mode === "multi") selected = index;
   }
-  return { ...scene, slots, selected: target ?? scene.selected };
+  return { ...scene, slots, selected: target ?? selected };
 }
 
 function switchMode(scene: MockupScene, next: "single" | "multi", template: string, devices: readonly DeviceEntry[]): MockupScene {

@@ -61,6 +61,8 @@ export const mockup: Translation<typeof english> = {
   "mockup.fill.auto": "Auto",
   "mockup.fill.black": "Schwarz",
   "mockup.fill.white": "Weiß",
+  "mockup.shell.title": "Browser-Rahmen",
+  "mockup.card.title": "Bildstil",
   "mockup.shell.address": "Adresse / Titel",
   "mockup.shell.radius": "Eckenradius",
   "mockup.shell.border": "Dezenter Rand",

@@ -58,6 +58,8 @@ export const mockup = {
   "mockup.fill.auto": "Auto",
   "mockup.fill.black": "Black",
   "mockup.fill.white": "White",
+  "mockup.shell.title": "Browser Chrome",
+  "mockup.card.title": "Image Style",
   "mockup.shell.address": "Address / Title",
   "mockup.shell.radius": "Corner radius",
   "mockup.shell.border": "Subtle border",

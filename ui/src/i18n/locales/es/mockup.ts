@@ -61,6 +61,8 @@ export const mockup: Translation<typeof english> = {
   "mockup.fill.auto": "Auto",
   "mockup.fill.black": "Negro",
   "mockup.fill.white": "Blanco",
+  "mockup.shell.title": "Marco del navegador",
+  "mockup.card.title": "Estilo de imagen",
   "mockup.shell.address": "Dirección / Título",
   "mockup.shell.radius": "Radio de esquina",
   "mockup.shell.border": "Borde sutil",

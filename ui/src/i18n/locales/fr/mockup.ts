@@ -62,6 +62,8 @@ export const mockup: Translation<typeof english> = {
   "mockup.fill.auto": "Auto",
   "mockup.fill.black": "Noir",
   "mockup.fill.white": "Blanc",
+  "mockup.shell.title": "Cadre du navigateur",
+  "mockup.card.title": "Style de l’image",
   "mockup.shell.address": "Adresse / Titre",
   "mockup.shell.radius": "Rayon des coins",
   "mockup.shell.border": "Bordure discrète",

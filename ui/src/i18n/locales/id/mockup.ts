@@ -61,6 +61,8 @@ export const mockup: Translation<typeof english> = {
   "mockup.fill.auto": "Otomatis",
   "mockup.fill.black": "Hitam",
   "mockup.fill.white": "Putih",
+  "mockup.shell.title": "Bingkai browser",
+  "mockup.card.title": "Gaya gambar",
   "mockup.shell.address": "Alamat / Judul",
   "mockup.shell.radius": "Radius sudut",
   "mockup.shell.border": "Tepi halus",

@@ -61,6 +61,8 @@ export const mockup: Translation<typeof english> = {
   "mockup.fill.auto": "Auto",
   "mockup.fill.black": "Nero",
   "mockup.fill.white": "Bianco",
+  "mockup.shell.title": "Cornice del browser",
+  "mockup.card.title": "Stile immagine",
   "mockup.shell.address": "Indirizzo / Titolo",
   "mockup.shell.radius": "Raggio angoli",
   "mockup.shell.border": "Bordo sottile",

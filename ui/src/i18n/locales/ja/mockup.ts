@@ -61,6 +61,8 @@ export const mockup: Translation<typeof english> = {
   "mockup.fill.auto": "自動",
   "mockup.fill.black": "黒",
   "mockup.fill.white": "白",
+  "mockup.shell.title": "ブラウザーの枠",
+  "mockup.card.title": "画像スタイル",
   "mockup.shell.address": "アドレス / タイトル",
   "mockup.shell.radius": "角の半径",
   "mockup.shell.border": "控えめな枠線",

@@ -61,6 +61,8 @@ export const mockup: Translation<typeof english> = {
   "mockup.fill.auto": "자동",
   "mockup.fill.black": "검정",
   "mockup.fill.white": "흰색",
+  "mockup.shell.title": "브라우저 프레임",
+  "mockup.card.title": "이미지 스타일",
   "mockup.shell.address": "주소 / 제목",
   "mockup.shell.radius": "모서리 반경",
   "mockup.shell.border": "은은한 테두리",

@@ -61,6 +61,8 @@ export const mockup: Translation<typeof english> = {
   "mockup.fill.auto": "Auto",
   "mockup.fill.black": "Czarny",
   "mockup.fill.white": "Biały",
+  "mockup.shell.title": "Ramka przeglądarki",
+  "mockup.card.title": "Styl obrazu",
   "mockup.shell.address": "Adres / Tytuł",
   "mockup.shell.radius": "Promień narożnika",
   "mockup.shell.border": "Subtelna ramka",

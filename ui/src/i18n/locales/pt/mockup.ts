@@ -61,6 +61,8 @@ export const mockup: Translation<typeof english> = {
   "mockup.fill.auto": "Auto",
   "mockup.fill.black": "Preto",
   "mockup.fill.white": "Branco",
+  "mockup.shell.title": "Moldura do navegador",
+  "mockup.card.title": "Estilo da imagem",
   "mockup.shell.address": "Endereço / Título",
   "mockup.shell.radius": "Raio dos cantos",
   "mockup.shell.border": "Borda sutil",

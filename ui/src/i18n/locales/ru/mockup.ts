@@ -61,6 +61,8 @@ export const mockup: Translation<typeof english> = {
   "mockup.fill.auto": "Авто",
   "mockup.fill.black": "Чёрный",
   "mockup.fill.white": "Белый",
+  "mockup.shell.title": "Рамка браузера",
+  "mockup.card.title": "Стиль изображения",
   "mockup.shell.address": "Адрес / Заголовок",
   "mockup.shell.radius": "Радиус углов",
   "mockup.shell.border": "Тонкая рамка",

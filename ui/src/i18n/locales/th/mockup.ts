@@ -61,6 +61,8 @@ export const mockup: Translation<typeof english> = {
   "mockup.fill.auto": "อัตโนมัติ",
   "mockup.fill.black": "ดำ",
   "mockup.fill.white": "ขาว",
+  "mockup.shell.title": "กรอบเบราว์เซอร์",
+  "mockup.card.title": "สไตล์รูปภาพ",
   "mockup.shell.address": "ที่อยู่ / ชื่อ",
   "mockup.shell.radius": "รัศมีมุม",
   "mockup.shell.border": "ขอบบางๆ",

@@ -61,6 +61,8 @@ export const mockup: Translation<typeof english> = {
   "mockup.fill.auto": "Otomatik",
   "mockup.fill.black": "Siyah",
   "mockup.fill.white": "Beyaz",
+  "mockup.shell.title": "Tarayıcı çerçevesi",
+  "mockup.card.title": "Görsel stili",
   "mockup.shell.address": "Adres / Başlık",
   "mockup.shell.radius": "Köşe yarıçapı",
   "mockup.shell.border": "İnce kenarlık",

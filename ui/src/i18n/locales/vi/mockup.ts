@@ -61,6 +61,8 @@ export const mockup: Translation<typeof english> = {
   "mockup.fill.auto": "Tự động",
   "mockup.fill.black": "Đen",
   "mockup.fill.white": "Trắng",
+  "mockup.shell.title": "Khung trình duyệt",
+  "mockup.card.title": "Kiểu hình ảnh",
   "mockup.shell.address": "Địa chỉ / Tiêu đề",
   "mockup.shell.radius": "Bán kính góc",
   "mockup.shell.border": "Viền mảnh",

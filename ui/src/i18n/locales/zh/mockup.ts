@@ -61,6 +61,8 @@ export const mockup: Translation<typeof english> = {
   "mockup.fill.auto": "自动",
   "mockup.fill.black": "黑色",
   "mockup.fill.white": "白色",
+  "mockup.shell.title": "浏览器外框",
+  "mockup.card.title": "图片样式",
   "mockup.shell.address": "地址 / 标题",
   "mockup.shell.radius": "圆角半径",
   "mockup.shell.border": "细边框",

@@ -131,7 +131,7 @@ export function FolderRow({
   t,
   named,
 }: {
-  model: Pick<SaveModel, "output" | "running" | "chooseOutputDir">;
+  model: Pick<SaveModel, "running" | "chooseOutputDir"> & { output: Pick<OutputSettings, "outputDir"> };
   t: TranslateFn;
   named?: boolean;
 }) {
