@@ -189,6 +189,9 @@ test("the stage zooms, snaps a dragged device to the centre, scales it from a co
   await app.until(`return document.querySelector(${js(`${WS} [data-position].is-active`)})?.dataset.position === "center"`, "the snapped device");
   assert.equal(await activePosition(), "center");
 
+  // The snap glides on a spring: measure the handle only once it stands still.
+  await app.until(`const at = () => { const e = document.querySelector('[data-handle="se"]').getBoundingClientRect(); return e.left + "," + e.top; };
+    const before = at(); await new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))); return at() === before`, "the device at rest");
   // The south-east handle dragged to 1.25 times its distance from the centre: 80 % becomes 100 %.
   const h = await app.eval(`const c = document.querySelector("#mockup-preview").getBoundingClientRect();
     const e = document.querySelector('[data-handle="se"]').getBoundingClientRect();
