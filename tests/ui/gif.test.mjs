@@ -170,3 +170,20 @@ test("a failed preview replaces the earlier picture with its error and a refresh
   assert.equal(await app.eval(`return !!document.querySelector(${js(`${WS} [data-testid="gif-preview-image"]`)})`), false);
   await app.click(`#gif-stage-mode .segment[data-value="edit"]`);
 });
+
+test("resize and loop-count fields clamp what is typed, an empty entry counting as the least", async () => {
+  const cases = async (id, table) => {
+    for (const [typed, shown] of table) {
+      await typeInto(`#${id}`, typed);
+      await app.until(`return document.querySelector("#${id}").value === ${js(shown)}`, `${id} showing ${shown} for "${typed}"`);
+    }
+  };
+  await app.click(`${WS} [data-tool-id="resize"]`);
+  await app.click("#gif-resize-mode");
+  await app.click(`.select-item[data-value="width"]`);
+  await cases("gif-resize-w", [["", "1"], ["0", "1"], ["99999", "8192"], ["300", "300"]]);
+  await app.click(`${WS} [data-tool-id="frames"]`);
+  await app.click("#gif-loop");
+  await app.click(`.select-item[data-value="count"]`);
+  await cases("gif-loop-times", [["", "2"], ["1", "2"], ["50", "10"], ["4", "4"]]);
+});
