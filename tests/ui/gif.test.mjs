@@ -148,6 +148,17 @@ test("V then R shows and exports the picture turned right and mirrored and cropp
   assert.deepEqual(exported, cropped);
 });
 
+test("a change undone before the next render starts still brings the preview up to date", async () => {
+  const estimate = (stale) => `return document.querySelector(${js(`${WS} [data-testid="gif-estimate"] span${stale ? ".is-stale" : ":not(.is-stale)"}`)})`;
+  await app.until(estimate(false), "a fresh preview of the edits");
+  // Turned and turned back within the quiet spell: the document is what was last rendered.
+  await app.eval(`window.dispatchEvent(new KeyboardEvent("keydown", { key: "r", bubbles: true }));
+    await new Promise((done) => setTimeout(done, 50));
+    document.querySelector(${js(`${WS} [data-action="undo"]`)}).click();`);
+  await app.until(estimate(true), "the preview marked outdated");
+  await app.until(estimate(false), "the preview rendered again", 30000);
+});
+
 // A render that fails after an earlier one worked shows the failure, not the older picture.
 test("a failed preview replaces the earlier picture with its error and a refresh button", async () => {
   const frames = Array.from({ length: 2 }, (_, i) => ({ width: 20, height: 10, delay: 10, indices: new Array(200).fill(i) }));
