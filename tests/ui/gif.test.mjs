@@ -147,3 +147,54 @@ test("V then R shows and exports the picture turned right and mirrored and cropp
     ${sample.replace("const [source] = arguments;", "")}`, join(folder, "halves-edited.gif"));
   assert.deepEqual(exported, cropped);
 });
+
+test("a change undone before the next render starts still brings the preview up to date", async () => {
+  const estimate = (stale) => `return document.querySelector(${js(`${WS} [data-testid="gif-estimate"] span${stale ? ".is-stale" : ":not(.is-stale)"}`)})`;
+  await app.until(estimate(false), "a fresh preview of the edits");
+  // Turned and turned back within the quiet spell: the document is what was last rendered.
+  await app.eval(`window.dispatchEvent(new KeyboardEvent("keydown", { key: "r", bubbles: true }));
+    await new Promise((done) => setTimeout(done, 50));
+    document.querySelector(${js(`${WS} [data-action="undo"]`)}).click();`);
+  await app.until(estimate(true), "the preview marked outdated");
+  await app.until(estimate(false), "the preview rendered again", 30000);
+});
+
+// A render that fails after an earlier one worked shows the failure, not the older picture.
+test("a failed preview replaces the earlier picture with its error and a refresh button", async () => {
+  const frames = Array.from({ length: 2 }, (_, i) => ({ width: 20, height: 10, delay: 10, indices: new Array(200).fill(i) }));
+  writeFileSync(join(folder, "fragile.gif"), writeGif({ width: 20, height: 10, loop: 0, frames }));
+  await app.shell("test.queue_dialog", { answer: join(folder, "fragile.gif") });
+  await app.click(`${WS} .view-header-actions .button.is-small`); // Change GIF
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="gif-name"]`)})?.textContent === "· fragile.gif"`, "the new document");
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="gif-canvas"]`)})`, "its frames");
+  await app.click(`#gif-stage-mode .segment[data-value="preview"]`);
+  await app.until(`return document.querySelector(${js(`${WS} [data-testid="gif-preview-image"]`)})?.naturalWidth === 20`, "the first preview");
+  // The source goes bad under the editor; the next render of a change cannot read it.
+  writeFileSync(join(folder, "fragile.gif"), Buffer.from("GIF89a broken"));
+  await app.click(`#gif-stage-mode .segment[data-value="edit"]`);
+  await app.pageKeys("r");
+  await app.click(`#gif-stage-mode .segment[data-value="preview"]`);
+  const shown = await app.until(`const e = document.querySelector(${js(`${WS} [data-testid="gif-preview-error"]`)});
+    return e && [e.querySelector("strong").textContent, e.querySelector("span").textContent !== "", !!e.querySelector("button")]`,
+  "the failed preview", 60000);
+  assert.deepEqual(shown, ["Preview failed", true, true]);
+  assert.equal(await app.eval(`return !!document.querySelector(${js(`${WS} [data-testid="gif-preview-image"]`)})`), false);
+  await app.click(`#gif-stage-mode .segment[data-value="edit"]`);
+});
+
+test("resize and loop-count fields clamp what is typed, an empty entry counting as the least", async () => {
+  const cases = async (id, table) => {
+    for (const [typed, shown] of table) {
+      await typeInto(`#${id}`, typed);
+      await app.until(`return document.querySelector("#${id}").value === ${js(shown)}`, `${id} showing ${shown} for "${typed}"`);
+    }
+  };
+  await app.click(`${WS} [data-tool-id="resize"]`);
+  await app.click("#gif-resize-mode");
+  await app.click(`.select-item[data-value="width"]`);
+  await cases("gif-resize-w", [["", "1"], ["0", "1"], ["99999", "8192"], ["300", "300"]]);
+  await app.click(`${WS} [data-tool-id="frames"]`);
+  await app.click("#gif-loop");
+  await app.click(`.select-item[data-value="count"]`);
+  await cases("gif-loop-times", [["", "2"], ["1", "2"], ["50", "10"], ["4", "4"]]);
+});

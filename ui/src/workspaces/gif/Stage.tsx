@@ -216,6 +216,18 @@ export function Stage({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t
 function PreviewView({ jobs, t, scale }: { jobs: GifJobs; t: TranslateFn; scale: number }) {
   const { preview } = jobs;
   const done = preview.done;
+  // A failed render is shown even over an earlier picture: that one no longer matches the settings.
+  if (preview.status === "error") {
+    return (
+      <div className="gif-preview-state" data-testid="gif-preview-error">
+        <strong>{t("gif.preview.failed")}</strong>
+        <span>{preview.error}</span>
+        <button type="button" className="button is-small" disabled={!jobs.canRender} onClick={() => void jobs.render()}>
+          {t("gif.preview.refresh")}
+        </button>
+      </div>
+    );
+  }
   if (!done) {
     if (preview.status === "running")
       return (
@@ -224,17 +236,6 @@ function PreviewView({ jobs, t, scale }: { jobs: GifJobs; t: TranslateFn; scale:
           {t("gif.preview.rendering")}
         </div>
       );
-    if (preview.status === "error") {
-      return (
-        <div className="gif-preview-state" data-testid="gif-preview-error">
-          <strong>{t("gif.preview.failed")}</strong>
-          <span>{preview.error}</span>
-          <button type="button" className="button is-small" disabled={!jobs.canRender} onClick={() => void jobs.render()}>
-            {t("gif.preview.refresh")}
-          </button>
-        </div>
-      );
-    }
     return (
       <div className="gif-preview-state">
         <span>{t("gif.preview.emptyHint")}</span>

@@ -3,6 +3,7 @@
 import clsx from "clsx";
 import { useRef, type KeyboardEvent, type PointerEvent } from "react";
 import { ChevronLeft, ChevronRight, GripVertical, Pause, Play, Plus, X } from "lucide-react";
+import { Tip } from "../../components/Tip";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions } from "../../lib/format";
 import { clipStarts } from "./clips";
@@ -26,6 +27,9 @@ export function Timeline({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
   const tick = Math.ceil(n / 40);
   const starts = clipStarts(clips);
   const strip = tool === "merge" || clips.length > 1;
+  const playLabel = `${t(playing ? "gif.timeline.pause" : "gif.timeline.play")} (${t("keys.space")})`;
+  const prevLabel = `${t("gif.timeline.prevFrame")} (←)`;
+  const nextLabel = `${t("gif.timeline.nextFrame")} (→)`;
 
   const frameAt = (clientX: number) => {
     const rect = track.current!.getBoundingClientRect();
@@ -55,34 +59,28 @@ export function Timeline({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
     <div className={clsx("gif-timeline", off && "is-inactive", strip && "has-clips")} data-testid="gif-timeline">
       {strip && <ClipStrip editor={editor} t={t} starts={starts} />}
       <div className="gif-timeline-controls">
-        <button
-          type="button"
-          className="icon-button"
-          disabled={off || n <= 1}
-          onClick={() => editor.setPlaying(!playing)}
-          aria-label={`${t(playing ? "gif.timeline.pause" : "gif.timeline.play")} (${t("keys.space")})`}
-          data-action="play"
-        >
-          {playing ? <Pause size={15} /> : <Play size={15} />}
-        </button>
-        <button
-          type="button"
-          className="icon-button"
-          disabled={off}
-          onClick={() => editor.step(-1)}
-          aria-label={`${t("gif.timeline.prevFrame")} (←)`}
-        >
-          <ChevronLeft size={15} />
-        </button>
-        <button
-          type="button"
-          className="icon-button"
-          disabled={off}
-          onClick={() => editor.step(1)}
-          aria-label={`${t("gif.timeline.nextFrame")} (→)`}
-        >
-          <ChevronRight size={15} />
-        </button>
+        <Tip label={playLabel}>
+          <button
+            type="button"
+            className="icon-button"
+            disabled={off || n <= 1}
+            onClick={() => editor.setPlaying(!playing)}
+            aria-label={playLabel}
+            data-action="play"
+          >
+            {playing ? <Pause size={15} /> : <Play size={15} />}
+          </button>
+        </Tip>
+        <Tip label={prevLabel}>
+          <button type="button" className="icon-button" disabled={off} onClick={() => editor.step(-1)} aria-label={prevLabel}>
+            <ChevronLeft size={15} />
+          </button>
+        </Tip>
+        <Tip label={nextLabel}>
+          <button type="button" className="icon-button" disabled={off} onClick={() => editor.step(1)} aria-label={nextLabel}>
+            <ChevronRight size={15} />
+          </button>
+        </Tip>
         <span className="gif-time" data-testid="gif-time">
           {formatTimeline(before)} / {formatTimeline(total)} · #{frame + 1}/{n}
         </span>

@@ -5,6 +5,7 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions } from "../../lib/format";
 import { Slider, Switch } from "../shared/controls";
 import { NumberField } from "../crop/controls";
+import { WholeField } from "./WholeField";
 import { clampRect, largestBox, orient, orientedCrop, outputSize, storedCrop, type OrientationOp } from "./geometry";
 import { effectiveOrder, type GifLoopMode, type GifPlaybackOrder, type GifResizeSpec } from "./model";
 import { RATIOS, ratioAspect, type GifEditor } from "./useGifEditor";
@@ -233,31 +234,34 @@ function ResizeOptions({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
         }))}
       />
       {r.mode === "width" && (
-        <NumberField
+        <WholeField
           id="gif-resize-w"
           label="W"
           prefix="W"
           value={r.width}
           range={SIDE}
+          fallback={1}
           onChange={(width) => set({ mode: "width", width })}
         />
       )}
       {r.mode === "height" && (
-        <NumberField
+        <WholeField
           id="gif-resize-h"
           label="H"
           prefix="H"
           value={r.height}
           range={SIDE}
+          fallback={1}
           onChange={(height) => set({ mode: "height", height })}
         />
       )}
       {r.mode === "maxEdge" && (
-        <NumberField
+        <WholeField
           id="gif-resize-edge"
           label={t("gif.resize.mode.maxEdge")}
           value={r.maxEdge}
           range={SIDE}
+          fallback={1}
           onChange={(maxEdge) => set({ mode: "maxEdge", maxEdge })}
         />
       )}
@@ -274,20 +278,22 @@ function ResizeOptions({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
         ))}
       {r.mode === "exact" && (
         <>
-          <NumberField
+          <WholeField
             id="gif-resize-ew"
             label="W"
             prefix="W"
             value={r.width}
             range={SIDE}
+            fallback={1}
             onChange={(width) => set({ mode: "exact", width, height: lock ? side(width / aspect) : r.height })}
           />
-          <NumberField
+          <WholeField
             id="gif-resize-eh"
             label="H"
             prefix="H"
             value={r.height}
             range={SIDE}
+            fallback={1}
             onChange={(height) => set({ mode: "exact", height, width: lock ? side(height * aspect) : r.width })}
           />
           <label className="field-row-inline" htmlFor="gif-resize-lock">
@@ -393,11 +399,12 @@ function FramesOptions({ editor, t }: { editor: GifEditor; t: TranslateFn }) {
         options={(["keep", "forever", "once", "count"] as const).map((value) => ({ value, label: t(`gif.loop.${value}`) }))}
       />
       {loop.kind === "count" && (
-        <NumberField
+        <WholeField
           id="gif-loop-times"
           label={t("gif.loop.count")}
           value={loop.times}
           range={{ min: 2, max: 10 }}
+          fallback={2}
           onChange={(times) => editor.setParams({ loopMode: { kind: "count", times } })}
         />
       )}

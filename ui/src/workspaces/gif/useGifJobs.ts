@@ -80,9 +80,11 @@ export function useGifJobs(editor: GifEditor, t: TranslateFn) {
   const present = editor.history.present;
 
   // A document change throws the export and split results away and marks a preview stale.
+  // Once the document moves away from the last request, coming back to it (an undo) renders again.
   useEffect(() => {
     setPreview((p) => (p.done && !p.stale ? { ...p, stale: true } : p));
     setExportedPath(null);
+    if (requested.current !== JSON.stringify(present)) requested.current = null;
   }, [present]);
   useEffect(() => {
     const onReset = () => {
