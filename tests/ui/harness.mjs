@@ -47,28 +47,37 @@ async function waitFor(what, probe, timeoutMs = 20000) {
 }
 
 // An X display of our own: Xvfb on the first free number, plus metacity as window manager.
+// Xvfb picks a free display itself, taking it through its lock file, and writes the number on fd 3
+// once it accepts connections. Test files started side by side so never share a display (choosing a
+// number here and checking for its socket let two files land on one X server, and the first to
+// finish took the other's window with it).
 export async function startDisplay() {
-  for (let n = 90 + (process.pid % 50); n < 400; n++) {
-    if (existsSync(`/tmp/.X11-unix/X${n}`) || existsSync(`/tmp/.X${n}-lock`)) continue;
-    const xvfb = spawn("Xvfb", [`:${n}`, "-screen", "0", process.env.VELMORA_UI_SCREEN ?? "1600x1000x24", "-nolisten", "tcp"], {
-      stdio: "ignore",
-      detached: true,
+  const xvfb = spawn("Xvfb", ["-displayfd", "3", "-screen", "0", process.env.VELMORA_UI_SCREEN ?? "1600x1000x24", "-nolisten", "tcp"], {
+    stdio: ["ignore", "ignore", "ignore", "pipe"],
+    detached: true,
+  });
+  let number;
+  try {
+    number = await new Promise((resolve, reject) => {
+      let text = "";
+      const timer = setTimeout(() => reject(new Error("Xvfb did not start within 10 s")), 10000);
+      xvfb.stdio[3].on("data", (chunk) => {
+        text += chunk;
+        if (text.includes("\n")) (clearTimeout(timer), xvfb.stdio[3].destroy(), resolve(text.trim()));
+      });
+      xvfb.on("exit", (code) => (clearTimeout(timer), reject(new Error(`Xvfb ended (${code}) before it took a display`))));
     });
-    const display = `:${n}`;
-    try {
-      await waitFor("Xvfb", async () => existsSync(`/tmp/.X11-unix/X${n}`), 5000);
-    } catch {
-      try { process.kill(-xvfb.pid, "SIGKILL"); } catch {}
-      continue;
-    }
-    const wm = spawn(process.env.VELMORA_UI_WM ?? "metacity", ["--replace"], {
-      stdio: "ignore",
-      detached: true,
-      env: { ...process.env, DISPLAY: display },
-    });
-    return { display, processes: [wm, xvfb] };
+  } catch (error) {
+    try { process.kill(-xvfb.pid, "SIGKILL"); } catch {}
+    throw error;
   }
-  throw new Error("no free X display");
+  const display = `:${number}`;
+  const wm = spawn(process.env.VELMORA_UI_WM ?? "metacity", ["--replace"], {
+    stdio: "ignore",
+    detached: true,
+    env: { ...process.env, DISPLAY: display },
+  });
+  return { display, processes: [wm, xvfb] };
 }
 
 // A plain WebKitGTK browser, for pages opened outside the application.

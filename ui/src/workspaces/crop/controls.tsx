@@ -16,6 +16,7 @@ export function NumberField({
   value,
   range,
   disabled,
+  settle = (text) => committedValue(text, range),
   onChange,
 }: {
   id: string;
@@ -25,12 +26,14 @@ export function NumberField({
   value: number;
   range: { min: number; max: number };
   disabled?: boolean;
+  // What a finished entry becomes on leaving the field; by default a readable entry in range only.
+  settle?: (text: string) => number | null;
   onChange: (value: number) => void;
 }) {
   const [typing, setTyping] = useState<string | null>(null);
   const commit = () => {
     if (typing !== null) {
-      const value = committedValue(typing, range);
+      const value = settle(typing);
       if (value !== null) onChange(value);
     }
     setTyping(null);
