@@ -222,7 +222,7 @@ Result<EraserExportResult> export_image(EraserManager& manager, const EraserExpo
   imaging::Bytes bytes;
   switch (request.format) {
     case imaging::OutputFormat::Jpeg:
-      bytes = TRY(imaging::encode_jpeg_bytes(imaging::flatten_alpha_onto_white(image), quality));
+      bytes = TRY(imaging::encode_jpeg_bytes(image, imaging::kWhite, quality));
       break;
     case imaging::OutputFormat::Png: bytes = TRY(imaging::encode_png_bytes(image)); break;
     case imaging::OutputFormat::Webp: bytes = TRY(imaging::encode_webp_bytes(image, quality)); break;

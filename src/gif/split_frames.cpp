@@ -88,7 +88,7 @@ Result<imaging::Bytes> encode_frame(const imaging::Bytes& gif, std::size_t posit
   auto frame = imaging::decode_gif_frame_bytes(gif);
   if (!frame) return fail("cannot decode exploded frame #{}: {}", position, frame.error());
   if (format == GifSplitFormat::Png) return imaging::encode_png_bytes(*frame);
-  if (format == GifSplitFormat::Jpg) return imaging::encode_jpeg_bytes(imaging::flatten_alpha_onto_white(*frame), quality);
+  if (format == GifSplitFormat::Jpg) return imaging::encode_jpeg_bytes(*frame, imaging::kWhite, quality);
   return imaging::encode_webp_bytes(*frame, quality);
 }
 

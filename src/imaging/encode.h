@@ -47,6 +47,13 @@ enum class JpegEffort { Smallest, Fast };
 Result<Bytes> encode_jpeg_bytes(const RgbImage& image, std::uint8_t quality, const OptionalBytes& icc_profile = {},
                                 const OptionalBytes& exif = {}, JpegEffort effort = JpegEffort::Smallest);
 
+// The same for RGBA flattened onto `background` (as flatten_alpha_onto): an opaque raster is read
+// as it stands, with no flattened copy, to the same bytes. `transparent`, when given, learns
+// whether some pixel was below 255.
+Result<Bytes> encode_jpeg_bytes(const RgbaImage& image, Rgb background, std::uint8_t quality,
+                                const OptionalBytes& icc_profile = {}, const OptionalBytes& exif = {},
+                                bool* transparent = nullptr, JpegEffort effort = JpegEffort::Smallest);
+
 // Lossy WebP (alpha kept). With metadata the RIFF container is rebuilt: VP8X, ICCP, the encoded
 // chunks, EXIF; without, libwebp's output is returned unchanged.
 Result<Bytes> encode_webp_bytes(const RgbaImage& image, std::uint8_t quality, const OptionalBytes& icc_profile = {},

@@ -19,8 +19,7 @@ Result<ReencodedImage> reencode(OutputFormat format, const RgbaImage& image, std
   ReencodedImage out;
   switch (format) {
     case OutputFormat::Jpeg:
-      out.alpha_flattened = has_transparency(image);
-      out.bytes = TRY(encode_jpeg_bytes(flatten_alpha_onto(image, background), quality, icc_profile));
+      out.bytes = TRY(encode_jpeg_bytes(image, background, quality, icc_profile, {}, &out.alpha_flattened));
       out.quality = quality;
       break;
     case OutputFormat::Png:

@@ -49,7 +49,7 @@ bool is_own_thumbnail(const ImageProps& p, std::uint32_t edge) {
 Result<Bytes> encode_thumbnail(const RgbaImage& rgba, bool& png) {
   png = has_transparency(rgba);
   if (png) return encode_png_bytes(rgba);
-  return encode_jpeg_bytes(flatten_alpha_onto_white(rgba), kThumbnailJpegQuality, {}, {}, JpegEffort::Fast);
+  return encode_jpeg_bytes(rgba, kWhite, kThumbnailJpegQuality, {}, {}, nullptr, JpegEffort::Fast);
 }
 
 // Writes an unnamed file (or a hidden sibling where unnamed files are not possible) and puts it

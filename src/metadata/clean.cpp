@@ -71,7 +71,7 @@ Result<Rewritten> bake_orientation(ByteView bytes, SourceFormat format, bool kee
   r.warnings.push_back("orientationBaked");
   switch (format) {
     case SourceFormat::Jpeg:
-      r.bytes = TRY(imaging::encode_jpeg_bytes(imaging::flatten_alpha_onto(decoded.rgba, imaging::kWhite), kBakeQuality, icc));
+      r.bytes = TRY(imaging::encode_jpeg_bytes(decoded.rgba, imaging::kWhite, kBakeQuality, icc));
       r.lossless = false;
       break;
     case SourceFormat::Png:

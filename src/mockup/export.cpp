@@ -53,7 +53,7 @@ Result<imaging::Bytes> encode(RgbaImage& image, imaging::OutputFormat format, st
     case imaging::OutputFormat::Webp:
       return imaging::encode_webp_bytes(image, q);
     case imaging::OutputFormat::Jpeg:
-      return imaging::encode_jpeg_bytes(imaging::flatten_alpha_onto_white(image), q);
+      return imaging::encode_jpeg_bytes(image, imaging::kWhite, q);
   }
   return fail("unsupported output format");
 }

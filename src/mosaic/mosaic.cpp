@@ -56,7 +56,7 @@ Result<imaging::Bytes> encode(const FaceMosaicRequest& request, const imaging::R
       imaging::Rgb background = imaging::kWhite;
       if (request.background) background = TRY(imaging::parse_hex_color(*request.background));
       if (imaging::has_transparency(image)) warnings.push_back(FaceMosaicWarning::AlphaFlattened);
-      return imaging::encode_jpeg_bytes(imaging::flatten_alpha_onto(image, background), q, icc);
+      return imaging::encode_jpeg_bytes(image, background, q, icc);
     }
   }
   return fail("unknown output format");

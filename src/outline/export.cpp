@@ -38,7 +38,7 @@ Result<imaging::Bytes> encode(const imaging::RgbaImage& image, imaging::OutputFo
     case imaging::OutputFormat::Webp: return imaging::encode_webp_bytes(image, quality);
     case imaging::OutputFormat::Jpeg: {
       const imaging::Rgb bg = imaging::parse_hex_color(background).value_or(imaging::kWhite);
-      return imaging::encode_jpeg_bytes(imaging::flatten_alpha_onto(image, bg), quality);
+      return imaging::encode_jpeg_bytes(image, bg, quality);
     }
     case imaging::OutputFormat::Png: break;
   }

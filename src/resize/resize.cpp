@@ -60,7 +60,7 @@ Result<Encoded> encode(const imaging::RgbaImage& canvas, bool opaque, const Resi
       return Encoded{TRY(imaging::encode_webp_bytes(canvas, quality, icc)), quality, false};
     case imaging::OutputFormat::Jpeg:
       if (!opaque) warnings.push_back({ResizeWarningCode::AlphaFlattened, hex_of(background)});
-      return Encoded{TRY(imaging::encode_jpeg_bytes(imaging::flatten_alpha_onto(canvas, background), quality, icc)),
+      return Encoded{TRY(imaging::encode_jpeg_bytes(canvas, background, quality, icc)),
                      quality, false};
   }
   return fail("unknown output format");

@@ -32,10 +32,10 @@ Result<Encoded> encode(const WatermarkRequest& request, const imaging::RgbaImage
   const std::uint8_t quality = clamp_quality(request.quality);
   switch (request.format) {
     case imaging::OutputFormat::Jpeg: {
-      if (imaging::has_transparency(marked))
-        warnings.push_back({WatermarkWarningCode::AlphaFlattened, hex_of(background)});
-      const auto flat = imaging::flatten_alpha_onto(marked, background);
-      return Encoded{TRY(imaging::encode_jpeg_bytes(flat, quality)), quality, false};
+      bool transparent = false;
+      auto bytes = TRY(imaging::encode_jpeg_bytes(marked, background, quality, {}, {}, &transparent));
+      if (transparent) warnings.push_back({WatermarkWarningCode::AlphaFlattened, hex_of(background)});
+      return Encoded{std::move(bytes), quality, false};
     }
     case imaging::OutputFormat::Png:
       return Encoded{TRY(imaging::encode_png_bytes(marked)), std::nullopt, true};

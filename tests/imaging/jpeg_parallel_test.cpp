@@ -8,6 +8,7 @@
 // count rows in parallel and join the runs of empty blocks across their ranges: the flat cases.
 // A candidate scan on a job writes from the symbols its counting pass recorded, or, when they
 // outgrow the record, codes its blocks again: the noisy fixture takes both ways in one image.
+// An opaque RGBA raster is encoded in place, without its RGB copy, to the same bytes.
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -23,6 +24,7 @@
 #include "mozjpeg/jpeglib.h"
 // clang-format on
 
+#include "imaging/alpha.h"
 #include "imaging/encode.h"
 #include "imaging/encode/jpeg_jobs.h"
 
@@ -58,6 +60,15 @@ PixelBytes photo(std::uint32_t w, std::uint32_t h, int channels) {
       }
     }
   return px;
+}
+
+RgbaImage with_alpha(std::uint32_t w, std::uint32_t h, const PixelBytes& rgb, std::uint8_t alpha) {
+  auto out = RgbaImage::uninitialised(w, h);
+  for (std::size_t i = 0; i < std::size_t{w} * h; ++i) {
+    std::copy_n(rgb.begin() + i * 3, 3, out.pixels.begin() + i * 4);
+    out.pixels[i * 4 + 3] = alpha;
+  }
+  return out;
 }
 
 // The threads that ran a job, to show the runner really spread the work.
@@ -152,11 +163,29 @@ TEST(JpegParallel, SameBytesAsOneThread) {
     // The shipped encoder is the 4:2:0 profile without restarts.
     if (c.layout == Layout::Yuv420 && c.restart_rows == 0) {
       EXPECT_EQ(encode_jpeg_bytes(RgbImage{c.width, c.height, px}, 82).value(), serial);
+      bool transparent = true;
+      EXPECT_EQ(encode_jpeg_bytes(with_alpha(c.width, c.height, px, 255), kWhite, 82, {}, {}, &transparent).value(),
+                serial);
+      EXPECT_FALSE(transparent);
       if (c.width * c.height > 1'000'000 && std::thread::hardware_concurrency() > 1) {
         EXPECT_GT(recorder.threads.size(), 1u);
       }
     }
   }
+}
+
+// A raster with transparency is flattened onto the background first, as before.
+TEST(JpegParallel, TranslucentRgbaIsFlattened) {
+  const std::uint32_t w = 301, h = 203;
+  const PixelBytes rgb = photo(w, h, 3);
+  RgbaImage image = with_alpha(w, h, rgb, 255);
+  for (std::size_t i = 0; i < image.pixels.size() / 4; i += 7) image.pixels[i * 4 + 3] = std::uint8_t(i % 255);
+  const Rgb background{10, 200, 30};
+  bool transparent = false;
+  const Bytes bytes = encode_jpeg_bytes(image, background, 90, {}, {}, &transparent).value();
+  EXPECT_TRUE(transparent);
+  EXPECT_EQ(bytes, encode_jpeg_bytes(flatten_alpha_onto(image, background), 90).value());
+  EXPECT_NE(bytes, encode_jpeg_bytes(with_alpha(w, h, rgb, 255), background, 90).value());
 }
 
 }  // namespace

@@ -187,6 +187,34 @@ TEST(Colours, FlatteningAndUnpremultiplyAreExact) {
   EXPECT_EQ(pre, (std::vector<std::uint8_t>{128, 128, 255, 128, 0, 0, 0, 0, 9, 8, 7, 255, 1, 2}));
 }
 
+// Large rasters are scanned and flattened in bands of rows side by side: one translucent pixel in
+// the last row, and a region that starts and ends inside bands, come out as in one pass.
+TEST(Colours, FlatteningLargeRastersByBands) {
+  const std::uint32_t w = 1501, h = 2203;
+  RgbaImage image = RgbaImage::uninitialised(w, h);
+  for (std::size_t i = 0; i < image.pixels.size(); ++i) image.pixels[i] = (i % 4 == 3) ? 255 : std::uint8_t(i * 7);
+  EXPECT_FALSE(has_transparency(image));
+  const std::size_t last = (std::size_t{h - 1} * w + 700) * 4;
+  image.pixels[last + 3] = 0;
+  EXPECT_TRUE(has_transparency(image));
+  const RgbImage flat = flatten_alpha_onto(image, Rgb{1, 2, 3});
+  for (std::size_t i = 0; i < std::size_t{w} * h; ++i) {
+    const bool cleared = i * 4 == last;
+    for (int c = 0; c < 3; ++c)
+      ASSERT_EQ(flat.pixels[i * 3 + c], cleared ? c + 1 : image.pixels[i * 4 + c]) << i;
+  }
+  for (const bool includes_it : {true, false}) {
+    const PixelRegion region{400, includes_it ? 900u : 100u, 1000, includes_it ? h - 900 : 1500};
+    bool transparent = !includes_it;
+    const RgbImage part = flatten_alpha_onto(image, Rgb{1, 2, 3}, region, &transparent);
+    EXPECT_EQ(transparent, includes_it);
+    for (std::uint32_t y = 0; y < region.height; ++y)
+      for (std::uint32_t x = 0; x < region.width; ++x)
+        ASSERT_EQ(part.pixels[(std::size_t{y} * region.width + x) * 3],
+                  flat.pixels[(std::size_t{region.y + y} * w + region.x + x) * 3]);
+  }
+}
+
 TEST(Orientation, EveryTransformOfATwoByThreeRaster) {
   // Pixels numbered 0..5 row by row in a 3 × 2 raster: 0 1 2 / 3 4 5.
   RgbaImage src{3, 2, PixelBytes(24)};

@@ -46,8 +46,9 @@ RgbaImage reference(const RgbaImage& src, unsigned angle, bool flip_h, bool flip
 }
 
 TEST(ApplyTransform, EveryTurnAndMirrorMatchesTheStepByStepDefinition) {
-  // 130 × 67 crosses the tile edges in both directions; 3 × 2 is the smallest asymmetric case.
-  for (auto [w, h] : {std::pair{3u, 2u}, std::pair{130u, 67u}, std::pair{1u, 5u}})
+  // 130 × 67 crosses the tile edges in both directions; 3 × 2 is the smallest asymmetric case;
+  // 1537 × 1201 is shared out in bands of rows between threads.
+  for (auto [w, h] : {std::pair{3u, 2u}, std::pair{130u, 67u}, std::pair{1u, 5u}, std::pair{1537u, 1201u}})
     for (unsigned angle : {0u, 90u, 180u, 270u})
       for (int flips = 0; flips < 4; ++flips) {
         const bool fh = flips & 1, fv = flips & 2;

@@ -15,6 +15,7 @@
 
 #include "core/cancel_point.h"
 #include "core/parallel_loop.h"
+#include "imaging/alpha.h"
 #include "imaging/encode.h"
 #include "imaging/encode/jpeg_jobs.h"
 
@@ -30,6 +31,23 @@ void run_jpeg_jobs(void*, std::size_t count, double work, void (*job)(void*, std
 namespace {
 
 constexpr std::size_t kFirstBuffer = 64 * 1024;
+
+// The rows the compressor reads: RGB, or RGBA whose alpha it skips (the library converts both
+// with the same arithmetic, so they give the same bytes).
+struct SourceRows {
+  const std::uint8_t* pixels;
+  std::size_t stride;
+  std::uint32_t width, height;
+  int components;
+  J_COLOR_SPACE space;
+};
+
+template <unsigned Channels>
+SourceRows rows_of(const Raster<Channels>& image) {
+  static_assert(Channels == 3 || Channels == 4);
+  return {image.pixels.data(), image.stride(), image.width, image.height, int{Channels},
+          Channels == 3 ? JCS_RGB : JCS_EXT_RGBX};
+}
 
 class JpegEncoder {
  public:
@@ -48,7 +66,7 @@ class JpegEncoder {
 
   // Everything that may long-jump back lives in this frame, with no object that needs
   // destroying: the output and the message are members.
-  bool run(const RgbImage& image, int quality, ByteView icc, ByteView exif, JpegEffort effort) {
+  bool run(const SourceRows& image, int quality, ByteView icc, ByteView exif, JpegEffort effort) {
     if (setjmp(err_.jump)) return false;
     jpeg_create_compress(&cinfo_);
     created_ = true;
@@ -57,8 +75,8 @@ class JpegEncoder {
     dest_.next_output_byte = out_.data();
     dest_.free_in_buffer = out_.size();
     cinfo_.dest = &dest_;
-    cinfo_.in_color_space = JCS_RGB;
-    cinfo_.input_components = 3;
+    cinfo_.in_color_space = image.space;
+    cinfo_.input_components = image.components;
     if (effort == JpegEffort::Fast) jpeg_c_set_int_param(&cinfo_, JINT_COMPRESS_PROFILE, JCP_FASTEST);
     jpeg_set_defaults(&cinfo_);
     cinfo_.image_width = image.width;
@@ -83,13 +101,13 @@ class JpegEncoder {
         jpeg_write_marker(&cinfo_, JPEG_APP0 + 2, marker_.data(), static_cast<unsigned>(marker_.size()));
       }
     }
-    const std::size_t stride = image.stride();
+    const std::size_t stride = image.stride;
     while (cinfo_.next_scanline < cinfo_.image_height) {
       if (cancel_requested()) return cancelled();
       JSAMPROW rows[16];
       const JDIMENSION first = cinfo_.next_scanline;
       const JDIMENSION n = std::min<JDIMENSION>(16, cinfo_.image_height - first);
-      for (JDIMENSION i = 0; i < n; ++i) rows[i] = const_cast<JSAMPROW>(image.pixels.data() + (first + i) * stride);
+      for (JDIMENSION i = 0; i < n; ++i) rows[i] = const_cast<JSAMPROW>(image.pixels + (first + i) * stride);
       jpeg_write_scanlines(&cinfo_, rows, n);
     }
     if (cancel_requested()) return cancelled();  // before the costly passes over the whole image
@@ -146,17 +164,32 @@ class JpegEncoder {
 
 ByteView view_of(const OptionalBytes& b) { return b ? ByteView(*b) : ByteView(); }
 
-}  // namespace
-
-Result<Bytes> encode_jpeg_bytes(const RgbImage& image, std::uint8_t quality, const OptionalBytes& icc_profile,
-                                const OptionalBytes& exif, JpegEffort effort) {
+template <unsigned Channels>
+Result<Bytes> encode_rows(const Raster<Channels>& image, std::uint8_t quality, const OptionalBytes& icc_profile,
+                          const OptionalBytes& exif, JpegEffort effort) {
   TRY(validate_format_dimensions(OutputFormat::Jpeg, image.width, image.height));
   if (image.pixels.size() < image.stride() * image.height)
     return fail("JPEG encode failed: {}", "raster is smaller than its size");
   JpegEncoder encoder;
-  if (!encoder.run(image, quality, view_of(icc_profile), view_of(exif), effort))
+  if (!encoder.run(rows_of(image), quality, view_of(icc_profile), view_of(exif), effort))
     return fail("JPEG encode failed: {}", encoder.message());
   return encoder.take_output();
+}
+
+}  // namespace
+
+Result<Bytes> encode_jpeg_bytes(const RgbImage& image, std::uint8_t quality, const OptionalBytes& icc_profile,
+                                const OptionalBytes& exif, JpegEffort effort) {
+  return encode_rows(image, quality, icc_profile, exif, effort);
+}
+
+Result<Bytes> encode_jpeg_bytes(const RgbaImage& image, Rgb background, std::uint8_t quality,
+                                const OptionalBytes& icc_profile, const OptionalBytes& exif, bool* transparent,
+                                JpegEffort effort) {
+  const bool flatten = has_transparency(image);
+  if (transparent) *transparent = flatten;
+  if (flatten) return encode_rows(flatten_alpha_onto(image, background), quality, icc_profile, exif, effort);
+  return encode_rows(image, quality, icc_profile, exif, effort);
 }
 
 }  // namespace velmora::imaging
