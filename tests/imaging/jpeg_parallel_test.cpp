@@ -8,6 +8,9 @@
 // count rows in parallel and join the runs of empty blocks across their ranges: the flat cases.
 // A candidate scan on a job writes from the symbols its counting pass recorded, or, when they
 // outgrow the record, codes its blocks again: the noisy fixture takes both ways in one image.
+// Large AC candidate scans are counted in segments of block rows side by side and joined (the
+// flat band has segments with no coefficient at all), then written piece by piece; and the main
+// pass converts and downsamples the rows in its jobs, as the rows are kept: the larger cases.
 // An opaque RGBA raster is encoded in place, without its RGB copy, to the same bytes.
 
 #include <gtest/gtest.h>
@@ -71,28 +74,32 @@ RgbaImage with_alpha(std::uint32_t w, std::uint32_t h, const PixelBytes& rgb, st
   return out;
 }
 
-// The threads that ran a job, to show the runner really spread the work.
+// The threads that ran a job, to show the runner really spread the work. Jobs call the runner
+// again for work of their own, so each call keeps its job apart.
 struct Recorder {
-  void (*job)(void*, std::size_t);
-  void* context;
   std::mutex mutex;
   std::set<std::thread::id> threads;
 };
 
+struct RecordedCall {
+  Recorder* recorder;
+  void (*job)(void*, std::size_t);
+  void* context;
+};
+
 void recording_runner(void* self, std::size_t count, double work, void (*job)(void*, std::size_t), void* context) {
-  auto* rec = static_cast<Recorder*>(self);
-  rec->job = job, rec->context = context;
+  RecordedCall call{static_cast<Recorder*>(self), job, context};
   run_jpeg_jobs(
       nullptr, count, work,
       [](void* raw, std::size_t i) {
-        auto* r = static_cast<Recorder*>(raw);
+        auto* c = static_cast<RecordedCall*>(raw);
         {
-          const std::lock_guard lock(r->mutex);
-          r->threads.insert(std::this_thread::get_id());
+          const std::lock_guard lock(c->recorder->mutex);
+          c->recorder->threads.insert(std::this_thread::get_id());
         }
-        r->job(r->context, i);
+        c->job(c->context, i);
       },
-      rec);
+      &call);
 }
 
 // The shipped encoder's profile (mozjpeg's defaults, optimised Huffman tables and scans), with the
@@ -103,6 +110,7 @@ Bytes compress(const Case& c, const PixelBytes& px, Recorder* recorder) {
   cinfo.err = jpeg_std_error(&err);
   jpeg_create_compress(&cinfo);
   if (recorder) jpeg_c_set_job_runner(&cinfo, recording_runner, recorder);
+  jpeg_c_set_input_kept(&cinfo, TRUE);  // the rows are `px`'s
   unsigned char* out = nullptr;
   unsigned long size = 0;
   jpeg_mem_dest(&cinfo, &out, &size);

@@ -71,6 +71,7 @@ class JpegEncoder {
     jpeg_create_compress(&cinfo_);
     created_ = true;
     jpeg_c_set_job_runner(&cinfo_, run_jpeg_jobs, nullptr);
+    jpeg_c_set_input_kept(&cinfo_, TRUE);  // the rows are the raster's, alive until the end
     out_.resize(std::max<std::size_t>(kFirstBuffer, std::size_t{image.width} * image.height / 4));
     dest_.next_output_byte = out_.data();
     dest_.free_in_buffer = out_.size();
