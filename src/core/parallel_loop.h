@@ -3,7 +3,9 @@
  * threads, the caller's included, and returns when every part is done. Helpers take a slot of
  * the process's work limiter on their own thread and only run while they hold it, so a loop
  * started inside a busy batch borrows only the processors the batch leaves idle; parts a helper
- * does not take (no slot, or a thread that could not start) run on the calling thread. Parts are
+ * does not take (no slot, or a thread that could not start) run on the calling thread. Helpers
+ * are threads kept for the process's life, woken for each loop; a part may start a loop of its
+ * own, whose helpers are the threads then idle. Parts are
  * handed out in index order, so each part must own the output it writes. The body must not
  * throw or jump out (C++ callers use `velmora::parallel_for`, which carries exceptions across). */
 #pragma once
