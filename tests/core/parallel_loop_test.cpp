@@ -1,5 +1,6 @@
 // The parallel loop: every part once whatever the threads, the first failure in index order,
-// and the whole loop on the calling thread when no helper may run.
+// the whole loop on the calling thread when no helper may run, loops started by parts, and the
+// same helper threads from one loop to the next.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -61,6 +62,25 @@ TEST(ParallelFor, RunsOnTheCallerWhenTheLimiterHasNoSlotToLend) {
   parallel_for(64, 8, [&](std::size_t) { threads.insert(std::this_thread::get_id()); });
   release.count_down();
   EXPECT_EQ(threads, std::set<std::thread::id>{std::this_thread::get_id()});
+}
+
+TEST(ParallelFor, APartMayRunALoopOfItsOwn) {
+  std::vector<std::atomic<int>> runs(16 * 64);
+  parallel_for(16, 8, [&](std::size_t outer) {
+    parallel_for(64, 8, [&](std::size_t inner) { ++runs[outer * 64 + inner]; });
+  });
+  for (std::size_t i = 0; i < runs.size(); ++i) ASSERT_EQ(runs[i], 1) << i;
+}
+
+TEST(ParallelFor, HelpersAreKeptFromOneLoopToTheNext) {
+  static std::atomic<int> threads_seen{0};
+  for (int round = 0; round < 200; ++round)
+    parallel_for(64, 8, [](std::size_t) {
+      thread_local bool seen = false;
+      if (!seen) seen = true, ++threads_seen;
+    });
+  // A thread started per loop would make this about 1,400.
+  EXPECT_LE(threads_seen.load(), int(std::max(1u, std::thread::hardware_concurrency())) + 1);
 }
 
 TEST(ParallelThreads, OneRuleBoundedByPartsWorkAndProcessors) {
