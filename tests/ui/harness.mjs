@@ -12,10 +12,10 @@
 // call test.queue_dialog {answer}, test.drop {paths, phase?, x?, y?}, test.activate_menu {id} and
 // test.clipboard (what the clipboard holds: {image: {width, height} or null, uriList}).
 import { execFileSync, spawn } from "node:child_process";
-import { copyFileSync, mkdtempSync, mkdirSync, rmSync, existsSync } from "node:fs";
+import { copyFileSync, mkdtempSync, mkdirSync, rmSync, existsSync, writeFileSync } from "node:fs";
 import { createServer } from "node:net";
 import { tmpdir } from "node:os";
-import { dirname, join, resolve } from "node:path";
+import { basename, dirname, join, resolve } from "node:path";
 
 const ROOT = resolve(import.meta.dirname, "../..");
 export const APP = process.env.VELMORA_APP ?? join(ROOT, "build/bin/velmora");
@@ -117,8 +117,14 @@ export async function startApp({ env = {}, args = [], prepare, binary = APP, url
   };
   delete driverEnv.WAYLAND_DISPLAY;
   if (!("WEBKIT_DISABLE_COMPOSITING_MODE" in env)) delete driverEnv.WEBKIT_DISABLE_COMPOSITING_MODE;
-  const driver = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: "ignore", detached: true, env: driverEnv });
+  const driver = spawn("WebKitWebDriver", [`--port=${port}`], { stdio: ["ignore", "ignore", "pipe"], detached: true, env: driverEnv });
   const app = new RunningApp(`http://127.0.0.1:${port}`, home, [driver, ...processes], display);
+  // The app's own stderr comes through the driver: a page whose web process ended is named in
+  // every later failure, which would otherwise read as an unrelated driver error.
+  driver.stderr.setEncoding("utf8");
+  driver.stderr.on("data", (text) => {
+    for (const line of text.split("\n")) if (line.includes("web process ended")) app.lostPage(line.trim());
+  });
   app.ownsHome = given === undefined;
   try {
     await waitFor("WebKitWebDriver", async () => (await app.wd("GET", "/status")).ready, 10000);
@@ -155,8 +161,19 @@ class RunningApp {
       signal: AbortSignal.timeout(timeoutMs),
     });
     const json = await response.json();
-    if (!response.ok) throw new Error(`${method} ${path}: ${json.value?.error} ${json.value?.message}`);
+    if (!response.ok) {
+      if (/page crash or hang/.test(json.value?.message)) this.lostPage(json.value.message);
+      const ended = this.pageEnded ? ` (${this.pageEnded})` : "";
+      throw new Error(`${method} ${path}: ${json.value?.error} ${json.value?.message}${ended}`);
+    }
     return json.value;
+  }
+
+  // Marks this file for the test command, which runs a file whose page was lost once more.
+  lostPage(why) {
+    if (this.pageEnded) return;
+    this.pageEnded = why;
+    if (process.env.VELMORA_UI_LOST) writeFileSync(join(process.env.VELMORA_UI_LOST, basename(process.argv[1])), why);
   }
 
   s(path) {
@@ -265,7 +282,9 @@ class RunningApp {
         await this.wd("POST", this.s(`/element/${element}/click`), {});
         return;
       } catch (error) {
-        const refused = /stale element reference|element click intercepted|element not interactable|no such element/.test(error.message);
+        // "Could not parse element ..." is the driver's own look at the element (is it a file
+        // input?) failing while the page changes under it, before any click is dispatched.
+        const refused = /stale element reference|element click intercepted|element not interactable|no such element|Could not (parse|retrieve) element/.test(error.message);
         if (!refused || Date.now() > end) throw error;
         await sleep(50);
       }

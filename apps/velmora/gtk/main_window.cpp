@@ -1,3 +1,4 @@
+#include <cstdio>
 #include <fmt/format.h>
 
 #include "app/theme.h"
@@ -83,6 +84,14 @@ MainWindow::MainWindow(DesktopShell& shell, const WindowConfig& config, WebKitWe
                      static_cast<DesktopShell*>(shell)->quit(0);
                    }),
                    &shell_);
+  // A page that went blank because its web process ended says so where it can be read.
+  g_signal_connect(view_, "web-process-terminated", G_CALLBACK(+[](WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer) {
+                     std::fprintf(stderr, "velmora: the page's web process ended (%s)\n",
+                                  reason == WEBKIT_WEB_PROCESS_CRASHED              ? "crashed"
+                                  : reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory limit"
+                                                                                       : "terminated");
+                   }),
+                   nullptr);
   g_signal_connect(window_, "configure-event", G_CALLBACK(&MainWindow::on_configure), this);
   g_signal_connect(window_, "window-state-event", G_CALLBACK(&MainWindow::on_state), this);
   drops_.connect(GTK_WIDGET(view_));
