@@ -52,10 +52,22 @@ test("without its models a dropped picture shows at once at its size; the models
 after(() => app?.stop());
 
 const drawn = () => app.eval(`return document.querySelector(${js(`${WS} [data-testid="cutout-mask"]`)})?.dataset.drawn ?? ""`);
-// Pointer events over the stage at image pixel (x, y), in one turn of the page.
+// Pointer events over the stage at image pixel (x, y), in one turn of the page, once the picture
+// has stopped moving: read while the stage still fits it, its box is not where the stage maps
+// the pointer.
 const pointer = (moves) =>
   app.eval(
-    `const img = document.querySelector(${js(`${WS} [data-testid="stage-image"]`)}).getBoundingClientRect();
+    `const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
+     const box = () => JSON.stringify(document.querySelector(${js(`${WS} [data-testid="stage-image"]`)}).getBoundingClientRect());
+     for (let last = "", tries = 0; tries < 100; ++tries) {
+       await Promise.all(document.getAnimations().filter((a) => a.playState === "running" && a.effect?.getTiming().iterations !== Infinity)
+         .map((a) => a.finished.catch(() => {})));
+       const now = box();
+       if (now === last && JSON.parse(now).width > 0) break;
+       last = now;
+       await frame();
+     }
+     const img = document.querySelector(${js(`${WS} [data-testid="stage-image"]`)}).getBoundingClientRect();
      const stage = document.querySelector(${js(`${WS} [data-testid="editing-stage"]`)});
      for (const [type, x, y, buttons] of ${js(moves)})
        stage.dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, pointerId: 3, pointerType: "mouse",

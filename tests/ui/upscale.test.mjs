@@ -1,6 +1,8 @@
 // The upscale workspace with the generated nearest-neighbour model (tests/fixtures/models/
 // generate.py): the download prompt while the model is missing, then a 4× run whose running item
-// shows its tile percent and whose result shows in the before/after viewer.
+// shows its tile percent and whose result shows in the before/after viewer. The run's model is
+// the variant whose tiles take tens of milliseconds each on one thread: with the plain one, the
+// twenty tile events could reach a busy page in one burst and draw only 0 % and 100 %.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -47,7 +49,7 @@ test("without the model the screen offers its download", async () => {
 });
 
 test("a 4× run shows its tile percent, then the upscaled file in the viewer", async () => {
-  installFixtureModel(app.home, MODEL);
+  installFixtureModel(app.home, "upscale-slow-tiles.onnx", MODEL);
   await openTool(); // opening the tool reads the model list again
   await dismissToasts();
   await app.shell("test.drop", { paths: [join(pictures, "photo.png")], phase: "drop" });
