@@ -3,17 +3,25 @@
 // store it inverted) and are converted with their embedded profile, or by the plain ink formula
 // when there is none.
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
+#include <mutex>
 #include <optional>
+#include <vector>
 
 #include <jpeglib.h>
 #include <jerror.h>
 
+#include "core/parallel.h"
 #include "imaging/colour.h"
 #include "imaging/decode.h"
 #include "imaging/decode/decoder.h"
+#include "imaging/decode/jpeg_bands.h"
 #include "imaging/exif.h"
 
 namespace velmora::imaging::decode {
@@ -23,6 +31,7 @@ struct ErrorManager {
   jpeg_error_mgr pub;
   std::jmp_buf jump;
   bool hit_end_of_data = false;
+  bool warned = false;  // any warning at all
 };
 
 [[noreturn]] void on_error_exit(j_common_ptr cinfo) {
@@ -35,6 +44,7 @@ struct ErrorManager {
 // tolerated as every viewer does.
 void on_emit_message(j_common_ptr cinfo, int level) {
   auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+  if (level < 0) err->warned = true;
   if (level < 0 && (err->pub.msg_code == JWRN_JPEG_EOF || err->pub.msg_code == JWRN_HIT_MARKER))
     err->hit_end_of_data = true;
 }
@@ -94,6 +104,80 @@ struct StreamSource {
   }
 };
 
+// A large baseline file decodes in row bands side by side, each band by a decompressor of its
+// own over the same bytes. libjpeg's skip to a band's first row decodes only the entropy-coded
+// data before it (about a third of the cost of decoding those rows), so the bands are sized to
+// end together, and a skip yields the rows a straight read does (the tests hold it to that for
+// every sampling taken here). A reader that finished a band is taken up again by a later one,
+// skipping only the rows between: a loop that gets no helper threads reads straight through,
+// as the serial decode does. Any warning at all sends the image back to the serial decode, whose
+// rules for damaged data then decide.
+constexpr std::uint64_t kBandedPixels = std::uint64_t{1} << 21;  // about 2 MP
+constexpr std::size_t kMaxBands = 4;  // past four, each further band saves less than it adds
+constexpr double kPixelsPerBand = double(1 << 20);
+constexpr double kSkipShare = 0.32;    // the cost of skipping a row against decoding it, on photos
+constexpr JDIMENSION kBandAlign = 16;  // the tallest row of MCUs
+
+struct BandReader {
+  jpeg_decompress_struct cinfo{};
+  ErrorManager err{};
+  bool created = false;
+  BandReader() = default;
+  BandReader(const BandReader&) = delete;
+  BandReader& operator=(const BandReader&) = delete;
+  ~BandReader() {
+    if (created) jpeg_destroy_decompress(&cinfo);
+  }
+};
+
+// Rows [first, end) into the raster, with a reader that stands at or before `first`. False on
+// any error or warning: the reader is then spent.
+bool read_band(BandReader& r, ByteView bytes, RgbaImage& out, JDIMENSION first, JDIMENSION end) {
+  if (setjmp(r.err.jump)) return false;
+  if (!r.created) {
+    r.cinfo.err = jpeg_std_error(&r.err.pub);
+    r.err.pub.error_exit = on_error_exit;
+    r.err.pub.emit_message = on_emit_message;
+    r.err.pub.output_message = on_output_message;
+    r.created = true;
+    jpeg_create_decompress(&r.cinfo);
+    jpeg_mem_src(&r.cinfo, bytes.data(), static_cast<unsigned long>(bytes.size()));
+    jpeg_read_header(&r.cinfo, TRUE);
+    r.cinfo.out_color_space = JCS_EXT_RGBA;
+    jpeg_start_decompress(&r.cinfo);
+    if (r.cinfo.output_width != out.width || r.cinfo.output_height != out.height || r.cinfo.output_components != 4)
+      return false;
+  }
+  const JDIMENSION at = r.cinfo.output_scanline;
+  if (at > first || (at < first && jpeg_skip_scanlines(&r.cinfo, first - at) != first - at)) return false;
+  std::uint8_t* const base = out.pixels.data();
+  const std::size_t stride = out.stride();
+  JSAMPROW rows[16];
+  while (r.cinfo.output_scanline < end) {
+    if (cancel_requested()) return false;
+    const JDIMENSION row = r.cinfo.output_scanline;
+    const JDIMENSION n = std::min<JDIMENSION>(16, end - row);
+    for (JDIMENSION i = 0; i < n; ++i) rows[i] = base + (row + i) * stride;
+    jpeg_read_scanlines(&r.cinfo, rows, n);
+  }
+  return !r.err.warned;
+}
+
+// The bands' first rows, and the height last, for `bands` readers that start together: band k+1
+// starts at x(k+1) = (1 - s) x(k) + T, where s is the skip's share and T each band's time.
+std::vector<JDIMENSION> band_edges(JDIMENSION height, std::size_t bands) {
+  const double t = height * kSkipShare / (1 - std::pow(1 - kSkipShare, double(bands)));
+  std::vector<JDIMENSION> edges{0};
+  double x = 0;
+  for (std::size_t k = 1; k < bands; ++k) {
+    x = (1 - kSkipShare) * x + t;
+    const auto row = static_cast<JDIMENSION>(std::lround(x / kBandAlign)) * kBandAlign;
+    if (row > edges.back() && row < height) edges.push_back(row);
+  }
+  edges.push_back(height);
+  return edges;
+}
+
 class JpegDecoder final : public Decoder {
  public:
   JpegDecoder(ByteView bytes, const ByteSource* more) : bytes_(bytes), more_(more) {
@@ -148,6 +232,10 @@ class JpegDecoder final : public Decoder {
                                          static_cast<std::uint32_t>(scaled(cinfo_.image_height, eighths)));
     if (setjmp(err_.jump)) return failed(err_.hit_end_of_data ? ImageStatus::UnexpectedEof : ImageStatus::InvalidData);
     read_icc();
+    if (eighths == 8 && !cmyk && bandable() && decode_bands()) {
+      out_.icc_profile = std::move(icc_);
+      return std::move(out_);
+    }
     cinfo_.out_color_space = cmyk ? JCS_CMYK : JCS_EXT_RGBA;
     cinfo_.scale_num = eighths;
     cinfo_.scale_denom = 8;
@@ -173,6 +261,54 @@ class JpegDecoder final : public Decoder {
       out_.icc_profile = std::move(icc_);
     }
     return std::move(out_);
+  }
+
+  // A full-size decode may go in bands: one Huffman-coded scan, whole in memory, grey or YCbCr
+  // with full-resolution chroma at most halved each way, large enough to repay the extra readers.
+  bool bandable() {
+    if (more_ || cinfo_.progressive_mode || cinfo_.arith_code || jpeg_has_multiple_scans(&cinfo_)) return false;
+    if (std::uint64_t{cinfo_.image_width} * cinfo_.image_height < kBandedPixels) return false;
+    if (cinfo_.jpeg_color_space == JCS_GRAYSCALE) return cinfo_.num_components == 1;
+    if (cinfo_.jpeg_color_space != JCS_YCbCr || cinfo_.num_components != 3) return false;
+    const jpeg_component_info* c = cinfo_.comp_info;
+    return c[0].h_samp_factor <= 2 && c[0].v_samp_factor <= 2 && c[1].h_samp_factor == 1 &&
+           c[1].v_samp_factor == 1 && c[2].h_samp_factor == 1 && c[2].v_samp_factor == 1;
+  }
+
+  // The raster in bands; false when a band met anything but clean data (or a cancel), and the
+  // serial decode is to run instead.
+  bool decode_bands() {
+    RgbaImage& out = out_.rgba;
+    const std::size_t bands = parallel_threads(kMaxBands, double(out.width) * out.height, kPixelsPerBand);
+    if (bands < 2) return false;
+    const std::vector<JDIMENSION> edges = band_edges(out.height, bands);
+    std::mutex mutex;
+    std::vector<std::unique_ptr<BandReader>> idle;  // readers at the end of the band they read
+    std::atomic<bool> clean{true};
+    parallel_for(edges.size() - 1, edges.size() - 1, [&](std::size_t k) {
+      if (!clean.load(std::memory_order_relaxed)) return;
+      std::unique_ptr<BandReader> reader;
+      {
+        // Bands start in index order: every idle reader stands at or before this band; the one
+        // furthest on has the least to skip.
+        std::lock_guard lock(mutex);
+        auto best = std::max_element(idle.begin(), idle.end(), [](const auto& a, const auto& b) {
+          return a->cinfo.output_scanline < b->cinfo.output_scanline;
+        });
+        if (best != idle.end()) {
+          reader = std::move(*best);
+          idle.erase(best);
+        }
+      }
+      if (!reader) reader = std::make_unique<BandReader>();
+      if (!read_band(*reader, bytes_, out, edges[k], edges[k + 1])) {
+        clean.store(false, std::memory_order_relaxed);
+        return;
+      }
+      std::lock_guard lock(mutex);
+      idle.push_back(std::move(reader));
+    });
+    return clean.load();
   }
 
   // The first APP1 marker holding EXIF, without its "Exif\0\0" prefix.
@@ -203,6 +339,15 @@ class JpegDecoder final : public Decoder {
 };
 
 }  // namespace
+
+std::vector<std::uint32_t> jpeg_band_edges(std::uint32_t height, std::size_t bands) {
+  return band_edges(height, bands);
+}
+
+bool decode_jpeg_band(ByteView bytes, RgbaImage& out, std::uint32_t first, std::uint32_t end) {
+  BandReader reader;
+  return read_band(reader, bytes, out, first, end);
+}
 
 std::unique_ptr<Decoder> make_jpeg_decoder(ByteView bytes, const ByteSource* more) {
   return std::make_unique<JpegDecoder>(bytes, more);
