@@ -65,10 +65,13 @@ test("a 4× run shows its tile percent, then the upscaled file in the viewer", a
   await app.click(`${WS} .view-header-actions .segment[data-value="compare"]`);
   await app.until(`return document.querySelector(${js(railLine)})`, "the rail again");
   // Every text the running item's viewer line shows, as the page draws it.
-  await app.eval(`window.seenProgress = []; window.seenStripe = [];
+  await app.eval(`window.seenProgress = []; window.seenAt = []; window.seenStripe = [];
     new MutationObserver(() => {
       const line = document.querySelector(${js(`${WS} [data-testid="upscale-progress"]`)});
-      if (line && window.seenProgress.at(-1) !== line.textContent) window.seenProgress.push(line.textContent.trim());
+      if (line && window.seenProgress.at(-1) !== line.textContent.trim()) {
+        window.seenProgress.push(line.textContent.trim());
+        window.seenAt.push(Math.round(performance.now()));
+      }
       const stripe = document.querySelector(${js(`${WS} [data-testid="compare-rail"] .card-progress`)});
       if (stripe) window.seenStripe.push(Number(stripe.getAttribute("aria-valuenow")));
     }).observe(document.body, { subtree: true, childList: true, characterData: true });`);
@@ -77,8 +80,9 @@ test("a 4× run shows its tile percent, then the upscaled file in the viewer", a
   await dismissToasts();
   await app.click(`${WS} [data-action="run"]`);
   assert.equal(await toast("Upscaled"), "Upscaled 1 image");
-  const seen = await app.eval(`return window.seenProgress`);
-  assert.ok(seen.some((text) => /^Upscaling ([1-9]\d?)% \((\d+)\/20\)$/.test(text)), `a share between the tiles: ${js(seen)}`);
+  const [seen, at] = await app.eval(`return [window.seenProgress, window.seenAt]`);
+  // The times (ms) say whether the page went without drawing through the run, or the tiles came together.
+  assert.ok(seen.some((text) => /^Upscaling ([1-9]\d?)% \((\d+)\/20\)$/.test(text)), `a share between the tiles: ${js(seen)} at ${js(at)}`);
   const stripe = await app.eval(`return window.seenStripe`);
   assert.ok(stripe.some((percent) => percent > 0 && percent < 100), `the rail card's stripe follows the tiles: ${js(stripe)}`);
   const shown = await app.until(`return document.querySelector(${js(`${WS} [data-testid="zoom-result"] img`)})?.getAttribute("src")`,
