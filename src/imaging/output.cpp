@@ -12,8 +12,8 @@
 #include <random>
 #include <vector>
 
-#include "core/text.h"
 #include "core/paths.h"
+#include "core/text.h"
 #include "imaging/file_io.h"
 #include "imaging/pending_file.h"
 
@@ -30,9 +30,8 @@ fs::path numbered_sibling(const fs::path& path, unsigned n) {
   const auto name = file_name_of(path);
   const NameParts parts = split_file_name(name ? std::string_view(*name) : std::string_view());
   const std::string stem = text::to_valid_utf8(parts.stem);
-  const std::string numbered = parts.extension
-                                   ? fmt::format("{}-{}.{}", stem, n, text::to_valid_utf8(*parts.extension))
-                                   : fmt::format("{}-{}", stem, n);
+  const std::string numbered = parts.extension ? fmt::format("{}-{}.{}", stem, n, text::to_valid_utf8(*parts.extension))
+                                               : fmt::format("{}-{}", stem, n);
   const fs::path parent = name ? path.parent_path() : path;
   return parent / numbered;
 }
@@ -63,7 +62,7 @@ Result<fs::path> write_output_file(const ResolvedPath& output, ByteView bytes, b
       if (::fsync(pending->fd()) != 0) return fail("cannot write {}: {}", output.display, system_text(errno));
     }
     if (const int moved = pending->publish_replacing(path); moved != 0)
-      return fail("cannot write {}: {}", output.display, system_text(moved));
+      return fail("cannot write {}: {}", output.display, publish_error_text(moved));
     if (!pending->close(error)) return fail("cannot write {}: {}", output.display, system_text(error));
     return path;
   }

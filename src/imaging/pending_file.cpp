@@ -1,7 +1,9 @@
 #include "imaging/pending_file.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <stdio.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -9,8 +11,6 @@
 #include <cstring>
 #include <random>
 #include <string>
-
-#include <fmt/format.h>
 
 namespace velmora::imaging {
 namespace fs = std::filesystem;
@@ -33,7 +33,22 @@ int move_exclusive(const fs::path& from, const fs::path& target) {
   return 0;
 }
 
+// 0 when `target` may be replaced: absent, a regular file or a link to one. A rename puts a
+// regular file in place of anything, so run as root an output mistyped as /dev/null would replace
+// the machine's /dev/null. (A node made between this look and the rename is not seen; the
+// mistakes this guards against were there long before.)
+int replaceable(const fs::path& target) {
+  struct stat st {};
+  if (::stat(target.c_str(), &st) != 0) return 0;  // absent (or a dangling link): the rename decides
+  if (S_ISREG(st.st_mode)) return 0;
+  return S_ISDIR(st.st_mode) ? EISDIR : kNotRegularFile;
+}
+
 }  // namespace
+
+std::string publish_error_text(int answer) {
+  return answer == kNotRegularFile ? std::string("not a regular file") : std::string(std::strerror(answer));
+}
 
 Result<PendingFile> PendingFile::create(const fs::path& dir, mode_t mode) {
   const int unnamed = ::open(dir.c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, mode);
@@ -88,6 +103,7 @@ int PendingFile::publish_exclusive(const fs::path& target) {
 }
 
 int PendingFile::publish_replacing(const fs::path& target) {
+  if (const int refused = replaceable(target); refused != 0) return refused;
   if (!sibling_.empty()) {
     if (::rename(sibling_.c_str(), target.c_str()) != 0) return errno;
     published_ = true;

@@ -7,10 +7,19 @@
 #include <sys/types.h>
 
 #include <filesystem>
+#include <string>
 
 #include "core/result.h"
 
 namespace velmora::imaging {
+
+// The answer of publish_replacing for a target that exists and is neither a regular file nor a
+// link to one. Not an errno: the system has no code for it.
+inline constexpr int kNotRegularFile = -1;
+
+// The text of a publish answer: the system's text of an errno, "not a regular file" for
+// kNotRegularFile.
+std::string publish_error_text(int answer);
 
 class PendingFile {
  public:
@@ -26,7 +35,9 @@ class PendingFile {
   // Names the file `target` unless that name exists. Answers 0, EEXIST when the name is taken,
   // or another errno.
   int publish_exclusive(const std::filesystem::path& target);
-  // Names the file `target`, replacing whatever is there. Answers 0 or an errno.
+  // Names the file `target`, replacing a regular file (or a link to one, which is replaced, not
+  // followed) that is there. A FIFO, device or socket there is left alone (kNotRegularFile), as is
+  // a folder (EISDIR). Answers 0, kNotRegularFile or an errno.
   int publish_replacing(const std::filesystem::path& target);
   // Closes the descriptor; false with `error` set when the close reports a failed write.
   bool close(int& error);

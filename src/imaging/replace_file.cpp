@@ -56,7 +56,7 @@ Status replace_file_in_place(const fs::path& file, ByteView bytes, const std::st
   }
   if (::fsync(pending->fd()) != 0) return fail("cannot write {}: {}", shown, std::strerror(errno));
   if (const int replaced = pending->publish_replacing(target); replaced != 0)
-    return fail("cannot replace {}: {}", shown, std::strerror(replaced));
+    return fail("cannot replace {}: {}", shown, publish_error_text(replaced));
   sync_folder(folder);
   return {};
 }

@@ -60,7 +60,7 @@ Status write_cache_file(const fs::path& dir, const fs::path& target, ByteView by
   int error = 0;
   if (!write_all(pending->fd(), bytes, error)) return fail("cannot write thumbnail cache: {}", std::strerror(error));
   if (const int moved = pending->publish_replacing(target); moved != 0)
-    return fail("cannot write thumbnail cache: {}", std::strerror(moved));
+    return fail("cannot write thumbnail cache: {}", publish_error_text(moved));
   if (!pending->close(error)) return fail("cannot write thumbnail cache: {}", std::strerror(error));
   return {};
 }

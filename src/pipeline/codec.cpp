@@ -1,5 +1,3 @@
-#include <functional>
-
 #include "compress/png_quantize.h"
 #include "compress/target_encode.h"
 #include "core/source_file.h"
@@ -11,12 +9,10 @@
 
 namespace velmora::pipeline {
 
-Result<PipelineFrame> decode_source_frame(const ResolvedPath& path, bool uses_ai, bool keep_metadata,
-                                          const std::function<void()>& on_read) {
+Result<PipelineFrame> decode_source_frame(const ResolvedPath& path, bool uses_ai, bool keep_metadata) {
   PipelineFrame frame;
   {
     const SourceBytes bytes = TRY(read_source(path));
-    if (on_read) on_read();
     // With a model in the chain every source goes to sRGB, the colour space the models expect.
     auto decoded = TRY(imaging::decode_image_bytes(bytes, /*keep_wide_gamut=*/!uses_ai));
     imaging::add_source_warnings(frame.warnings, decoded.props);

@@ -39,9 +39,7 @@ struct EncodedFrame {
   imaging::OutputFormat format = imaging::OutputFormat::Jpeg;
 };
 
-// `on_read` is called once the file's bytes are in memory, before decoding.
-Result<PipelineFrame> decode_source_frame(const ResolvedPath& path, bool uses_ai, bool keep_metadata,
-                                          const std::function<void()>& on_read = {});
+Result<PipelineFrame> decode_source_frame(const ResolvedPath& path, bool uses_ai, bool keep_metadata);
 
 Result<EncodedFrame> encode_frame_output(const PipelineFrame& frame, const PipelineOutputConfig& output,
                                          imaging::Rgb matte);

@@ -1,7 +1,6 @@
 #include <chrono>
-#include <mutex>
 #include <thread>
-#include <unordered_map>
+#include <unordered_set>
 
 #include "core/batch.h"
 #include "imaging/output.h"
@@ -12,26 +11,19 @@
 namespace velmora::pipeline {
 namespace {
 
-// The inputs of this run not read yet. An output may take any name but one of these: with
-// overwrite on it would replace a source before it was processed.
-class UnreadInputs {
+// The inputs of this run. An output may take any name but one of these, read or not: with
+// overwrite on it would lose the user's source, and one not read yet before it was processed.
+class RunInputs {
  public:
-  explicit UnreadInputs(const std::vector<ResolvedPath>& inputs) {
-    for (const auto& input : inputs) ++unread_[input.canonical];
-  }
-  void mark_read(const ResolvedPath& input) {
-    std::lock_guard lock(mutex_);
-    if (auto it = unread_.find(input.canonical); it != unread_.end() && --it->second == 0) unread_.erase(it);
+  explicit RunInputs(const std::vector<ResolvedPath>& inputs) {
+    for (const auto& input : inputs) canonical_.insert(input.canonical);
   }
   bool holds(const std::filesystem::path& candidate) const {
-    const std::string key = normalized_path_string(candidate);
-    std::lock_guard lock(mutex_);
-    return unread_.contains(key);
+    return canonical_.contains(normalized_path_string(candidate));
   }
 
  private:
-  mutable std::mutex mutex_;
-  std::unordered_map<std::string, std::size_t> unread_;
+  std::unordered_set<std::string> canonical_;
 };
 
 struct RunContext {
@@ -43,7 +35,7 @@ struct RunContext {
   const PipelineAiContext& ai;
   const CancelFlag& cancel;
   const ProgressSink& emit;
-  UnreadInputs& unread;
+  const RunInputs& inputs;
 };
 
 PipelineStepProgress running(std::size_t index, const std::string& input, std::size_t step_index, std::size_t total,
@@ -69,8 +61,7 @@ Result<PipelineBatchItem> run_pipeline_item(std::size_t index, const ResolvedPat
   };
   TRY(stop_point());
   run.emit(running(index, shown, 0, total, nullptr, "decode"));
-  PipelineFrame frame =
-      TRY(decode_source_frame(input, run.uses_ai, run.output.keep_metadata, [&] { run.unread.mark_read(input); }));
+  PipelineFrame frame = TRY(decode_source_frame(input, run.uses_ai, run.output.keep_metadata));
 
   for (std::size_t k = 1; k <= total; ++k) {
     const PipelineStep& step = run.steps[k - 1];
@@ -97,7 +88,7 @@ Result<PipelineBatchItem> run_pipeline_item(std::size_t index, const ResolvedPat
   EncodedFrame encoded = TRY(encode_frame_output(frame, run.output, run.matte));
   const auto candidate = TRY(resolve_output_path(shown, index, frame.image.width, frame.image.height, encoded.format,
                                                  run.output, now_seconds()));
-  const bool overwrite = run.output.overwrite && !run.unread.holds(candidate);
+  const bool overwrite = run.output.overwrite && !run.inputs.holds(candidate);
   const auto written = TRY(imaging::write_output_file(candidate, encoded.bytes, overwrite));
 
   PipelineBatchItem o;
@@ -141,8 +132,8 @@ Result<std::vector<PipelineRunItem>> run_pipeline_batch(const PipelineRunRequest
   std::vector<ResolvedPath> inputs;
   inputs.reserve(request.inputs.size());
   for (const auto& path : request.inputs) inputs.push_back(resolve_path(path));
-  UnreadInputs unread(inputs);
-  const RunContext run{steps, request.output, matte, uses_ai, marks, ai, cancel, emit, unread};
+  const RunInputs own_inputs(inputs);
+  const RunContext run{steps, request.output, matte, uses_ai, marks, ai, cancel, emit, own_inputs};
   const std::size_t total = steps.size();
 
   BatchFunctions<ResolvedPath, PipelineRunItem> fns{

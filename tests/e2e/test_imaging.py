@@ -1,8 +1,9 @@
-"""Probing, thumbnails and the start-up trimming of the thumbnail cache through velmora-invoke,
-checked with Pillow."""
+"""Probing, thumbnails, the start-up trimming of the thumbnail cache and the shared output writing
+through velmora-invoke, checked with Pillow."""
 import json
 import os
 import pathlib
+import stat
 import time
 
 from PIL import Image
@@ -67,3 +68,28 @@ def test_probing_and_thumbnails_of_a_folder_fifo_device_or_oversize_file_answer_
     for label, path, _ in unreadable_sources:
         status, lines, _ = invoke.run("get_thumbnail", json.dumps({"path": path, "maxEdge": 200}), timeout=10)
         assert "error" in lines[-1], label
+
+
+def test_overwrite_never_replaces_a_fifo_or_device_at_the_output_path(invoke, tmp_path):
+    """Run as root a rename over /dev/null would replace the machine's own; the targets here are
+    made in tmp_path (a FIFO, links to a FIFO and to /dev/null, a device node where allowed)."""
+    Image.new("RGB", (8, 6), (200, 30, 30)).save(tmp_path / "src.png")
+    fifo = tmp_path / "pipe.png"
+    os.mkfifo(fifo)
+    os.symlink(fifo, tmp_path / "pipe-link.png")
+    os.symlink("/dev/null", tmp_path / "null-link.png")
+    targets = [fifo, tmp_path / "pipe-link.png", tmp_path / "null-link.png"]
+    try:
+        os.mknod(tmp_path / "null.png", stat.S_IFCHR | 0o666, os.makedev(1, 3))
+        targets.append(tmp_path / "null.png")
+    except OSError:  # not allowed here
+        pass
+    commands = [("compress_image", dict(format="png")), ("convert_image", dict(format="png"))]
+    for command, settings in commands:
+        for target in targets:
+            kind = stat.S_IFMT(os.lstat(target).st_mode)
+            request = dict(input=str(tmp_path / "src.png"), output=str(target), overwrite=True, **settings)
+            status, lines, _ = invoke.run(command, json.dumps({"request": request}))
+            assert lines[-1] == {"error": f"cannot write {target}: not a regular file"}, (command, target)
+            assert stat.S_IFMT(os.lstat(target).st_mode) == kind, (command, target)
+    assert sorted(p.name for p in tmp_path.iterdir()) == sorted(["src.png"] + [t.name for t in targets])

@@ -1,23 +1,25 @@
 // Output files, colours, alpha and the small shared rules.
 
-#include <gtest/gtest.h>
+#include "imaging/output.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/sysmacros.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <fstream>
 
-#include "fixtures.h"
 #include "core/paths.h"
+#include "fixtures.h"
 #include "imaging/alpha.h"
+#include "imaging/file_io.h"
 #include "imaging/hex_color.h"
 #include "imaging/orientation.h"
-#include "imaging/output.h"
 #include "imaging/output_format.h"
 #include "imaging/pending_file.h"
-#include "imaging/file_io.h"
 #include "imaging/source_format.h"
 #include "support/test_app.h"
 
@@ -32,7 +34,9 @@ std::string slurp(const fs::path& p) {
   return std::string(std::istreambuf_iterator<char>(in), {});
 }
 
-ByteView text_bytes(const std::string& s) { return ByteView(reinterpret_cast<const std::uint8_t*>(s.data()), s.size()); }
+ByteView text_bytes(const std::string& s) {
+  return ByteView(reinterpret_cast<const std::uint8_t*>(s.data()), s.size());
+}
 
 // Entries of a folder other than the given names (temporary files left behind show here).
 std::vector<std::string> leftovers(const fs::path& dir, std::initializer_list<std::string> expected) {
@@ -69,9 +73,11 @@ TEST(WriteOutput, NoFreeNameAfterNineThousandNineHundredNinetyNine) {
   const fs::path a = dir.path() / "a.png";
   std::ofstream(a).put('x');
   for (unsigned n = 2; n <= kMaxNumberedName; ++n) std::ofstream(numbered_sibling(a, n)).put('x');
-  EXPECT_EQ(error_of(write_output_file(a, text_bytes("y"), false)), "cannot find an available output filename for " + a.string());
+  EXPECT_EQ(error_of(write_output_file(a, text_bytes("y"), false)),
+            "cannot find an available output filename for " + a.string());
   EXPECT_FALSE(fs::exists(dir.path() / "a-10000.png"));
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 9999) << "no temporary file left";
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 9999)
+      << "no temporary file left";
 }
 
 // A write that fails part-way (here: the file-size limit) must leave no partial file and must not
@@ -131,11 +137,56 @@ TEST(WriteOutput, PublishingTakesAFreeNameOrReplaces) {
   EXPECT_TRUE(leftovers(dir.path(), {"a.png"}).empty());
 }
 
+// Overwrite replaces a file, never a FIFO, device or folder that sits at the output path (run as
+// root, a mistyped /dev/null would otherwise be replaced); a link to a file is replaced as ever.
+TEST(WriteOutput, OverwriteReplacesOnlyARegularFileOrALinkToOne) {
+  velmora::test::TempDir dir;
+  const fs::path fifo = dir.path() / "pipe.png", folder = dir.path() / "folder.png";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  fs::create_directory(folder);
+  fs::create_symlink(fifo, dir.path() / "pipe-link.png");
+  fs::create_symlink("/dev/null", dir.path() / "null-link.png");
+  std::vector<std::pair<std::string, std::string>> refused = {{"pipe.png", "not a regular file"},
+                                                              {"pipe-link.png", "not a regular file"},
+                                                              {"null-link.png", "not a regular file"},
+                                                              {"folder.png", "Is a directory"}};
+  // A device node of our own, where we may make one (as root).
+  if (::mknod((dir.path() / "null.png").c_str(), S_IFCHR | 0666, ::makedev(1, 3)) == 0)
+    refused.emplace_back("null.png", "not a regular file");
+  for (const auto& [name, reason] : refused) {
+    const fs::path target = dir.path() / name;
+    const auto kind = fs::symlink_status(target).type();
+    EXPECT_EQ(error_of(write_output_file(target, text_bytes("new"), true)),
+              "cannot write " + target.string() + ": " + reason);
+    EXPECT_EQ(fs::symlink_status(target).type(), kind) << name << " is left as it was";
+  }
+  EXPECT_EQ(fs::status(fifo).type(), fs::file_type::fifo);
+  {
+    auto pending = PendingFile::create(dir.path());
+    ASSERT_TRUE(pending);
+    EXPECT_EQ(pending->publish_replacing(fifo), kNotRegularFile);
+  }
+
+  std::ofstream(dir.path() / "real.png") << "old";
+  fs::create_symlink(dir.path() / "real.png", dir.path() / "real-link.png");
+  EXPECT_EQ(write_output_file(dir.path() / "real-link.png", text_bytes("new"), true).value(),
+            dir.path() / "real-link.png");
+  EXPECT_FALSE(fs::is_symlink(dir.path() / "real-link.png")) << "the link is replaced, not followed";
+  EXPECT_EQ(slurp(dir.path() / "real-link.png"), "new");
+  EXPECT_EQ(slurp(dir.path() / "real.png"), "old");
+  std::vector<std::string> names = {"real.png", "real-link.png"};
+  for (const auto& [name, reason] : refused) names.push_back(name);
+  for (const auto& e : fs::directory_iterator(dir.path()))
+    EXPECT_NE(std::find(names.begin(), names.end(), e.path().filename().string()), names.end())
+        << "left behind: " << e.path();
+}
+
 TEST(WriteOutput, ParentThatIsAFileCannotBeCreated) {
   velmora::test::TempDir dir;
   std::ofstream(dir.path() / "file") << "x";
   const auto written = write_output_file(dir.path() / "file" / "a.png", text_bytes("y"), false);
-  EXPECT_TRUE(error_of(written).starts_with("cannot create " + (dir.path() / "file").string() + ": ")) << error_of(written);
+  EXPECT_TRUE(error_of(written).starts_with("cannot create " + (dir.path() / "file").string() + ": "))
+      << error_of(written);
 }
 
 TEST(SameFile, SpellingsLinksAndInodes) {
@@ -149,23 +200,22 @@ TEST(SameFile, SpellingsLinksAndInodes) {
   fs::create_hard_link(y / "a.png", dir.path() / "a-hard.png");
   const std::string base = dir.path().string();
   const std::tuple<std::string, std::string, bool> cases[] = {
-      {base + "/x/y/a.png", base + "/x/y//a.png", true},
-      {base + "/x/y/./a.png", base + "/x/y/a.png", true},
-      {base + "/a-link.png", base + "/x/y/a.png", true},             // symbolic link and its target
-      {base + "/x/link/a.png", base + "/x/y/a.png", true},           // symlinked folder
-      {base + "/x/link/new.png", base + "/x/y/new.png", true},       // not yet written, same folder
-      {base + "/a-hard.png", base + "/x/y/a.png", true},             // hard link: same inode
-      {base + "/x/y/a.png", base + "/x/y/b.png", false},
-      {"rel/a.png", "rel/a.png/", true},
+      {base + "/x/y/a.png", base + "/x/y//a.png", true},       {base + "/x/y/./a.png", base + "/x/y/a.png", true},
+      {base + "/a-link.png", base + "/x/y/a.png", true},        // symbolic link and its target
+      {base + "/x/link/a.png", base + "/x/y/a.png", true},      // symlinked folder
+      {base + "/x/link/new.png", base + "/x/y/new.png", true},  // not yet written, same folder
+      {base + "/a-hard.png", base + "/x/y/a.png", true},        // hard link: same inode
+      {base + "/x/y/a.png", base + "/x/y/b.png", false},       {"rel/a.png", "rel/a.png/", true},
   };
-  for (const auto& [a, b, same] : cases) EXPECT_EQ(same_file(resolve_path(a), resolve_path(b)), same) << a << " vs " << b;
+  for (const auto& [a, b, same] : cases)
+    EXPECT_EQ(same_file(resolve_path(a), resolve_path(b)), same) << a << " vs " << b;
 }
 
 TEST(Colours, HexParsing) {
   const std::pair<const char*, std::optional<Rgb>> cases[] = {
-      {" #FFF ", Rgb{255, 255, 255}}, {"0a0B0c", Rgb{10, 11, 12}}, {"f80", Rgb{255, 136, 0}},
-      {"#abcd", std::nullopt},       {"12345", std::nullopt},     {"#ggg", std::nullopt},
-      {"", std::nullopt},            {"##fff", std::nullopt},     {"#ｆｆｆ", std::nullopt},
+      {" #FFF ", Rgb{255, 255, 255}}, {"0a0B0c", Rgb{10, 11, 12}}, {"f80", Rgb{255, 136, 0}}, {"#abcd", std::nullopt},
+      {"12345", std::nullopt},        {"#ggg", std::nullopt},      {"", std::nullopt},        {"##fff", std::nullopt},
+      {"#ｆｆｆ", std::nullopt},
   };
   for (const auto& [text, want] : cases) {
     auto parsed = parse_hex_color(text);
@@ -200,8 +250,7 @@ TEST(Colours, FlatteningLargeRastersByBands) {
   const RgbImage flat = flatten_alpha_onto(image, Rgb{1, 2, 3});
   for (std::size_t i = 0; i < std::size_t{w} * h; ++i) {
     const bool cleared = i * 4 == last;
-    for (int c = 0; c < 3; ++c)
-      ASSERT_EQ(flat.pixels[i * 3 + c], cleared ? c + 1 : image.pixels[i * 4 + c]) << i;
+    for (int c = 0; c < 3; ++c) ASSERT_EQ(flat.pixels[i * 3 + c], cleared ? c + 1 : image.pixels[i * 4 + c]) << i;
   }
   for (const bool includes_it : {true, false}) {
     const PixelRegion region{400, includes_it ? 900u : 100u, 1000, includes_it ? h - 900 : 1500};
@@ -234,13 +283,18 @@ TEST(Orientation, EveryTransformOfATwoByThreeRaster) {
 }
 
 TEST(Formats, ExtensionsAndJsonNames) {
-  const std::pair<const char*, std::optional<SourceFormat>> ext[] = {
-      {"JPG", SourceFormat::Jpeg}, {"Jpeg", SourceFormat::Jpeg}, {"TIF", SourceFormat::Tiff},
-      {"heif", SourceFormat::Heic}, {"webp", SourceFormat::Webp}, {"jpe", std::nullopt}, {"", std::nullopt}};
+  const std::pair<const char*, std::optional<SourceFormat>> ext[] = {{"JPG", SourceFormat::Jpeg},
+                                                                     {"Jpeg", SourceFormat::Jpeg},
+                                                                     {"TIF", SourceFormat::Tiff},
+                                                                     {"heif", SourceFormat::Heic},
+                                                                     {"webp", SourceFormat::Webp},
+                                                                     {"jpe", std::nullopt},
+                                                                     {"", std::nullopt}};
   for (const auto& [e, want] : ext) EXPECT_EQ(source_format_from_extension(e), want) << e;
   EXPECT_EQ(deserialize_output_format(Json("png")).value(), OutputFormat::Png);
   EXPECT_EQ(deserialize_output_format(Json::parse(R"({"webp": null})")).value(), OutputFormat::Webp);
-  EXPECT_EQ(error_of(deserialize_output_format(Json("PNG"))), "unknown variant `PNG`, expected one of `jpeg`, `png`, `webp`");
+  EXPECT_EQ(error_of(deserialize_output_format(Json("PNG"))),
+            "unknown variant `PNG`, expected one of `jpeg`, `png`, `webp`");
   OJson record;
   serialize_output_format_field(record, "format", OutputFormat::Jpeg);
   EXPECT_EQ(record.dump(), R"({"format":"jpeg"})");

@@ -3,6 +3,7 @@
 
 #include <condition_variable>
 #include <fstream>
+#include <thread>
 
 #include "imaging/decode.h"
 #include "imaging/encode.h"
@@ -83,34 +84,47 @@ TEST(PipelineRun, EventsOfAnInputWithoutStepsAndOfAFailingStep) {
             std::tuple(OJson("error"), OJson(1), OJson(1), OJson(nullptr)));
 }
 
-// The output of a.png is named a_out.png, which is the next input: replacing it before it was read
-// would lose that source and give its output a.png's pixels.
-TEST(PipelineRun, AnOutputNeverReplacesAnInputNotReadYet) {
-  test::TempDir dir;
-  const std::string a = write_png(dir.path() / "a.png", 10), b = write_png(dir.path() / "a_out.png", 200);
-  auto read_request =
-      json::read<PipelineRunRequest>(request({a, b}, "[]", R"({"format": "png", "overwrite": true})")["request"]);
-  ASSERT_TRUE(read_request);
-  std::mutex mutex;
-  std::condition_variable changed;
-  bool first_written = false;
-  const auto emit = [&](const PipelineStepProgress& p) {
-    std::unique_lock lock(mutex);
-    if (p.index == 0 && p.status == BatchPhase::Done) first_written = true, changed.notify_all();
-    // The second input waits, unread, until the first one's output is on disk.
-    if (p.index == 1 && p.step_type == "decode")
-      changed.wait_for(lock, std::chrono::seconds(10), [&] { return first_written; });
+// The output of a.png is named a_out.png, which is the other input: replacing it would lose that
+// source (and, before it was read, give its output a.png's pixels), whichever is written first.
+TEST(PipelineRun, AnOutputNeverReplacesAnotherInputReadOrNot) {
+  if (pipeline_worker_cap(false, std::thread::hardware_concurrency()) < 2)
+    GTEST_SKIP() << "the two orders need two inputs running at once";
+  struct Order {
+    const char* name;
+    std::size_t waiting;  // this input waits at `phase`, until the other one's outcome is out
+    const char* phase;
   };
-  auto items = run_pipeline_batch(*read_request, {}, make_cancel_flag(), emit);
-  ASSERT_TRUE(items);
-  ASSERT_TRUE((*items)[0].outcome && (*items)[1].outcome);
-  EXPECT_EQ((*items)[0].outcome->output, (dir.path() / "a_out-2.png").string());
-  EXPECT_EQ(first_grey(dir.path() / "a_out.png"), 200);
-  EXPECT_EQ(first_grey(dir.path() / "a_out_out.png"), 200);
+  const Order orders[] = {{"the second input is read after the first output is written", 1, "decode"},
+                          {"the first output is written after the second input was read", 0, "encode"}};
+  for (const Order& order : orders) {
+    SCOPED_TRACE(order.name);
+    test::TempDir dir;
+    const std::string a = write_png(dir.path() / "a.png", 10), b = write_png(dir.path() / "a_out.png", 200);
+    auto read_request =
+        json::read<PipelineRunRequest>(request({a, b}, "[]", R"({"format": "png", "overwrite": true})")["request"]);
+    ASSERT_TRUE(read_request);
+    std::mutex mutex;
+    std::condition_variable changed;
+    bool other_done = false;
+    const auto emit = [&](const PipelineStepProgress& p) {
+      std::unique_lock lock(mutex);
+      if (p.index != order.waiting && p.status == BatchPhase::Done) other_done = true, changed.notify_all();
+      if (p.index == order.waiting && p.step_type == order.phase)
+        changed.wait_for(lock, std::chrono::seconds(10), [&] { return other_done; });
+    };
+    auto items = run_pipeline_batch(*read_request, {}, make_cancel_flag(), emit);
+    ASSERT_TRUE(items);
+    ASSERT_TRUE((*items)[0].outcome && (*items)[1].outcome);
+    EXPECT_EQ((*items)[0].outcome->output, (dir.path() / "a_out-2.png").string());
+    EXPECT_EQ(first_grey(dir.path() / "a_out.png"), 200);
+    EXPECT_EQ(first_grey(dir.path() / "a_out_out.png"), 200);
 
-  // Once every input is read, overwrite replaces as asked.
-  items = run_pipeline_batch(*read_request, {}, make_cancel_flag(), [](const PipelineStepProgress&) {});
-  EXPECT_EQ((*items)[1].outcome->output, (dir.path() / "a_out_out.png").string());
+    // Overwrite still replaces what is not an input of the run.
+    items = run_pipeline_batch(*read_request, {}, make_cancel_flag(), [](const PipelineStepProgress&) {});
+    EXPECT_EQ((*items)[0].outcome->output, (dir.path() / "a_out-3.png").string());
+    EXPECT_EQ((*items)[1].outcome->output, (dir.path() / "a_out_out.png").string());
+    EXPECT_EQ(first_grey(dir.path() / "a_out.png"), 200);
+  }
 }
 
 TEST(PipelineRun, CancelMidRunKeepsFinishedOutcomesAndReportsTheRestCancelled) {
