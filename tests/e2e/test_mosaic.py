@@ -119,6 +119,20 @@ def test_given_regions_warnings_and_the_source_guard(invoke, tmp_path):
     assert Image.open(tmp_path / "b.png").tobytes() == rgba.tobytes()
 
 
+def test_an_unreadable_custom_sticker_fails_the_file_naming_it_once(invoke, tmp_path):
+    src = tmp_path / "plain.png"
+    Image.new("RGB", (40, 30), (90, 90, 90)).save(src)
+    (tmp_path / "folder.png").mkdir()
+    cases = [(str(tmp_path / "gone.png"), "No such file or directory"),
+             (str(tmp_path / "folder.png"), "Is a directory")]
+    region = {"x": 5, "y": 5, "width": 10, "height": 10, "style": "sticker"}
+    items, _ = ok(invoke, "face_mosaic_images", {"requests": [
+        {"input": str(src), "output": str(tmp_path / f"{i}.png"), "format": "png",
+         "regions": [dict(region, customStickerPath=path)]}
+        for i, (path, _) in enumerate(cases)]})
+    assert [i["error"] for i in items] == [f"cannot read custom sticker {path}: {why}" for path, why in cases]
+
+
 def test_huge_request_values_are_harmless(invoke, tmp_path):
     src = tmp_path / "astronaut.png"
     src.write_bytes(ASTRONAUT.read_bytes())
