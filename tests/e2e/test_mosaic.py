@@ -4,6 +4,9 @@ backgrounds (bench/faces.py)."""
 import json
 import math
 import pathlib
+import resource
+import signal
+import subprocess
 import sys
 
 import pytest
@@ -159,3 +162,20 @@ def test_copy_fails_cleanly_without_a_display(invoke, tmp_path):
     assert folder.is_dir() and list(folder.iterdir()) == []
     status, lines, _ = invoke.run("face_mosaic_copy", json.dumps({"request": {"input": str(tmp_path / "no.png")}}))
     assert lines[-1]["error"].startswith("cannot read ")
+
+
+def test_a_clipboard_file_that_cannot_be_written_fails_with_its_text(invoke, tmp_path):
+    src = tmp_path / "plain.png"
+    Image.new("RGB", (40, 30), (90, 90, 90)).save(src)
+
+    def small_files():
+        # A write past 64 bytes fails with EFBIG instead of ending the process (even as root).
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (64, 64))
+
+    args = json.dumps({"request": {"input": str(src), "regions": []}})
+    p = subprocess.run([invoke.binary, "face_mosaic_copy", args], capture_output=True, text=True, env=invoke.env,
+                       timeout=120, preexec_fn=small_files)
+    assert p.returncode == 1, p.stderr
+    assert json.loads(p.stdout.splitlines()[-1]) == {"error": "cannot write clipboard temp png: File too large"}
+    assert list((tmp_path / "cache" / "app.velmora.desktop" / "face-mosaic-copy").iterdir()) == []
