@@ -106,7 +106,8 @@ Status reveal_in_file_manager(App& app, std::string_view path) {
   // Without a file manager that selects items, open the folder that holds it.
   std::filesystem::path folder = absolute.has_relative_path() ? absolute.parent_path() : absolute;
   if (folder.empty()) folder = "/";
-  auto run = platform::run_program({"xdg-open", folder.string()}, {.capture_output = false, .stdin_text = std::nullopt});
+  auto run =
+      platform::run_program({"xdg-open", folder.string()}, {.capture_output = false, .stdin_text = std::nullopt});
   if (!run) return fail("cannot open Finder: {}", run.error());
   if (!run->succeeded()) return fail("Finder could not reveal {}", path);
   return {};
@@ -118,13 +119,14 @@ Status copy_image(App& app, const std::string& path) {
 }
 
 Status copy_picture(App& app, const std::filesystem::path& dir, std::string_view dir_error,
-                    const std::function<std::string()>& next_name, std::span<const std::uint8_t> png) {
+                    const std::function<std::string()>& next_name, std::span<const std::uint8_t> png,
+                    std::string_view write_error) {
   std::error_code ec;
   std::filesystem::create_directories(dir.parent_path(), ec);
   if (ec) return fail("{}: {}", dir_error, ec.message());
   if (auto made = ensure_private_dir(dir); !made) return fail("{}: {}", dir_error, made.error());
   const auto path = PreviewStore::create_file(dir, next_name, png);
-  if (!path) return fail("cannot write clipboard PNG: {}", path.error());
+  if (!path) return fail("{}: {}", write_error, path.error());
   const Status copied = copy_image(app, path->string());
   // The file only carries the picture to the clipboard; it goes whether or not the copy worked.
   std::filesystem::remove(*path, ec);

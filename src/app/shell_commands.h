@@ -57,9 +57,11 @@ Status copy_image(App& app, const std::string& path);
 
 // Copies a rendered picture (PNG bytes) through a file of ours: created exclusively in `dir`
 // (made private when missing; `dir_error` opens the text when it cannot be) under the name
-// `next_name()` answers, copied as above, and removed again whether or not the copy worked.
+// `next_name()` answers (`write_error` opens the text when it cannot be written), copied as
+// above, and removed again whether or not the copy worked.
 Status copy_picture(App& app, const std::filesystem::path& dir, std::string_view dir_error,
-                    const std::function<std::string()>& next_name, std::span<const std::uint8_t> png);
+                    const std::function<std::string()>& next_name, std::span<const std::uint8_t> png,
+                    std::string_view write_error = "cannot write clipboard PNG");
 
 }  // namespace velmora::shell
 
@@ -89,14 +91,13 @@ template <>
 struct Record<shell::AppInfo> {
   using A = shell::AppInfo;
   static constexpr auto fields = std::tuple{field("name", &A::name), field("version", &A::version), field("os", &A::os),
-                                            field("arch", &A::arch),
-                                            field("webkitgtkVersion", &A::webkitgtk_version)};
+                                            field("arch", &A::arch), field("webkitgtkVersion", &A::webkitgtk_version)};
 };
 template <>
 struct Record<shell::FileMeta> {
   using F = shell::FileMeta;
-  static constexpr auto fields = std::tuple{field("name", &F::name), field("sizeBytes", &F::size_bytes),
-                                            field("modifiedMs", &F::modified_ms)};
+  static constexpr auto fields =
+      std::tuple{field("name", &F::name), field("sizeBytes", &F::size_bytes), field("modifiedMs", &F::modified_ms)};
 };
 template <>
 struct Record<commands::PathArgs> {

@@ -21,15 +21,44 @@ void remove_quietly(const std::filesystem::path& path) {
   std::filesystem::remove(path, ignored);
 }
 
+enum class DirFault { None, System, NotFolder, NotOurs };
+
+struct DirCheck {
+  DirFault fault = DirFault::None;
+  int error = 0;  // errno, for DirFault::System
+};
+
+DirCheck check_private_dir(const std::filesystem::path& dir) {
+  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return {DirFault::System, errno};
+  struct stat status {};
+  if (::lstat(dir.c_str(), &status) != 0) return {DirFault::System, errno};
+  if (S_ISLNK(status.st_mode) || !S_ISDIR(status.st_mode)) return {DirFault::NotFolder};
+  if (status.st_uid != ::geteuid()) return {DirFault::NotOurs};
+  return {};
+}
+
 }  // namespace
 
 Result<void> ensure_private_dir(const std::filesystem::path& dir) {
-  if (::mkdir(dir.c_str(), 0700) != 0 && errno != EEXIST) return reason(std::strerror(errno));
-  struct stat status {};
-  if (::lstat(dir.c_str(), &status) != 0) return reason(std::strerror(errno));
-  if (S_ISLNK(status.st_mode) || !S_ISDIR(status.st_mode))
-    return reason(fmt::format("{} is not a folder", dir.string()));
-  if (status.st_uid != ::geteuid()) return reason(fmt::format("{} belongs to another user", dir.string()));
+  switch (const DirCheck check = check_private_dir(dir); check.fault) {
+    case DirFault::None: return {};
+    case DirFault::System: return reason(std::strerror(check.error));
+    case DirFault::NotFolder: return reason(fmt::format("{} is not a folder", dir.string()));
+    case DirFault::NotOurs: return reason(fmt::format("{} belongs to another user", dir.string()));
+  }
+  return {};
+}
+
+Result<void> make_private_dir_tree(const std::filesystem::path& dir) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir.parent_path(), ec);
+  if (ec) return reason(ec.message());
+  switch (const DirCheck check = check_private_dir(dir); check.fault) {
+    case DirFault::None: return {};
+    case DirFault::System: return reason(std::strerror(check.error));
+    case DirFault::NotFolder: return reason(std::strerror(ENOTDIR));
+    case DirFault::NotOurs: return reason(std::strerror(EACCES));
+  }
   return {};
 }
 

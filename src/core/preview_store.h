@@ -28,6 +28,11 @@ namespace velmora {
 // system's text), for the caller to put in its own sentence.
 Result<void> ensure_private_dir(const std::filesystem::path& dir);
 
+// `dir`'s missing parents made as usual, then `dir` as above, for a sentence that names `dir`
+// already: the error is the system's text alone, "Not a directory" for something there that is
+// not a folder (or is a link) and "Permission denied" for another user's folder.
+Result<void> make_private_dir_tree(const std::filesystem::path& dir);
+
 // "{temp}/{name}-{uid}", made as above and refused when open to other users. Reason-only errors.
 Result<std::filesystem::path> private_temp_dir(std::string_view name);
 

@@ -6,6 +6,7 @@
 #include "app/shell_commands.h"
 #include "eraser/eraser.h"
 #include "eraser/manager.h"
+#include "eraser/preview.h"
 #include "models/installed.h"
 
 namespace velmora::eraser::commands {
@@ -59,7 +60,9 @@ Result<OJson> eraser_copy(Call& call, const SessionArgs& args) {
     return ++attempt == 1 ? fmt::format("clipboard-{}.png", args.session_id)
                           : fmt::format("clipboard-{}-{}.png", args.session_id, attempt);
   };
-  TRY(shell::copy_picture(call.app(), dir, fmt::format("cannot create preview dir {}", dir.string()), next_name, png));
+  // Made here so its failure names the folder once, with the system's own text.
+  TRY(make_preview_dir(dir));
+  TRY(shell::copy_picture(call.app(), dir, "cannot create preview dir", next_name, png));
   return nullptr;
 }
 

@@ -38,11 +38,14 @@ Result<imaging::Bytes> encode_preview_png(const imaging::RgbaImage& image) {
   return with_srgb_chunk(*png);
 }
 
+Status make_preview_dir(const std::filesystem::path& dir) {
+  if (auto made = make_private_dir_tree(dir); !made)
+    return fail("cannot create preview dir {}: {}", dir.string(), made.error());
+  return {};
+}
+
 Result<std::string> write_preview(EraserImageSession& session, const std::filesystem::path& dir) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir.parent_path(), ec);
-  if (auto made = ensure_private_dir(dir); ec || !made)
-    return fail("cannot create preview dir {}: {}", dir.string(), ec ? ec.message() : made.error());
+  TRY(make_preview_dir(dir));
   const auto png = TRY(encode_preview_png(session.current));
   // Created afresh, never through a link; a name left by an earlier run is passed over.
   auto path = PreviewStore::create_file(

@@ -10,6 +10,10 @@
 
 namespace velmora::eraser {
 
+// The preview folder with its parents, private to the user: "cannot create preview dir {dir}:
+// {system's text}" when it cannot be made.
+Status make_preview_dir(const std::filesystem::path& dir);
+
 // The caller holds the session's lock. Answers the new file's path as text.
 Result<std::string> write_preview(EraserImageSession& session, const std::filesystem::path& dir);
 

@@ -69,7 +69,8 @@ Result<OJson> face_mosaic_copy(Call& call, const MosaicCopyArgs& args) {
   auto cache = app.dirs().cache_dir();
   if (!cache) return fail("cannot resolve app cache dir: {}", cache.error());
   const auto png = TRY(render_copy_png(args.request, app.manager<FaceMosaicManager>()));
-  TRY(shell::copy_picture(app, *cache / "face-mosaic-copy", "cannot create clipboard temp dir", copy_file_name, png));
+  TRY(shell::copy_picture(app, *cache / "face-mosaic-copy", "cannot create clipboard temp dir", copy_file_name, png,
+                          "cannot write clipboard temp png"));
   return OJson(nullptr);
 }
 

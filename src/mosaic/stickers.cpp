@@ -92,9 +92,11 @@ Result<StickerMap> load_custom_stickers(const MosaicGlobalStyle& style, const st
   StickerMap out;
   for (const std::string* path : paths) {
     if (text::trim_unicode(*path).empty() || out.contains(*path)) continue;
-    auto bytes = read_source(resolve_path(*path));
-    if (!bytes) return fail("cannot read custom sticker {}: {}", *path, bytes.error());
-    auto decoded = TRY(imaging::decode_image_bytes(*bytes, false));
+    // The shared reader's "cannot read {display}: {reason}" names the file as a custom sticker.
+    ResolvedPath source = name_path(*path);
+    source.display = "custom sticker " + source.display;
+    const auto bytes = TRY(read_source(source));
+    auto decoded = TRY(imaging::decode_image_bytes(bytes, false));
     out.emplace(*path, std::move(decoded.rgba));
   }
   return out;

@@ -53,11 +53,18 @@ TEST_F(PreviewStoreTest, FolderIsPrivateAndRefusedWhenALinkOrAFile) {
     const auto refused = ensure_private_dir(dir / name);
     ASSERT_FALSE(refused) << name;
     EXPECT_EQ(refused.error(), (dir / name).string() + " is not a folder");
+    // For a sentence that names the folder already: the system's text alone.
+    EXPECT_EQ(make_private_dir_tree(dir / name).error(), "Not a directory") << name;
   }
+  EXPECT_EQ(make_private_dir_tree(dir / "plain" / "below").error(), "Not a directory");
+  ASSERT_TRUE(make_private_dir_tree(dir / "a" / "b" / "previews"));
+  ASSERT_EQ(::lstat((dir / "a" / "b" / "previews").c_str(), &status), 0);
+  EXPECT_EQ(status.st_mode & 07777, 0700u);
   if (::geteuid() == 0) {
     fs::create_directory(dir / "theirs");
     ASSERT_EQ(::chown((dir / "theirs").c_str(), 65534, 65534), 0);
     EXPECT_EQ(ensure_private_dir(dir / "theirs").error(), (dir / "theirs").string() + " belongs to another user");
+    EXPECT_EQ(make_private_dir_tree(dir / "theirs").error(), "Permission denied");
   }
 }
 

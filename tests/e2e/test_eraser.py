@@ -155,6 +155,13 @@ def test_copy_fails_cleanly_without_a_display_and_leaves_no_file(invoke, env, tm
     sid = s.ok("eraser_load_image", {"path": src})["sessionId"]
     assert s.error("eraser_copy", {"sessionId": sid}) == "cannot copy image: no display is available"
     assert list((tmp_path / "cache").rglob("clipboard-*")) == []
+    # A file where the preview folder should be: the folder is named once, then the system's text.
+    folder = tmp_path / "cache" / "app.velmora.desktop" / "eraser-preview"
+    for child in folder.iterdir():
+        child.unlink()
+    folder.rmdir()
+    folder.write_text("not a folder")
+    assert s.error("eraser_copy", {"sessionId": sid}) == f"cannot create preview dir {folder}: Not a directory"
     s.close()
 
 

@@ -4,6 +4,9 @@ backgrounds (bench/faces.py)."""
 import json
 import math
 import pathlib
+import resource
+import signal
+import subprocess
 import sys
 
 import pytest
@@ -119,6 +122,20 @@ def test_given_regions_warnings_and_the_source_guard(invoke, tmp_path):
     assert Image.open(tmp_path / "b.png").tobytes() == rgba.tobytes()
 
 
+def test_an_unreadable_custom_sticker_fails_the_file_naming_it_once(invoke, tmp_path):
+    src = tmp_path / "plain.png"
+    Image.new("RGB", (40, 30), (90, 90, 90)).save(src)
+    (tmp_path / "folder.png").mkdir()
+    cases = [(str(tmp_path / "gone.png"), "No such file or directory"),
+             (str(tmp_path / "folder.png"), "Is a directory")]
+    region = {"x": 5, "y": 5, "width": 10, "height": 10, "style": "sticker"}
+    items, _ = ok(invoke, "face_mosaic_images", {"requests": [
+        {"input": str(src), "output": str(tmp_path / f"{i}.png"), "format": "png",
+         "regions": [dict(region, customStickerPath=path)]}
+        for i, (path, _) in enumerate(cases)]})
+    assert [i["error"] for i in items] == [f"cannot read custom sticker {path}: {why}" for path, why in cases]
+
+
 def test_huge_request_values_are_harmless(invoke, tmp_path):
     src = tmp_path / "astronaut.png"
     src.write_bytes(ASTRONAUT.read_bytes())
@@ -145,3 +162,20 @@ def test_copy_fails_cleanly_without_a_display(invoke, tmp_path):
     assert folder.is_dir() and list(folder.iterdir()) == []
     status, lines, _ = invoke.run("face_mosaic_copy", json.dumps({"request": {"input": str(tmp_path / "no.png")}}))
     assert lines[-1]["error"].startswith("cannot read ")
+
+
+def test_a_clipboard_file_that_cannot_be_written_fails_with_its_text(invoke, tmp_path):
+    src = tmp_path / "plain.png"
+    Image.new("RGB", (40, 30), (90, 90, 90)).save(src)
+
+    def small_files():
+        # A write past 64 bytes fails with EFBIG instead of ending the process (even as root).
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (64, 64))
+
+    args = json.dumps({"request": {"input": str(src), "regions": []}})
+    p = subprocess.run([invoke.binary, "face_mosaic_copy", args], capture_output=True, text=True, env=invoke.env,
+                       timeout=120, preexec_fn=small_files)
+    assert p.returncode == 1, p.stderr
+    assert json.loads(p.stdout.splitlines()[-1]) == {"error": "cannot write clipboard temp png: File too large"}
+    assert list((tmp_path / "cache" / "app.velmora.desktop" / "face-mosaic-copy").iterdir()) == []

@@ -61,6 +61,9 @@ def test_formats_flattening_and_warnings(invoke, env, tmp_path):
     assert png["output"] == str(tmp_path / "taken-2.png") and (png["quality"], png["lossless"]) == (None, True)
     out = Image.open(tmp_path / "taken-2.png")
     assert out.size == (400, 200) and out.getpixel((200, 100)) == (255, 0, 0, 255) and out.getpixel((4, 4))[3] == 0
+    # Under alpha 0 the model saw the block's red up to 4 pixels out, and beyond that the stored
+    # colour, which decoding leaves black for a fully transparent pixel.
+    assert out.getpixel((96, 100))[:3] == (255, 0, 0) and out.getpixel((80, 100))[:3] == (0, 0, 0)
     assert (webp["quality"], webp["warnings"]) == (10, [])
     assert multi["warnings"] == [{"code": "multiPage", "detail": "3"}]
     assert deep["warnings"] == [{"code": "bitDepth", "detail": "16"}] and deep["scale"] == "2x"

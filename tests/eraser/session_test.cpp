@@ -123,7 +123,9 @@ TEST(EraserSession, AStepWhosePreviewCannotBeWrittenChangesNothing) {
   block(true);
   EXPECT_FALSE(f.erase(id, 25, 35));
   EXPECT_EQ(f.current(id), two);
-  EXPECT_FALSE(undo_step(f.manager, f.previews, id));
+  const auto refused = undo_step(f.manager, f.previews, id);
+  ASSERT_FALSE(refused);
+  EXPECT_EQ(refused.error(), "cannot create preview dir " + f.previews.string() + ": Not a directory");
   EXPECT_EQ(f.current(id), two);
   block(false);
   const auto undone = undo_step(f.manager, f.previews, id).value();

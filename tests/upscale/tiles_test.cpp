@@ -57,6 +57,19 @@ TEST(UpscaleTiles, FillAveragesVisibleNeighboursWithinFourPixels) {
   for (std::uint32_t x = 1; x <= 4; ++x) EXPECT_EQ(red(rgb, 8, x, 0), 200) << x;
   for (std::uint32_t x = 5; x < 8; ++x) EXPECT_EQ(red(rgb, 8, x, 0), 9) << x;
 
+  // The distance is Chebyshev's: one visible pixel in the corner of a 12 × 12 image fills the
+  // 5 × 5 square around it, diagonals included, and every pixel beyond keeps its stored colour.
+  auto corner = transparent(12, 12, 9);
+  set(corner, 0, 0, 200, 255);
+  const auto square = extract_rgb(corner, true);
+  struct Case {
+    std::uint32_t x, y;
+    std::uint8_t red;
+  };
+  for (const Case c : {Case{1, 1, 200}, Case{4, 0, 200}, Case{4, 4, 200}, Case{2, 4, 200}, Case{5, 0, 9}, Case{5, 5, 9},
+                       Case{0, 5, 9}, Case{3, 5, 9}, Case{11, 11, 9}})
+    EXPECT_EQ(red(square, 12, c.x, c.y), c.red) << c.x << "," << c.y;
+
   // Nothing visible: nothing can be filled, and the stored colours go to the model unchanged.
   const auto none = extract_rgb(transparent(4, 4, 33), true);
   EXPECT_TRUE(std::all_of(none.begin(), none.end(), [](std::uint8_t v) { return v == 33; }));
