@@ -1,6 +1,7 @@
 // The crop and resize workspace against the real back end: a batch that brings a folder's photos
 // to 1600 px wide next to their sources (its cards drawn in the shape they will have), a manual
-// 16:9 crop of a 4000 × 3000 picture, and a square box snapping to a transparent PNG's content.
+// 16:9 crop of a 4000 × 3000 picture, a square box snapping to a transparent PNG's content, and
+// the box framed around a detected subject.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -151,4 +152,33 @@ Image.new("RGB", (64, 48), (20, 90, 160)).save(sys.argv[1])`, tiff]);
   await app.click(`${MANUAL} [data-action="change-image"]`);
   assert.equal(await toast("Loaded"), "Loaded scan.tif");
   assert.equal(await app.text(`${MANUAL} [data-testid="picture-fallback"]`), "TIFF");
+});
+
+test("auto frame puts a 4:5 box around a transparent PNG's subject; a photo without the model asks for it", async () => {
+  await app.shell("test.queue_dialog", { answer: join(pictures, "cutout.png") });
+  await dismissToasts();
+  await app.click(`${MANUAL} [data-action="change-image"]`);
+  assert.equal(await toast("Loaded"), "Loaded cutout.png");
+  await app.click(`${MANUAL} [data-ratio="4:5"]`);
+  await dismissToasts();
+  await app.click(`${MANUAL} [data-action="auto-frame"]`);
+  assert.equal(await toast("Framed"), "Framed detected subject");
+  // The content is 400 × 300 at (200, 150) of 800 × 600: with its margins too tall for 4:5, the
+  // box takes the picture's height and stays centred on the content.
+  await app.until(`return document.querySelector(${js(`${MANUAL} .crop-box-size`)})?.textContent === "480 × 600"`, "the framed box");
+  assert.deepEqual(await app.eval(`return ["#crop-x", "#crop-y"].map((id) => document.querySelector(id).value)`), ["160", "0"]);
+
+  await app.shell("test.queue_dialog", { answer: join(pictures, "big/wide.jpg") });
+  await dismissToasts();
+  await app.click(`${MANUAL} [data-action="change-image"]`);
+  assert.equal(await toast("Loaded"), "Loaded wide.jpg");
+  assert.equal(await app.eval(`return !!document.querySelector(".model-prompt")`), false);
+  await dismissToasts();
+  await app.click(`${MANUAL} [data-action="auto-frame"]`);
+  assert.equal(await toast("BiRefNet"), "BiRefNet_lite model is required for this mode");
+  const prompt = await app.until(`return document.querySelector(".model-prompt")?.textContent`, "the download prompt");
+  assert.match(prompt, /BiRefNet_lite/);
+  assert.equal(await app.text(`${MANUAL} [data-action="auto-frame"]`), "Auto frame subject");
+  await app.eval(`[...document.querySelectorAll(".model-prompt .modal-actions .button")].find((b) => b.textContent === "Later").click()`);
+  await app.until(`return !document.querySelector(".model-prompt")`, "the prompt closed");
 });

@@ -1,5 +1,6 @@
 // The rename workspace against the real back end: a folder renamed by a counter rule and undone,
-// with every file's content checked on disk after each step; a taken name blocks the run.
+// with every file's content checked on disk after each step; a taken name blocks the run; dropped
+// folders and SVG files come into the list.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { mkdirSync, readdirSync, readFileSync, writeFileSync } from "node:fs";
@@ -75,4 +76,20 @@ test("under Block, a name taken on disk is a conflict and the run stays disabled
   await app.until(`return document.querySelector(${js(`${WS} [data-status="conflict"]`)})`, "a conflict row");
   assert.equal((await runButton()).disabled, true);
   assert.deepEqual(readdirSync(shoot).sort(), ["a.png", "a_01.png", "b.png", "c.png", "notes.txt"]);
+});
+
+test("a dropped folder and a dropped SVG file both come into the list", async () => {
+  const drops = join(app.home, "Pictures", "drops");
+  mkdirSync(join(drops, "inner"), { recursive: true });
+  writeFileSync(join(drops, "d.png"), "content of d.png");
+  writeFileSync(join(drops, "inner", "e.jpg"), "content of e.jpg");
+  const svg = join(app.home, "Pictures", "logo.svg");
+  writeFileSync(svg, `<svg xmlns="http://www.w3.org/2000/svg" width="40" height="30"><rect width="40" height="30"/></svg>`);
+  const text = join(app.home, "Pictures", "readme.txt");
+  writeFileSync(text, "not an image");
+  await app.click(`${WS} [data-action="clear"]`);
+  await dismissToasts();
+  await app.shell("test.drop", { paths: [drops, svg, text], phase: "drop" });
+  assert.equal(await toast("Added"), "Added 2 images");
+  assert.deepEqual((await rows()).map((r) => r[0]), ["d.png", "logo.svg"]);
 });

@@ -15,6 +15,8 @@ import {
   snapDrag,
   turnBox,
 } from "../src/workspaces/crop/manual/box";
+import { frameSubject } from "../src/workspaces/crop/manual/frame";
+import { centreDetection, type Detection } from "../src/workspaces/crop/auto/planner";
 
 const params = (p: Partial<BatchParams>): BatchParams => ({ ...BATCH_DEFAULTS, ...p });
 
@@ -245,6 +247,64 @@ describe("crop box", () => {
     expect(aspectLabel(1000, 333)).toBe("3.00:1");
     expect(aspectLabel(333, 1000)).toBe("1:3.00");
     expect(aspectLabel(0, 5)).toBe("—");
+  });
+});
+
+describe("auto frame subject", () => {
+  const upright = { rotate: 0, flipH: false, flipV: false } as const;
+  const subject = (x: number, y: number, width: number, height: number, faces: Detection["faces"] = []): Detection => ({
+    subject: { x, y, width, height },
+    faces,
+    source: "birefnet",
+  });
+  it.each([
+    [
+      "4:5 around the subject, t = 0.8",
+      subject(400, 300, 200, 300),
+      { width: 1000, height: 1000 },
+      upright,
+      "4:5",
+      { x: 350, y: 263, width: 300, height: 375 },
+    ],
+    [
+      "Free: 10 % of the longer edge on every side",
+      subject(400, 300, 200, 300),
+      { width: 1000, height: 1000 },
+      upright,
+      "free",
+      { x: 370, y: 270, width: 260, height: 360 },
+    ],
+    // The face sits above the subject: the box grows to keep it and its headroom.
+    [
+      "a face above the subject is kept",
+      subject(400, 300, 200, 300, [{ x: 450, y: 200, width: 100, height: 100 }]),
+      { width: 1000, height: 1000 },
+      upright,
+      "free",
+      { x: 357, y: 122, width: 287, height: 522 },
+    ],
+    // Source 1000 × 800 turned right: the subject at (100, 50) lands at (550, 100) of the 800 × 1000 frame.
+    [
+      "4:5 in a turned picture frames the turned subject",
+      subject(100, 50, 300, 200),
+      { width: 1000, height: 800 },
+      { ...upright, rotate: 90 },
+      "4:5",
+      { x: 500, y: 63, width: 300, height: 375 },
+    ],
+    // The back end's centre box of a picture without a subject: too tall at 4:5, so shrunk into the picture.
+    [
+      "the centre fallback at 4:5",
+      centreDetection(1000, 800),
+      { width: 1000, height: 800 },
+      upright,
+      "4:5",
+      { x: 180, y: 0, width: 640, height: 800 },
+    ],
+  ] as const)("%s", (_what, detection, source, orientation, ratio, expected) => {
+    const box = frameSubject(detection, source, orientation, ratio);
+    expect(box).toEqual(expected);
+    if (ratio === "4:5") expect(box.width / box.height).toBeCloseTo(0.8, 2);
   });
 });
 

@@ -46,4 +46,4 @@ export const WORKSPACES = Object.fromEntries(TOOL_IDS.map((id) => [id, lazy(LOAD
 >;
 
 // The tools whose workspace asks for its models itself.
-export const MODEL_TOOLS: readonly ToolId[] = ["cutout", "remove-bg", "upscale", "eraser", "ecommerce", "outline", "pipeline"];
+export const MODEL_TOOLS: readonly ToolId[] = ["cutout", "remove-bg", "upscale", "eraser", "ecommerce", "outline", "pipeline", "crop"];

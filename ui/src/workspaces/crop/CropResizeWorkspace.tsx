@@ -46,7 +46,6 @@ function storedMode(): Mode {
 export default function CropResizeWorkspace({ active, onRequestModelDownload }: WorkspaceProps) {
   const { t } = useI18n();
   const batch = useCropBatch(t);
-  const manual = useManualCrop(t);
   const [mode, setMode] = useState<Mode>(storedMode);
   // No system detector exists here: the background-removal model is the detector.
   const detector = useToolModel("crop", {
@@ -55,6 +54,7 @@ export default function CropResizeWorkspace({ active, onRequestModelDownload }: 
     modelIds: DETECTOR_MODELS,
   });
   const { ready: detectorReady, download: requestModel } = detector;
+  const manual = useManualCrop(t, { requestModel });
   const auto = useAutoCrop(t, { modelAvailable: detector.ensureReady, requestModel });
   const summary = useMemo(() => summarize(batch.items), [batch.items]);
   useEffect(() => {

@@ -9,7 +9,7 @@ import { useI18n } from "../../i18n/I18nProvider";
 import type { WorkspaceProps } from "../contract";
 import { Switch } from "../shared/controls";
 import { DropOverlay } from "../shared/DropOverlay";
-import { isTextField, useImageDrops, usePageDrops, useShortcut, useWorkspaceKeys } from "../shared/hooks";
+import { isTextField, usePageDrops, useRawDrops, useShortcut, useWorkspaceKeys } from "../shared/hooks";
 import { IntakePanel } from "../shared/IntakePanel";
 import { SORT_KEYS, SORT_LABELS } from "./items";
 import { RenameTable } from "./RenameTable";
@@ -154,7 +154,8 @@ function Header({ model, t }: { model: RenameModel; t: TranslateFn }) {
 export default function RenameWorkspace({ active }: WorkspaceProps) {
   const { t } = useI18n();
   const model = useRename(t);
-  const desktopDragging = useImageDrops(active, model.running, (paths) => void model.addPaths(paths));
+  // Folders and SVG files too: the scan lists what it can rename.
+  const desktopDragging = useRawDrops(active, model.running, (paths) => void model.addPaths(paths));
   const page = usePageDrops(model.running, (files) => void model.addBrowserFiles(files));
   useWorkspaceKeys(active, { onOpen: () => void model.pickFiles(), onRun: () => void model.run() });
   useUndoKey(active, () => void model.undo());

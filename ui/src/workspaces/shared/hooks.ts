@@ -1,7 +1,8 @@
 // What a workspace does only while it is the active tool: its two keys and window drops.
 import { useEffect, useRef, useState, type DragEvent } from "react";
 import { desktop } from "../../commands";
-import { onImageDrop } from "../../commands";
+import { onImageDrop, onRawDrop, type DropHandlers } from "../../commands";
+import type { Unlisten } from "../../commands/bridge";
 
 export interface WorkspaceKeys {
   onOpen?: () => void;
@@ -40,14 +41,20 @@ export function useWorkspaceKeys(active: boolean, keys: WorkspaceKeys): void {
   });
 }
 
-// The drop overlay's state and the dropped images; nothing comes in while a run is going on.
-export function useImageDrops(active: boolean, busy: boolean, onDrop: (paths: string[]) => void): boolean {
+// The drop overlay's state and the dropped paths `listen` lets through; nothing comes in while a
+// run is going on.
+function useDrops(
+  listen: (handlers: DropHandlers) => Unlisten,
+  active: boolean,
+  busy: boolean,
+  onDrop: (paths: string[]) => void,
+): boolean {
   const [dragging, setDragging] = useState(false);
-  const latest = useRef({ busy, onDrop });
-  latest.current = { busy, onDrop };
+  const latest = useRef({ busy, onDrop, listen });
+  latest.current = { busy, onDrop, listen };
   useEffect(() => {
     if (!active) return;
-    const end = onImageDrop({
+    const end = latest.current.listen({
       onEnter: () => setDragging(!latest.current.busy),
       onLeave: () => setDragging(false),
       onDrop: (paths) => {
@@ -62,6 +69,14 @@ export function useImageDrops(active: boolean, busy: boolean, onDrop: (paths: st
   }, [active]);
   return dragging;
 }
+
+// Dropped images only.
+export const useImageDrops = (active: boolean, busy: boolean, onDrop: (paths: string[]) => void): boolean =>
+  useDrops(onImageDrop, active, busy, onDrop);
+
+// Every dropped path, folders and files of any kind: for a screen whose own scan sorts them out.
+export const useRawDrops = (active: boolean, busy: boolean, onDrop: (paths: string[]) => void): boolean =>
+  useDrops(onRawDrop, active, busy, onDrop);
 
 // The browser preview's stand-in for window drops: the page's own drag events over the workspace.
 export function usePageDrops(busy: boolean, onDrop: (files: File[]) => void) {

@@ -1,6 +1,6 @@
 // The manual mode: one image framed by hand. Header part, empty state, stage with its footer,
 // and the inspector with ratio presets, position and size, transform, output size, format and save.
-import { Copy, Crop, FlipHorizontal, FlipVertical, FolderOpen, RotateCcw, RotateCw, X } from "lucide-react";
+import { Copy, Crop, FlipHorizontal, FlipVertical, FolderOpen, RotateCcw, RotateCw, ScanSearch, X } from "lucide-react";
 import { Spinner } from "../../../components/Spinner";
 import { desktop } from "../../../commands";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
@@ -192,6 +192,16 @@ export function ManualInspector({ model, t }: { model: ManualModel; t: Translate
             ))}
           </div>
         </FieldRow>
+        <button
+          type="button"
+          className="button is-wide"
+          disabled={!model.canAutoFrame}
+          onClick={() => void model.autoFrame()}
+          data-action="auto-frame"
+        >
+          {model.framing ? <Spinner /> : <ScanSearch size={14} />}
+          {t(model.framing ? "crop.manual.autoFraming" : "crop.manual.autoFrame")}
+        </button>
         <FieldRow label={t("crop.manual.coords")} value={`${box.width} × ${box.height} px`}>
           <div className="coords-grid">
             <NumberField

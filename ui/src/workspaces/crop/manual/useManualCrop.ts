@@ -1,13 +1,23 @@
 // The manual mode's document, crop box, settings and export: one image framed by hand and
 // written through `resize_image`.
 import { useCallback, useEffect, useRef, useState } from "react";
-import { assetUrl, cropAlphaSnapTargets, errorText, probeImages, resizeImage } from "../../../commands";
+import {
+  assetUrl,
+  cropAlphaSnapTargets,
+  desktop,
+  detectSubjectBounds,
+  errorText,
+  MODEL_REQUIRED_PREFIX,
+  probeImages,
+  resizeImage,
+} from "../../../commands";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { baseName, dirName } from "../../../lib/paths";
 import { notify } from "../../../shell/toast";
 import { sourceFormatOf, type SourceFormat } from "../../shared/formats";
 import { pickImage } from "../../shared/intake";
 import { outputProblem, type OutputSettings, type SaveMode } from "../../shared/naming";
+import type { Detection } from "../auto/planner";
 import { CROP_EXTENSIONS, cropOutputPath, outputFormatOf, type OutputChoice } from "../state";
 import {
   aspectOf,
@@ -24,6 +34,7 @@ import {
   type RatioId,
   type Rotation,
 } from "./box";
+import { frameSubject } from "./frame";
 
 export const MANUAL_SUFFIX = "-cropped";
 
@@ -78,7 +89,11 @@ export interface ExportResult {
 const keepRatio = (s: ManualSettings, box: Box): ManualSettings =>
   s.resizeOutput ? { ...s, outputHeight: Math.max(1, Math.round((s.outputWidth * box.height) / box.width)) } : s;
 
-export function useManualCrop(t: TranslateFn) {
+export interface ManualOptions {
+  requestModel: () => void; // opens the model download prompt
+}
+
+export function useManualCrop(t: TranslateFn, options: ManualOptions) {
   const [doc, setDoc] = useState<ManualDocument | null>(null);
   const [box, setBoxState] = useState<Box | null>(null);
   const [settings, setSettingsState] = useState<ManualSettings>(MANUAL_DEFAULTS);
@@ -87,7 +102,10 @@ export function useManualCrop(t: TranslateFn) {
   const [exporting, setExporting] = useState(false);
   const [lastResult, setLastResult] = useState<ExportResult | null>(null);
   const [snapBoxes, setSnapBoxes] = useState<{ box: Box; priority: number }[] | null>(null);
+  const [framing, setFraming] = useState(false);
   const openPath = useRef<string | null>(null);
+  const optionsRef = useRef(options);
+  optionsRef.current = options;
 
   const frame = doc ? orientedSize(doc.width, doc.height, settings.rotate) : null;
   const aspect = frame ? aspectOf(settings.ratioId, frame) : null;
@@ -200,6 +218,33 @@ export function useManualCrop(t: TranslateFn) {
     [box, frame, setBox, setSettings, settings.flipH, settings.flipV],
   );
 
+  // The orientation and ratio the answer is framed in are the ones shown when it comes.
+  const live = useRef({ doc, settings });
+  live.current = { doc, settings };
+  const autoFrame = useCallback(async () => {
+    if (!desktop || !doc || !doc.format || !doc.path || framing || exporting) return;
+    const path = doc.path;
+    setFraming(true);
+    try {
+      const detection = (await detectSubjectBounds(path, "auto")) as unknown as Detection;
+      const { doc: now, settings: s } = live.current;
+      if (openPath.current !== path || !now) return;
+      const framed = frameSubject(detection, { width: now.width, height: now.height }, s, s.ratioId);
+      setBox(framed);
+      const key = detection.source === "fallbackCenter" ? "crop.manual.autoFrameFallback" : "crop.manual.autoFrameDone";
+      notify.success(t(key), { duration: 1600 });
+    } catch (error) {
+      if (openPath.current !== path) return;
+      const text = errorText(error);
+      if (text.startsWith(MODEL_REQUIRED_PREFIX)) {
+        notify.error(t("crop.auto.toast.modelNeeded"));
+        optionsRef.current.requestModel();
+      } else notify.error(t("crop.error.failed"), { description: text });
+    } finally {
+      setFraming(false);
+    }
+  }, [doc, exporting, framing, setBox, t]);
+
   const setOutputSettings = useCallback((change: Partial<OutputSettings>) => {
     setOutput((o) => ({ ...o, ...change }));
     setLastResult(null);
@@ -265,6 +310,7 @@ export function useManualCrop(t: TranslateFn) {
   }, []);
 
   const canExport = !!doc && !!doc.format && doc.path !== "" && !exporting && outputProblem(output) === null;
+  const canAutoFrame = desktop && !!doc && !!doc.format && doc.path !== "" && !exporting && !framing;
 
   return {
     doc,
@@ -278,6 +324,9 @@ export function useManualCrop(t: TranslateFn) {
     lastResult,
     candidates,
     canExport,
+    framing,
+    canAutoFrame,
+    autoFrame,
     load,
     pick,
     close,
