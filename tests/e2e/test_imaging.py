@@ -67,3 +67,39 @@ def test_probing_and_thumbnails_of_a_folder_fifo_device_or_oversize_file_answer_
     for label, path, _ in unreadable_sources:
         status, lines, _ = invoke.run("get_thumbnail", json.dumps({"path": path, "maxEdge": 200}), timeout=10)
         assert "error" in lines[-1], label
+
+
+# A 640×480 HEIC whose one HEVC slice has filtering on, and byte changes to it (offset: new byte) after
+# which the slice ends early without any warning: the blocks after the damage are never decoded.
+PHOTO_HEIC = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "heic" / "photo.heic"
+DAMAGED_HEIC = {
+    "five bytes": {38669: 10, 66612: 98, 67744: 72, 71489: 251, 75102: 250},
+    "four bytes in a row": {55436: 82, 55437: 91, 55438: 75, 55439: 113},
+}
+
+
+def test_a_heic_whose_slice_ends_early_decodes_alike_whatever_the_heap_held(invoke, tmp_path):
+    """Pictures the HEVC decoder filters are in memory it allocates itself: the undecoded blocks
+    must not show what that memory held before, in conversions and thumbnails alike."""
+    sources = {"intact": PHOTO_HEIC}
+    for label, changes in DAMAGED_HEIC.items():
+        data = bytearray(PHOTO_HEIC.read_bytes())
+        for at, byte in changes.items():
+            data[at] = byte
+        sources[label] = tmp_path / f"{len(sources)}.heic"
+        sources[label].write_bytes(bytes(data))
+    for label, src in sources.items():
+        seen = []
+        for perturb in (None, "85", "170"):
+            invoke.env.pop("MALLOC_PERTURB_", None)
+            if perturb:
+                invoke.env["MALLOC_PERTURB_"] = perturb
+            invoke.env["XDG_CACHE_HOME"] = str(tmp_path / f"cache-{label}-{perturb}")
+            out = tmp_path / "out.png"
+            status, lines, _ = invoke.run("convert_image", json.dumps(
+                {"request": {"input": str(src), "output": str(out), "format": "png"}}))
+            with Image.open(out) as im:
+                converted = im.tobytes()
+            status, lines, _ = invoke.run("get_thumbnail", json.dumps({"path": str(src), "maxEdge": 200}))
+            seen.append((converted, pathlib.Path(answer(lines)).read_bytes()))
+        assert seen[0] == seen[1] == seen[2], label

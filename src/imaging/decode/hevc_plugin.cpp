@@ -12,22 +12,22 @@
 namespace velmora::imaging::decode {
 namespace {
 
-#define VELMORA_DE265_FUNCTIONS(X)        \
-  X(de265_new_decoder)                    \
-  X(de265_free_decoder)                   \
-  X(de265_push_NAL)                       \
-  X(de265_flush_data)                     \
-  X(de265_decode)                         \
-  X(de265_get_next_picture)               \
-  X(de265_release_next_picture)           \
-  X(de265_get_chroma_format)              \
-  X(de265_get_image_width)                \
-  X(de265_get_image_height)               \
-  X(de265_get_bits_per_pixel)             \
-  X(de265_get_image_plane)                \
-  X(de265_get_image_plane_user_data)      \
-  X(de265_set_image_plane)                \
-  X(de265_set_image_allocation_functions) \
+#define VELMORA_DE265_FUNCTIONS(X)                \
+  X(de265_new_decoder)                            \
+  X(de265_free_decoder)                           \
+  X(de265_push_NAL)                               \
+  X(de265_flush_data)                             \
+  X(de265_decode)                                 \
+  X(de265_get_next_picture)                       \
+  X(de265_release_next_picture)                   \
+  X(de265_get_chroma_format)                      \
+  X(de265_get_image_width)                        \
+  X(de265_get_image_height)                       \
+  X(de265_get_bits_per_pixel)                     \
+  X(de265_get_image_plane)                        \
+  X(de265_get_image_plane_user_data)              \
+  X(de265_set_image_plane)                        \
+  X(de265_get_default_image_allocation_functions) \
   X(de265_get_warning)
 
 struct De265 {
@@ -45,8 +45,8 @@ heif_error decoder_error(heif_suberror_code code, const char* text) {
   return {heif_error_Decoder_plugin_error, code, text};
 }
 
-// Planes sized as libde265's own allocation sizes them, room for two bytes a sample since the
-// `de265_image_spec` handed over does not give the bit depth, and cleared.
+// Planes sized as libde265's own allocation sizes them, with room past the end for its vector
+// code's overreads, and cleared.
 int get_zeroed_buffer(de265_decoder_context*, de265_image_spec* spec, de265_image* img, void*) {
   const int w = spec->width, h = spec->height, align = spec->alignment > 0 ? spec->alignment : 16;
   int cw = 0, ch = 0;
@@ -63,8 +63,10 @@ int get_zeroed_buffer(de265_decoder_context*, de265_image_spec* spec, de265_imag
   // release, so freeing it here too on a later failure would free it twice.
   for (int c = 0; c < 3; ++c) {
     if (widths[c] <= 0 || heights[c] <= 0) continue;
-    strides[c] = (std::size_t(widths[c]) + align - 1) / align * align;
-    const std::size_t bytes = (strides[c] * 2 * std::size_t(heights[c]) + 63) / 64 * 64;
+    // The bit depth is set on the picture before its planes are asked for.
+    const std::size_t sample_bytes = de265().de265_get_bits_per_pixel(img, c) > 8 ? 2 : 1;
+    strides[c] = (std::size_t(widths[c]) + align - 1) / align * align * sample_bytes;
+    const std::size_t bytes = (strides[c] * std::size_t(heights[c]) + 64 + 63) / 64 * 64;
     planes[c] = std::aligned_alloc(64, bytes);
     if (!planes[c]) {
       for (void* p : planes) std::free(p);
@@ -72,12 +74,9 @@ int get_zeroed_buffer(de265_decoder_context*, de265_image_spec* spec, de265_imag
     }
     std::memset(planes[c], 0, bytes);
   }
-  for (int c = 0; c < 3; ++c) {
-    if (!planes[c]) continue;
-    // libde265 takes the stride in bytes; its bit depth is known by now.
-    const int sample_bytes = de265().de265_get_bits_per_pixel(img, c) > 8 ? 2 : 1;
-    de265().de265_set_image_plane(img, c, planes[c], static_cast<int>(strides[c]) * sample_bytes, planes[c]);
-  }
+  // libde265 takes the stride in bytes.
+  for (int c = 0; c < 3; ++c)
+    if (planes[c]) de265().de265_set_image_plane(img, c, planes[c], static_cast<int>(strides[c]), planes[c]);
   return 1;
 }
 
@@ -85,7 +84,19 @@ void release_buffer(de265_decoder_context*, de265_image* img, void*) {
   for (int c = 0; c < 3; ++c) std::free(de265().de265_get_image_plane_user_data(img, c));
 }
 
-de265_image_allocation zeroing_allocation = {get_zeroed_buffer, release_buffer};
+const de265_image_allocation zeroing_allocation = {get_zeroed_buffer, release_buffer};
+
+// libde265 takes a decoder's own allocation only for the pictures it hands out as decoded; a
+// picture it still filters (deblocking, then SAO: nearly every HEIC) comes from its default
+// allocation, which leaves the memory as it was. That default is a plain table the library
+// hands out (const to callers, not in the library), so it is pointed at the clearing
+// allocation: once, before any decoder starts, and for every decoder in the process.
+bool clear_default_allocation() {
+  auto* table = const_cast<de265_image_allocation*>(de265().de265_get_default_image_allocation_functions());
+  if (!table) return false;
+  *table = zeroing_allocation;
+  return true;
+}
 
 struct Decoder {
   de265_decoder_context* ctx = nullptr;
@@ -99,7 +110,6 @@ heif_error new_decoder(void** out) {
     delete d;
     return decoder_error(heif_suberror_Unspecified, "cannot start the HEVC decoder");
   }
-  de265().de265_set_image_allocation_functions(d->ctx, &zeroing_allocation, nullptr);
   *out = d;
   return ok();
 }
@@ -213,6 +223,9 @@ const heif_decoder_plugin plugin = [] {
 
 }  // namespace
 
-const heif_decoder_plugin* zeroing_hevc_plugin() { return de265().loaded ? &plugin : nullptr; }
+const heif_decoder_plugin* zeroing_hevc_plugin() {
+  static const bool cleared = de265().loaded && clear_default_allocation();
+  return cleared ? &plugin : nullptr;
+}
 
 }  // namespace velmora::imaging::decode

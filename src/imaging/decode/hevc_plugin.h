@@ -1,8 +1,9 @@
 #pragma once
-// Our own HEVC decoder for libheif, over libde265, whose only difference from the one libheif
-// brings is that picture memory starts as zeros: libde265 leaves the blocks of a damaged slice
-// unwritten, and with the default allocation whatever the memory held before showed in the
-// picture (and so in outputs), differing from run to run.
+// Our own HEVC decoder for libheif, over libde265. It differs from the one libheif brings in that
+// every picture libde265 allocates, in any decoder of the process, starts as zeros: libde265
+// leaves the blocks of a damaged slice unwritten, and with its default allocation whatever the
+// memory held before showed in the picture (and so in outputs), differing from run to run. It
+// also refuses a picture for which libde265 reported damage.
 
 #include <libheif/heif_plugin.h>
 
