@@ -69,8 +69,8 @@ def test_probing_and_thumbnails_of_a_folder_fifo_device_or_oversize_file_answer_
         assert "error" in lines[-1], label
 
 
-# A 640×480 HEIC whose one HEVC slice has filtering on, and byte changes to it (offset: new byte) after
-# which the slice ends early without any warning: the blocks after the damage are never decoded.
+# A 640×480 HEIC whose one HEVC slice is filtered (deblocking and SAO), and byte changes to it (offset:
+# new byte) after which the slice ends early without any warning from the decoder.
 PHOTO_HEIC = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "heic" / "photo.heic"
 DAMAGED_HEIC = {
     "five bytes": {38669: 10, 66612: 98, 67744: 72, 71489: 251, 75102: 250},
@@ -78,9 +78,10 @@ DAMAGED_HEIC = {
 }
 
 
-def test_a_heic_whose_slice_ends_early_decodes_alike_whatever_the_heap_held(invoke, tmp_path):
-    """Pictures the HEVC decoder filters are in memory it allocates itself: the undecoded blocks
-    must not show what that memory held before, in conversions and thumbnails alike."""
+def test_a_heic_whose_slice_ends_early_is_refused_whatever_the_heap_held(invoke, tmp_path):
+    """The HEVC decoder leaves the blocks after the damage unwritten in memory it allocates itself:
+    conversions and thumbnails must not show what that memory held before, and refuse the
+    picture; the intact photo gives the same pixels each time."""
     sources = {"intact": PHOTO_HEIC}
     for label, changes in DAMAGED_HEIC.items():
         data = bytearray(PHOTO_HEIC.read_bytes())
@@ -95,11 +96,16 @@ def test_a_heic_whose_slice_ends_early_decodes_alike_whatever_the_heap_held(invo
             if perturb:
                 invoke.env["MALLOC_PERTURB_"] = perturb
             invoke.env["XDG_CACHE_HOME"] = str(tmp_path / f"cache-{label}-{perturb}")
-            out = tmp_path / "out.png"
-            status, lines, _ = invoke.run("convert_image", json.dumps(
+            out = tmp_path / f"{label}-{perturb}.png"
+            _, lines, _ = invoke.run("convert_image", json.dumps(
                 {"request": {"input": str(src), "output": str(out), "format": "png"}}))
-            with Image.open(out) as im:
-                converted = im.tobytes()
-            status, lines, _ = invoke.run("get_thumbnail", json.dumps({"path": str(src), "maxEdge": 200}))
-            seen.append((converted, pathlib.Path(answer(lines)).read_bytes()))
+            converted = lines[-1].get("error") or Image.open(out).tobytes()
+            _, lines, _ = invoke.run("get_thumbnail", json.dumps({"path": str(src), "maxEdge": 200}))
+            thumbnail = lines[-1].get("error") or pathlib.Path(lines[-1]["ok"]).read_bytes()
+            seen.append((converted, thumbnail))
         assert seen[0] == seen[1] == seen[2], label
+        if label == "intact":
+            assert all(isinstance(answer, bytes) for answer in seen[0]), seen[0]
+        else:
+            assert seen[0] == ("cannot decode image: invalid or corrupt image data",
+                               f"cannot generate thumbnail for {src}"), label
