@@ -64,7 +64,7 @@ constexpr Mark make_mark() {
 }
 constexpr Mark mark = make_mark();
 
-// `stride` is a multiple of 8, so every row starts the mark afresh.
+// `stride` is a multiple of 8 bytes: a row's byte x holds the mark's byte x % 8.
 void fill_with_mark(std::uint8_t* plane, std::size_t stride, std::size_t bytes) {
   const std::size_t band = std::min(bytes, stride * 8);
   for (std::size_t i = 0; i < band; ++i) plane[i] = mark.rows[i / stride % 8][i % 8];
@@ -74,7 +74,8 @@ void fill_with_mark(std::uint8_t* plane, std::size_t stride, std::size_t bytes) 
 // Planes sized as libde265's own allocation sizes them, with room past the end for its vector
 // code's overreads, and marked.
 int get_marked_buffer(de265_decoder_context*, de265_image_spec* spec, de265_image* img, void*) {
-  const int w = spec->width, h = spec->height, align = spec->alignment > 8 ? spec->alignment : 16;
+  // Rows start on multiples of 16 bytes at least, so each starts the mark afresh.
+  const int w = spec->width, h = spec->height, align = (std::max(spec->alignment, 16) + 15) / 16 * 16;
   int cw = 0, ch = 0;
   switch (spec->format) {
     case de265_image_format_mono8: break;
@@ -135,9 +136,9 @@ void release_buffer(de265_decoder_context*, de265_image* img, void*) {
 
 const de265_image_allocation marking_allocation = {get_marked_buffer, release_buffer};
 
-// libde265 takes a decoder's own allocation only for the pictures it hands out as decoded; a
-// picture it still filters (deblocking, then SAO: nearly every HEIC) comes from its default
-// allocation, which leaves the memory as it was. That default is a plain table the library
+// libde265 takes a decoder's own allocation only for a picture without SAO filtering, which it
+// hands out as decoded; a picture with SAO (nearly every HEIC) is decoded into memory from its
+// default allocation, which leaves the memory as it was. That default is a plain table the library
 // hands out (const to callers, not in the library), so it is pointed at the marking allocation:
 // once, before any decoder starts, and for every decoder in the process.
 bool mark_default_allocation() {
