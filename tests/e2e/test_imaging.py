@@ -93,3 +93,45 @@ def test_overwrite_never_replaces_a_fifo_or_device_at_the_output_path(invoke, tm
             assert lines[-1] == {"error": f"cannot write {target}: not a regular file"}, (command, target)
             assert stat.S_IFMT(os.lstat(target).st_mode) == kind, (command, target)
     assert sorted(p.name for p in tmp_path.iterdir()) == sorted(["src.png"] + [t.name for t in targets])
+
+
+# A 640×480 HEIC whose one HEVC slice is filtered (deblocking and SAO), and byte changes to it (offset:
+# new byte) after which the slice ends early without any warning from the decoder.
+PHOTO_HEIC = pathlib.Path(__file__).resolve().parents[1] / "fixtures" / "heic" / "photo.heic"
+DAMAGED_HEIC = {
+    "five bytes": {38669: 10, 66612: 98, 67744: 72, 71489: 251, 75102: 250},
+    "four bytes in a row": {55436: 82, 55437: 91, 55438: 75, 55439: 113},
+}
+
+
+def test_a_heic_whose_slice_ends_early_is_refused_whatever_the_heap_held(invoke, tmp_path):
+    """The HEVC decoder leaves the blocks after the damage unwritten in memory it allocates itself:
+    conversions and thumbnails must not show what that memory held before, and refuse the
+    picture; the intact photo gives the same pixels each time."""
+    sources = {"intact": PHOTO_HEIC}
+    for label, changes in DAMAGED_HEIC.items():
+        data = bytearray(PHOTO_HEIC.read_bytes())
+        for at, byte in changes.items():
+            data[at] = byte
+        sources[label] = tmp_path / f"{len(sources)}.heic"
+        sources[label].write_bytes(bytes(data))
+    for label, src in sources.items():
+        seen = []
+        for perturb in (None, "85", "170"):
+            invoke.env.pop("MALLOC_PERTURB_", None)
+            if perturb:
+                invoke.env["MALLOC_PERTURB_"] = perturb
+            invoke.env["XDG_CACHE_HOME"] = str(tmp_path / f"cache-{label}-{perturb}")
+            out = tmp_path / f"{label}-{perturb}.png"
+            _, lines, _ = invoke.run("convert_image", json.dumps(
+                {"request": {"input": str(src), "output": str(out), "format": "png"}}))
+            converted = lines[-1].get("error") or Image.open(out).tobytes()
+            _, lines, _ = invoke.run("get_thumbnail", json.dumps({"path": str(src), "maxEdge": 200}))
+            thumbnail = lines[-1].get("error") or pathlib.Path(lines[-1]["ok"]).read_bytes()
+            seen.append((converted, thumbnail))
+        assert seen[0] == seen[1] == seen[2], label
+        if label == "intact":
+            assert all(isinstance(answer, bytes) for answer in seen[0]), seen[0]
+        else:
+            assert seen[0] == ("cannot decode image: invalid or corrupt image data",
+                               f"cannot generate thumbnail for {src}"), label

@@ -52,7 +52,7 @@ struct HeifLibrary {
 };
 
 // The library's functions; `loaded` is false when it cannot be opened. HEVC pictures are decoded
-// by zeroing_hevc_plugin() where libde265 opens.
+// by checking_hevc_plugin() where libde265 opens.
 const HeifLibrary& heif_library();
 
 }  // namespace velmora::imaging::decode

@@ -1,5 +1,6 @@
 #include "imaging/decode/hevc_plugin.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -12,22 +13,22 @@
 namespace velmora::imaging::decode {
 namespace {
 
-#define VELMORA_DE265_FUNCTIONS(X)        \
-  X(de265_new_decoder)                    \
-  X(de265_free_decoder)                   \
-  X(de265_push_NAL)                       \
-  X(de265_flush_data)                     \
-  X(de265_decode)                         \
-  X(de265_get_next_picture)               \
-  X(de265_release_next_picture)           \
-  X(de265_get_chroma_format)              \
-  X(de265_get_image_width)                \
-  X(de265_get_image_height)               \
-  X(de265_get_bits_per_pixel)             \
-  X(de265_get_image_plane)                \
-  X(de265_get_image_plane_user_data)      \
-  X(de265_set_image_plane)                \
-  X(de265_set_image_allocation_functions) \
+#define VELMORA_DE265_FUNCTIONS(X)                \
+  X(de265_new_decoder)                            \
+  X(de265_free_decoder)                           \
+  X(de265_push_NAL)                               \
+  X(de265_flush_data)                             \
+  X(de265_decode)                                 \
+  X(de265_get_next_picture)                       \
+  X(de265_release_next_picture)                   \
+  X(de265_get_chroma_format)                      \
+  X(de265_get_image_width)                        \
+  X(de265_get_image_height)                       \
+  X(de265_get_bits_per_pixel)                     \
+  X(de265_get_image_plane)                        \
+  X(de265_get_image_plane_user_data)              \
+  X(de265_set_image_plane)                        \
+  X(de265_get_default_image_allocation_functions) \
   X(de265_get_warning)
 
 struct De265 {
@@ -45,10 +46,36 @@ heif_error decoder_error(heif_suberror_code code, const char* text) {
   return {heif_error_Decoder_plugin_error, code, text};
 }
 
-// Planes sized as libde265's own allocation sizes them, room for two bytes a sample since the
-// `de265_image_spec` handed over does not give the bit depth, and cleared.
-int get_zeroed_buffer(de265_decoder_context*, de265_image_spec* spec, de265_image* img, void*) {
-  const int w = spec->width, h = spec->height, align = spec->alignment > 0 ? spec->alignment : 16;
+// Picture memory starts as a mark: the same 8×8 noise bytes over and over. libde265 writes every
+// block it decodes whole, so a block of a picture that still holds the mark was never decoded (a
+// decoded block equal to 64 noise bytes does not occur).
+struct Mark {
+  std::uint8_t rows[8][16];  // each row twice, for blocks of two-byte samples
+};
+constexpr Mark make_mark() {
+  Mark m{};
+  std::uint32_t state = 0x2545f491u;
+  for (auto& row : m.rows)
+    for (int x = 0; x < 8; ++x) {
+      state = state * 1664525u + 1013904223u;
+      row[x] = row[x + 8] = static_cast<std::uint8_t>(state >> 24);
+    }
+  return m;
+}
+constexpr Mark mark = make_mark();
+
+// `stride` is a multiple of 8 bytes: a row's byte x holds the mark's byte x % 8.
+void fill_with_mark(std::uint8_t* plane, std::size_t stride, std::size_t bytes) {
+  const std::size_t band = std::min(bytes, stride * 8);
+  for (std::size_t i = 0; i < band; ++i) plane[i] = mark.rows[i / stride % 8][i % 8];
+  for (std::size_t at = band; at < bytes; at += band) std::memcpy(plane + at, plane, std::min(band, bytes - at));
+}
+
+// Planes sized as libde265's own allocation sizes them, with room past the end for its vector
+// code's overreads, and marked.
+int get_marked_buffer(de265_decoder_context*, de265_image_spec* spec, de265_image* img, void*) {
+  // Rows start on multiples of 16 bytes at least, so each starts the mark afresh.
+  const int w = spec->width, h = spec->height, align = (std::max(spec->alignment, 16) + 15) / 16 * 16;
   int cw = 0, ch = 0;
   switch (spec->format) {
     case de265_image_format_mono8: break;
@@ -63,29 +90,63 @@ int get_zeroed_buffer(de265_decoder_context*, de265_image_spec* spec, de265_imag
   // release, so freeing it here too on a later failure would free it twice.
   for (int c = 0; c < 3; ++c) {
     if (widths[c] <= 0 || heights[c] <= 0) continue;
-    strides[c] = (std::size_t(widths[c]) + align - 1) / align * align;
-    const std::size_t bytes = (strides[c] * 2 * std::size_t(heights[c]) + 63) / 64 * 64;
+    // The bit depth is set on the picture before its planes are asked for.
+    const std::size_t sample_bytes = de265().de265_get_bits_per_pixel(img, c) > 8 ? 2 : 1;
+    strides[c] = (std::size_t(widths[c]) + align - 1) / align * align * sample_bytes;
+    const std::size_t bytes = (strides[c] * std::size_t(heights[c]) + 64 + 63) / 64 * 64;
     planes[c] = std::aligned_alloc(64, bytes);
     if (!planes[c]) {
       for (void* p : planes) std::free(p);
       return 0;
     }
-    std::memset(planes[c], 0, bytes);
+    fill_with_mark(static_cast<std::uint8_t*>(planes[c]), strides[c], bytes);
   }
-  for (int c = 0; c < 3; ++c) {
-    if (!planes[c]) continue;
-    // libde265 takes the stride in bytes; its bit depth is known by now.
-    const int sample_bytes = de265().de265_get_bits_per_pixel(img, c) > 8 ? 2 : 1;
-    de265().de265_set_image_plane(img, c, planes[c], static_cast<int>(strides[c]) * sample_bytes, planes[c]);
-  }
+  // libde265 takes the stride in bytes.
+  for (int c = 0; c < 3; ++c)
+    if (planes[c]) de265().de265_set_image_plane(img, c, planes[c], static_cast<int>(strides[c]), planes[c]);
   return 1;
+}
+
+// Whether a luma block of the picture, on the 8-sample grid of its plane and inside what it
+// shows, still holds the mark. A slice that ends early leaves the rest of the picture so, and
+// libde265 says nothing of it.
+bool has_undecoded_block(const de265_image* picture) {
+  int stride = 0;
+  const std::uint8_t* shown = de265().de265_get_image_plane(picture, 0, &stride);
+  const auto* plane = static_cast<const std::uint8_t*>(de265().de265_get_image_plane_user_data(picture, 0));
+  if (!shown || !plane || shown < plane || stride <= 0) return false;
+  const std::size_t sample_bytes = de265().de265_get_bits_per_pixel(picture, 0) > 8 ? 2 : 1;
+  const std::size_t row_bytes = 8 * sample_bytes, offset = std::size_t(shown - plane), pitch = std::size_t(stride);
+  const std::size_t left = offset % pitch / sample_bytes, top = offset / pitch;
+  const std::size_t right = left + std::size_t(std::max(0, de265().de265_get_image_width(picture, 0)));
+  const std::size_t bottom = top + std::size_t(std::max(0, de265().de265_get_image_height(picture, 0)));
+  for (std::size_t y = (top + 7) / 8 * 8; y + 8 <= bottom; y += 8)
+    for (std::size_t x = (left + 7) / 8 * 8; x + 8 <= right; x += 8) {
+      const std::uint8_t* block = plane + y * pitch + x * sample_bytes;
+      int row = 0;
+      while (row < 8 && std::memcmp(block + row * pitch, mark.rows[row], row_bytes) == 0) ++row;
+      if (row == 8) return true;
+    }
+  return false;
 }
 
 void release_buffer(de265_decoder_context*, de265_image* img, void*) {
   for (int c = 0; c < 3; ++c) std::free(de265().de265_get_image_plane_user_data(img, c));
 }
 
-de265_image_allocation zeroing_allocation = {get_zeroed_buffer, release_buffer};
+const de265_image_allocation marking_allocation = {get_marked_buffer, release_buffer};
+
+// libde265 takes a decoder's own allocation only for a picture without SAO filtering, which it
+// hands out as decoded; a picture with SAO (nearly every HEIC) is decoded into memory from its
+// default allocation, which leaves the memory as it was. That default is a plain table the library
+// hands out (const to callers, not in the library), so it is pointed at the marking allocation:
+// once, before any decoder starts, and for every decoder in the process.
+bool mark_default_allocation() {
+  auto* table = const_cast<de265_image_allocation*>(de265().de265_get_default_image_allocation_functions());
+  if (!table) return false;
+  *table = marking_allocation;
+  return true;
+}
 
 struct Decoder {
   de265_decoder_context* ctx = nullptr;
@@ -99,7 +160,6 @@ heif_error new_decoder(void** out) {
     delete d;
     return decoder_error(heif_suberror_Unspecified, "cannot start the HEVC decoder");
   }
-  de265().de265_set_image_allocation_functions(d->ctx, &zeroing_allocation, nullptr);
   *out = d;
   return ok();
 }
@@ -183,7 +243,9 @@ heif_error decode_image(void* raw, heif_image** out) {
     if (const de265_image* picture = de265().de265_get_next_picture(d->ctx)) {
       if (*out) heif_library().heif_image_release(*out);
       *out = nullptr;
-      const heif_error e = to_heif_image(picture, out);
+      const heif_error e = has_undecoded_block(picture)
+                               ? decoder_error(heif_suberror_Unspecified, "part of the HEVC picture was never decoded")
+                               : to_heif_image(picture, out);
       de265().de265_release_next_picture(d->ctx);
       if (e.code != heif_error_Ok) return e;
     }
@@ -199,7 +261,7 @@ heif_error decode_image(void* raw, heif_image** out) {
 const heif_decoder_plugin plugin = [] {
   heif_decoder_plugin p{};
   p.plugin_api_version = 3;
-  p.get_plugin_name = [] { return "libde265 with cleared pictures"; };
+  p.get_plugin_name = [] { return "libde265 with checked pictures"; };
   // Above the 100 libheif gives its own decoder, so this one is chosen.
   p.does_support_format = [](heif_compression_format format) { return format == heif_compression_HEVC ? 120 : 0; };
   p.new_decoder = new_decoder;
@@ -207,12 +269,15 @@ const heif_decoder_plugin plugin = [] {
   p.push_data = push_data;
   p.decode_image = decode_image;
   p.set_strict_decoding = [](void*, int) {};
-  p.id_name = "libde265-cleared";
+  p.id_name = "libde265-checked";
   return p;
 }();
 
 }  // namespace
 
-const heif_decoder_plugin* zeroing_hevc_plugin() { return de265().loaded ? &plugin : nullptr; }
+const heif_decoder_plugin* checking_hevc_plugin() {
+  static const bool marked = de265().loaded && mark_default_allocation();
+  return marked ? &plugin : nullptr;
+}
 
 }  // namespace velmora::imaging::decode
