@@ -1,11 +1,13 @@
-"""Peak resident memory of one --session under a memory budget, for three loads sent at once:
-compress_image lines over 12 MP photos, stitch_images of a large canvas from four photos, and
-mockup_export of a photo at the largest canvas. Each load runs with VELMORA_IMAGE_MEMORY_MB set
+"""Peak resident memory of one --session under a memory budget, for loads sent at once:
+compress_image lines over 12 MP photos, stitch_images of a large canvas from four photos,
+mockup_export of a photo at the largest canvas, and resize_images lines enlarging a 12 MP photo
+to 150 %. Each load runs with VELMORA_IMAGE_MEMORY_MB set
 and without it (the default budget, half the memory available), and the peak is set against
 the budget plus 500 MB. All lines answer before a run counts.
 
     /usr/bin/python3 bench/memory_budget_bench.py [--budget-mb 2000] [--compress 200] [--stitches 20]
-        [--stitch-size 8000x6000] [--mockups 40] [--loads compress,stitch,mockup] [--no-unbounded]
+        [--stitch-size 8000x6000] [--mockups 40] [--resizes 65] [--loads compress,stitch,mockup,resize]
+        [--no-unbounded]
 
 The defaults are the full loads; on a shared machine scale them down (the unbounded runs of the
 full loads need several GB).
@@ -29,8 +31,9 @@ args.add_argument("--compress", type=int, default=200)
 args.add_argument("--stitches", type=int, default=20)
 args.add_argument("--stitch-size", default="8000x6000")
 args.add_argument("--mockups", type=int, default=40)
+args.add_argument("--resizes", type=int, default=65)
 args.add_argument("--photos", type=int, default=8)
-args.add_argument("--loads", default="compress,stitch,mockup")
+args.add_argument("--loads", default="compress,stitch,mockup,resize")
 args.add_argument("--no-unbounded", action="store_true", help="only the runs under --budget-mb")
 args.add_argument("--env", action="append", default=[], help="NAME=VALUE for the runs (e.g. MALLOC_ARENA_MAX=2)")
 opts = args.parse_args()
@@ -54,6 +57,11 @@ def lines_of(load):
             "slots": [{"input": str(photos[(n + i) % len(photos)]), "x": x, "y": y, "width": sw // 2,
                        "height": sh // 2, "fit": "cover"} for i, (x, y) in enumerate(cells)]}}}
             for n in range(opts.stitches)]
+    if load == "resize":
+        return [{"cmd": "resize_images", "args": {"requests": [{
+            "input": str(photos[n % len(photos)]), "output": str(out / f"r{n}.jpg"), "format": "jpeg",
+            "mode": {"kind": "scale", "percent": 150}}]}}
+            for n in range(opts.resizes)]
     return [{"cmd": "mockup_export", "args": {"request": {
         "input": str(photos[n % len(photos)]), "output": str(out / f"m{n}.png"), "format": "png",
         "config": {"device": {"kind": "procedural", "shell": "card-plain"}, "exportScale": 2, "canvasPreset": "1:1",
@@ -67,7 +75,8 @@ import json, resource, subprocess, sys, time
 lines = sys.stdin.read()
 t = time.perf_counter()
 out = subprocess.run([sys.argv[1], "--session"], input=lines, capture_output=True, text=True).stdout
-answers = [json.loads(l) for l in out.splitlines() if l.strip()]
+# Events (a batch's progress) come on the same stream: only the commands' answers count.
+answers = [a for a in (json.loads(l) for l in out.splitlines() if l.strip()) if "ok" in a or "error" in a]
 print(json.dumps({"seconds": time.perf_counter() - t, "answers": len(answers),
                   "ok": sum(1 for a in answers if "ok" in a),
                   "errors": [a["error"] for a in answers if "error" in a][:2],

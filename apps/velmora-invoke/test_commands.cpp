@@ -35,9 +35,9 @@ namespace velmora::json {
 template <>
 struct Record<invoke::TestBatchRequest> {
   static constexpr std::string_view expecting = "struct TestBatchRequest";
-  static constexpr auto fields = std::tuple{req("input", &invoke::TestBatchRequest::input),
-                                            opt("sleepMs", &invoke::TestBatchRequest::sleepMs),
-                                            opt("fail", &invoke::TestBatchRequest::fail)};
+  static constexpr auto fields =
+      std::tuple{req("input", &invoke::TestBatchRequest::input), opt("sleepMs", &invoke::TestBatchRequest::sleepMs),
+                 opt("fail", &invoke::TestBatchRequest::fail)};
 };
 }  // namespace velmora::json
 
@@ -92,13 +92,12 @@ constexpr CommandSpec kTestCommands[] = {
 
 // VELMORA_INVOKE_RENAME_KILL="staged:K" kills the process (SIGKILL) the K-th time a rename batch
 // has staged its files; "finalized:N" once N files in all have taken their new names.
-std::string_view rename_kill_point;
+rename::StagePoint rename_kill_point = rename::StagePoint::Staged;
 std::uint64_t rename_kill_at = 0;
 std::atomic<std::uint64_t> rename_points_seen{0};
 
 void kill_at_rename_point(rename::StagePoint point) {
-  const bool staged = point == rename::StagePoint::Staged;
-  if (staged != (rename_kill_point == "staged")) return;
+  if (point != rename_kill_point) return;
   if (rename_points_seen.fetch_add(1) + 1 == rename_kill_at) ::kill(::getpid(), SIGKILL);
 }
 
@@ -108,7 +107,7 @@ void enable_rename_kill() {
   const std::string_view text = spec;
   const auto colon = text.find(':');
   if (colon == std::string_view::npos) return;
-  rename_kill_point = text.substr(0, colon) == "staged" ? "staged" : "finalized";
+  rename_kill_point = text.substr(0, colon) == "staged" ? rename::StagePoint::Staged : rename::StagePoint::Finalized;
   rename_kill_at = std::strtoull(spec + colon + 1, nullptr, 10);
   rename::set_stage_hook(&kill_at_rename_point);
 }

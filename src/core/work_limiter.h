@@ -31,6 +31,8 @@ class WorkLimiter {
     Permit& operator=(Permit&& other) noexcept;
     ~Permit();
     explicit operator bool() const { return owner_ != nullptr; }
+    // The estimated bytes it holds (the budget at most); 0 when empty.
+    std::uint64_t bytes() const { return owner_ ? bytes_ : 0; }
 
    private:
     friend class WorkLimiter;
@@ -39,7 +41,7 @@ class WorkLimiter {
     void release();
     WorkLimiter* owner_ = nullptr;
     std::uint64_t bytes_ = 0;
-    bool counted_ = false;  // took a slot (false for a permit nested in another on its thread)
+    bool counted_ = false;    // took a slot (false for a permit nested in another on its thread)
     std::thread::id thread_;  // the thread that asked for it
   };
 
@@ -64,7 +66,7 @@ class WorkLimiter {
 
  private:
   void release(std::uint64_t bytes, bool counted, std::thread::id thread);
-  bool fits(std::uint64_t bytes) const;  // with the mutex held
+  bool fits(std::uint64_t bytes) const;            // with the mutex held
   Permit grant(std::uint64_t bytes, bool nested);  // with the mutex held
 
   const Limits limits_;

@@ -33,10 +33,10 @@ struct ImageProps {
 };
 
 struct DecodedImage {
-  RgbaImage rgba;                   // upright, straight alpha
-  std::optional<Bytes> icc_profile; // only for a kept wide-gamut source; absent means sRGB
-  ImageProps props;                 // read before decoding; the raster's own size is authoritative
-  WorkLimiter::Permit work;         // this image's share of the process's image work, held while it lives
+  RgbaImage rgba;                    // upright, straight alpha
+  std::optional<Bytes> icc_profile;  // only for a kept wide-gamut source; absent means sRGB
+  ImageProps props;                  // read before decoding; the raster's own size is authoritative
+  WorkLimiter::Permit work;          // this image's share of the process's image work, held while it lives
 };
 
 // A source file as the decoders open it: through SourceFile (never waiting on a FIFO, only a
@@ -67,9 +67,10 @@ WorkLimiter::Permit work_permit_for(const ResolvedPath& path);
 // The same, where the format shrinks while decoding (JPEG's scaled IDCT) no larger than needed for
 // an upright raster of at least `min_width` × `min_height`; other formats, and sizes the decoder
 // cannot reach, decode in full. The raster's own size tells which came; the properties are the
-// full image's either way, and so is the pixel limit.
+// full image's either way, and so is the pixel limit. A permit the caller took for this image
+// is held by the result; without one the decode takes its own.
 Result<DecodedImage> decode_image_bytes_at_least(ByteView bytes, bool keep_wide_gamut, std::uint32_t min_width,
-                                                 std::uint32_t min_height);
+                                                 std::uint32_t min_height, WorkLimiter::Permit work = {});
 
 // The first image shrunk so that its longer side is at most `max_edge` (never enlarged):
 // upright, sRGB, straight alpha, for thumbnails. Where the format lets the decoder shrink while

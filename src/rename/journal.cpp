@@ -44,9 +44,15 @@ std::string absolute_folder(const std::string& path) {
   return ec ? std::string() : absolute.lexically_normal().native();
 }
 
+struct Pointer {
+  std::string path;
+  FileDescriptor fd;  // locked while the batch runs, as its journal is
+};
+
 // The pointer is written under a hidden name and then given its own, so that recovery never
-// reads one half written.
-std::string write_pointer(const fs::path& index, const std::string& journal) {
+// reads one half written. It is locked before it has content, so a hidden one that can be locked
+// and whose process is gone was left by a kill.
+Pointer write_pointer(const fs::path& index, const std::string& journal) {
   std::error_code ec;
   fs::create_directories(index, ec);
   for (int attempt = 0; attempt < 100; ++attempt) {
@@ -58,10 +64,12 @@ std::string write_pointer(const fs::path& index, const std::string& journal) {
       if (errno == EEXIST) continue;
       return {};
     }
+    ::flock(fd.get(), LOCK_EX);
+    at_stage_point(StagePoint::PointerOpened);
     const bool written = write_all(fd.get(), journal) && ::fsync(fd.get()) == 0;
     if (written && move_noreplace(hidden.native(), final_path.native()) == 0) {
       sync_folder(index.native());
-      return final_path.native();
+      return {final_path.native(), std::move(fd)};
     }
     ::unlink(hidden.c_str());
     if (!written) return {};
@@ -75,6 +83,7 @@ struct StagingJournals::Journal {
   std::string folder;
   std::string path;
   std::string pointer;
+  FileDescriptor pointer_fd;
   FileDescriptor fd;
   std::string pending;
   std::vector<std::string> staged;
@@ -111,18 +120,39 @@ StagingJournals::Journal* StagingJournals::journal_for(const std::string& from) 
     if (j->folder == folder) return j.get();
   auto j = std::make_unique<Journal>();
   j->folder = folder;
+  // The pointer comes first: a kill at any moment then leaves nothing that recovery does not
+  // know of (a pointer whose journal is not there yet is simply dropped).
   for (int attempt = 0; !folder.empty() && attempt < 100; ++attempt) {
     const auto n = journal_counter.fetch_add(1, std::memory_order_relaxed);
     j->path = join_path(folder, fmt::format(".velmora-rename-{}-{}.journal", ::getpid(), n));
+    Pointer pointer;
+    if (index_) {
+      pointer = write_pointer(*index_, j->path);
+      if (pointer.path.empty()) break;  // a journal recovery could not find would outlive a kill
+    }
     j->fd = FileDescriptor(::open(j->path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0600));
-    if (j->fd || errno != EEXIST) break;
+    const int error = errno;
+    if (j->fd) {
+      j->pointer = std::move(pointer.path);
+      j->pointer_fd = std::move(pointer.fd);
+      break;
+    }
+    if (!pointer.path.empty()) ::unlink(pointer.path.c_str());
+    if (error != EEXIST) break;
   }
   if (j->fd) {
     ::flock(j->fd.get(), LOCK_EX);  // held until the descriptor closes: the mark of a live batch
     j->pending = std::string(kJournalHeader);
-    if (!j->flush()) j->fd = FileDescriptor();
-    else sync_folder(folder);
-    if (j->fd && index_) j->pointer = write_pointer(*index_, j->path);
+    if (!j->flush()) {
+      j->fd = FileDescriptor();
+      ::unlink(j->path.c_str());
+      if (!j->pointer.empty()) ::unlink(j->pointer.c_str());
+      j->pointer.clear();
+      j->pointer_fd = FileDescriptor();
+    } else {
+      sync_folder(folder);
+      at_stage_point(StagePoint::JournalWritten);
+    }
   }
   journals_.push_back(std::move(j));
   return journals_.back().get();

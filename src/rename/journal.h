@@ -2,8 +2,9 @@
 // The crash journal of an in-place batch or its undo. Before any file leaves its name, each
 // folder that will hold staged files gets a ".velmora-rename-{pid}-{n}.journal" naming, for each
 // file, its staging name, the name it had and the name it is bound for; the data folder's
-// "rename-journals" keeps a pointer to every journal. A journal stays locked while its process
-// runs, so one that can be locked belongs to a process that died mid-batch: the next rename
+// "rename-journals" keeps a pointer to every journal, written before the journal itself. A
+// journal and its pointer stay locked while their process runs, so one that can be locked
+// belongs to a process that died mid-batch: the next rename
 // command (or start-up) puts each staged file back under the name it had, or on under its new
 // name once the batch had begun handing out new names, and removes the journal.
 
@@ -70,12 +71,15 @@ JournalContent parse_journal(std::string_view bytes);
 // Recovers every journal pointed to from the index whose process no longer runs: each staged
 // file goes back to the name it had (on to its new one after the point of no return), then the
 // journal and its pointer are removed. Journals of other users, links and entries that would
-// leave their folder are never followed. Serialised within the process.
+// leave their folder are never followed. Hidden pointers that a killed process left half written
+// are removed. Serialised within the process.
 void recover_staged_files(const std::filesystem::path& index);
 void recover_staged_files();
 
 // Where a batch stands, for tests that stop a process there.
-enum class StagePoint { Staged, Finalized };
+// PointerOpened: a journal's pointer exists under its hidden name, empty; JournalWritten: a
+// folder's journal holds its header and nothing more.
+enum class StagePoint { PointerOpened, JournalWritten, Staged, Finalized };
 using StageHook = void (*)(StagePoint);
 void set_stage_hook(StageHook hook);
 void at_stage_point(StagePoint point);

@@ -1,6 +1,7 @@
 // Recovering the journals of batches whose process died: see rename/journal.h.
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -98,6 +99,23 @@ Outcome recover_journal(const std::string& path) {
   return Outcome::Done;
 }
 
+// A pointer still under its hidden name ".{pid}-{n}" whose writer was killed: its process is gone
+// and nothing holds its lock. One of a process that runs (or whose pid is unreadable) stays.
+bool dead_pointer_temp(const fs::path& path) {
+  const std::string name = path.filename().native();
+  const auto dash = name.find('-');
+  if (name.size() < 4 || name.front() != '.' || dash == std::string::npos || dash < 2) return false;
+  pid_t pid = 0;
+  for (std::size_t i = 1; i < dash; ++i) {
+    if (name[i] < '0' || name[i] > '9' || pid > 100'000'000) return false;
+    pid = pid * 10 + (name[i] - '0');
+  }
+  if (pid <= 0 || pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) return false;
+  FileDescriptor fd(::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+  struct stat st {};
+  return fd && ::fstat(fd.get(), &st) == 0 && S_ISREG(st.st_mode) && ::flock(fd.get(), LOCK_EX | LOCK_NB) == 0;
+}
+
 }  // namespace
 
 JournalContent parse_journal(std::string_view bytes) {
@@ -125,9 +143,14 @@ void recover_staged_files(const fs::path& index) {
   std::error_code ec;
   for (fs::directory_iterator it(index, ec), end; !ec && it != end; it.increment(ec)) {
     const fs::path pointer = it->path();
-    if (pointer.filename().native().starts_with(".")) continue;  // being written
+    if (pointer.filename().native().starts_with(".")) {  // being written, or left by a kill
+      if (dead_pointer_temp(pointer)) ::unlink(pointer.c_str());
+      continue;
+    }
     FileDescriptor fd(::open(pointer.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
     if (!fd) continue;
+    // A batch holds its pointer locked from before its journal exists: a live one is left alone.
+    if (::flock(fd.get(), LOCK_SH | LOCK_NB) != 0) continue;
     const auto journal = read_own_file(fd.get(), kPointerLimit);
     if (!journal) continue;
     if (recover_journal(*journal) == Outcome::Done) ::unlink(pointer.c_str());

@@ -1,15 +1,16 @@
 #include "resize/resize.h"
 
 #include <algorithm>
-#include <cmath>
 #include <cerrno>
 #include <chrono>
+#include <cmath>
 #include <cstring>
 #include <thread>
 
 #include "core/batch.h"
 #include "core/source_file.h"
 #include "core/text.h"
+#include "core/work_limiter.h"
 #include "imaging/alpha.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
@@ -54,14 +55,12 @@ Result<Encoded> encode(const imaging::RgbaImage& canvas, bool opaque, const Resi
                        std::uint8_t quality, imaging::Rgb background, const imaging::OptionalBytes& icc,
                        std::vector<ResizeWarning>& warnings) {
   switch (request.format) {
-    case imaging::OutputFormat::Png:
-      return Encoded{TRY(imaging::encode_png_bytes(canvas, icc)), std::nullopt, true};
+    case imaging::OutputFormat::Png: return Encoded{TRY(imaging::encode_png_bytes(canvas, icc)), std::nullopt, true};
     case imaging::OutputFormat::Webp:
       return Encoded{TRY(imaging::encode_webp_bytes(canvas, quality, icc)), quality, false};
     case imaging::OutputFormat::Jpeg:
       if (!opaque) warnings.push_back({ResizeWarningCode::AlphaFlattened, hex_of(background)});
-      return Encoded{TRY(imaging::encode_jpeg_bytes(canvas, background, quality, icc)),
-                     quality, false};
+      return Encoded{TRY(imaging::encode_jpeg_bytes(canvas, background, quality, icc)), quality, false};
   }
   return fail("unknown output format");
 }
@@ -79,7 +78,35 @@ struct Planned {
   ResizePlan plan;
 };
 
-Result<Planned> decode_and_plan(imaging::ByteView source, const ResizeRequest& request, const ResizeContext& context) {
+bool turns_sideways(const ResizeMode& mode) {
+  const auto* m = std::get_if<Manual>(&mode.v);
+  return m && m->rotate % 180 == 90;
+}
+
+// The share of the work bound for a resize of `input`, waited for from the file's header alone
+// (before the file is read, so that a queued resize holds none of it), by the plan on the full
+// size; by the decode's own estimate where the plan needs the pixels (a subject detection) or
+// cannot be made. Empty when the header does not tell: the decode then takes its own.
+WorkLimiter::Permit resize_permit_for(const ResolvedPath& input, const ResizeRequest& request) {
+  const auto props = [&]() -> Result<imaging::ImageProps> {
+    return imaging::probe_image_source(TRY(SourceFile::open(input)));
+  }();
+  if (!props || props->oriented_width == 0 || props->oriented_height == 0 ||
+      std::uint64_t{props->width} * props->height > imaging::kMaxDecodedPixels)
+    return {};
+  std::uint32_t w = props->oriented_width, h = props->oriented_height;
+  if (turns_sideways(request.mode)) std::swap(w, h);
+  std::uint64_t bytes = image_work_bytes(w, h);
+  if (!std::holds_alternative<AutoCrop>(request.mode.v)) {
+    const auto plan = plan_resize({}, std::nullopt, w, h, request.mode, request.without_enlargement, {});
+    // A canvas over the limit fails once decoded: it does not wait for the whole budget first.
+    if (plan && check_canvas(*plan)) bytes = resize_work_bytes(w, h, *plan);
+  }
+  return WorkLimiter::global().acquire(bytes);
+}
+
+Result<Planned> decode_and_plan(imaging::ByteView source, const ResizeRequest& request, const ResizeContext& context,
+                                WorkLimiter::Permit work) {
   const auto props = shrinks_on_load(request.mode) ? imaging::probe_image_bytes(source) : Result<imaging::ImageProps>{};
   auto full = props && props->oriented_width && props->oriented_height
                   ? plan_resize({}, request.input, props->oriented_width, props->oriented_height, request.mode,
@@ -87,13 +114,14 @@ Result<Planned> decode_and_plan(imaging::ByteView source, const ResizeRequest& r
                   : Result<ResizePlan>(std::unexpected(std::string()));
   if (!full) {
     // The normal order of failures: decoding first, then planning on the decoded raster.
-    auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));
+    auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true, std::move(work)));
     if (needs_transform(request.mode)) {
       const auto& m = std::get<Manual>(request.mode.v);
       decoded.rgba = TRY(apply_manual_transform(std::move(decoded.rgba), m.rotate, m.flip_h, m.flip_v));
     }
     const auto& r = decoded.rgba;
-    auto plan = TRY(plan_resize(r, request.input, r.width, r.height, request.mode, request.without_enlargement, context));
+    auto plan =
+        TRY(plan_resize(r, request.input, r.width, r.height, request.mode, request.without_enlargement, context));
     return Planned{std::move(decoded), std::move(plan)};
   }
   ResizePlan plan = std::move(*full);
@@ -103,7 +131,7 @@ Result<Planned> decode_and_plan(imaging::ByteView source, const ResizeRequest& r
     return static_cast<std::uint32_t>(std::min(side, std::ceil(resized * side / span)));
   };
   auto decoded = TRY(imaging::decode_image_bytes_at_least(source, true, need(plan.resized_width, W, box.width),
-                                                          need(plan.resized_height, H, box.height)));
+                                                          need(plan.resized_height, H, box.height), std::move(work)));
   const auto& r = decoded.rgba;
   if (r.width != props->oriented_width || r.height != props->oriented_height) {
     const double sx = r.width / W, sy = r.height / H;
@@ -115,14 +143,28 @@ Result<Planned> decode_and_plan(imaging::ByteView source, const ResizeRequest& r
 
 }  // namespace
 
+std::uint64_t resize_work_bytes(std::uint32_t source_width, std::uint32_t source_height, const ResizePlan& plan) {
+  using Wide = unsigned __int128;
+  const Wide source = Wide{source_width} * source_height;
+  const Wide resized = Wide{plan.resized_width} * plan.resized_height;
+  const Wide canvas = Wide{plan.canvas_width} * plan.canvas_height;
+  const Wide resampling = 4 * (source + resized);
+  const Wide composing = canvas == resized ? 0 : 4 * (resized + canvas);
+  const Wide held = std::max(resampling, composing);
+  const std::uint64_t rasters = held > UINT64_MAX ? UINT64_MAX : static_cast<std::uint64_t>(held);
+  return std::max({image_work_bytes(source_width, source_height), rasters,
+                   image_work_bytes(plan.canvas_width, plan.canvas_height)});
+}
+
 Result<ResizeOutcome> resize_file_with_context(const ResizeRequest& request, const ResizeContext& context,
                                                unsigned threads) {
   const auto start = std::chrono::steady_clock::now();
   const ResolvedPath input = resolve_path(request.input), output = resolve_path(request.output);
   if (same_file(input, output)) return fail("refusing to overwrite the source image");
   const imaging::Rgb background = TRY(background_of(request.background));
+  WorkLimiter::Permit work = resize_permit_for(input, request);
   const SourceBytes source = TRY(read_source(input));
-  auto [decoded, plan] = TRY(decode_and_plan(source, request, context));
+  auto [decoded, plan] = TRY(decode_and_plan(source, request, context, std::move(work)));
   const std::uint8_t quality = std::clamp<std::uint8_t>(request.quality, 10, 100);
   ResizeOutcome o;
   o.source_width = decoded.props.oriented_width;
@@ -134,6 +176,13 @@ Result<ResizeOutcome> resize_file_with_context(const ResizeRequest& request, con
   if (props.frame_count >= 2) o.warnings.push_back({ResizeWarningCode::MultiPage, std::to_string(props.frame_count)});
   if (props.bit_depth >= 16) o.warnings.push_back({ResizeWarningCode::BitDepth, std::to_string(props.bit_depth)});
   o.warnings.insert(o.warnings.end(), plan.warnings.begin(), plan.warnings.end());
+  // Where the share taken up front fell short of the plan (one that needed the pixels), the rest
+  // is taken now; it never waits, as this thread holds the decode's share.
+  WorkLimiter::Permit output_work;
+  const std::uint64_t needed = resize_work_bytes(raster.width, raster.height, plan);
+  const std::uint64_t held = decoded.work.bytes();
+  if (needed > held && held < WorkLimiter::global().limits().budget_bytes)
+    output_work = WorkLimiter::global().acquire(needed - held);
   Encoded encoded;
   {
     auto resampled = TRY(resample_rgba(raster, plan, request.filter, threads));
@@ -159,8 +208,8 @@ Result<ResizeOutcome> resize_file_with_context(const ResizeRequest& request, con
 }
 
 Result<ResizedRaster> resize_rgba_with_context(const imaging::RgbaImage& raster, const ResizeMode& mode,
-                                               bool without_enlargement, ResampleFilter filter,
-                                               imaging::Rgb background, const ResizeContext& context) {
+                                               bool without_enlargement, ResampleFilter filter, imaging::Rgb background,
+                                               const ResizeContext& context) {
   std::optional<imaging::RgbaImage> turned;
   if (needs_transform(mode)) {
     const auto& m = std::get<Manual>(mode.v);

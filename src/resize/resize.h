@@ -27,6 +27,12 @@ imaging::RgbaImage compose_canvas(imaging::RgbaImage resampled, const ResizePlan
 Result<imaging::RgbaImage> apply_manual_transform(imaging::RgbaImage raster, std::uint16_t rotate, bool flip_h,
                                                   bool flip_v);
 
+// The estimated memory of a resize from a source of that size by `plan`, at its most: the
+// decode, the source beside the resampled raster, the resampled raster beside a larger canvas it
+// is placed on, or the canvas with the encoder's buffers.
+std::uint64_t resize_work_bytes(std::uint32_t source_width, std::uint32_t source_height, const ResizePlan& plan);
+
+// The work bound's share of the whole resize is waited for before the source is read.
 Result<ResizeOutcome> resize_file_with_context(const ResizeRequest& request, const ResizeContext& context,
                                                unsigned threads = 0);
 
@@ -35,8 +41,8 @@ struct ResizedRaster {
   std::vector<ResizeWarning> warnings;
 };
 Result<ResizedRaster> resize_rgba_with_context(const imaging::RgbaImage& raster, const ResizeMode& mode,
-                                               bool without_enlargement, ResampleFilter filter,
-                                               imaging::Rgb background, const ResizeContext& context);
+                                               bool without_enlargement, ResampleFilter filter, imaging::Rgb background,
+                                               const ResizeContext& context);
 
 // Workers: the processor count n gives 1 for n ≤ 1, n / 2 below 6 and 3 from 6 up (2 when unknown);
 // 1 when an automatic crop detects with the background-removal model.

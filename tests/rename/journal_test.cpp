@@ -1,6 +1,7 @@
 #include "rename/journal.h"
 
 #include <fcntl.h>
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -89,6 +90,38 @@ TEST(RenameJournal, RecoveryGoesBackBeforeThePointOfNoReturnAndOnAfterIt) {
   }
 }
 
+rename::StagePoint kill_point;
+void exit_at(rename::StagePoint point) {
+  if (point == kill_point) ::_exit(0);
+}
+
+// A kill as a folder's journal is being set up, while its pointer is still hidden and empty or
+// once the journal holds its header: recovery leaves neither file behind.
+TEST(RenameJournal, AKillWhileAJournalIsSetUpLeavesNothingAfterRecovery) {
+  for (const auto point : {rename::StagePoint::PointerOpened, rename::StagePoint::JournalWritten}) {
+    SCOPED_TRACE(static_cast<int>(point));
+    FileTree t;
+    const fs::path index = t.path() / ".index";
+    t.write("a.jpg", "A");
+    const std::string a = t.at("a.jpg"), b = t.at("b.jpg");
+    kill_point = point;
+    const pid_t child = ::fork();
+    if (child == 0) {
+      rename::set_stage_hook(&exit_at);
+      rename::StagingJournals journals(index);
+      journals.stage({{&a, &b}});
+      ::_exit(1);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(WEXITSTATUS(status), 0) << "the child reached the point";
+    EXPECT_GT(std::distance(fs::directory_iterator(index), fs::directory_iterator()), 0);
+    rename::recover_staged_files(index);
+    EXPECT_EQ(t.layout(), (Layout{{"a.jpg", "A"}}));
+    EXPECT_TRUE(fs::is_empty(index));
+  }
+}
+
 TEST(RenameJournal, JournalsOfRunningBatchesLinksAndOtherFilesAreLeftAlone) {
   FileTree t;
   const fs::path index = t.path() / ".index";
@@ -105,13 +138,20 @@ TEST(RenameJournal, JournalsOfRunningBatchesLinksAndOtherFilesAreLeftAlone) {
   fs::create_symlink(t.at("other/.velmora-rename-8-1.journal"), t.at(".velmora-rename-8-1.journal"));
   std::ofstream(index / "1-.velmora-rename-8-1.journal", std::ios::binary) << t.at(".velmora-rename-8-1.journal");
   leave_journal(t, index, ".velmora-rename-9-1.journal", entry("keep.jpg", "taken.jpg", ""));
+  // A running batch's pointer, written before its journal, and one it is still writing.
+  std::ofstream(index / "2-.velmora-rename-10-1.journal", std::ios::binary) << t.at(".velmora-rename-10-1.journal");
+  const int pointer_held = ::open((index / "2-.velmora-rename-10-1.journal").c_str(), O_RDONLY);
+  ASSERT_EQ(::flock(pointer_held, LOCK_EX), 0);
+  std::ofstream(index / fmt::format(".{}-3", ::getpid()), std::ios::binary);
   rename::recover_staged_files(index);
   EXPECT_FALSE(fs::exists(t.at("moved.jpg")));
   EXPECT_FALSE(fs::exists(t.at("taken.jpg")));
   EXPECT_TRUE(fs::exists(t.at("keep.jpg")));
   EXPECT_TRUE(fs::exists(t.at(".velmora-rename-7-1.tmp")));
-  EXPECT_EQ(std::distance(fs::directory_iterator(index), fs::directory_iterator()), 1) << "only the held one";
+  EXPECT_EQ(std::distance(fs::directory_iterator(index), fs::directory_iterator()), 3) << "only the held ones";
   ::close(held);
+  ::close(pointer_held);
+  fs::remove(index / fmt::format(".{}-3", ::getpid()));
 
   // Once unlocked, the first journal is recovered and every pointer is gone.
   rename::recover_staged_files(index);

@@ -2,6 +2,8 @@
 // over the pixel limit before any pixel is decoded, decode, manage colour, make alpha straight
 // and turn the raster upright.
 
+#include "imaging/decode.h"
+
 #include <limits>
 #include <new>
 #include <utility>
@@ -11,7 +13,6 @@
 #include "imaging/alpha.h"
 #include "imaging/area_reduce.h"
 #include "imaging/colour.h"
-#include "imaging/decode.h"
 #include "imaging/decode/decoder.h"
 #include "imaging/orientation.h"
 
@@ -34,7 +35,8 @@ ImageProps props_from_header(const decode::Header& h, SourceFormat format) {
   p.height = clamp_u32(h.height);
   p.orientation = h.orientation >= 1 && h.orientation <= 8 ? static_cast<std::uint16_t>(h.orientation) : 1;
   p.bit_depth = h.bit_depth >= 1 && h.bit_depth <= 255 ? static_cast<std::uint8_t>(h.bit_depth) : 8;
-  p.frame_count = static_cast<std::uint32_t>(std::min<std::uint64_t>(h.frame_count, std::numeric_limits<std::uint32_t>::max()));
+  p.frame_count =
+      static_cast<std::uint32_t>(std::min<std::uint64_t>(h.frame_count, std::numeric_limits<std::uint32_t>::max()));
   p.format = format;
   p.has_alpha = h.has_alpha;
   const bool swapped = p.orientation >= 5;
@@ -74,14 +76,11 @@ std::optional<Bytes> manage_colour(decode::StoredImage& stored, bool keep_wide_g
   if (icc.empty()) return std::nullopt;
   switch (colour::classify_profile(icc)) {
     case colour::ProfileClass::Unusable:
-    case colour::ProfileClass::Srgb:
-      return std::nullopt;
+    case colour::ProfileClass::Srgb: return std::nullopt;
     case colour::ProfileClass::Wide:
       if (keep_wide_gamut) return icc;
       [[fallthrough]];
-    case colour::ProfileClass::Narrow:
-      colour::convert_to_srgb(stored.rgba, icc);
-      return std::nullopt;
+    case colour::ProfileClass::Narrow: colour::convert_to_srgb(stored.rgba, icc); return std::nullopt;
   }
   return std::nullopt;
 }
@@ -101,7 +100,8 @@ Result<DecodedImage> decode_opened(Opened opened, bool keep_wide_gamut, WorkLimi
   out.work = std::move(work);
   out.icc_profile = manage_colour(*stored, keep_wide_gamut);
   if (props.has_alpha || stored->alpha_premultiplied) clear_transparent_colour(stored->rgba);
-  out.rgba = stored->upright ? std::move(stored->rgba) : apply_exif_orientation(std::move(stored->rgba), props.orientation);
+  out.rgba =
+      stored->upright ? std::move(stored->rgba) : apply_exif_orientation(std::move(stored->rgba), props.orientation);
   out.props = props;
   return out;
 }
@@ -164,7 +164,8 @@ Result<DecodedImage> decode_opened_reduced(Opened opened, std::uint32_t max_edge
   DecodedImage out;
   out.icc_profile = manage_colour(stored, false);
   if (props.has_alpha) clear_transparent_colour(stored.rgba);
-  out.rgba = stored.upright ? std::move(stored.rgba) : apply_exif_orientation(std::move(stored.rgba), props.orientation);
+  out.rgba =
+      stored.upright ? std::move(stored.rgba) : apply_exif_orientation(std::move(stored.rgba), props.orientation);
   out.props = props;
   return out;
 }
@@ -179,7 +180,8 @@ class FileSource final : public decode::ByteSource {
     const std::uint64_t size = file_.size();
     const std::uint64_t n = offset < size ? std::min<std::uint64_t>(length, size - offset) : 0;
     if (offset + n <= head_.size()) {
-      out.assign(head_.begin() + static_cast<std::ptrdiff_t>(offset), head_.begin() + static_cast<std::ptrdiff_t>(offset + n));
+      out.assign(head_.begin() + static_cast<std::ptrdiff_t>(offset),
+                 head_.begin() + static_cast<std::ptrdiff_t>(offset + n));
       return true;
     }
     int error = 0;
@@ -262,7 +264,7 @@ WorkLimiter::Permit work_permit_for(const ResolvedPath& path) {
 }
 
 Result<DecodedImage> decode_image_bytes_at_least(ByteView bytes, bool keep_wide_gamut, std::uint32_t min_width,
-                                                 std::uint32_t min_height) {
+                                                 std::uint32_t min_height, WorkLimiter::Permit work) {
   try {
     Opened opened = TRY(open_source(bytes));
     const ImageProps props = opened.props;
@@ -271,14 +273,17 @@ Result<DecodedImage> decode_image_bytes_at_least(ByteView bytes, bool keep_wide_
     const std::uint32_t h = std::min(turned ? min_width : min_height, props.height);
     if (props.format != SourceFormat::Jpeg || w == 0 || h == 0 || (w == props.width && h == props.height) ||
         std::uint64_t{props.width} * props.height > kMaxDecodedPixels)
-      return decode_opened(std::move(opened), keep_wide_gamut);
+      return decode_opened(std::move(opened), keep_wide_gamut, std::move(work));
+    // The decoder may find it cannot shrink only once it tries: the full size is what it may need.
+    if (!work) work = WorkLimiter::global().acquire(image_work_bytes(props.width, props.height));
     auto reduced = opened.decoder->decode_reduced(w, h);
-    if (!reduced) return decode_opened(std::move(opened), keep_wide_gamut);
+    if (!reduced) return decode_opened(std::move(opened), keep_wide_gamut, std::move(work));
     if (!*reduced) return fail(with_status(reduced->error()));
     decode::StoredImage& stored = **reduced;
     if (stored.rgba.width == 0 || stored.rgba.height == 0)
       return fail("invalid image dimensions ({}x{})", stored.rgba.width, stored.rgba.height);
     DecodedImage out;
+    out.work = std::move(work);
     out.icc_profile = manage_colour(stored, keep_wide_gamut);
     out.rgba = apply_exif_orientation(std::move(stored.rgba), props.orientation);
     out.props = props;
