@@ -110,6 +110,10 @@ test("the 2D fall-back draws the subject alone", async () => {
   assert.ok(Number(count) > 2000 && Number(subject) < 0.02, `subject pixels off: ${subject} of ${count}`);
   const [all] = python(COMPARE, shot, join(pictures, "sticker-outline.png"), "all").split(" ");
   assert.ok(Number(all) > 0.05, "no outline band without the GPU");
+  // An image added to an exported list: the next export writes both again.
+  await app.eval(`document.querySelectorAll("[data-sonner-toast]").forEach((t) => (t.dataset.seen = "1"))`);
+  await app.click(`${WS} [data-action="run"]`);
+  assert.equal(await toast("Exported"), "Exported 2 outlined images");
 });
 
 test("the dashed style draws its dashes from the traced contour", async () => {
