@@ -80,6 +80,9 @@ test("the GPU stage draws what the export writes", async () => {
   await app.eval(`[...document.querySelectorAll(${js(`${WS} .outline-stage-zoom button`)})].find((b) => b.textContent === "1×").click()`);
   assert.equal(await app.until(`return document.querySelector(${js(CANVAS)})?.dataset.renderer`), "webgl2");
   const shot = await snapshot();
+  // The shortcuts in the tooltips are this platform's.
+  assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-action="run"]`)}).title`), "Export (Ctrl+Enter)");
+  assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-action="copy"]`)}).title`), "Copy (Ctrl+C)");
   await app.click(`${WS} [data-action="run"]`);
   assert.equal(await toast("Exported"), "Exported 1 outlined image");
   // The footer sums what the done item weighed and took, its bar full.
