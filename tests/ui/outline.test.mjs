@@ -80,6 +80,9 @@ test("the GPU stage draws what the export writes", async () => {
   await app.eval(`[...document.querySelectorAll(${js(`${WS} .outline-stage-zoom button`)})].find((b) => b.textContent === "1×").click()`);
   assert.equal(await app.until(`return document.querySelector(${js(CANVAS)})?.dataset.renderer`), "webgl2");
   const shot = await snapshot();
+  // The shortcuts in the tooltips are this platform's.
+  assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-action="run"]`)}).title`), "Export (Ctrl+Enter)");
+  assert.equal(await app.eval(`return document.querySelector(${js(`${WS} [data-action="copy"]`)}).title`), "Copy (Ctrl+C)");
   await app.click(`${WS} [data-action="run"]`);
   assert.equal(await toast("Exported"), "Exported 1 outlined image");
   // The footer sums what the done item weighed and took, its bar full.
@@ -110,6 +113,10 @@ test("the 2D fall-back draws the subject alone", async () => {
   assert.ok(Number(count) > 2000 && Number(subject) < 0.02, `subject pixels off: ${subject} of ${count}`);
   const [all] = python(COMPARE, shot, join(pictures, "sticker-outline.png"), "all").split(" ");
   assert.ok(Number(all) > 0.05, "no outline band without the GPU");
+  // An image added to an exported list: the next export writes both again.
+  await app.eval(`document.querySelectorAll("[data-sonner-toast]").forEach((t) => (t.dataset.seen = "1"))`);
+  await app.click(`${WS} [data-action="run"]`);
+  assert.equal(await toast("Exported"), "Exported 2 outlined images");
 });
 
 test("the dashed style draws its dashes from the traced contour", async () => {

@@ -77,6 +77,10 @@ const addStep = async (type) => {
 test("a three-step chain runs over a folder, each card showing its steps, and one failed card is retried", async () => {
   await app.click("#rail-home");
   await app.click(`.tool-card[data-tool="pipeline"] .tool-card-open`);
+  assert.equal(
+    await app.text(`${WS} .intake-panel h2 + p`),
+    "Chain steps on the left, click any step to tune settings, save presets, and batch-export in one click.",
+  );
   await dismissToasts();
   await app.shell("test.queue_dialog", { answer: folder });
   await app.click(`${WS} .intake-panel [data-action="pick-folder"]`);

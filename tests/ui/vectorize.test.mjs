@@ -298,4 +298,18 @@ test("a failed preview shows its text in the footer in place of the last preview
     ),
     /→/,
   );
+  // Nothing of the last result stays on the stage as if current, nor can it be copied.
+  assert.equal(
+    await app.eval(
+      `return document.querySelector(${js(`${WS} [data-testid="svg-preview"]`)})`,
+    ),
+    null,
+  );
+  assert.match(await app.text(`${WS} [data-testid="svg-label"]`), /—$/);
+  assert.equal(
+    await app.eval(
+      `return document.querySelector(${js(`${WS} [data-action="copy-svg"]`)}).disabled`,
+    ),
+    true,
+  );
 });

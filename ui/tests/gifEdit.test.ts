@@ -26,6 +26,7 @@ import {
   type OrientationOp,
 } from "../src/workspaces/gif/geometry";
 import { advancePlayback, formatDuration, formatTimeline, timingPlan } from "../src/workspaces/gif/timing";
+import { renderKey, renderedPreview } from "../src/workspaces/gif/preview";
 import { exportPathOf, presetOf, speedLabel, splitNames, splitPrefix, splitSubfolder, targetFromEntry } from "../src/workspaces/gif/naming";
 
 const params = (p: Partial<GifEditParams> = {}, n = 10): GifEditParams => ({ ...defaultParams(n), ...p });
@@ -334,6 +335,22 @@ describe("history", () => {
     const moved = updateLive(updateLive(h, at(1.5)), at(2));
     expect(commitDrag(moved, start).past).toEqual([start]);
     expect(commitDrag(updateLive(moved, at(1)), start).past).toEqual([]);
+  });
+});
+
+describe("a render's answer", () => {
+  const clips = [clip("a")];
+  const start = startHistory({ clips, params: params({}, 4) });
+  const result = { output: "/tmp/p.gif", width: 100, height: 50, bytesOut: 900 };
+  // The render is made for `start`; the history has moved to `now` when its answer arrives.
+  it.each([
+    ["nothing changed meanwhile", false, start],
+    ["a parameter changed meanwhile", true, record(start, { clips, params: params({ lossy: 80 }, 4) })],
+    ["a clip was added meanwhile", true, record(start, { clips: [...clips, clip("b")], params: params({}, 8) })],
+    ["a change was undone before the answer", false, undo(record(start, { clips, params: params({ speed: 2 }, 4) }))],
+  ])("%s: stale %s", (_what, stale, now) => {
+    const state = renderedPreview("asset://p.gif?v=1", result, renderKey(start.present), renderKey(now.present));
+    expect(state).toEqual({ status: "done", done: { url: "asset://p.gif?v=1", result }, error: null, stale });
   });
 });
 

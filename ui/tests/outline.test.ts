@@ -111,6 +111,50 @@ describe("what makes finished stickers stale", () => {
   });
 });
 
+describe("an export press", () => {
+  test("sends every listed image in list order, each pending until its turn", async () => {
+    (globalThis as { window?: unknown }).window = {
+      __VELMORA__: { invoke: async () => null, listen: async () => () => {}, convertFileSrc: (path: string) => path },
+    };
+    const [{ OUTLINE_TOOL }, { runStarted }, { defaultCandidates }, { outlineItemOf }] = await Promise.all([
+      import("../src/workspaces/outline/tool"),
+      import("../src/workspaces/shared/batch/batchRunner"),
+      import("../src/workspaces/shared/items"),
+      import("../src/workspaces/outline/state"),
+    ]);
+    const item = (name: string, status: "pending" | "done" | "error") => ({
+      ...outlineItemOf({ path: `/p/${name}`, name, sizeBytes: 10, width: 80, height: 80, src: "" }, "unsupported"),
+      id: name,
+      status,
+      error: status === "error" ? "it broke" : null,
+      bytesOut: status === "done" ? 99 : null,
+    });
+    // Exported before (and kept through a switch to JPEG), then one image added and one failed.
+    const list = [item("a.png", "done"), item("b.png", "done"), item("c.png", "pending"), item("d.png", "error")];
+    const params = { ...OUTLINE_TOOL.defaults, config: { ...DEFAULT_CONFIG, backgroundMode: "solid" as const }, format: "jpeg" as const };
+    const taken = (OUTLINE_TOOL.candidates ?? defaultCandidates)(list, params);
+    const output = { ...OUTLINE_TOOL.defaultOutput, outputDir: null };
+    expect(taken.map((i) => OUTLINE_TOOL.request(i, params, output).output)).toEqual([
+      "/p/a-outline.jpg",
+      "/p/b-outline.jpg",
+      "/p/c-outline.jpg",
+      "/p/d-outline.jpg",
+    ]);
+    const sent = runStarted(
+      OUTLINE_TOOL,
+      list,
+      taken.map((i) => i.id),
+    );
+    expect(sent.map((i) => [i.status, i.error])).toEqual([
+      ["running", null],
+      ["pending", null],
+      ["pending", null],
+      ["pending", null],
+    ]);
+    delete (globalThis as { window?: unknown }).window;
+  });
+});
+
 describe("the footer's progress", () => {
   const summary = (count: number, finished: number, done: number): Summary => ({
     count,

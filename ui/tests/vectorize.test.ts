@@ -1,4 +1,5 @@
 import { describe, expect, test } from "vitest";
+import { IDLE_PREVIEW, copyable, previewAfter, type TraceEvent } from "../src/workspaces/vectorize/preview";
 import { DEFAULT_OPTIONS, DEFAULT_SAVE, PRESETS, outputPathFor, presetOf } from "../src/workspaces/vectorize/state";
 
 describe("vectorize options", () => {
@@ -20,5 +21,31 @@ describe("vectorize options", () => {
       ["logo.png", { saveMode: "custom", outputDir: "/out" }, "/out/logo.svg"],
     ];
     for (const [name, save, expected] of cases) expect(outputPathFor(name, "/pics", { ...DEFAULT_SAVE, ...save })).toBe(expected);
+  });
+});
+
+describe("the live preview", () => {
+  const answer = {
+    previewPath: "/tmp/p.svg",
+    tracedWidth: 800,
+    tracedHeight: 600,
+    bytesOut: 5120,
+    pathCount: 42,
+    colorCount: 6,
+    elapsedMs: 90,
+  };
+  const after = (...events: TraceEvent[]) => events.reduce(previewAfter, IDLE_PREVIEW);
+  const traced: TraceEvent = { kind: "done", answer, svgSrc: "asset://p.svg?v=1" };
+
+  test("a retrace shows the last picture until its answer", () => {
+    const tracing = after({ kind: "started" }, traced, { kind: "started" });
+    expect([tracing.status, tracing.svgSrc, tracing.pathCount, copyable(tracing)]).toEqual(["running", "asset://p.svg?v=1", 42, true]);
+  });
+
+  test("a failed retrace leaves nothing of the last result to show or copy", () => {
+    const failed = after({ kind: "started" }, traced, { kind: "started" }, { kind: "failed", error: "unsupported image" });
+    expect(failed).toEqual({ ...IDLE_PREVIEW, status: "error", error: "unsupported image" });
+    expect(copyable(failed)).toBe(false);
+    expect(previewAfter(failed, { kind: "started" })).toEqual({ ...IDLE_PREVIEW, status: "running" });
   });
 });

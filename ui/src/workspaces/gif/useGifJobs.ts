@@ -22,21 +22,10 @@ import { notify } from "../../shell/toast";
 import { outputProblem, type OutputSettings, type SaveMode } from "../shared/naming";
 import { useLatestRequest } from "../shared/useLatestRequest";
 import { EDIT_SUFFIX, exportPathOf, splitPrefix, splitSubfolder, type SplitFormat } from "./naming";
+import { IDLE, renderKey, renderedPreview, type PreviewState } from "./preview";
 import type { GifEditor } from "./useGifEditor";
 
-export interface RenderResult {
-  output: string;
-  width: number;
-  height: number;
-  bytesOut: number;
-}
-
-export interface PreviewState {
-  status: "idle" | "running" | "done" | "error";
-  done: { url: string; result: RenderResult } | null;
-  error: string | null;
-  stale: boolean;
-}
+export type { PreviewState, RenderResult } from "./preview";
 
 export interface SplitSettings {
   format: SplitFormat;
@@ -52,7 +41,6 @@ export interface SplitResult {
   outputDir: string;
 }
 
-const IDLE: PreviewState = { status: "idle", done: null, error: null, stale: false };
 const AUTO_PREVIEW_MS = 400;
 const AUTO_EDIT_MS = 650;
 const AUTO_MAX_BYTES = 26_214_400;
@@ -78,14 +66,18 @@ export function useGifJobs(editor: GifEditor, t: TranslateFn) {
 
   const inputs = () => ({ input: clips[0]?.path ?? "", ...(clips.length > 1 ? { inputs: clips.map((c) => c.path) } : {}) });
   const present = editor.history.present;
+  const key = renderKey(present);
+  // The clips and parameters as they are now, read when a render's answer arrives.
+  const currentKey = useRef(key);
+  currentKey.current = key;
 
   // A document change throws the export and split results away and marks a preview stale.
   // Once the document moves away from the last request, coming back to it (an undo) renders again.
   useEffect(() => {
     setPreview((p) => (p.done && !p.stale ? { ...p, stale: true } : p));
     setExportedPath(null);
-    if (requested.current !== JSON.stringify(present)) requested.current = null;
-  }, [present]);
+    if (requested.current !== key) requested.current = null;
+  }, [key]);
   useEffect(() => {
     const onReset = () => {
       setExportedPath(null);
@@ -111,12 +103,13 @@ export function useGifJobs(editor: GifEditor, t: TranslateFn) {
   const render = useCallback(async () => {
     if (!canRender) return;
     const gen = latest.begin();
-    requested.current = JSON.stringify(present);
+    const madeFor = key;
+    requested.current = madeFor;
     setPreview((p) => ({ ...p, status: "running", error: null }));
     try {
       const result = await gifPreview({ ...inputs(), params });
       if (!latest.isLatest(gen)) return;
-      setPreview({ status: "done", done: { url: `${assetUrl(result.output)}?v=${gen}`, result }, error: null, stale: false });
+      setPreview(renderedPreview(`${assetUrl(result.output)}?v=${gen}`, result, madeFor, currentKey.current));
     } catch (error) {
       if (!latest.isLatest(gen)) return;
       const text = errorText(error);
@@ -125,10 +118,9 @@ export function useGifJobs(editor: GifEditor, t: TranslateFn) {
       setPreview((p) => (isCancel(text) ? { ...p, status: p.done ? "done" : "idle" } : { ...p, status: "error", error: text }));
     }
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [canRender, params, present]);
+  }, [canRender, key, params]);
 
   // Automatic renders after a quiet spell, never while a tool works on a copy or a drag goes on.
-  const key = JSON.stringify(present);
   useEffect(() => {
     if (!canRender || dragging || tool === "crop" || tool === "trim" || tool === "split" || requested.current === key) return;
     const fresh = preview.status === "done" && !preview.stale;

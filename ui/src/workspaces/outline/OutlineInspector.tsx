@@ -8,6 +8,8 @@ import { desktop } from "../../commands";
 import type { ModelStatus } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { ToolModelRow } from "../../models/ToolModelRow";
+import { keyNames, shortcutLabel } from "../../shell/platform";
+import { usePlatform } from "../../shell/usePlatform";
 import { RunFooter, SaveSection } from "../shared/batch";
 import { ColorField } from "../shared/ColorField";
 import { FieldRow, InspectorSection, ParamsInspector, Slider, Switch } from "../shared/controls";
@@ -65,6 +67,7 @@ export function OutlineInspector(props: Props) {
       <Switch id={`outline-${key}`} label={t(label)} checked={checked} disabled={running} onChange={onChange} />
     </FieldRow>
   );
+  const platform = usePlatform();
   const active = matchingPreset(c);
   const transparent = c.backgroundMode === "transparent";
   const format: OutputFormat = transparent ? "png" : model.params.format;
@@ -87,7 +90,7 @@ export function OutlineInspector(props: Props) {
             disabled={!props.canCopy}
             onClick={props.onCopy}
             data-action="copy"
-            title={`${t("outline.action.copy")} (⌘C)`}
+            title={`${t("outline.action.copy")} (${shortcutLabel("C", platform, { names: keyNames(t) })})`}
           >
             {props.copying && <Spinner />}
             {t("outline.action.copy")}
@@ -100,6 +103,7 @@ export function OutlineInspector(props: Props) {
             actionText={
               model.items.length > 1 ? t("outline.action.exportCount", { count: model.items.length }) : t("outline.action.exportSingle")
             }
+            actionTitle={`${t("tool.outline.action")} (${shortcutLabel("↵", platform, { names: keyNames(t) })})`}
             runningText={t("outline.status.running")}
             onRun={props.onRun}
             onCancel={model.cancel}

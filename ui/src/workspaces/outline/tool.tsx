@@ -9,6 +9,7 @@ import { columns, phaseReports, toolTexts, useBatchWorkspace, viewTexts, type Ba
 import type { ClosingToast } from "../shared/batchRun";
 import { FormatBadge } from "../shared/controls";
 import { sourceAndOutputFiles, type MenuFile } from "../shared/ItemMenu";
+import { isRunnable } from "../shared/items";
 import { DEFAULT_CONFIG, type OutlineConfig } from "./config";
 import { outputRect } from "./geometry";
 import {
@@ -54,6 +55,10 @@ export const OUTLINE_TOOL: BatchTool<OutlineItem, OutlineOutcome, JsonObject, Ou
   send: (requests) => outlineImages(requests) as never,
   subscribe: phaseReports<OutlineOutcome>(onOutlineProgress),
   phased: true,
+  // Every export writes every listed image, in list order, as the button counts them: done ones
+  // and those kept through a format change included; each waits as pending for its turn.
+  candidates: (items) => items.filter(isRunnable),
+  waiting: (item) => ({ ...item, status: "pending", error: null }),
   cancel: cancelOutline,
   cancelCommand: "cancel_outline",
   matchBy: "index",

@@ -14,6 +14,7 @@ import { DropOverlay } from "../shared/DropOverlay";
 import { isTextField, useImageDrops, usePageDrops, useShortcut, useWorkspaceKeys } from "../shared/hooks";
 import { IntakePanel } from "../shared/IntakePanel";
 import { revealFile } from "../shared/ItemMenu";
+import { copyable } from "./preview";
 import { useVectorize, type VectorizeModel } from "./useVectorize";
 import { VectorizeInspector } from "./VectorizeInspector";
 import { VectorizeViewer, type StageBackground, type ViewMode } from "./VectorizeViewer";
@@ -26,7 +27,7 @@ function useCopyKey(active: boolean, model: VectorizeModel) {
     if (!(event.metaKey || event.ctrlKey) || event.altKey || event.shiftKey || event.key.toLowerCase() !== "c") return;
     if (isTextField(event.target)) return;
     if ((window.getSelection()?.toString() ?? "") !== "") return;
-    if (!model.preview.svgSrc) return;
+    if (!copyable(model.preview)) return;
     event.preventDefault();
     void model.copySvg();
   });
@@ -179,7 +180,7 @@ export default function VectorizeWorkspace({ active }: WorkspaceProps) {
                     <button
                       type="button"
                       className="button is-small"
-                      disabled={!desktop || !hasPreview || exporting}
+                      disabled={!desktop || !copyable(preview) || exporting}
                       onClick={() => void model.copySvg()}
                       data-action="copy-svg"
                     >

@@ -31,6 +31,9 @@ import {
   type SaveSettings,
   type VectorizeOptions,
 } from "./state";
+import { IDLE_PREVIEW, copyable, previewAfter, type Preview } from "./preview";
+
+export type { Preview } from "./preview";
 
 export interface VectorDoc {
   path: string; // empty for a file of the browser preview, which is never traced
@@ -44,43 +47,13 @@ export interface VectorDoc {
   hasAlpha: boolean;
 }
 
-// What the screen reads of a preview's answer.
-interface PreviewStats {
-  tracedWidth: number;
-  tracedHeight: number;
-  bytesOut: number;
-  pathCount: number;
-  colorCount: number;
-  elapsedMs: number;
-}
-
-export interface Preview extends PreviewStats {
-  status: "idle" | "running" | "done" | "error";
-  previewPath: string | null;
-  svgSrc: string | null;
-  error: string | null;
-}
-
-const IDLE: Preview = {
-  status: "idle",
-  previewPath: null,
-  svgSrc: null,
-  tracedWidth: 0,
-  tracedHeight: 0,
-  bytesOut: 0,
-  pathCount: 0,
-  colorCount: 0,
-  elapsedMs: 0,
-  error: null,
-};
-
 const OPEN_EXTENSIONS = ["jpg", "jpeg", "png", "webp", "heic", "heif", "tif", "tiff"];
 const BROWSER_ACCEPT = "image/jpeg,image/png,image/webp,image/heic,image/tiff";
 
 export function useVectorize(t: TranslateFn) {
   const [doc, setDoc] = useState<VectorDoc | null>(null);
   const [options, setOptionsState] = useState<VectorizeOptions>(DEFAULT_OPTIONS);
-  const [preview, setPreview] = useState<Preview>(IDLE);
+  const [preview, setPreview] = useState<Preview>(IDLE_PREVIEW);
   const [save, setSave] = useState<SaveSettings>(DEFAULT_SAVE);
   const [lastExport, setLastExport] = useState<string | null>(null);
   const [loading, setLoading] = useState(false);
@@ -94,25 +67,14 @@ export function useVectorize(t: TranslateFn) {
   useEffect(() => {
     if (!desktop || path === "") return;
     return latest.debounce(PREVIEW_DEBOUNCE_MS, (number) => {
-      setPreview((current) => ({ ...current, status: "running", error: null }));
+      setPreview((current) => previewAfter(current, { kind: "started" }));
       vectorizePreview({ input: path, options }).then(
         (answer) => {
-          if (!latest.isLatest(number)) return;
-          setPreview({
-            status: "done",
-            previewPath: answer.previewPath,
-            svgSrc: `${assetUrl(answer.previewPath)}?v=${number}`,
-            tracedWidth: answer.tracedWidth,
-            tracedHeight: answer.tracedHeight,
-            bytesOut: answer.bytesOut,
-            pathCount: answer.pathCount,
-            colorCount: answer.colorCount,
-            elapsedMs: answer.elapsedMs,
-            error: null,
-          });
+          const svgSrc = `${assetUrl(answer.previewPath)}?v=${number}`;
+          if (latest.isLatest(number)) setPreview((current) => previewAfter(current, { kind: "done", answer, svgSrc }));
         },
         (error) => {
-          if (latest.isLatest(number)) setPreview((current) => ({ ...current, status: "error", error: errorText(error) }));
+          if (latest.isLatest(number)) setPreview((current) => previewAfter(current, { kind: "failed", error: errorText(error) }));
         },
       );
     });
@@ -139,7 +101,7 @@ export function useVectorize(t: TranslateFn) {
 
   const showDoc = (next: VectorDoc) => {
     setLastExport(null);
-    setPreview(IDLE);
+    setPreview(IDLE_PREVIEW);
     setDoc(next);
   };
 
@@ -205,7 +167,7 @@ export function useVectorize(t: TranslateFn) {
   const clear = () => {
     latest.drop();
     setDoc(null);
-    setPreview(IDLE);
+    setPreview(IDLE_PREVIEW);
     setLastExport(null);
     void vectorizeClearPreview();
   };
@@ -239,7 +201,7 @@ export function useVectorize(t: TranslateFn) {
   };
 
   const copySvg = async () => {
-    if (!doc?.path) return;
+    if (!doc?.path || !copyable(preview)) return;
     try {
       await vectorizeCopySvg({ input: doc.path, options });
       setCopied(true);

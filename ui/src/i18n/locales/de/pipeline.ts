@@ -126,7 +126,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.queue.cancelled": "Abgebrochen",
   "pipeline.empty.title": "Bilder ablegen, um eine Batch-Pipeline auszuführen",
   "pipeline.empty.subtitle":
-    "Links Schritte verketten, einen Schritt anklicken, um ihn einzustellen, und alles mit einem Klick exportieren.",
+    "Links Schritte verketten, einen Schritt anklicken, um ihn einzustellen, Vorlagen speichern und alles mit einem Klick exportieren.",
   "pipeline.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "pipeline.dropSupports": "Unterstützt JPG / PNG / WebP / HEIC / TIFF",
   "pipeline.toast.desktopOnly": "Die Batch-Pipeline läuft nur in der Desktop-App",

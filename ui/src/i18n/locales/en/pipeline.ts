@@ -120,7 +120,7 @@ export const pipeline = {
   "pipeline.queue.cancelledCount": "{count} cancelled",
   "pipeline.queue.cancelled": "Cancel",
   "pipeline.empty.title": "Drop images to run a batch pipeline",
-  "pipeline.empty.subtitle": "Chain steps on the left, click any step to tune settings, and batch-export in one click.",
+  "pipeline.empty.subtitle": "Chain steps on the left, click any step to tune settings, save presets, and batch-export in one click.",
   "pipeline.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "pipeline.dropSupports": "Supports JPG / PNG / WebP / HEIC / TIFF",
   "pipeline.toast.desktopOnly": "Batch Pipeline runs in the desktop app only",

@@ -124,7 +124,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.queue.cancelledCount": "{count} canceladas",
   "pipeline.queue.cancelled": "Cancelado",
   "pipeline.empty.title": "Suelta imágenes para ejecutar un pipeline por lotes",
-  "pipeline.empty.subtitle": "Encadena pasos a la izquierda, haz clic en un paso para ajustarlo y exporta todo con un clic.",
+  "pipeline.empty.subtitle":
+    "Encadena pasos a la izquierda, haz clic en un paso para ajustarlo, guarda ajustes y exporta todo con un clic.",
   "pipeline.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "pipeline.dropSupports": "Admite JPG / PNG / WebP / HEIC / TIFF",
   "pipeline.toast.desktopOnly": "El pipeline por lotes solo funciona en la app de escritorio",

@@ -125,7 +125,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.queue.cancelledCount": "{count} annulée(s)",
   "pipeline.queue.cancelled": "Annulée",
   "pipeline.empty.title": "Déposez des images pour lancer un pipeline par lots",
-  "pipeline.empty.subtitle": "Enchaînez les étapes à gauche, cliquez sur une étape pour la régler et exportez tout en un clic.",
+  "pipeline.empty.subtitle":
+    "Enchaînez les étapes à gauche, cliquez sur une étape pour la régler, enregistrez des préréglages et exportez tout en un clic.",
   "pipeline.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "pipeline.dropSupports": "Prend en charge JPG / PNG / WebP / HEIC / TIFF",
   "pipeline.toast.desktopOnly": "Le pipeline par lots ne fonctionne que dans l’application de bureau",

@@ -124,7 +124,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.queue.cancelledCount": "{count} dibatalkan",
   "pipeline.queue.cancelled": "Dibatalkan",
   "pipeline.empty.title": "Letakkan gambar untuk menjalankan pipeline batch",
-  "pipeline.empty.subtitle": "Rangkai langkah di kiri, klik langkah untuk mengatur, lalu ekspor semuanya sekali klik.",
+  "pipeline.empty.subtitle": "Rangkai langkah di kiri, klik langkah untuk mengatur, simpan preset, lalu ekspor semuanya sekali klik.",
   "pipeline.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "pipeline.dropSupports": "Mendukung JPG / PNG / WebP / HEIC / TIFF",
   "pipeline.toast.desktopOnly": "Pipeline batch hanya berjalan di aplikasi desktop",

@@ -125,7 +125,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.queue.cancelledCount": "{count} annullate",
   "pipeline.queue.cancelled": "Annullato",
   "pipeline.empty.title": "Trascina immagini per eseguire una pipeline in batch",
-  "pipeline.empty.subtitle": "Concatena i passaggi a sinistra, fai clic su un passaggio per regolarlo ed esporta tutto con un clic.",
+  "pipeline.empty.subtitle":
+    "Concatena i passaggi a sinistra, fai clic su un passaggio per regolarlo, salva i preset ed esporta tutto con un clic.",
   "pipeline.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "pipeline.dropSupports": "Supporta JPG / PNG / WebP / HEIC / TIFF",
   "pipeline.toast.desktopOnly": "La pipeline in batch funziona solo nell’app desktop",

@@ -122,7 +122,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.queue.cancelledCount": "{count} 件キャンセル",
   "pipeline.queue.cancelled": "キャンセル済み",
   "pipeline.empty.title": "画像をドロップしてバッチパイプラインを実行",
-  "pipeline.empty.subtitle": "左でステップをつなぎ、ステップをクリックして調整し、ワンクリックでまとめて書き出します。",
+  "pipeline.empty.subtitle":
+    "左でステップをつなぎ、ステップをクリックして調整し、プリセットを保存して、ワンクリックでまとめて書き出します。",
   "pipeline.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "pipeline.dropSupports": "JPG / PNG / WebP / HEIC / TIFF に対応",
   "pipeline.toast.desktopOnly": "バッチパイプラインはデスクトップアプリでのみ動作します",

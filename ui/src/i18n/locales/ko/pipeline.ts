@@ -122,7 +122,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.queue.cancelledCount": "{count}개 취소됨",
   "pipeline.queue.cancelled": "취소됨",
   "pipeline.empty.title": "이미지를 놓아 일괄 파이프라인 실행",
-  "pipeline.empty.subtitle": "왼쪽에서 단계를 잇고, 단계를 클릭해 조정한 뒤 한 번에 내보내세요.",
+  "pipeline.empty.subtitle": "왼쪽에서 단계를 잇고, 단계를 클릭해 조정하고, 프리셋을 저장한 뒤 한 번에 내보내세요.",
   "pipeline.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "pipeline.dropSupports": "JPG / PNG / WebP / HEIC / TIFF 지원",
   "pipeline.toast.desktopOnly": "일괄 파이프라인은 데스크톱 앱에서만 실행됩니다",

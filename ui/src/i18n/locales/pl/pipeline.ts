@@ -123,7 +123,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.queue.cancelledCount": "Anulowane: {count}",
   "pipeline.queue.cancelled": "Anulowano",
   "pipeline.empty.title": "Upuść obrazy, aby uruchomić potok wsadowy",
-  "pipeline.empty.subtitle": "Połącz kroki po lewej, kliknij krok, aby go dostroić, i wyeksportuj wszystko jednym kliknięciem.",
+  "pipeline.empty.subtitle":
+    "Połącz kroki po lewej, kliknij krok, aby go dostroić, zapisz ustawienia i wyeksportuj wszystko jednym kliknięciem.",
   "pipeline.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "pipeline.dropSupports": "Obsługuje JPG / PNG / WebP / HEIC / TIFF",
   "pipeline.toast.desktopOnly": "Potok wsadowy działa tylko w aplikacji desktopowej",

@@ -123,7 +123,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.queue.cancelledCount": "{count} canceladas",
   "pipeline.queue.cancelled": "Cancelada",
   "pipeline.empty.title": "Solte imagens para executar um pipeline em lote",
-  "pipeline.empty.subtitle": "Encadeie etapas à esquerda, clique numa etapa para ajustá-la e exporte tudo com um clique.",
+  "pipeline.empty.subtitle":
+    "Encadeie etapas à esquerda, clique numa etapa para ajustá-la, salve predefinições e exporte tudo com um clique.",
   "pipeline.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "pipeline.dropSupports": "Suporta JPG / PNG / WebP / HEIC / TIFF",
   "pipeline.toast.desktopOnly": "O pipeline em lote funciona apenas no app para desktop",

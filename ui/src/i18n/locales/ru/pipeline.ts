@@ -123,7 +123,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.queue.cancelledCount": "Отменено: {count}",
   "pipeline.queue.cancelled": "Отменено",
   "pipeline.empty.title": "Перетащите изображения, чтобы запустить пакетный конвейер",
-  "pipeline.empty.subtitle": "Соберите шаги слева, нажмите на шаг, чтобы настроить его, и экспортируйте всё одним нажатием.",
+  "pipeline.empty.subtitle":
+    "Соберите шаги слева, нажмите на шаг, чтобы настроить его, сохраните пресеты и экспортируйте всё одним нажатием.",
   "pipeline.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "pipeline.dropSupports": "Поддерживаются JPG / PNG / WebP / HEIC / TIFF",
   "pipeline.toast.desktopOnly": "Пакетный конвейер работает только в настольном приложении",

@@ -122,7 +122,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.queue.cancelledCount": "ยกเลิก {count}",
   "pipeline.queue.cancelled": "ยกเลิกแล้ว",
   "pipeline.empty.title": "วางภาพเพื่อเรียกใช้ไปป์ไลน์แบบกลุ่ม",
-  "pipeline.empty.subtitle": "ต่อขั้นตอนทางซ้าย คลิกขั้นตอนเพื่อปรับ แล้วส่งออกทั้งหมดในคลิกเดียว",
+  "pipeline.empty.subtitle": "ต่อขั้นตอนทางซ้าย คลิกขั้นตอนเพื่อปรับ บันทึกพรีเซ็ต แล้วส่งออกทั้งหมดในคลิกเดียว",
   "pipeline.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "pipeline.dropSupports": "รองรับ JPG / PNG / WebP / HEIC / TIFF",
   "pipeline.toast.desktopOnly": "ไปป์ไลน์แบบกลุ่มใช้ได้เฉพาะในแอปเดสก์ท็อป",

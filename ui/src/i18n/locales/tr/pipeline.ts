@@ -122,7 +122,8 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.queue.cancelledCount": "{count} iptal edildi",
   "pipeline.queue.cancelled": "İptal edildi",
   "pipeline.empty.title": "Toplu iş akışı çalıştırmak için görüntüleri bırakın",
-  "pipeline.empty.subtitle": "Soldan adımları zincirleyin, ayarlamak için bir adıma tıklayın ve tek tıkla hepsini dışa aktarın.",
+  "pipeline.empty.subtitle":
+    "Soldan adımları zincirleyin, ayarlamak için bir adıma tıklayın, ön ayarları kaydedin ve tek tıkla hepsini dışa aktarın.",
   "pipeline.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "pipeline.dropSupports": "JPG / PNG / WebP / HEIC / TIFF desteklenir",
   "pipeline.toast.desktopOnly": "Toplu iş akışı yalnızca masaüstü uygulamasında çalışır",

@@ -122,7 +122,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.queue.cancelledCount": "{count} đã hủy",
   "pipeline.queue.cancelled": "Đã hủy",
   "pipeline.empty.title": "Thả ảnh để chạy quy trình hàng loạt",
-  "pipeline.empty.subtitle": "Nối các bước bên trái, nhấn vào một bước để chỉnh, rồi xuất tất cả bằng một cú nhấp.",
+  "pipeline.empty.subtitle": "Nối các bước bên trái, nhấn vào một bước để chỉnh, lưu cấu hình, rồi xuất tất cả bằng một cú nhấp.",
   "pipeline.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "pipeline.dropSupports": "Hỗ trợ JPG / PNG / WebP / HEIC / TIFF",
   "pipeline.toast.desktopOnly": "Quy trình hàng loạt chỉ chạy trong ứng dụng máy tính",

@@ -122,7 +122,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.queue.cancelledCount": "{count} 张已取消",
   "pipeline.queue.cancelled": "已取消",
   "pipeline.empty.title": "拖入图像以运行批量流水线",
-  "pipeline.empty.subtitle": "在左侧串联步骤，点击步骤进行调整，一键批量导出。",
+  "pipeline.empty.subtitle": "在左侧串联步骤，点击步骤进行调整，保存预设，一键批量导出。",
   "pipeline.picker.formats": "JPG · PNG · WebP · HEIC · TIFF",
   "pipeline.dropSupports": "支持 JPG / PNG / WebP / HEIC / TIFF",
   "pipeline.toast.desktopOnly": "批量流水线仅在桌面应用中运行",

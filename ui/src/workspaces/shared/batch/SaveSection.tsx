@@ -188,6 +188,7 @@ export function RunFooter({
   onRun,
   onCancel,
   cancelTexts,
+  actionTitle,
 }: {
   t: TranslateFn;
   running: boolean;
@@ -198,6 +199,7 @@ export function RunFooter({
   onRun: () => void;
   onCancel: () => void;
   cancelTexts?: { cancel: string; cancelling: string };
+  actionTitle?: string; // the run button's tooltip
 }) {
   const platform = usePlatform();
   return (
@@ -218,7 +220,14 @@ export function RunFooter({
           </button>
         </div>
       ) : (
-        <button type="button" className="button is-primary is-wide" disabled={!canRun} onClick={onRun} data-action="run">
+        <button
+          type="button"
+          className="button is-primary is-wide"
+          disabled={!canRun}
+          onClick={onRun}
+          data-action="run"
+          title={actionTitle}
+        >
           <Play size={14} />
           {actionText}
           {(canRun || !cancelTexts) && <kbd className="shortcut">{shortcutLabel("↵", platform, { names: keyNames(t) })}</kbd>}

@@ -5,7 +5,7 @@ import { desktop } from "../../../commands";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { isDamagedFile } from "../../../lib/problems";
 import { notify } from "../../../shell/toast";
-import { closingToast, runBatch } from "../batchRun";
+import { closingToast, runBatch, type ItemProgress } from "../batchRun";
 import { defaultCandidates, updateItems, type AnyItem } from "../items";
 import { outputProblem } from "../naming";
 import type { BatchTool } from "./tool";
@@ -24,6 +24,22 @@ export function failureSummary(failures: readonly Failure[], t: TranslateFn): st
   // Broken data is called damaged in plain words before the reader's own.
   const reason = isDamagedFile(first.reason) ? `${t("problem.damaged")}: ${first.reason}` : first.reason;
   return `${first.name} — ${reason}${more > 0 ? ` (${t("problem.andMore", { count: more })})` : ""}`;
+}
+
+type StartHooks<I extends AnyItem> = Pick<BatchTool<I, unknown, unknown, object>, "started" | "phased" | "waiting">;
+
+const startedOf =
+  <I extends AnyItem>(tool: StartHooks<I>) =>
+  (item: I, progress?: ItemProgress): I =>
+    tool.started ? tool.started(item, progress) : ({ ...item, status: "running", error: null } as I);
+
+// The list as a run leaves it when it is sent: the items run (`ids`) running, or in a phased run
+// the first of them running and the others waiting.
+export function runStarted<I extends AnyItem>(tool: StartHooks<I>, items: readonly I[], ids: readonly string[]): I[] {
+  const started = startedOf(tool);
+  if (!tool.phased) return updateItems(items, new Set(ids), (item) => started(item));
+  const next = updateItems(items, new Set(ids.slice(0, 1)), (item) => started(item));
+  return tool.waiting ? updateItems(next, new Set(ids.slice(1)), tool.waiting) : next;
 }
 
 /** The run and cancel actions of `useBatchWorkspace`. */
@@ -63,8 +79,8 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(
     const requests = toRun.map((item) => tool.request(item, current, settings));
     const ids = toRun.map((item) => item.id);
     const idOfPath = new Map(toRun.map((item) => [item.path, item.id]));
-    const started = tool.started ?? ((item: I) => ({ ...item, status: "running", error: null }) as I);
-    setItems((now) => updateItems(now, new Set(tool.phased ? ids.slice(0, 1) : ids), (item) => started(item)));
+    const started = startedOf(tool);
+    setItems((now) => runStarted(tool, now, ids));
     const idOfKey = (key: string) => (tool.matchBy === "input" ? idOfPath.get(key) : ids[Number(key)]);
     const outcomes: O[] = [];
     const failures: (Failure & { at: number })[] = [];

@@ -79,6 +79,9 @@ export interface BatchTool<I extends AnyItem, O, R, P extends object> {
   // An item as it is marked running, and again with each step its tool reports (`progress`);
   // by default status "running" with its error cleared.
   started?(item: I, progress?: ItemProgress): I;
+  // In a phased run, how the items after the first look until their own report; by default as
+  // they were.
+  waiting?(item: I): I;
   // Why these settings cannot run; by default the shared rule (folder chosen, suffix present).
   problem?(output: OutputSettings, params: P): OutputProblem | null;
   // What a reset does to the items besides throwing their results away (rotate's orientations).
