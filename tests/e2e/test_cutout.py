@@ -73,6 +73,8 @@ def test_load_numbers_sessions_and_prompts_select_the_square(invoke, env, tmp_pa
         "sessionId": "cutout-1", "path": src, "width": 128, "height": 96, "sourceFormat": "png", "provider": "CPU",
         "warnings": []}
     assert first["bytesIn"] == pathlib.Path(src).stat().st_size
+    # A NUL would end the path early and load "a.png"; the refused load takes no number.
+    assert s.error("cutout_load_image", {"path": src + "\u0000x"}).endswith("expected a path without NUL characters")
     sid = s.ok("cutout_load_image", {"path": src})["sessionId"]
     assert sid == "cutout-2"
     # The old id is stale for every command that names one.

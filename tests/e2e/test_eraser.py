@@ -145,6 +145,9 @@ def test_load_warnings_and_unreadable_files(invoke, env, tmp_path):
         "tiff", [{"code": "multiPage", "detail": "3 pages"}, {"code": "bitDepth", "detail": "16-bit"}])
     missing = tmp_path / "missing.png"
     assert s.error("eraser_load_image", {"path": str(missing)}) == f"cannot read {missing}: No such file or directory"
+    # A NUL would end the path early and open "scan.tif".
+    assert s.error("eraser_load_image", {"path": str(tmp_path / "scan.tif") + "\u0000x"}).endswith(
+        "expected a path without NUL characters")
     assert s.ok("eraser_reset", {"sessionId": loaded["sessionId"]})["editCount"] == 0  # the failed load left it open
     s.close()
 
