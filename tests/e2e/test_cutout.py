@@ -116,6 +116,8 @@ def test_refine_export_and_copy(invoke, env, tmp_path):
     assert (refined["hasSelection"], refined["usedMatting"], refined["matteProvider"]) == (True, True, "CPU")
     preview = pathlib.Path(refined["previewPath"])
     assert preview.name == "cutout-1-2.png" and preview.exists()
+    # The preview shows the user's picture: the folder and its files are the user's alone.
+    assert (preview.parent.stat().st_mode & 0o777, preview.stat().st_mode & 0o777) == (0o700, 0o600)
     view = s.ok("cutout_refine_matte", {"request": {"sessionId": sid, "regions": POINT, "renderScale": 1,
                                                     "viewRect": [10, 10, 20, 30], "refineEdges": False}})
     assert view["rect"] == {"x": 10, "y": 10, "width": 20, "height": 30}
