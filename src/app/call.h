@@ -2,13 +2,14 @@
 // One command call as its body sees it: the application, the arguments object, the calling
 // window, and the binding of arguments by key with the dispatcher's exact error texts.
 
+#include <fmt/format.h>
+
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
 #include <tuple>
 #include <type_traits>
-
-#include <fmt/format.h>
 
 #include "core/json.h"
 #include "core/json_read.h"
@@ -21,14 +22,20 @@ class Window;
 
 class Call {
  public:
-  Call(App& app, std::string command, Json args, Window* window, bool bytes_payload = false)
-      : app_(&app), command_(std::move(command)), args_(std::move(args)), window_(window),
-        bytes_payload_(bytes_payload) {}
+  Call(App& app, std::string command, Json args, Window* window, bool bytes_payload = false, std::uint64_t task_id = 0)
+      : app_(&app),
+        command_(std::move(command)),
+        args_(std::move(args)),
+        window_(window),
+        bytes_payload_(bytes_payload),
+        task_id_(task_id) {}
 
   App& app() const { return *app_; }
   const std::string& command() const { return command_; }
   const Json& args() const { return args_; }
   Window* window() const { return window_; }
+  // The runtime's number of this call, given as calls arrive: a larger one was asked for later.
+  std::uint64_t task_id() const { return task_id_; }
 
   // A required argument: absent → "command {} missing required key {}"; unreadable (null
   // included) → "invalid args `{}` for command `{}`: {}".
@@ -109,6 +116,7 @@ class Call {
   Json args_;
   Window* window_;
   bool bytes_payload_;
+  std::uint64_t task_id_;
 };
 
 // The arguments of a command that takes none.

@@ -7,6 +7,11 @@
 //
 // A session type owns what it leaves on disk and removes it when destroyed; the store destroys a
 // session when it is replaced or closed.
+//
+// Loads may overlap (a user opens one image, then another before the first is read). The load
+// asked for last wins whichever finishes first: each load is numbered by when it was asked for,
+// and one that a newer load has begun after is refused when it would open, so it never answers
+// with an id that the older image's late arrival has already made stale.
 
 #include <atomic>
 #include <cstddef>
@@ -40,6 +45,30 @@ class ImageSessionStore {
   void open(std::string id, Session session) {
     std::lock_guard lock(lock_);
     sessions_.put(std::move(id), std::move(session));
+  }
+
+  // Marks the load numbered `order` as begun; numbers grow with each request (the runtime's task
+  // numbers), so a load begun late on a busy pool still counts as asked for when it was.
+  void begin_load(std::uint64_t order) {
+    std::uint64_t seen = newest_load_.load();
+    while (seen < order && !newest_load_.compare_exchange_weak(seen, order)) {
+    }
+  }
+
+  // True once a load asked for after `order` has begun: the work of this one would be thrown away.
+  bool load_superseded(std::uint64_t order) const { return newest_load_.load() > order; }
+
+  // Opens the session of the load numbered `order` unless a newer load has begun; then the session
+  // is destroyed unopened and the load fails with `superseded`.
+  Status open_loaded(std::uint64_t order, std::string id, Session session, std::string_view superseded) {
+    {
+      std::lock_guard lock(lock_);
+      if (!load_superseded(order)) {
+        sessions_.put(std::move(id), std::move(session));
+        return {};
+      }
+    }
+    return fail(std::string(superseded));
   }
 
   // `body(session)` under the lock on the session named `id`: none open fails with the store's
@@ -79,6 +108,7 @@ class ImageSessionStore {
   mutable std::mutex lock_;
   BoundedStore<std::string, Session> sessions_;
   std::atomic<std::uint64_t> next_{1};
+  std::atomic<std::uint64_t> newest_load_{0};
 };
 
 }  // namespace velmora

@@ -41,7 +41,8 @@ Result<Models> decoder_and_matte(Call& call) {
 
 Result<CutoutLoadResult> cutout_load_image(Call& call, const LoadArgs& args) {
   const auto encoder = TRY(model(call, kEncoderModelId));
-  return load_image_session(manager_of(call), encoder, models::resolve_coreml_cache_dir(call.app().dirs()), args.path);
+  return load_image_session(manager_of(call), encoder, models::resolve_coreml_cache_dir(call.app().dirs()), args.path,
+                            call.task_id());
 }
 
 Result<CutoutMaskResult> cutout_hover_preview(Call& call, const HoverArgs& args) {

@@ -11,7 +11,7 @@
 namespace velmora::cutout::commands {
 
 struct LoadArgs {
-  std::string path;
+  PathString path;
 };
 struct HoverArgs {
   CutoutHoverRequest request;

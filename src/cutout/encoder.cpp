@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "core/paths.h"
+#include "core/runtime.h"
 #include "imaging/model_source.h"
 #include "removebg/inference.h"
 
@@ -45,9 +46,11 @@ Result<SamEmbeddings> run_sam_encoder(models::InferenceSession& session, const i
 
 Result<CutoutLoadResult> load_image_session(CutoutManager& manager, const std::filesystem::path& encoder_model,
                                             const std::optional<std::filesystem::path>& coreml_cache,
-                                            const std::string& path) {
+                                            const std::string& path, std::uint64_t order) {
   (void)coreml_cache;
   const auto start = std::chrono::steady_clock::now();
+  if (order == 0) order = next_task_id();
+  manager.begin_load(order);
   auto [decoded, bytes_in] = TRY(imaging::read_model_source(resolve_path(path)));
   auto warnings = warnings_of(decoded.props);
   manager.touch();
@@ -56,6 +59,8 @@ Result<CutoutLoadResult> load_image_session(CutoutManager& manager, const std::f
   auto embeddings = TRY(manager.encoder().use(
       encoder_model, [&](models::InferenceSession& session, const std::string& label) -> Result<SamEmbeddings> {
         provider = label;
+        // Loads queue here for the encoder: one superseded meanwhile need not run it.
+        if (manager.load_superseded(order)) return fail(std::string(kLoadSupersededText));
         return run_sam_encoder(session, *source);
       }));
   ImageSessionState state;
@@ -72,7 +77,7 @@ Result<CutoutLoadResult> load_image_session(CutoutManager& manager, const std::f
   result.bytes_in = bytes_in;
   result.provider = std::move(provider);
   result.warnings = std::move(warnings);
-  manager.replace_session(std::move(state));
+  TRY(manager.replace_session(order, std::move(state)));
   result.encode_ms = static_cast<std::uint64_t>(
       std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
   return result;

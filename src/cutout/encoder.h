@@ -3,6 +3,7 @@
 // over the whole picture, and the picture with its embeddings stored as the open session, which
 // every later prompt decodes against.
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -19,9 +20,11 @@ inline constexpr std::string_view kEncoderModelId = "cutout-sam2.1-hiera-small-e
 Result<SamEmbeddings> run_sam_encoder(models::InferenceSession& session, const imaging::RgbaImage& image);
 
 // Replaces the open session with one for `path`; a failure leaves the open session as it was.
-// The compiled-model cache directory is not used: the sessions run on the CPU.
+// The compiled-model cache directory is not used: the sessions run on the CPU. `order` numbers
+// the load by when it was asked for (0: now); a load that a newer one has begun after fails with
+// kLoadSupersededText and opens nothing.
 Result<CutoutLoadResult> load_image_session(CutoutManager& manager, const std::filesystem::path& encoder_model,
                                             const std::optional<std::filesystem::path>& coreml_cache,
-                                            const std::string& path);
+                                            const std::string& path, std::uint64_t order = 0);
 
 }  // namespace velmora::cutout

@@ -41,10 +41,10 @@ void CutoutManager::close_session(const std::optional<std::string>& id) {
   sessions_.close(id ? std::optional<std::string_view>(*id) : std::nullopt);
 }
 
-void CutoutManager::replace_session(ImageSessionState state) {
+Status CutoutManager::replace_session(std::uint64_t order, ImageSessionState state) {
   // The store keeps one session open: opening this one drops the other, deleting its previews.
   std::string id = state.id;
-  sessions_.open(std::move(id), std::move(state));
+  return sessions_.open_loaded(order, std::move(id), std::move(state), kLoadSupersededText);
 }
 
 Result<SessionView> CutoutManager::view(const std::string& id) {

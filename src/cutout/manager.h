@@ -55,6 +55,7 @@ inline constexpr std::size_t kSelectionCacheLimit = 3;
 inline constexpr std::size_t kPreviewFilesKept = 6;
 
 inline constexpr std::string_view kExpiredText = "cutout session not found or expired";
+inline constexpr std::string_view kLoadSupersededText = "cutout image load superseded by a newer load";
 
 struct SelectionEntry {
   std::string key;
@@ -105,8 +106,13 @@ class CutoutManager : public models::ModelCache {
 
   // Closes the open session when `id` is none or names it; never fails.
   void close_session(const std::optional<std::string>& id);
-  // Opens `state` in place of the open session, whose preview files go with it.
-  void replace_session(ImageSessionState state);
+  // Loads numbered by when they were asked for (the call's task number): the newest one begun
+  // is the only one that may still open its session.
+  void begin_load(std::uint64_t order) { sessions_.begin_load(order); }
+  bool load_superseded(std::uint64_t order) const { return sessions_.load_superseded(order); }
+  // Opens `state` in place of the open session, whose preview files go with it, unless a newer
+  // load has begun: then `state` is dropped and the load fails with kLoadSupersededText.
+  Status replace_session(std::uint64_t order, ImageSessionState state);
   // `fn(state)` on the open session named `id` under the store's lock; "cutout session not found
   // or expired" when another or none is open.
   template <class Fn>

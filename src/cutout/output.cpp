@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <chrono>
-#include <fstream>
 #include <system_error>
 
 #include "core/paths.h"
+#include "core/preview_store.h"
 #include "cutout/compose.h"
 #include "cutout/selection.h"
 #include "imaging/alpha.h"
@@ -32,21 +32,25 @@ imaging::RgbaImage opaque(const imaging::RgbImage& rgb) {
   return out;
 }
 
-Status write_all(const std::filesystem::path& path, const imaging::Bytes& bytes, std::string_view create_text,
-                 std::string_view write_text) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  if (!file) return fail("{}: {}", create_text, std::error_code(errno, std::generic_category()).message());
-  file.write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) return fail("{}: {}", write_text, std::error_code(errno, std::generic_category()).message());
+// The preview folder is the user's alone (0700) and its files 0600, created afresh and never
+// through a link: a preview shows the user's picture, and the cache may be shared.
+Status create_private_dir(const std::filesystem::path& dir, std::string_view text) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir.parent_path(), ec);
+  if (ec) return fail("{}: {}", text, ec.message());
+  if (auto made = ensure_private_dir(dir); !made) return fail("{}: {}", text, made.error());
   return {};
 }
 
-Status create_dir(const std::filesystem::path& dir, std::string_view text) {
-  std::error_code ec;
-  std::filesystem::create_directories(dir, ec);
-  if (ec) return fail("{}: {}", text, ec.message());
-  return {};
+// "{prefix}{n}.png" with the next number of the manager's counter; a name an earlier run left
+// behind is passed over for the next number.
+Result<std::filesystem::path> write_numbered_png(CutoutManager& manager, const std::filesystem::path& dir,
+                                                 const std::string& prefix, const imaging::Bytes& png,
+                                                 std::string_view text) {
+  auto file = PreviewStore::create_file(
+      dir, [&] { return fmt::format("{}{}.png", prefix, manager.next_number()); }, png);
+  if (!file) return fail("{}: {}", text, file.error());
+  return file;
 }
 
 void remove_quietly(const std::filesystem::path& path) {
@@ -81,9 +85,9 @@ Result<CutoutRefineResult> refine_matte_preview(CutoutManager& manager, const st
         crop_rgba(picture, g.view_in_output.x, g.view_in_output.y, g.view_in_output.width, g.view_in_output.height);
   auto png = imaging::encode_png_bytes(picture);
   if (!png) return fail("preview PNG encode failed: {}", png.error());
-  TRY(create_dir(preview_dir, "cannot create cutout preview directory"));
-  const auto file = preview_dir / fmt::format("{}-{}.png", request.session_id, manager.next_number());
-  TRY(write_all(file, *png, "cannot create cutout preview file", "cannot write cutout preview file"));
+  TRY(create_private_dir(preview_dir, "cannot create cutout preview directory"));
+  const auto file = TRY(
+      write_numbered_png(manager, preview_dir, request.session_id + "-", *png, "cannot create cutout preview file"));
   const bool kept = manager.if_still_open(request.session_id, [&](ImageSessionState& s) {
     s.previews.push_back(file);
     while (s.previews.size() > kPreviewFilesKept) {
@@ -165,10 +169,8 @@ Result<std::filesystem::path> render_cutout_for_clipboard(CutoutManager& manager
   CutoutExportRequest png = request;
   png.format = imaging::OutputFormat::Png;
   const auto rendered = TRY(render_cutout(manager, decoder_model, matte_model, png));
-  TRY(create_dir(preview_dir, "cannot create cutout clipboard directory"));
-  const auto file = preview_dir / fmt::format("clipboard-{}.png", manager.next_number());
-  TRY(write_all(file, rendered.bytes, "cannot write clipboard PNG", "cannot write clipboard PNG"));
-  return file;
+  TRY(create_private_dir(preview_dir, "cannot create cutout clipboard directory"));
+  return write_numbered_png(manager, preview_dir, "clipboard-", rendered.bytes, "cannot write clipboard PNG");
 }
 
 }  // namespace velmora::cutout

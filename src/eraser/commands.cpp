@@ -23,7 +23,7 @@ EraserManager& manager_of(Call& call) { return call.app().manager<EraserManager>
 }  // namespace
 
 Result<EraserLoadResult> eraser_load_image(Call& call, const LoadArgs& args) {
-  return load_image_session(manager_of(call), args.path);
+  return load_image_session(manager_of(call), args.path, call.task_id());
 }
 
 Result<EraserApplyResult> eraser_apply(Call& call, const ApplyArgs& args) {

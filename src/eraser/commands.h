@@ -10,7 +10,7 @@
 namespace velmora::eraser::commands {
 
 struct LoadArgs {
-  std::string path;
+  PathString path;
 };
 struct ApplyArgs {
   EraserApplyRequest request;

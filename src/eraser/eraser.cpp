@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "core/paths.h"
+#include "core/runtime.h"
 #include "eraser/inpaint.h"
 #include "eraser/plan.h"
 #include "eraser/preview.h"
@@ -93,7 +94,9 @@ imaging::Bytes bytes_of(const imaging::RgbaImage& image) { return {image.pixels.
 
 }  // namespace
 
-Result<EraserLoadResult> load_image_session(EraserManager& manager, const std::string& path) {
+Result<EraserLoadResult> load_image_session(EraserManager& manager, const std::string& path, std::uint64_t order) {
+  if (order == 0) order = next_task_id();
+  manager.sessions().begin_load(order);
   auto [decoded, bytes_in] = TRY(imaging::read_model_source(resolve_path(path)));
   EraserLoadResult out;
   if (decoded.props.frame_count > 1)
@@ -112,7 +115,7 @@ Result<EraserLoadResult> load_image_session(EraserManager& manager, const std::s
   out.source_format = decoded.props.format;
   out.bytes_in = bytes_in;
   std::string id = s.id;
-  manager.sessions().open(std::move(id), std::move(s));
+  TRY(manager.sessions().open_loaded(order, std::move(id), std::move(s), kLoadSupersededText));
   return out;
 }
 
@@ -221,9 +224,7 @@ Result<EraserExportResult> export_image(EraserManager& manager, const EraserExpo
   const auto quality = static_cast<std::uint8_t>(std::clamp<int>(request.quality, 10, 100));
   imaging::Bytes bytes;
   switch (request.format) {
-    case imaging::OutputFormat::Jpeg:
-      bytes = TRY(imaging::encode_jpeg_bytes(image, imaging::kWhite, quality));
-      break;
+    case imaging::OutputFormat::Jpeg: bytes = TRY(imaging::encode_jpeg_bytes(image, imaging::kWhite, quality)); break;
     case imaging::OutputFormat::Png: bytes = TRY(imaging::encode_png_bytes(image)); break;
     case imaging::OutputFormat::Webp: bytes = TRY(imaging::encode_webp_bytes(image, quality)); break;
   }

@@ -3,6 +3,7 @@
 // erasing painted strokes, stepping back and forth through the edits, resetting, exporting, and
 // rendering the picture for the clipboard.
 
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -15,7 +16,10 @@
 
 namespace velmora::eraser {
 
-Result<EraserLoadResult> load_image_session(EraserManager& manager, const std::string& path);
+// Replaces the open session with one for `path`. `order` numbers the load by when it was asked
+// for (0: now); a load that a newer one has begun after fails with kLoadSupersededText and opens
+// nothing.
+Result<EraserLoadResult> load_image_session(EraserManager& manager, const std::string& path, std::uint64_t order = 0);
 
 // Inference runs without the session's lock; the edit is committed only when the session is still
 // the one the erase started on, unchanged meanwhile.

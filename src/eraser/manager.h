@@ -22,6 +22,7 @@ inline constexpr std::string_view kNoSessionText = "no active AI Eraser image se
 inline constexpr std::string_view kExpiredText = "AI Eraser session expired";
 inline constexpr std::string_view kApplyExpiredText = "AI Eraser session expired; please reload the image";
 inline constexpr std::string_view kChangedText = "AI Eraser session changed while erasing";
+inline constexpr std::string_view kLoadSupersededText = "AI Eraser image load superseded by a newer load";
 
 class EraserManager : public models::ModelCache {
  public:

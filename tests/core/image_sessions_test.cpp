@@ -1,6 +1,7 @@
 // The image-session store and edit history the interactive tools share: ids never reused, a
 // stale id refused with the tool's text, one session open at a time by default (the replaced one
-// destroyed), closing by id or all, and the bounded undo list with its redo list.
+// destroyed), closing by id or all, overlapping loads, and the bounded undo list with its redo
+// list.
 #include "core/image_sessions.h"
 
 #include <gtest/gtest.h>
@@ -51,6 +52,36 @@ TEST(ImageSessionStore, ClosingOneOfSeveralKeepsTheOthers) {
   EXPECT_EQ(value_of(store, "t-1").value(), 1);
   EXPECT_EQ(value_of(store, "t-2").error(), "expired");
   EXPECT_EQ(value_of(store, "t-3").value(), 3);
+}
+
+// Two loads in flight: whichever finishes first, the one asked for last is the session left open,
+// and the other fails, its session destroyed unopened.
+TEST(ImageSessionStore, TheLoadAskedForLastWinsWhicheverFinishesFirst) {
+  for (const bool older_finishes_last : {true, false}) {
+    ImageSessionStore<Probe> store("tool", "none open");
+    auto older = std::make_shared<int>(0);
+    store.begin_load(7);
+    store.begin_load(9);
+    EXPECT_TRUE(store.load_superseded(7));
+    EXPECT_FALSE(store.load_superseded(9));
+    if (older_finishes_last) {
+      ASSERT_TRUE(store.open_loaded(9, "tool-2", {nullptr, 2}, "superseded"));
+    }
+    EXPECT_EQ(store.open_loaded(7, "tool-1", {older, 1}, "superseded").error(), "superseded");
+    EXPECT_EQ(older.use_count(), 1);
+    if (!older_finishes_last) {
+      ASSERT_TRUE(store.open_loaded(9, "tool-2", {nullptr, 2}, "superseded"));
+    }
+    EXPECT_EQ(value_of(store, "tool-2").value(), 2);
+    EXPECT_EQ(value_of(store, "tool-1").error(), "expired");
+  }
+  // Begun out of order on the pool, the later request still wins.
+  ImageSessionStore<Probe> store("tool", "none open");
+  store.begin_load(9);
+  store.begin_load(7);
+  EXPECT_TRUE(store.load_superseded(7));
+  EXPECT_FALSE(store.open_loaded(7, "tool-1", {nullptr, 1}, "superseded"));
+  EXPECT_FALSE(store.any_open());
 }
 
 TEST(EditHistory, KeepsTheNewestEditsAndEmptiesRedoOnANewOne) {

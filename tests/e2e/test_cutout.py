@@ -32,6 +32,21 @@ class Session:
             if line.get("id") == self.next_id:
                 return line
 
+    def together(self, *calls):
+        """Sends every (cmd, args) at once, then answers them in the order sent."""
+        ids = []
+        for cmd, args in calls:
+            self.next_id += 1
+            ids.append(self.next_id)
+            self.proc.stdin.write(json.dumps({"id": self.next_id, "cmd": cmd, "args": args}) + "\n")
+        self.proc.stdin.flush()
+        answers = {}
+        while len(answers) < len(ids):
+            line = json.loads(self.proc.stdout.readline())
+            if line.get("id") in ids:
+                answers[line["id"]] = line
+        return [answers[i] for i in ids]
+
     def ok(self, cmd, args=None):
         answer = self.call(cmd, args)
         assert "ok" in answer, answer
@@ -73,6 +88,8 @@ def test_load_numbers_sessions_and_prompts_select_the_square(invoke, env, tmp_pa
         "sessionId": "cutout-1", "path": src, "width": 128, "height": 96, "sourceFormat": "png", "provider": "CPU",
         "warnings": []}
     assert first["bytesIn"] == pathlib.Path(src).stat().st_size
+    # A NUL would end the path early and load "a.png"; the refused load takes no number.
+    assert s.error("cutout_load_image", {"path": src + "\u0000x"}).endswith("expected a path without NUL characters")
     sid = s.ok("cutout_load_image", {"path": src})["sessionId"]
     assert sid == "cutout-2"
     # The old id is stale for every command that names one.
@@ -99,6 +116,8 @@ def test_refine_export_and_copy(invoke, env, tmp_path):
     assert (refined["hasSelection"], refined["usedMatting"], refined["matteProvider"]) == (True, True, "CPU")
     preview = pathlib.Path(refined["previewPath"])
     assert preview.name == "cutout-1-2.png" and preview.exists()
+    # The preview shows the user's picture: the folder and its files are the user's alone.
+    assert (preview.parent.stat().st_mode & 0o777, preview.stat().st_mode & 0o777) == (0o700, 0o600)
     view = s.ok("cutout_refine_matte", {"request": {"sessionId": sid, "regions": POINT, "renderScale": 1,
                                                     "viewRect": [10, 10, 20, 30], "refineEdges": False}})
     assert view["rect"] == {"x": 10, "y": 10, "width": 20, "height": 30}
@@ -127,6 +146,21 @@ def test_refine_export_and_copy(invoke, env, tmp_path):
     assert s.ok("cutout_close_session", {"sessionId": None}) is None
     assert not preview.exists()
     assert s.ok("cutout_close_session", {}) is None
+    s.close()
+
+
+def test_overlapping_loads_leave_the_one_asked_for_last_open(invoke, env, tmp_path):
+    install_all(env)
+    # The large image is sent first and decodes long after the tiny one has opened.
+    rng = np.random.default_rng(5)
+    large = tmp_path / "large.png"
+    Image.fromarray(rng.integers(0, 256, (3000, 4000, 3), dtype=np.uint8)).save(large)
+    tiny = square(tmp_path / "tiny.png", (8, 6), 4)
+    s = Session(invoke)
+    first, second = s.together(("cutout_load_image", {"path": str(large)}), ("cutout_load_image", {"path": tiny}))
+    assert first.get("error") == "cutout image load superseded by a newer load", first
+    sid = second["ok"]["sessionId"]
+    assert s.ok("cutout_hover_preview", {"request": {"sessionId": sid, "x": 0, "y": 0}})["hasSelection"] is True
     s.close()
 
 

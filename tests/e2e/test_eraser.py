@@ -26,6 +26,21 @@ class Session:
             if line.get("id") == self.next_id:
                 return line
 
+    def together(self, *calls):
+        """Sends every (cmd, args) at once, then answers them in the order sent."""
+        ids = []
+        for cmd, args in calls:
+            self.next_id += 1
+            ids.append(self.next_id)
+            self.proc.stdin.write(json.dumps({"id": self.next_id, "cmd": cmd, "args": args}) + "\n")
+        self.proc.stdin.flush()
+        answers = {}
+        while len(answers) < len(ids):
+            line = json.loads(self.proc.stdout.readline())
+            if line.get("id") in ids:
+                answers[line["id"]] = line
+        return [answers[i] for i in ids]
+
     def ok(self, cmd, args=None):
         answer = self.call(cmd, args)
         assert "ok" in answer, answer
@@ -145,7 +160,22 @@ def test_load_warnings_and_unreadable_files(invoke, env, tmp_path):
         "tiff", [{"code": "multiPage", "detail": "3 pages"}, {"code": "bitDepth", "detail": "16-bit"}])
     missing = tmp_path / "missing.png"
     assert s.error("eraser_load_image", {"path": str(missing)}) == f"cannot read {missing}: No such file or directory"
+    # A NUL would end the path early and open "scan.tif".
+    assert s.error("eraser_load_image", {"path": str(tmp_path / "scan.tif") + "\u0000x"}).endswith(
+        "expected a path without NUL characters")
     assert s.ok("eraser_reset", {"sessionId": loaded["sessionId"]})["editCount"] == 0  # the failed load left it open
+    s.close()
+
+
+def test_overlapping_loads_leave_the_one_asked_for_last_open(invoke, env, tmp_path):
+    # The large image is sent first and decodes long after the tiny one has opened.
+    large = noisy(tmp_path / "large.png", (4000, 3000))
+    tiny = noisy(tmp_path / "tiny.png", (8, 6))
+    s = Session(invoke)
+    first, second = s.together(("eraser_load_image", {"path": large}), ("eraser_load_image", {"path": tiny}))
+    assert first.get("error") == "AI Eraser image load superseded by a newer load", first
+    sid = second["ok"]["sessionId"]
+    assert s.ok("eraser_reset", {"sessionId": sid})["width"] == 8
     s.close()
 
 
