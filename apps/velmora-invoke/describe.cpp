@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "app/command_table.h"
+#include "apps/velmora-invoke/describe/description.h"
 
 namespace velmora::invoke {
 
@@ -22,7 +23,8 @@ int list_commands() {
     std::string line(spec.name);
     line.append(line.size() < 32 ? 32 - line.size() : 1, ' ');
     line += mode_word(spec.mode);
-    if (!spec.binding.shape) line += "  (not available in this build)";
+    const CommandDescription* about = description_of(spec);
+    if (!about || !about->shape) line += "  (not available in this build)";
     print_line(line);
   }
   return kExitOk;
@@ -38,9 +40,11 @@ int describe_command(std::string_view name) {
   OJson out = OJson::object();
   out["command"] = spec->name;
   out["mode"] = mode_word(spec->mode);
-  out["available"] = spec->binding.shape != nullptr;
+  const CommandDescription* about = description_of(*spec);
+  const bool available = about && about->shape;
+  out["available"] = available;
   // Keys ending in "?" may be left out (or null); the rest are required.
-  out["args"] = spec->binding.shape ? spec->binding.shape() : OJson(nullptr);
+  out["args"] = available ? about->shape() : OJson(nullptr);
   print_line(out.dump(2));
   return kExitOk;
 }
@@ -48,10 +52,11 @@ int describe_command(std::string_view name) {
 namespace {
 
 // One interface member per command that declares the record, keyed by the command's name.
-std::string type_table(std::string_view name, TypeText CommandBinding::*type) {
+std::string type_table(std::string_view name, TypeText CommandDescription::*type) {
   std::string out = "export interface " + std::string(name) + " {\n";
   for (const CommandSpec& spec : command_table())
-    if (const TypeText text = spec.binding.*type) out += "  " + std::string(spec.name) + ": " + text(1) + ";\n";
+    if (const TypeText text = description_of(spec)->*type)
+      out += "  " + std::string(spec.name) + ": " + text(1) + ";\n";
   return out + "}\n";
 }
 
@@ -63,8 +68,8 @@ int print_typescript() {
       "// do not edit. After changing them, rebuild and run\n"
       "//   build/bin/velmora-invoke --typescript > ui/src/commands/generated.ts\n"
       "\n";
-  out += type_table("CommandArgs", &CommandBinding::args_type) + "\n";
-  out += type_table("CommandAnswers", &CommandBinding::answer_type);
+  out += type_table("CommandArgs", &CommandDescription::args_type) + "\n";
+  out += type_table("CommandAnswers", &CommandDescription::answer_type);
   std::fwrite(out.data(), 1, out.size(), stdout);
   return kExitOk;
 }

@@ -10,7 +10,7 @@ namespace {
 Result<OJson> run_body(App& app, const CommandSpec& spec, Invocation& call, std::uint64_t task_id) {
   Call bound(app, std::move(call.command), std::move(call.args), call.window, call.bytes_payload, task_id);
   // A fault inside a command's work becomes that command's error text; the app keeps running.
-  return catch_panic<OJson>(task_id, [&] { return spec.binding.body(bound); });
+  return catch_panic<OJson>(task_id, [&] { return spec.body(bound); });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include "app/imaging_commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "core/text.h"
 #include "imaging/probe.h"
 #include "imaging/thumbnail.h"
@@ -15,5 +16,9 @@ Result<OJson> get_thumbnail(Call& call, const ThumbnailArgs& args) {
   const auto shown = TRY(imaging::imageio::generate_thumbnail(args.path, *cache / imaging::kThumbnailDirName, args.max_edge));
   return OJson(text::to_valid_utf8(shown.native()));
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(probe_images)
+VELMORA_BIND_COMMAND(get_thumbnail)
 
 }  // namespace velmora::commands

@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "app/theme.h"
 #include "app_identity.h"
 #include "core/preview_store.h"
@@ -163,5 +164,13 @@ Result<OJson> set_window_theme(Call& call, const ThemeArgs& args) {
   if (window) apply_window_theme(*window, word);
   return nullptr;
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(app_info)
+VELMORA_BIND_COMMAND(file_meta)
+VELMORA_BIND_COMMAND(copy_image)
+VELMORA_BIND_COMMAND(reveal_in_finder)
+VELMORA_BIND_COMMAND(open_external_url)
+VELMORA_BIND_COMMAND(set_window_theme)
 
 }  // namespace velmora::commands

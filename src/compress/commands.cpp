@@ -1,6 +1,7 @@
 #include "compress/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "compress/compress.h"
 #include "core/cancel.h"
 
@@ -27,5 +28,11 @@ Result<OJson> compress_images(Call& call, const CompressImagesArgs& args) {
 Result<OJson> cancel_compress(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::compress));
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(list_images)
+VELMORA_BIND_COMMAND(compress_image)
+VELMORA_BIND_COMMAND(compress_images)
+VELMORA_BIND_COMMAND(cancel_compress)
 
 }  // namespace velmora::compress::commands

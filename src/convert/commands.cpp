@@ -1,6 +1,7 @@
 #include "convert/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "convert/convert.h"
 #include "core/cancel.h"
 
@@ -27,5 +28,11 @@ Result<OJson> convert_images(Call& call, const ConvertImagesArgs& args) {
 Result<OJson> cancel_convert(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::convert));
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(list_convertible_images)
+VELMORA_BIND_COMMAND(convert_image)
+VELMORA_BIND_COMMAND(convert_images)
+VELMORA_BIND_COMMAND(cancel_convert)
 
 }  // namespace velmora::convert::commands

@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "app/shell_commands.h"
 #include "cutout/decoder.h"
 #include "cutout/encoder.h"
@@ -84,5 +85,14 @@ Result<OJson> cutout_close_session(Call& call, const CloseArgs& args) {
   manager_of(call).close_session(args.session_id);
   return nullptr;
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(cutout_load_image)
+VELMORA_BIND_COMMAND(cutout_hover_preview)
+VELMORA_BIND_COMMAND(cutout_predict_mask)
+VELMORA_BIND_COMMAND(cutout_refine_matte)
+VELMORA_BIND_COMMAND(cutout_export)
+VELMORA_BIND_COMMAND(cutout_copy)
+VELMORA_BIND_COMMAND(cutout_close_session)
 
 }  // namespace velmora::cutout::commands

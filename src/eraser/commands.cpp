@@ -3,6 +3,7 @@
 #include <fmt/format.h>
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "app/shell_commands.h"
 #include "eraser/eraser.h"
 #include "eraser/manager.h"
@@ -70,5 +71,15 @@ Result<OJson> eraser_close_session(Call& call, const CloseArgs& args) {
   manager_of(call).close_session(args.session_id ? std::optional<std::string_view>(*args.session_id) : std::nullopt);
   return nullptr;
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(eraser_load_image)
+VELMORA_BIND_COMMAND(eraser_apply)
+VELMORA_BIND_COMMAND(eraser_undo)
+VELMORA_BIND_COMMAND(eraser_redo)
+VELMORA_BIND_COMMAND(eraser_reset)
+VELMORA_BIND_COMMAND(eraser_export)
+VELMORA_BIND_COMMAND(eraser_copy)
+VELMORA_BIND_COMMAND(eraser_close_session)
 
 }  // namespace velmora::eraser::commands

@@ -1,6 +1,7 @@
 #include "gif/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "gif/jobs.h"
 #include "gif/manager.h"
 #include "gif/parse.h"
@@ -39,5 +40,13 @@ Result<OJson> gif_clear_preview(Call& call, const NoArgs&) {
   call.app().manager<GifManager>().clear_previews();
   return OJson(nullptr);
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(gif_probe)
+VELMORA_BIND_COMMAND(gif_preview)
+VELMORA_BIND_COMMAND(gif_export)
+VELMORA_BIND_COMMAND(gif_split_frames)
+VELMORA_BIND_COMMAND(cancel_gif)
+VELMORA_BIND_COMMAND(gif_clear_preview)
 
 }  // namespace velmora::gif::commands

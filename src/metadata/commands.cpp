@@ -1,6 +1,7 @@
 #include "metadata/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "core/batch.h"
 #include "core/cancel.h"
 #include "metadata/clean.h"
@@ -75,5 +76,13 @@ Result<std::vector<ExifCleanBatchItem>> exif_clean_images(Call& call, const Clea
 Result<OJson> cancel_exif_clean(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::exif_clean));
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(exif_inspect_image)
+VELMORA_BIND_COMMAND(exif_inspect_images)
+VELMORA_BIND_COMMAND(cancel_exif_inspect)
+VELMORA_BIND_COMMAND(exif_clean_image)
+VELMORA_BIND_COMMAND(exif_clean_images)
+VELMORA_BIND_COMMAND(cancel_exif_clean)
 
 }  // namespace velmora::metadata::commands

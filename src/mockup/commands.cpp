@@ -3,6 +3,7 @@
 #include <system_error>
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "app/shell_commands.h"
 #include "core/blocking.h"
 #include "core/text.h"
@@ -85,5 +86,14 @@ Result<OJson> mockup_copy(Call& call, const CopyArgs& args) {
                           png));
   return OJson(nullptr);
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(mockup_get_catalog)
+VELMORA_BIND_COMMAND(mockup_sync_catalog)
+VELMORA_BIND_COMMAND(mockup_ensure_device_assets)
+VELMORA_BIND_COMMAND(mockup_clear_cache)
+VELMORA_BIND_COMMAND(mockup_open_cache_dir)
+VELMORA_BIND_COMMAND(mockup_export)
+VELMORA_BIND_COMMAND(mockup_copy)
 
 }  // namespace velmora::mockup::commands

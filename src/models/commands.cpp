@@ -1,6 +1,7 @@
 #include "models/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "models/download.h"
 #include "models/maintenance.h"
 #include "models/model_caches.h"
@@ -49,5 +50,13 @@ Result<OJson> delete_model(Call& call, const ModelIdArgs& args) {
   return json::write(
       TRY(models::delete_model(app.dirs(), app.manager<ModelManager>(), app.manager<ModelCacheRegistry>(), model_id)));
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(list_models)
+VELMORA_BIND_COMMAND(models_dir)
+VELMORA_BIND_COMMAND(open_models_dir)
+VELMORA_BIND_COMMAND(download_model)
+VELMORA_BIND_COMMAND(cancel_model_download)
+VELMORA_BIND_COMMAND(delete_model)
 
 }  // namespace velmora::models::commands

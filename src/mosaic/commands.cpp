@@ -5,6 +5,7 @@
 #include <random>
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "app/shell_commands.h"
 #include "core/cancel.h"
 #include "mosaic/manager.h"
@@ -77,5 +78,13 @@ Result<OJson> face_mosaic_copy(Call& call, const MosaicCopyArgs& args) {
 Result<OJson> cancel_face_mosaic(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::face_mosaic));
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(face_detect_image)
+VELMORA_BIND_COMMAND(face_detect_batch)
+VELMORA_BIND_COMMAND(cancel_face_detect)
+VELMORA_BIND_COMMAND(face_mosaic_images)
+VELMORA_BIND_COMMAND(face_mosaic_copy)
+VELMORA_BIND_COMMAND(cancel_face_mosaic)
 
 }  // namespace velmora::mosaic::commands

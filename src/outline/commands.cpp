@@ -1,6 +1,7 @@
 #include "outline/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "app/shell_commands.h"
 #include "core/batch.h"
 #include "models/installed.h"
@@ -82,5 +83,13 @@ Result<OJson> outline_clear_preview(Call& call, const ClearPreviewArgs& args) {
   call.app().manager<OutlineManager>().clear_preview_files(inputs);
   return OJson(nullptr);
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(outline_prepare)
+VELMORA_BIND_COMMAND(outline_contour_paths)
+VELMORA_BIND_COMMAND(outline_images)
+VELMORA_BIND_COMMAND(outline_copy)
+VELMORA_BIND_COMMAND(cancel_outline)
+VELMORA_BIND_COMMAND(outline_clear_preview)
 
 }  // namespace velmora::outline::commands

@@ -1,6 +1,7 @@
 #include "pipeline/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "mosaic/manager.h"
 #include "pipeline/manager.h"
 #include "pipeline/pipeline.h"
@@ -28,5 +29,9 @@ Result<std::vector<PipelineRunItem>> pipeline_run(Call& call, const PipelineRunA
 Result<OJson> cancel_pipeline(Call& call, const NoArgs&) {
   return OJson(call.app().manager<PipelineManager>().cancel());
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(pipeline_run)
+VELMORA_BIND_COMMAND(cancel_pipeline)
 
 }  // namespace velmora::pipeline::commands

@@ -1,6 +1,7 @@
 #include "removebg/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "models/installed.h"
 #include "removebg/manager.h"
 #include "removebg/removebg.h"
@@ -25,5 +26,9 @@ Result<std::vector<RemoveBgBatchItem>> remove_bg_images(Call& call, const Remove
 }
 
 Result<OJson> cancel_remove_bg(Call& call, const NoArgs&) { return OJson(call.app().manager<RemoveBgManager>().cancel()); }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(remove_bg_images)
+VELMORA_BIND_COMMAND(cancel_remove_bg)
 
 }  // namespace velmora::removebg::commands

@@ -1,6 +1,7 @@
 #include "rename/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "rename/journal.h"
 #include "rename/rename.h"
 
@@ -26,5 +27,11 @@ Result<RenameUndoResult> rename_undo(Call& call, const NoArgs&) {
   recover_staged_files();
   return call.app().manager<RenameManager>().undo_last();
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(rename_scan_paths)
+VELMORA_BIND_COMMAND(rename_list_dir_entries)
+VELMORA_BIND_COMMAND(rename_execute)
+VELMORA_BIND_COMMAND(rename_undo)
 
 }  // namespace velmora::rename::commands

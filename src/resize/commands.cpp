@@ -1,6 +1,7 @@
 #include "resize/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "core/cancel.h"
 #include "removebg/manager.h"
 #include "removebg/model.h"
@@ -38,5 +39,11 @@ Result<OJson> cancel_resize(Call& call, const NoArgs&) {
 Result<CropSnapTargets> crop_alpha_snap_targets(Call&, const SnapTargetsArgs& args) {
   return analyze_crop_alpha_snap_targets(args.path);
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(resize_image)
+VELMORA_BIND_COMMAND(resize_images)
+VELMORA_BIND_COMMAND(cancel_resize)
+VELMORA_BIND_COMMAND(crop_alpha_snap_targets)
 
 }  // namespace velmora::resize::commands

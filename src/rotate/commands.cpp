@@ -1,6 +1,7 @@
 #include "rotate/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "core/cancel.h"
 #include "rotate/rotate.h"
 
@@ -23,5 +24,10 @@ Result<OJson> rotate_images(Call& call, const RotateImagesArgs& args) {
 Result<OJson> cancel_rotate(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::rotate));
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(rotate_image)
+VELMORA_BIND_COMMAND(rotate_images)
+VELMORA_BIND_COMMAND(cancel_rotate)
 
 }  // namespace velmora::rotate::commands

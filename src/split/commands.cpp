@@ -1,6 +1,7 @@
 #include "split/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "core/cancel.h"
 #include "split/split.h"
 
@@ -20,5 +21,10 @@ Result<OJson> split_images(Call& call, const SplitImagesArgs& args) {
 Result<OJson> cancel_split(Call& call, const NoArgs&) {
   return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::split));
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(split_image)
+VELMORA_BIND_COMMAND(split_images)
+VELMORA_BIND_COMMAND(cancel_split)
 
 }  // namespace velmora::split::commands

@@ -1,6 +1,7 @@
 #include "stitch/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "app/shell_commands.h"
 #include "stitch/stitch.h"
 
@@ -16,5 +17,9 @@ Result<StitchClipboardResult> stitch_copy_clipboard(Call& call, const StitchClip
                           clipboard_file_name, render.png));
   return render.result;
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(stitch_images)
+VELMORA_BIND_COMMAND(stitch_copy_clipboard)
 
 }  // namespace velmora::stitch::commands

@@ -1,6 +1,7 @@
 #include "subject/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "removebg/manager.h"
 #include "removebg/model.h"
 #include "subject/autocrop.h"
@@ -34,5 +35,11 @@ Result<std::vector<SubjectDetectBatchItem>> detect_subjects_batch(Call& call, co
 Result<OJson> cancel_detect_subjects(Call& call, const NoArgs&) {
   return OJson(call.app().manager<SubjectDetectManager>().cancel());
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(subject_detect_capabilities)
+VELMORA_BIND_COMMAND(detect_subject_bounds)
+VELMORA_BIND_COMMAND(detect_subjects_batch)
+VELMORA_BIND_COMMAND(cancel_detect_subjects)
 
 }  // namespace velmora::subject::commands

@@ -1,6 +1,7 @@
 #include "upscale/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "models/installed.h"
 #include "upscale/manager.h"
 #include "upscale/upscale.h"
@@ -23,5 +24,9 @@ Result<std::vector<UpscaleBatchItem>> upscale_images(Call& call, const UpscaleIm
 }
 
 Result<OJson> cancel_upscale(Call& call, const NoArgs&) { return OJson(call.app().manager<UpscaleManager>().cancel()); }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(upscale_images)
+VELMORA_BIND_COMMAND(cancel_upscale)
 
 }  // namespace velmora::upscale::commands

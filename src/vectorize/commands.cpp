@@ -1,6 +1,7 @@
 #include "vectorize/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "app/window.h"
 #include "vectorize/vectorize.h"
 
@@ -29,5 +30,11 @@ Result<OJson> vectorize_clear_preview(Call& call, const NoArgs&) {
   call.app().manager<VectorizeManager>().clear_preview();
   return nullptr;
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(vectorize_preview)
+VELMORA_BIND_COMMAND(vectorize_export)
+VELMORA_BIND_COMMAND(vectorize_copy_svg)
+VELMORA_BIND_COMMAND(vectorize_clear_preview)
 
 }  // namespace velmora::vectorize::commands

@@ -1,6 +1,7 @@
 #include "watermark/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "core/cancel.h"
 #include "watermark/watermark.h"
 
@@ -26,5 +27,11 @@ Result<OJson> cancel_watermark(Call& call, const NoArgs&) {
 Result<OJson> list_system_fonts(Call&, const NoArgs&) {
   return json::write(TRY(watermark::list_system_fonts()));
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(watermark_image)
+VELMORA_BIND_COMMAND(watermark_images)
+VELMORA_BIND_COMMAND(cancel_watermark)
+VELMORA_BIND_COMMAND(list_system_fonts)
 
 }  // namespace velmora::watermark::commands

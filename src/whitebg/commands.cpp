@@ -1,6 +1,7 @@
 #include "whitebg/commands.h"
 
 #include "app/app.h"
+#include "app/command_table.h"
 #include "models/installed.h"
 #include "removebg/manager.h"
 #include "whitebg/whitebg.h"
@@ -51,5 +52,11 @@ Result<OJson> white_bg_clear_preview(Call& call, const NoArgs&) {
   call.app().manager<WhiteBgManager>().clear_preview_files();
   return nullptr;
 }
+
+// The dispatcher's bodies of the commands above (app/command_list.h lists every command).
+VELMORA_BIND_COMMAND(white_bg_prepare)
+VELMORA_BIND_COMMAND(white_bg_images)
+VELMORA_BIND_COMMAND(cancel_white_bg)
+VELMORA_BIND_COMMAND(white_bg_clear_preview)
 
 }  // namespace velmora::whitebg::commands

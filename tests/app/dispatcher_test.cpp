@@ -9,6 +9,7 @@
 #include <thread>
 
 #include "app/command_table.h"
+#include "apps/velmora-invoke/describe/description.h"
 #include "core/cancel.h"
 #include "support/test_app.h"
 
@@ -38,20 +39,21 @@ TEST(CommandTable, HoldsTheSystemsCommands) {
 TEST(CommandTable, DeclaredArgumentsMarkTheCommandsThisBuildHas) {
   TestApp t;
   for (const auto& spec : command_table()) {
-    if (spec.binding.shape) {
-      EXPECT_TRUE(spec.binding.shape().is_object()) << spec.name;
+    const invoke::CommandDescription* about = invoke::description_of(spec);
+    ASSERT_NE(about, nullptr) << spec.name;
+    if (about->shape) {
+      EXPECT_TRUE(about->shape().is_object()) << spec.name;
       continue;
     }
     auto r = t.call(std::string(spec.name));
     ASSERT_FALSE(r) << spec.name;
     EXPECT_EQ(r.error(), std::string(spec.name) + " is not available in this build");
   }
-  const auto* compress = find_command("compress_images");
-  ASSERT_TRUE(compress && compress->binding.shape);
-  const OJson shape = compress->binding.shape();
-  EXPECT_EQ(shape.dump(), R"({"requests":[{"input":"path","output":"path","format":{"enum":["jpeg","png","webp","gif"]},)"
-                          R"("quality?":"u8","targetBytes?":"u64 | null","keepMetadata?":"boolean","overwrite?":"boolean"}]})");
-  EXPECT_EQ(find_command("cancel_compress")->binding.shape().dump(), "{}");
+  const auto shape_of = [](std::string_view name) { return invoke::description_of(*find_command(name))->shape(); };
+  EXPECT_EQ(shape_of("compress_images").dump(),
+            R"({"requests":[{"input":"path","output":"path","format":{"enum":["jpeg","png","webp","gif"]},)"
+            R"("quality?":"u8","targetBytes?":"u64 | null","keepMetadata?":"boolean","overwrite?":"boolean"}]})");
+  EXPECT_EQ(shape_of("cancel_compress").dump(), "{}");
 }
 
 TEST(Dispatcher, ArgumentErrorsAndUnknownNames) {

@@ -1,0 +1,116 @@
+#pragma once
+// The 106 commands, each once: the namespace of its body, its name (also the body's name) and
+// whether it runs inline on the main thread or on the runtime. The dispatcher's table
+// (command_table.cpp) and velmora-invoke's descriptions are both made from this list; each tool
+// binds its own commands at the end of its commands.cpp, so one record's change recompiles only
+// that tool's bindings.
+
+// clang-format off
+#define VELMORA_COMMANDS(X) \
+  X(velmora::commands, app_info, Sync)                             \
+  X(velmora::commands, file_meta, Sync)                            \
+  X(velmora::commands, copy_image, Sync)                           \
+  X(velmora::commands, reveal_in_finder, Sync)                     \
+  X(velmora::commands, open_external_url, Sync)                    \
+  X(velmora::commands, set_window_theme, Sync)                     \
+  X(velmora::commands, probe_images, Async)                        \
+  X(velmora::commands, get_thumbnail, Async)                       \
+  X(velmora::compress::commands, list_images, Sync)                \
+  X(velmora::compress::commands, compress_image, Async)            \
+  X(velmora::compress::commands, compress_images, Async)           \
+  X(velmora::compress::commands, cancel_compress, Sync)            \
+  X(velmora::convert::commands, list_convertible_images, Async)    \
+  X(velmora::convert::commands, convert_image, Async)              \
+  X(velmora::convert::commands, convert_images, Async)             \
+  X(velmora::convert::commands, cancel_convert, Sync)              \
+  X(velmora::resize::commands, resize_image, Async)                \
+  X(velmora::resize::commands, resize_images, Async)               \
+  X(velmora::resize::commands, cancel_resize, Sync)                \
+  X(velmora::resize::commands, crop_alpha_snap_targets, Async)     \
+  X(velmora::rotate::commands, rotate_image, Async)                \
+  X(velmora::rotate::commands, rotate_images, Async)               \
+  X(velmora::rotate::commands, cancel_rotate, Sync)                \
+  X(velmora::watermark::commands, watermark_image, Async)          \
+  X(velmora::watermark::commands, watermark_images, Async)         \
+  X(velmora::watermark::commands, cancel_watermark, Sync)          \
+  X(velmora::watermark::commands, list_system_fonts, Async)        \
+  X(velmora::models::commands, list_models, Sync)                  \
+  X(velmora::models::commands, models_dir, Sync)                   \
+  X(velmora::models::commands, open_models_dir, Sync)              \
+  X(velmora::models::commands, download_model, Async)              \
+  X(velmora::models::commands, cancel_model_download, Sync)        \
+  X(velmora::models::commands, delete_model, Sync)                 \
+  X(velmora::removebg::commands, remove_bg_images, Async)          \
+  X(velmora::removebg::commands, cancel_remove_bg, Sync)           \
+  X(velmora::whitebg::commands, white_bg_prepare, Async)           \
+  X(velmora::whitebg::commands, white_bg_images, Async)            \
+  X(velmora::whitebg::commands, cancel_white_bg, Sync)             \
+  X(velmora::whitebg::commands, white_bg_clear_preview, Sync)      \
+  X(velmora::outline::commands, outline_prepare, Async)            \
+  X(velmora::outline::commands, outline_contour_paths, Async)      \
+  X(velmora::outline::commands, outline_images, Async)             \
+  X(velmora::outline::commands, outline_copy, Async)               \
+  X(velmora::outline::commands, cancel_outline, Sync)              \
+  X(velmora::outline::commands, outline_clear_preview, Sync)       \
+  X(velmora::subject::commands, subject_detect_capabilities, Sync) \
+  X(velmora::subject::commands, detect_subject_bounds, Async)      \
+  X(velmora::subject::commands, detect_subjects_batch, Async)      \
+  X(velmora::subject::commands, cancel_detect_subjects, Sync)      \
+  X(velmora::cutout::commands, cutout_load_image, Async)           \
+  X(velmora::cutout::commands, cutout_hover_preview, Async)        \
+  X(velmora::cutout::commands, cutout_predict_mask, Async)         \
+  X(velmora::cutout::commands, cutout_refine_matte, Async)         \
+  X(velmora::cutout::commands, cutout_export, Async)               \
+  X(velmora::cutout::commands, cutout_copy, Async)                 \
+  X(velmora::cutout::commands, cutout_close_session, Sync)         \
+  X(velmora::eraser::commands, eraser_load_image, Async)           \
+  X(velmora::eraser::commands, eraser_apply, Async)                \
+  X(velmora::eraser::commands, eraser_undo, Async)                 \
+  X(velmora::eraser::commands, eraser_redo, Async)                 \
+  X(velmora::eraser::commands, eraser_reset, Async)                \
+  X(velmora::eraser::commands, eraser_export, Async)               \
+  X(velmora::eraser::commands, eraser_copy, Async)                 \
+  X(velmora::eraser::commands, eraser_close_session, Sync)         \
+  X(velmora::upscale::commands, upscale_images, Async)             \
+  X(velmora::upscale::commands, cancel_upscale, Sync)              \
+  X(velmora::mosaic::commands, face_detect_image, Async)           \
+  X(velmora::mosaic::commands, face_detect_batch, Async)           \
+  X(velmora::mosaic::commands, cancel_face_detect, Sync)           \
+  X(velmora::mosaic::commands, face_mosaic_images, Async)          \
+  X(velmora::mosaic::commands, face_mosaic_copy, Async)            \
+  X(velmora::mosaic::commands, cancel_face_mosaic, Sync)           \
+  X(velmora::vectorize::commands, vectorize_preview, Async)        \
+  X(velmora::vectorize::commands, vectorize_export, Async)         \
+  X(velmora::vectorize::commands, vectorize_copy_svg, Async)       \
+  X(velmora::vectorize::commands, vectorize_clear_preview, Sync)   \
+  X(velmora::rename::commands, rename_scan_paths, Async)           \
+  X(velmora::rename::commands, rename_list_dir_entries, Async)     \
+  X(velmora::rename::commands, rename_execute, Async)              \
+  X(velmora::rename::commands, rename_undo, Async)                 \
+  X(velmora::metadata::commands, exif_inspect_image, Async)        \
+  X(velmora::metadata::commands, exif_inspect_images, Async)       \
+  X(velmora::metadata::commands, cancel_exif_inspect, Sync)        \
+  X(velmora::metadata::commands, exif_clean_image, Async)          \
+  X(velmora::metadata::commands, exif_clean_images, Async)         \
+  X(velmora::metadata::commands, cancel_exif_clean, Sync)          \
+  X(velmora::gif::commands, gif_probe, Async)                      \
+  X(velmora::gif::commands, gif_preview, Async)                    \
+  X(velmora::gif::commands, gif_export, Async)                     \
+  X(velmora::gif::commands, gif_split_frames, Async)               \
+  X(velmora::gif::commands, cancel_gif, Sync)                      \
+  X(velmora::gif::commands, gif_clear_preview, Sync)               \
+  X(velmora::split::commands, split_image, Async)                  \
+  X(velmora::split::commands, split_images, Async)                 \
+  X(velmora::split::commands, cancel_split, Sync)                  \
+  X(velmora::stitch::commands, stitch_images, Async)               \
+  X(velmora::stitch::commands, stitch_copy_clipboard, Async)       \
+  X(velmora::mockup::commands, mockup_get_catalog, Sync)           \
+  X(velmora::mockup::commands, mockup_sync_catalog, Async)         \
+  X(velmora::mockup::commands, mockup_ensure_device_assets, Async) \
+  X(velmora::mockup::commands, mockup_clear_cache, Sync)           \
+  X(velmora::mockup::commands, mockup_open_cache_dir, Sync)        \
+  X(velmora::mockup::commands, mockup_export, Async)               \
+  X(velmora::mockup::commands, mockup_copy, Async)                 \
+  X(velmora::pipeline::commands, pipeline_run, Async)              \
+  X(velmora::pipeline::commands, cancel_pipeline, Sync)           
+// clang-format on
