@@ -31,8 +31,9 @@ imaging::Bytes with_srgb_chunk(const imaging::Bytes& png) {
 
 }  // namespace
 
-Result<imaging::Bytes> encode_preview_png(const imaging::RgbaImage& image) {
-  auto png = imaging::encode_png_bytes(image);
+Result<imaging::Bytes> encode_preview_png(const imaging::RgbaImage& image, imaging::PngBlocks* kept) {
+  // Made after every edit and read once: the fast effort, and only the changed rows deflated.
+  auto png = imaging::encode_png_bytes(image, imaging::PngEffort::Fast, kept);
   if (!png) return fail("preview PNG encode failed: {}", png.error());
   if (png->size() < kSignatureAndHeader) return fail("preview PNG encode failed: {}", "no image header");
   return with_srgb_chunk(*png);
@@ -43,7 +44,7 @@ Result<std::string> write_preview(EraserImageSession& session, const std::filesy
   std::filesystem::create_directories(dir.parent_path(), ec);
   if (auto made = ensure_private_dir(dir); ec || !made)
     return fail("cannot create preview dir {}: {}", dir.string(), ec ? ec.message() : made.error());
-  const auto png = TRY(encode_preview_png(session.current));
+  const auto png = TRY(encode_preview_png(session.current, &session.preview_blocks));
   // Created afresh, never through a link; a name left by an earlier run is passed over.
   auto path = PreviewStore::create_file(
       dir, [&session] { return fmt::format("{}-{}.png", session.id, ++session.preview_seq); }, png);
