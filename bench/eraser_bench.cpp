@@ -1,8 +1,13 @@
 // The object eraser around the model, on this machine only:
-//   eraser_bench apply MODEL [runs]     one erase of a 200 px brush stroke on a 12 MP photo, against
-//                                       a minimal ONNX Runtime program that runs the same model on
-//                                       the same number of 512 × 512 crops (inputs made once, no
-//                                       pre- or post-processing): the difference is our overhead
+//   eraser_bench apply MODEL [runs [PHOTO]]
+//                                       one erase of a 200 px brush stroke in the middle of a 12 MP
+//                                       photo (seeded noise, or the PHOTO file), against a minimal
+//                                       ONNX Runtime program that runs the same model on the same
+//                                       number of 512 × 512 crops (inputs made once, no pre- or
+//                                       post-processing): the difference is our overhead. Beside it
+//                                       one undo or redo, which writes a preview and runs no model,
+//                                       and the preview's PNG against the exported file's PNG of
+//                                       the same image.
 //   eraser_bench history MODEL          peak and current memory after 30 erases are in the history
 //                                       (and one reset), beside the two full images a session holds
 // Figures are JSON milliseconds or megabytes. The generated model (tests/fixtures/models) stands in
@@ -23,6 +28,7 @@
 #include "eraser/eraser.h"
 #include "eraser/plan.h"
 #include "eraser/preview.h"
+#include "imaging/encode.h"
 #include "models/session.h"
 
 namespace {
@@ -43,8 +49,14 @@ double median_ms(int runs, const std::function<void()>& once) {
   return samples[samples.size() / 2];
 }
 
-// A seeded noise photo opened as a session straight from memory (decoding is not the question).
-std::string open_photo(eraser::EraserManager& manager) {
+// A seeded noise photo opened as a session straight from memory (decoding is not the question),
+// or the session of a photo file.
+std::string open_photo(eraser::EraserManager& manager, const char* photo = nullptr) {
+  if (photo) {
+    auto loaded = eraser::load_image_session(manager, photo);
+    if (!loaded) std::fprintf(stderr, "%s\n", loaded.error().c_str()), std::exit(1);
+    return loaded->session_id;
+  }
   eraser::EraserImageSession s;
   s.id = manager.sessions().next_id();
   s.width = kWidth, s.height = kHeight;
@@ -64,12 +76,22 @@ eraser::EraserApplyRequest stroke_at(const std::string& id, float x, float y) {
 
 std::filesystem::path temp_previews() { return std::filesystem::temp_directory_path() / "velmora-eraser-bench"; }
 
-int apply(const char* model, int runs) {
+imaging::RgbaImage current_image(eraser::EraserManager& manager, const std::string& id) {
+  return manager.sessions()
+      .with(id, "", [](eraser::EraserImageSession& s) -> Result<imaging::RgbaImage> { return s.current; })
+      .value();
+}
+
+int apply(const char* model, int runs, const char* photo) {
   eraser::EraserManager manager;
-  const auto id = open_photo(manager);
-  const auto request = stroke_at(id, 1800, 1400);
+  const auto id = open_photo(manager, photo);
+  const auto [width, height] = [&] {
+    const auto image = current_image(manager, id);
+    return std::pair{image.width, image.height};
+  }();
+  const auto request = stroke_at(id, float(width) / 2 - 100, float(height) / 2);
   const auto regions =
-      eraser::plan_regions(eraser::rasterize_strokes(request.strokes, kWidth, kHeight), kWidth, kHeight).size();
+      eraser::plan_regions(eraser::rasterize_strokes(request.strokes, width, height), width, height).size();
   std::uint64_t last_regions = 0;
   auto once = [&] {
     auto r = eraser::apply_erase(manager, model, temp_previews(), request);
@@ -97,16 +119,27 @@ int apply(const char* model, int runs) {
   const double floor = median_ms(runs, [&] {
     for (std::size_t i = 0; i < regions; ++i) session.Run(Ort::RunOptions{}, in_names, inputs.data(), 2, out_names, 1);
   });
-  // Of our time, the preview: the whole edited photo written as PNG after every erase.
-  const auto current =
-      manager.sessions()
-          .with(id, "", [](eraser::EraserImageSession& s) -> Result<imaging::RgbaImage> { return s.current; })
-          .value();
-  const double preview = median_ms(std::max(1, runs / 3), [&] { (void)eraser::encode_preview_png(current); });
+  // An undo and a redo each write the preview of the image they reach; the history holds the runs' erases.
+  bool back = true;
+  const double step = median_ms(runs, [&] {
+    auto r = back ? eraser::undo_step(manager, temp_previews(), id) : eraser::redo_step(manager, temp_previews(), id);
+    if (!r) std::fprintf(stderr, "%s\n", r.error().c_str()), std::exit(1);
+    back = !back;
+  });
+  // Of our time, the preview: the whole edited photo written as PNG after every erase; beside it
+  // the exported file's PNG of the same image, and the two sizes.
+  const auto current = current_image(manager, id);
+  std::size_t preview_bytes = 0, export_bytes = 0;
+  const double preview =
+      median_ms(std::max(1, runs / 3), [&] { preview_bytes = eraser::encode_preview_png(current)->size(); });
+  const double exported =
+      median_ms(std::max(1, runs / 3), [&] { export_bytes = imaging::encode_png_bytes(current)->size(); });
   std::printf(
-      "{\"regions\": %llu, \"ours\": %.2f, \"previewPng\": %.2f, \"minimal\": %.2f, \"overhead\": %.2f, "
-      "\"oursOverMinimal\": %.2f}\n",
-      static_cast<unsigned long long>(last_regions), ours, preview, floor, ours - floor, ours / floor);
+      "{\"width\": %u, \"height\": %u, \"regions\": %llu, \"ours\": %.2f, \"undoOrRedo\": %.2f, \"minimal\": %.2f, "
+      "\"overhead\": %.2f, \"oursOverMinimal\": %.2f, \"undoOrRedoOverMinimal\": %.2f, \"previewPng\": %.2f, "
+      "\"previewMb\": %.1f, \"exportPng\": %.2f, \"exportMb\": %.1f}\n",
+      width, height, static_cast<unsigned long long>(last_regions), ours, step, floor, ours - floor, ours / floor,
+      step / floor, preview, double(preview_bytes) / 1e6, exported, double(export_bytes) / 1e6);
   std::filesystem::remove_all(temp_previews());
   return 0;
 }
@@ -142,8 +175,9 @@ int history(const char* model) {
 
 int main(int argc, char** argv) {
   const std::string mode = argc > 1 ? argv[1] : "";
-  if (mode == "apply" && argc >= 3) return apply(argv[2], argc > 3 ? std::atoi(argv[3]) : 9);
+  if (mode == "apply" && argc >= 3)
+    return apply(argv[2], argc > 3 ? std::atoi(argv[3]) : 9, argc > 4 ? argv[4] : nullptr);
   if (mode == "history" && argc >= 3) return history(argv[2]);
-  std::fprintf(stderr, "usage: eraser_bench apply MODEL [runs] | history MODEL\n");
+  std::fprintf(stderr, "usage: eraser_bench apply MODEL [runs [PHOTO]] | history MODEL\n");
   return 2;
 }

@@ -38,11 +38,23 @@ std::uint64_t apply_delta(std::uint64_t count, std::int64_t delta) {
   return static_cast<std::uint64_t>(std::max<std::int64_t>(0, static_cast<std::int64_t>(count) + delta));
 }
 
+// Pastes a block into the current image, telling the preview which rows changed.
+void paste_into_current(EraserImageSession& s, const Rect& rect, const imaging::Bytes& block) {
+  paste_rect_pixels(s.current, rect, block);
+  s.preview_blocks.rows_changed(rect.y, rect.y + rect.height);
+}
+
+// Makes the current image the loaded one again.
+void restore_loaded(EraserImageSession& s) {
+  s.current = s.loaded;
+  s.preview_blocks.rows_changed(0, s.height);
+}
+
 // Moves the image one edit back (undone) or forward (redone) through `e`.
 void take_step(EraserImageSession& s, const PatchUndoEntry& e, bool back) {
-  if (back) paste_rect_pixels(s.current, e.rect, e.before);
-  else if (e.after_is_loaded) s.current = s.loaded;
-  else paste_rect_pixels(s.current, e.rect, e.after);
+  if (back) paste_into_current(s, e.rect, e.before);
+  else if (e.after_is_loaded) restore_loaded(s);
+  else paste_into_current(s, e.rect, e.after);
   s.edit_count = apply_delta(s.edit_count, back ? -e.edit_delta : e.edit_delta);
 }
 
@@ -156,10 +168,10 @@ Result<EraserApplyResult> apply_erase_with(EraserManager& manager, const Inferen
                                    // An undo, redo, reset or another erase came meanwhile: this erase ran on an image
                                    // that is no longer there, and committing it would silently take their change back.
                                    if (s.generation != plan.generation) return fail(std::string(kChangedText));
-                                   paste_rect_pixels(s.current, plan.patch, after);
+                                   paste_into_current(s, plan.patch, after);
                                    // Committed only with its preview: a refused erase leaves the image as it was.
                                    if (auto written = write_preview(s, preview_dir); !written) {
-                                     paste_rect_pixels(s.current, plan.patch, before);
+                                     paste_into_current(s, plan.patch, before);
                                      return fail(std::move(written).error());
                                    }
                                    s.edit_count += 1;
@@ -197,7 +209,7 @@ Result<EraserApplyResult> reset_session(EraserManager& manager, std::string_view
       e.before = bytes_of(s.current);
       e.after_is_loaded = true;
       e.edit_delta = -static_cast<std::int64_t>(s.edit_count);
-      s.current = s.loaded;
+      restore_loaded(s);
       s.edit_count = 0;
       ++s.generation;
       s.history.push(std::move(e));

@@ -15,27 +15,25 @@ namespace {
 
 constexpr std::size_t kSignatureAndHeader = 8 + 4 + 4 + 13 + 4;  // signature, then the IHDR chunk
 
-// An sRGB chunk (rendering intent 0, perceptual) placed right after IHDR.
-imaging::Bytes with_srgb_chunk(const imaging::Bytes& png) {
+// An sRGB chunk (rendering intent 0, perceptual) placed right after IHDR, in place: the encoder
+// leaves room at the end, so a whole new copy of a large preview is not needed.
+void insert_srgb_chunk(imaging::Bytes& png) {
   std::array<std::uint8_t, 13> chunk = {0, 0, 0, 1, 's', 'R', 'G', 'B', 0};
   const auto crc = static_cast<std::uint32_t>(crc32(crc32(0, nullptr, 0), chunk.data() + 4, 5));
   chunk[9] = std::uint8_t(crc >> 24), chunk[10] = std::uint8_t(crc >> 16), chunk[11] = std::uint8_t(crc >> 8),
   chunk[12] = std::uint8_t(crc);
-  imaging::Bytes out;
-  out.reserve(png.size() + chunk.size());
-  out.insert(out.end(), png.begin(), png.begin() + kSignatureAndHeader);
-  out.insert(out.end(), chunk.begin(), chunk.end());
-  out.insert(out.end(), png.begin() + kSignatureAndHeader, png.end());
-  return out;
+  png.insert(png.begin() + kSignatureAndHeader, chunk.begin(), chunk.end());
 }
 
 }  // namespace
 
-Result<imaging::Bytes> encode_preview_png(const imaging::RgbaImage& image) {
-  auto png = imaging::encode_png_bytes(image);
+Result<imaging::Bytes> encode_preview_png(const imaging::RgbaImage& image, imaging::PngBlocks* kept) {
+  // Made after every edit and read once: the fast effort, and only the changed rows deflated.
+  auto png = imaging::encode_png_bytes(image, imaging::PngEffort::Fast, kept);
   if (!png) return fail("preview PNG encode failed: {}", png.error());
   if (png->size() < kSignatureAndHeader) return fail("preview PNG encode failed: {}", "no image header");
-  return with_srgb_chunk(*png);
+  insert_srgb_chunk(*png);
+  return std::move(*png);
 }
 
 Status make_preview_dir(const std::filesystem::path& dir) {
@@ -46,7 +44,7 @@ Status make_preview_dir(const std::filesystem::path& dir) {
 
 Result<std::string> write_preview(EraserImageSession& session, const std::filesystem::path& dir) {
   TRY(make_preview_dir(dir));
-  const auto png = TRY(encode_preview_png(session.current));
+  const auto png = TRY(encode_preview_png(session.current, &session.preview_blocks));
   // Created afresh, never through a link; a name left by an earlier run is passed over.
   auto path = PreviewStore::create_file(
       dir, [&session] { return fmt::format("{}-{}.png", session.id, ++session.preview_seq); }, png);

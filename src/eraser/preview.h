@@ -17,7 +17,8 @@ Status make_preview_dir(const std::filesystem::path& dir);
 // The caller holds the session's lock. Answers the new file's path as text.
 Result<std::string> write_preview(EraserImageSession& session, const std::filesystem::path& dir);
 
-// The PNG of `image` marked sRGB with the perceptual intent; RGB when every pixel is opaque.
-Result<imaging::Bytes> encode_preview_png(const imaging::RgbaImage& image);
+// The PNG of `image` marked sRGB with the perceptual intent; RGB when every pixel is opaque. With
+// `kept`, the image data of rows unchanged since the last preview made through it is reused.
+Result<imaging::Bytes> encode_preview_png(const imaging::RgbaImage& image, imaging::PngBlocks* kept = nullptr);
 
 }  // namespace velmora::eraser

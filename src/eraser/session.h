@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/edit_history.h"
+#include "imaging/encode/png_rows.h"
 #include "imaging/image.h"
 
 namespace velmora::eraser {
@@ -63,6 +64,9 @@ struct EraserImageSession {
   imaging::RgbaImage current;
   EditHistory<PatchUndoEntry> history{kHistoryLimit};
   OwnedFile preview;
+  // The image data of the last preview, so the next deflates only the rows changed since; every
+  // change of `current` reports its rows here.
+  imaging::PngBlocks preview_blocks;
   std::uint64_t edit_count = 0;
   std::uint64_t preview_seq = 0;
   // Raised by every change of `current`, so an erase that ran on an older image is refused

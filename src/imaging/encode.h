@@ -63,6 +63,17 @@ Result<Bytes> encode_webp_bytes(const RgbaImage& image, std::uint8_t quality, co
 Result<Bytes> encode_png_bytes(const RgbaImage& image, const OptionalBytes& icc_profile = {},
                                const OptionalBytes& exif = {});
 
+// How hard the PNG encoder works for a smaller file: `Smallest` (deflate level 6) is every tool's
+// output; `Fast` (run-length deflate, the same row filters) serves previews written after every
+// edit and read once, where a photo some percent larger is not worth twice the time and more.
+enum class PngEffort { Smallest, Fast };
+
+class PngBlocks;  // imaging/encode/png_rows.h
+
+// The same without metadata at an effort; with `kept`, the image data of rows unchanged since
+// the last PNG made through it is taken from there (see PngBlocks).
+Result<Bytes> encode_png_bytes(const RgbaImage& image, PngEffort effort, PngBlocks* kept = nullptr);
+
 // An indexed image: palette entries as PLTE bytes (R, G, B each), their alphas as tRNS bytes
 // (up to the last entry that is not opaque; empty when all are), and rows of packed indices.
 struct IndexedPng {

@@ -188,6 +188,31 @@ TEST(EraserPreview, OpaqueImagesAreRgbAndOneTranslucentPixelMakesRgba) {
   }
 }
 
+// Each preview deflates again only the rows changed since the one before: a step that did not say
+// which rows it changed would leave them in the picture as they were.
+TEST(EraserPreview, EveryPreviewShowsTheSessionsImage) {
+  Fixture f;
+  const auto id = f.load(64, 3000);  // three blocks of deflated rows
+  const auto shown = [&](const Result<EraserApplyResult>& r, const char* step) {
+    ASSERT_TRUE(r) << step << ": " << r.error();
+    ASSERT_TRUE(r->preview_path) << step;
+    std::ifstream in(*r->preview_path, std::ios::binary);
+    const imaging::Bytes png((std::istreambuf_iterator<char>(in)), {});
+    const auto pixels = imaging::decode_image_bytes(png, false).value().rgba.pixels;
+    EXPECT_TRUE(std::vector<std::uint8_t>(pixels.begin(), pixels.end()) == f.current(id)) << step;
+  };
+  shown(f.erase(id, 20, 2000), "erase");
+  shown(f.erase(id, 20, 100), "another erase");
+  shown(f.erase(id, 40, 2900), "a third erase");
+  shown(undo_step(f.manager, f.previews, id), "undo");
+  shown(undo_step(f.manager, f.previews, id), "second undo");
+  shown(redo_step(f.manager, f.previews, id), "redo");
+  ASSERT_TRUE(reset_session(f.manager, id));
+  shown(f.erase(id, 20, 2500), "erase after the reset");
+  ASSERT_TRUE(undo_step(f.manager, f.previews, id));  // back to the loaded image: no preview
+  shown(undo_step(f.manager, f.previews, id), "undoing the reset");
+}
+
 TEST(EraserManager, KeepsTheModelWhileAnImageIsOpen) {
   test::TestApp app;
   const auto model = test::install_fixture_model(app, "lama-fp16w.onnx");

@@ -1,6 +1,9 @@
 // The PNG image data made on every core: the same filtered rows as libpng's adaptive choice, one
 // valid zlib stream however many blocks it was made in, and no bigger than libpng's at level 6
-// whichever match search each block takes.
+// whichever match search each block takes; the fast effort lossless, and its blocks kept from one
+// encode to the next giving the bytes of a fresh encode.
+
+#include "imaging/encode/png_rows.h"
 
 #include <gtest/gtest.h>
 #include <png.h>
@@ -12,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "imaging/decode.h"
 #include "imaging/encode.h"
 
 namespace velmora::imaging {
@@ -151,6 +155,52 @@ TEST(PngRows, EveryChunkCarriesItsChecksumAndTheFileEndsWithIend) {
   Bytes palette(4 * 3, 0), rows(8 * 4, 1);
   const Bytes indexed = encode_indexed_png_bytes(IndexedPng{8, 4, 8, palette, {}, rows, 8}).value();
   EXPECT_EQ(checked_chunks(indexed), (std::vector<std::string>{"IHDR", "PLTE", "IDAT", "IEND"}));
+}
+
+TEST(PngRows, KeptBlocksGiveTheBytesOfAFreshEncode) {
+  // 87 rows a block at 1000 RGB pixels a row, each primed with the 11 rows before it: a change on
+  // the last row of a block reaches the next one through its up filters, and one on the row above
+  // the priming rows reaches it through the window.
+  const RgbaImage original = photo_like(1000, 500, false);
+  const Bytes smallest = encode_png_bytes(original).value();
+  struct Case {
+    std::uint32_t first, last;
+    bool reported = true;
+  };
+  for (const PngEffort effort : {PngEffort::Fast, PngEffort::Smallest}) {
+    RgbaImage img = original;
+    PngBlocks kept;
+    ASSERT_TRUE(encode_png_bytes(img, effort, &kept));
+    for (const Case c : {Case{0, 1}, Case{75, 76}, Case{86, 87}, Case{87, 88}, Case{160, 175}, Case{499, 500},
+                         Case{0, 500}, Case{200, 210, false}}) {
+      for (std::uint32_t y = c.first; y < c.last; ++y)
+        for (std::size_t i = 0; i < std::size_t{img.width} * 4; i += 4) img.pixels[y * img.stride() + i] ^= 0x5a;
+      if (c.reported) kept.rows_changed(c.first, c.last);
+      const Bytes again = encode_png_bytes(img, effort, &kept).value();
+      const Bytes fresh = encode_png_bytes(img, effort).value();
+      if (c.reported) {
+        EXPECT_TRUE(again == fresh) << "rows " << c.first << " to " << c.last;
+      } else {
+        EXPECT_FALSE(again == fresh) << "rows not reported are taken as they were";
+        kept.clear();
+        EXPECT_TRUE(encode_png_bytes(img, effort, &kept).value() == fresh) << "after clear";
+      }
+    }
+    // A translucent pixel changes the colour type, so no kept block fits, reported or not.
+    img.pixels[3] = 254;
+    EXPECT_TRUE(encode_png_bytes(img, effort, &kept).value() == encode_png_bytes(img, effort).value());
+  }
+  EXPECT_TRUE(encode_png_bytes(original).value() == smallest) << "the smallest effort is untouched by the fast one";
+}
+
+TEST(PngRows, FastEffortIsLosslessInValidChunks) {
+  for (const bool translucent : {false, true}) {
+    const RgbaImage img = photo_like(1500, 700, translucent);
+    const Bytes fast = encode_png_bytes(img, PngEffort::Fast).value();
+    EXPECT_GT(checked_chunks(fast).size(), 3u) << "several IDAT chunks, each with its checksum";
+    EXPECT_EQ(decode_image_bytes(fast, false).value().rgba.pixels, img.pixels) << translucent;
+    EXPECT_LT(fast.size(), img.pixels.size() / 2) << translucent << ": still compressed";
+  }
 }
 
 }  // namespace

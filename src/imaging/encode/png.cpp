@@ -1,8 +1,8 @@
 // PNG: libpng writes the chunks before the image data, which is made here on every core
 // (imaging/encode/png_rows.h). 8-bit: colour type 2 when every pixel is opaque, else 6; IHDR,
 // then iCCP (profile name "_", zlib), then eXIf, then the image data with adaptive row filters
-// at deflate level 6. Indexed: IHDR, iCCP, PLTE, tRNS, eXIf, then the packed rows unfiltered.
-// No other ancillary chunk is written.
+// at deflate level 6 (or, for the fast effort, run-length deflate). Indexed: IHDR, iCCP, PLTE, tRNS, eXIf, then the
+// packed rows unfiltered. No other ancillary chunk is written.
 
 #include <png.h>
 #include <zlib.h>
@@ -53,14 +53,24 @@ class PngEncoder {
     return true;
   }
 
-  // The image data, made on every core, in IDAT chunks, then IEND.
-  Status data(const PngRows& rows) {
-    TRY(compress_png_rows(rows, [this](ByteView piece) -> Status {
-      idat_.insert(idat_.end(), piece.begin(), piece.end());
-      if (idat_.size() >= kIdatBytes) flush_idat();
-      return {};
-    }));
-    flush_idat();
+  // The image data, made on every core, in IDAT chunks, then IEND. The pieces go straight into
+  // the output, each chunk closed once it holds kIdatBytes; the room a stored stream would take
+  // is reserved, address space that costs nothing until written, so the output is never copied
+  // to grow.
+  Status data(const PngRows& rows, PngBlocks* kept = nullptr) {
+    const std::size_t raw = (rows.row_bytes + 1) * std::size_t{rows.height};
+    out_.reserve(out_.size() + raw + raw / 1024 + 64 * 1024);
+    TRY(compress_png_rows(
+        rows,
+        [this](ByteView piece, std::uint32_t crc) -> Status {
+          if (!idat_open_) open_idat();
+          out_.insert(out_.end(), piece.begin(), piece.end());
+          idat_crc_ = crc32_combine(idat_crc_, crc, static_cast<z_off_t>(piece.size()));
+          if (out_.size() - idat_start_ - 8 >= kIdatBytes) close_idat();
+          return {};
+        },
+        kept));
+    if (idat_open_) close_idat();
     append_chunk("IEND", {});
     return {};
   }
@@ -92,10 +102,25 @@ class PngEncoder {
  private:
   static constexpr std::size_t kIdatBytes = 256 * 1024;
 
-  void flush_idat() {
-    if (idat_.empty()) return;
-    append_chunk("IDAT", idat_);
-    idat_.clear();
+  void open_idat() {
+    idat_start_ = out_.size();
+    const std::uint8_t head[8] = {0, 0, 0, 0, 'I', 'D', 'A', 'T'};
+    out_.insert(out_.end(), head, head + 8);
+    idat_crc_ = crc32(0, head + 4, 4);
+    idat_open_ = true;
+  }
+
+  // Writes the open chunk's length and appends its checksum, made of the pieces' own.
+  void close_idat() {
+    std::uint8_t* head = out_.data() + idat_start_;
+    const std::size_t n = out_.size() - idat_start_ - 8;
+    head[0] = std::uint8_t(n >> 24), head[1] = std::uint8_t(n >> 16), head[2] = std::uint8_t(n >> 8),
+    head[3] = std::uint8_t(n);
+    const uLong crc = idat_crc_;
+    const std::uint8_t tail[4] = {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8),
+                                  std::uint8_t(crc)};
+    out_.insert(out_.end(), tail, tail + 4);
+    idat_open_ = false;
   }
 
   void append_chunk(const char (&type)[5], ByteView body) {
@@ -117,7 +142,8 @@ class PngEncoder {
     uLongf compressed = compressBound(static_cast<uLong>(icc.size()));
     chunk_.assign(3 + compressed, 0);
     chunk_[0] = '_';  // name, its terminator, compression method 0
-    if (compress2(chunk_.data() + 3, &compressed, icc.data(), static_cast<uLong>(icc.size()), Z_BEST_COMPRESSION) != Z_OK)
+    if (compress2(chunk_.data() + 3, &compressed, icc.data(), static_cast<uLong>(icc.size()), Z_BEST_COMPRESSION) !=
+        Z_OK)
       png_error(png_, "cannot compress the ICC profile");
     chunk_.resize(3 + compressed);
     png_write_chunk(png_, reinterpret_cast<png_const_bytep>("iCCP"), chunk_.data(), chunk_.size());
@@ -140,7 +166,9 @@ class PngEncoder {
   std::string message_;
   Bytes out_;
   Bytes chunk_;
-  Bytes idat_;
+  std::size_t idat_start_ = 0;  // where the open IDAT chunk's length goes
+  bool idat_open_ = false;
+  uLong idat_crc_ = 0;  // of the open chunk's type and data so far
   std::uint32_t width_ = 0, height_ = 0;
   int color_type_ = 0;
   ByteView icc_, exif_;
@@ -149,9 +177,13 @@ class PngEncoder {
 
 }  // namespace
 
-Result<Bytes> encode_png_bytes(const RgbaImage& image, const OptionalBytes& icc_profile, const OptionalBytes& exif) {
+namespace {
+
+Result<Bytes> encode_rgba_png(const RgbaImage& image, const OptionalBytes& icc_profile, const OptionalBytes& exif,
+                              PngEffort effort, PngBlocks* kept) {
   TRY(validate_format_dimensions(OutputFormat::Png, image.width, image.height));
-  if (image.pixels.size() < image.stride() * image.height) return fail("PNG encode failed: {}", "raster is smaller than its size");
+  if (image.pixels.size() < image.stride() * image.height)
+    return fail("PNG encode failed: {}", "raster is smaller than its size");
   PngEncoder encoder;
   if (!encoder.ready()) return fail("PNG encode failed: {}", "out of memory");
   const bool opaque = !has_transparency(image);
@@ -164,8 +196,20 @@ Result<Bytes> encode_png_bytes(const RgbaImage& image, const OptionalBytes& icc_
                            .row_bytes = std::size_t{image.width} * (opaque ? 3 : 4),
                            .pixel_bytes = opaque ? 3u : 4u,
                            .drop_alpha = opaque,
-                           .filter = PngRowFilter::Adaptive}));
+                           .filter = PngRowFilter::Adaptive,
+                           .effort = effort},
+                   kept));
   return encoder.take_output();
+}
+
+}  // namespace
+
+Result<Bytes> encode_png_bytes(const RgbaImage& image, const OptionalBytes& icc_profile, const OptionalBytes& exif) {
+  return encode_rgba_png(image, icc_profile, exif, PngEffort::Smallest, nullptr);
+}
+
+Result<Bytes> encode_png_bytes(const RgbaImage& image, PngEffort effort, PngBlocks* kept) {
+  return encode_rgba_png(image, {}, {}, effort, kept);
 }
 
 Result<Bytes> encode_indexed_png_bytes(const IndexedPng& image, const OptionalBytes& icc_profile,

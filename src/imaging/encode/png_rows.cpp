@@ -119,19 +119,13 @@ class RowFilter {
   Bytes prior_, raw_;
 };
 
-struct Block {
-  Bytes deflated;
-  uLong adler = 1;
-  std::size_t length = 0;  // filtered bytes it holds
-};
-
 // What a thread keeps from block to block: the filtered rows, the deflate output and the
 // compressor, so that a whole image makes no fresh large allocation per block.
 struct Scratch {
   Bytes filtered;
   Bytes deflated;
   z_stream z{};
-  int strategy = -1;  // the compressor's, or -1 before it exists
+  int level = -1, strategy = -1;  // the compressor's, or -1 before it exists
   Scratch() = default;
   Scratch(const Scratch&) = delete;
   Scratch& operator=(const Scratch&) = delete;
@@ -139,12 +133,12 @@ struct Scratch {
     if (strategy >= 0) deflateEnd(&z);
   }
 
-  bool ready(int wanted) {
-    if (strategy == wanted) return deflateReset(&z) == Z_OK;
+  bool ready(int wanted_level, int wanted) {
+    if (level == wanted_level && strategy == wanted) return deflateReset(&z) == Z_OK;
     if (strategy >= 0) deflateEnd(&z), strategy = -1;
     z = z_stream{};
-    if (deflateInit2(&z, 6, Z_DEFLATED, -15, 8, wanted) != Z_OK) return false;
-    strategy = wanted;
+    if (deflateInit2(&z, wanted_level, Z_DEFLATED, -15, 8, wanted) != Z_OK) return false;
+    level = wanted_level, strategy = wanted;
     return true;
   }
 };
@@ -168,12 +162,17 @@ void filter_rows(const PngRows& rows, std::uint32_t start, std::uint32_t last, B
 constexpr unsigned kShortChain = 4;
 constexpr std::size_t kProbeBytes = 8 * 1024;
 
+// The fast effort's deflate: matches only of the byte just before (runs, as flat areas filter
+// to), Huffman codes for the rest. On a photograph's filtered rows, which look like noise, that
+// comes within a percent of level 6.
+constexpr int kFastLevel = 1;
+
 // Deflates `length` bytes at `in`, primed with the `dictionary` bytes before them, into the
 // scratch output from its start; answers the bytes written, or 0 when deflate fails.
-std::size_t deflate_run(Scratch& scratch, int strategy, unsigned chain, const std::uint8_t* in, std::size_t length,
-                        std::size_t dictionary, int flush) {
+std::size_t deflate_run(Scratch& scratch, int level, int strategy, unsigned chain, const std::uint8_t* in,
+                        std::size_t length, std::size_t dictionary, int flush) {
   z_stream& z = scratch.z;
-  if (!scratch.ready(strategy)) return 0;
+  if (!scratch.ready(level, strategy)) return 0;
   if (chain != 0) deflateTune(&z, 8, 16, 128, static_cast<int>(chain));  // level 6's, but the chain
   if (dictionary > 0) deflateSetDictionary(&z, in - dictionary, static_cast<uInt>(dictionary));
   Bytes& out = scratch.deflated;
@@ -199,61 +198,122 @@ std::size_t deflate_run(Scratch& scratch, int strategy, unsigned chain, const st
 unsigned chosen_chain(Scratch& scratch, int strategy, const std::uint8_t* in, std::size_t length,
                       std::size_t dictionary) {
   const std::size_t probe = length <= 4 * kProbeBytes ? length : kProbeBytes;
-  const std::size_t deep = deflate_run(scratch, strategy, 0, in, probe, dictionary, Z_SYNC_FLUSH);
-  const std::size_t shallow = deflate_run(scratch, strategy, kShortChain, in, probe, dictionary, Z_SYNC_FLUSH);
+  const std::size_t deep = deflate_run(scratch, 6, strategy, 0, in, probe, dictionary, Z_SYNC_FLUSH);
+  const std::size_t shallow = deflate_run(scratch, 6, strategy, kShortChain, in, probe, dictionary, Z_SYNC_FLUSH);
   return deep * 8 < probe || double(deep) * 1.005 < double(shallow) ? 0 : kShortChain;
+}
+
+// The rows filtered ahead of a block's own to prime its window.
+std::uint32_t primed_rows(const PngRows& rows, std::uint32_t first) {
+  const std::size_t line = rows.row_bytes + 1;
+  return static_cast<std::uint32_t>(std::min<std::size_t>(first, (kWindowBytes + line - 1) / line));
 }
 
 // Rows [first, last) filtered and deflated, primed with the filtered rows before them that the
 // window reaches (filtered again here, so that no block waits for another).
-Result<Block> make_block(const PngRows& rows, std::uint32_t first, std::uint32_t last, bool final_block) {
+Result<PngBlock> make_block(const PngRows& rows, std::uint32_t first, std::uint32_t last, bool final_block) {
   if (cancel_requested()) return fail(kCancelledText);
   thread_local Scratch scratch;
   const std::size_t line = rows.row_bytes + 1;
-  const auto primed = static_cast<std::uint32_t>(std::min<std::size_t>(first, (kWindowBytes + line - 1) / line));
+  const auto primed = primed_rows(rows, first);
   filter_rows(rows, first - primed, last, scratch.filtered);
   const std::size_t dictionary = std::min<std::size_t>(kWindowBytes, std::size_t{primed} * line);
   const std::uint8_t* body = scratch.filtered.data() + std::size_t{primed} * line;
-  Block block;
+  PngBlock block;
   block.length = std::size_t{last - first} * line;
-  block.adler = adler32(1, body, static_cast<uInt>(block.length));
+  block.adler = static_cast<std::uint32_t>(adler32(1, body, static_cast<uInt>(block.length)));
 
-  const int strategy = rows.filter == PngRowFilter::None ? Z_DEFAULT_STRATEGY : Z_FILTERED;
-  const unsigned chain = chosen_chain(scratch, strategy, body, block.length, dictionary);
-  const std::size_t written =
-      deflate_run(scratch, strategy, chain, body, block.length, dictionary, final_block ? Z_FINISH : Z_SYNC_FLUSH);
+  const bool fast = rows.effort == PngEffort::Fast;
+  const int level = fast ? kFastLevel : 6;
+  const int strategy = fast ? Z_RLE : rows.filter == PngRowFilter::None ? Z_DEFAULT_STRATEGY : Z_FILTERED;
+  const unsigned chain = fast ? 0 : chosen_chain(scratch, strategy, body, block.length, dictionary);
+  const std::size_t written = deflate_run(scratch, level, strategy, chain, body, block.length, dictionary,
+                                          final_block ? Z_FINISH : Z_SYNC_FLUSH);
   if (written == 0) return fail("PNG encode failed: {}", "deflate failed");
-  block.deflated.assign(scratch.deflated.begin(), scratch.deflated.begin() + written);
+  block.deflated = std::make_shared<const Bytes>(scratch.deflated.begin(), scratch.deflated.begin() + written);
+  block.crc = static_cast<std::uint32_t>(crc32(0, block.deflated->data(), static_cast<uInt>(written)));
   return block;
 }
 
 }  // namespace
 
-Status compress_png_rows(const PngRows& rows, const std::function<Status(ByteView)>& sink) {
+void PngBlocks::rows_changed(std::uint32_t first, std::uint32_t last) {
+  if (first >= last) return;
+  if (changed_first_ >= changed_last_) changed_first_ = first, changed_last_ = last;
+  else changed_first_ = std::min(changed_first_, first), changed_last_ = std::max(changed_last_, last);
+}
+
+const PngBlock* PngBlocks::reusable(const Shape& shape, std::size_t index, std::uint32_t from,
+                                    std::uint32_t last) const {
+  if (shape != shape_ || index >= blocks_.size()) return nullptr;
+  if (changed_first_ < changed_last_ && from < changed_last_ && changed_first_ < last) return nullptr;
+  return &blocks_[index];
+}
+
+void PngBlocks::keep(const Shape& shape, std::vector<PngBlock> blocks) {
+  shape_ = shape, blocks_ = std::move(blocks);
+  changed_first_ = changed_last_ = 0;
+}
+
+Status compress_png_rows(const PngRows& rows, const PngSink& sink, PngBlocks* kept) {
+  auto sink_small = [&](ByteView piece) {
+    return sink(piece, static_cast<std::uint32_t>(crc32(0, piece.data(), static_cast<uInt>(piece.size()))));
+  };
   const std::size_t line = rows.row_bytes + 1;
   const std::uint32_t per_block = static_cast<std::uint32_t>(std::max<std::size_t>(1, kBlockBytes / line));
   const std::size_t blocks = std::max<std::size_t>(1, (std::size_t{rows.height} + per_block - 1) / per_block);
-  const std::uint8_t header[2] = {0x78, 0x9C};  // deflate, 32 KiB window, default level
-  TRY(sink(ByteView(header, 2)));
+  // Deflate, 32 KiB window, and the level class: the fastest or the default.
+  const std::uint8_t header[2] = {0x78, std::uint8_t(rows.effort == PngEffort::Fast ? 0x01 : 0x9C)};
+  TRY(sink_small(ByteView(header, 2)));
+  const PngBlocks::Shape shape{rows.height,     rows.row_bytes, rows.pixel_bytes,
+                               rows.drop_alpha, rows.filter,    rows.effort};
+  auto rows_of = [&](std::size_t i) {
+    const auto first = static_cast<std::uint32_t>(i * per_block);
+    return std::pair{first,
+                     static_cast<std::uint32_t>(std::min<std::size_t>(rows.height, first + std::size_t{per_block}))};
+  };
+  // The kept blocks still good, and the indices of those to make. A block is made of its rows, the
+  // rows that prime it and the row above those (the filters look up).
+  std::vector<PngBlock> done(blocks);
+  std::vector<std::size_t> to_make;
+  std::size_t rows_to_make = 0;
+  for (std::size_t i = 0; i < blocks; ++i) {
+    const auto [first, last] = rows_of(i);
+    const std::uint32_t from = first - primed_rows(rows, first);
+    if (const PngBlock* same = kept ? kept->reusable(shape, i, from > 0 ? from - 1 : 0, last) : nullptr)
+      done[i] = *same;
+    else to_make.push_back(i), rows_to_make += last - first;
+  }
   uLong adler = 1;
-  // A helper for every 2 MiB of rows: each holds about 1 MiB of buffers and a compressor, which a
-  // batch of small pictures would otherwise multiply for little gain.
-  const std::size_t threads = parallel_threads(blocks, double(line) * rows.height, 8.0 * kBlockBytes);
-  TRY(run_ordered<Block>(
-      blocks, OrderedWorkOptions{.threads = threads, .window = threads + threads / 2 + 1, .helper_bytes = 0},
-      [&](std::size_t i) {
-        const auto first = static_cast<std::uint32_t>(i * per_block);
-        const auto last =
-            static_cast<std::uint32_t>(std::min<std::size_t>(rows.height, first + std::size_t{per_block}));
-        return make_block(rows, first, last, i + 1 == blocks);
+  std::size_t next = 0;  // the next block to hand on
+  auto hand_on_until = [&](std::size_t end) -> Status {
+    for (; next < end; ++next) {
+      adler = adler32_combine(adler, done[next].adler, static_cast<z_off_t>(done[next].length));
+      TRY(sink(*done[next].deflated, done[next].crc));
+      if (!kept) done[next] = PngBlock{};  // held no longer than a block is on its way
+    }
+    return {};
+  };
+  // A helper for every 2 MiB of rows to deflate: each holds about 1 MiB of buffers and a
+  // compressor, which a batch of small pictures would otherwise multiply for little gain.
+  const std::size_t threads = parallel_threads(to_make.size(), double(line) * rows_to_make, 8.0 * kBlockBytes);
+  TRY(run_ordered<PngBlock>(
+      to_make.size(), OrderedWorkOptions{.threads = threads, .window = threads + threads / 2 + 1, .helper_bytes = 0},
+      [&](std::size_t j) {
+        const auto [first, last] = rows_of(to_make[j]);
+        return make_block(rows, first, last, to_make[j] + 1 == blocks);
       },
-      [&](std::size_t, Block block) -> Status {
-        adler = adler32_combine(adler, block.adler, static_cast<z_off_t>(block.length));
-        return sink(block.deflated);
+      [&](std::size_t j, PngBlock block) -> Status {
+        TRY(hand_on_until(to_make[j]));
+        done[to_make[j]] = std::move(block);
+        return hand_on_until(to_make[j] + 1);
       }));
+  TRY(hand_on_until(blocks));
   const std::uint8_t trailer[4] = {std::uint8_t(adler >> 24), std::uint8_t(adler >> 16), std::uint8_t(adler >> 8),
                                    std::uint8_t(adler)};
-  return sink(ByteView(trailer, 4));
+  TRY(sink_small(ByteView(trailer, 4)));
+  if (kept) kept->keep(shape, std::move(done));
+  return {};
 }
 
 }  // namespace velmora::imaging
