@@ -13,8 +13,8 @@
 #include "core/json_shape.h"
 #include "core/json_typescript.h"
 #include "core/json_write.h"
-#include "gif/request.h"
 #include "imaging/output_format.h"
+#include "imaging/pixel_rect.h"
 #include "imaging/source_format.h"
 #include "imaging/warning.h"
 
@@ -55,8 +55,8 @@ struct BrushStroke {
 
 enum class EdgeWidth { Narrow, Standard, Wide };
 
-// The same rectangle the GIF tool crops with, read by the same code.
-using CutoutRect = gif::GifCropRect;
+// The pixel rectangle the GIF tool crops with, read by the same code.
+using CutoutRect = imaging::PixelRect;
 
 struct CutoutHoverRequest {
   std::string session_id;

@@ -12,15 +12,11 @@
 #include "core/json_shape.h"
 #include "core/json_typescript.h"
 #include "core/json_write.h"
+#include "imaging/pixel_rect.h"
 
 namespace velmora::gif {
 
-struct GifCropRect {
-  std::uint32_t x = 0;
-  std::uint32_t y = 0;
-  std::uint32_t width = 0;
-  std::uint32_t height = 0;
-};
+using GifCropRect = imaging::PixelRect;
 
 struct ResizeNone {};
 struct ResizeWidth {
@@ -161,14 +157,6 @@ struct EnumNames<gif::GifSplitFormat> {
 };
 
 template <>
-struct Record<gif::GifCropRect> {
-  using R = gif::GifCropRect;
-  static constexpr std::string_view expecting = "struct GifCropRect";
-  static constexpr auto fields =
-      std::tuple{req("x", &R::x), req("y", &R::y), req("width", &R::width), req("height", &R::height)};
-};
-
-template <>
 struct Record<gif::ResizeNone> {
   static constexpr std::string_view expecting = "unit variant GifResizeSpec::None";
   static constexpr std::tuple<> fields{};
@@ -191,7 +179,8 @@ struct Record<gif::ResizeMaxEdge> {
 template <>
 struct Record<gif::ResizeExact> {
   static constexpr std::string_view expecting = "struct variant GifResizeSpec::Exact";
-  static constexpr auto fields = std::tuple{req("width", &gif::ResizeExact::width), req("height", &gif::ResizeExact::height)};
+  static constexpr auto fields =
+      std::tuple{req("width", &gif::ResizeExact::width), req("height", &gif::ResizeExact::height)};
 };
 template <>
 struct Tagged<gif::GifResizeSpec> {
@@ -231,25 +220,32 @@ template <>
 struct Record<gif::GifEditParams> {
   using P = gif::GifEditParams;
   static constexpr std::string_view expecting = "struct GifEditParams";
-  static constexpr auto fields = std::tuple{
-      opt_or_null("crop", &P::crop),       opt("rotateDeg", &P::rotate_deg),
-      opt("flipH", &P::flip_h),            opt("flipV", &P::flip_v),
-      opt("resize", &P::resize),           opt("trimStart", &P::trim_start),
-      opt("trimEnd", &P::trim_end),        opt("reverse", &P::reverse),
-      opt("playbackOrder", &P::playback_order), opt("speed", &P::speed),
-      opt("frameSkip", &P::frame_skip),    opt_or_null("maxFps", &P::max_fps),
-      opt("loopMode", &P::loop_mode),      opt("lossy", &P::lossy),
-      opt_or_null("colors", &P::colors),   opt("optimizeLevel", &P::optimize_level),
-      opt_or_null("targetBytes", &P::target_bytes)};
+  static constexpr auto fields = std::tuple{opt_or_null("crop", &P::crop),
+                                            opt("rotateDeg", &P::rotate_deg),
+                                            opt("flipH", &P::flip_h),
+                                            opt("flipV", &P::flip_v),
+                                            opt("resize", &P::resize),
+                                            opt("trimStart", &P::trim_start),
+                                            opt("trimEnd", &P::trim_end),
+                                            opt("reverse", &P::reverse),
+                                            opt("playbackOrder", &P::playback_order),
+                                            opt("speed", &P::speed),
+                                            opt("frameSkip", &P::frame_skip),
+                                            opt_or_null("maxFps", &P::max_fps),
+                                            opt("loopMode", &P::loop_mode),
+                                            opt("lossy", &P::lossy),
+                                            opt_or_null("colors", &P::colors),
+                                            opt("optimizeLevel", &P::optimize_level),
+                                            opt_or_null("targetBytes", &P::target_bytes)};
 };
 
 template <>
 struct Record<gif::GifExportRequest> {
   using R = gif::GifExportRequest;
   static constexpr std::string_view expecting = "struct GifExportRequest";
-  static constexpr auto fields = std::tuple{req("input", &R::input), opt("inputs", &R::inputs),
-                                            req("output", &R::output), req("params", &R::params),
-                                            opt("overwrite", &R::overwrite)};
+  static constexpr auto fields =
+      std::tuple{req("input", &R::input), opt("inputs", &R::inputs), req("output", &R::output),
+                 req("params", &R::params), opt("overwrite", &R::overwrite)};
 };
 
 template <>
@@ -300,10 +296,9 @@ struct Record<gif::GifRenderResult> {
 template <>
 struct Record<gif::GifSplitResult> {
   using R = gif::GifSplitResult;
-  static constexpr auto fields =
-      std::tuple{field("outputDir", &R::output_dir), field("frameCount", &R::frame_count),
-                 field("totalBytes", &R::total_bytes), field("firstFile", &R::first_file),
-                 field("elapsedMs", &R::elapsed_ms)};
+  static constexpr auto fields = std::tuple{field("outputDir", &R::output_dir), field("frameCount", &R::frame_count),
+                                            field("totalBytes", &R::total_bytes), field("firstFile", &R::first_file),
+                                            field("elapsedMs", &R::elapsed_ms)};
 };
 
 }  // namespace velmora::json

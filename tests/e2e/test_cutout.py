@@ -4,62 +4,18 @@ best candidate for a point at the origin is positive exactly on white, so a whit
 top-left corner of a black image is what such a prompt selects."""
 import base64
 import io
-import json
 import pathlib
 
 import numpy as np
 from PIL import Image
 
 from fixture_models import install_fixture_model
+from session_client import Session
 
 ENCODER = "sam2.1-hiera-small-encoder-fp16.onnx"
 DECODER = "sam2.1-hiera-small-decoder.onnx"
 MATTE = "vitmatte-small-distinctions-646-fp16.onnx"
 POINT = [{"id": "r1", "points": [{"x": 0, "y": 0, "label": 1}]}]
-
-
-class Session:
-    def __init__(self, invoke):
-        self.proc = invoke.session()
-        self.next_id = 0
-
-    def call(self, cmd, args=None):
-        self.next_id += 1
-        self.proc.stdin.write(json.dumps({"id": self.next_id, "cmd": cmd, "args": args or {}}) + "\n")
-        self.proc.stdin.flush()
-        while True:
-            line = json.loads(self.proc.stdout.readline())
-            if line.get("id") == self.next_id:
-                return line
-
-    def together(self, *calls):
-        """Sends every (cmd, args) at once, then answers them in the order sent."""
-        ids = []
-        for cmd, args in calls:
-            self.next_id += 1
-            ids.append(self.next_id)
-            self.proc.stdin.write(json.dumps({"id": self.next_id, "cmd": cmd, "args": args}) + "\n")
-        self.proc.stdin.flush()
-        answers = {}
-        while len(answers) < len(ids):
-            line = json.loads(self.proc.stdout.readline())
-            if line.get("id") in ids:
-                answers[line["id"]] = line
-        return [answers[i] for i in ids]
-
-    def ok(self, cmd, args=None):
-        answer = self.call(cmd, args)
-        assert "ok" in answer, answer
-        return answer["ok"]
-
-    def error(self, cmd, args=None):
-        answer = self.call(cmd, args)
-        assert "error" in answer, answer
-        return answer["error"]
-
-    def close(self):
-        self.proc.stdin.close()
-        self.proc.wait(timeout=30)
 
 
 def square(path, size=(128, 96), side=48):

@@ -1,59 +1,15 @@
 """The object eraser end to end through one velmora-invoke session, with the generated inpainting
 model (tests/fixtures/models/generate.py): it fills the masked pixels with mid grey (0.5 of 255,
 128) and keeps the rest, so an erase's effect and what it leaves alone are both known."""
-import json
 import pathlib
 
 import numpy as np
 from PIL import Image
 
 from fixture_models import install_fixture_model
+from session_client import Session
 
 MODEL_FILE = "lama-fp16w.onnx"
-
-
-class Session:
-    def __init__(self, invoke):
-        self.proc = invoke.session()
-        self.next_id = 0
-
-    def call(self, cmd, args=None):
-        self.next_id += 1
-        self.proc.stdin.write(json.dumps({"id": self.next_id, "cmd": cmd, "args": args or {}}) + "\n")
-        self.proc.stdin.flush()
-        while True:
-            line = json.loads(self.proc.stdout.readline())
-            if line.get("id") == self.next_id:
-                return line
-
-    def together(self, *calls):
-        """Sends every (cmd, args) at once, then answers them in the order sent."""
-        ids = []
-        for cmd, args in calls:
-            self.next_id += 1
-            ids.append(self.next_id)
-            self.proc.stdin.write(json.dumps({"id": self.next_id, "cmd": cmd, "args": args}) + "\n")
-        self.proc.stdin.flush()
-        answers = {}
-        while len(answers) < len(ids):
-            line = json.loads(self.proc.stdout.readline())
-            if line.get("id") in ids:
-                answers[line["id"]] = line
-        return [answers[i] for i in ids]
-
-    def ok(self, cmd, args=None):
-        answer = self.call(cmd, args)
-        assert "ok" in answer, answer
-        return answer["ok"]
-
-    def error(self, cmd, args=None):
-        answer = self.call(cmd, args)
-        assert "error" in answer, answer
-        return answer["error"]
-
-    def close(self):
-        self.proc.stdin.close()
-        self.proc.wait(timeout=30)
 
 
 def noisy(path, size=(640, 480), alpha=False):

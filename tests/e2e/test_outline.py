@@ -7,6 +7,7 @@ import pathlib
 from PIL import Image
 
 from fixture_models import install_fixture_model
+from session_client import Session
 
 EVENT = "velmora://outline-progress"
 PNG_SIGNATURE = b"\x89PNG\r\n\x1a\n"
@@ -22,29 +23,6 @@ def sticker(path, size=(60, 50), box=(15, 10, 45, 40)):
     im.paste((30, 160, 60, 255), box)
     im.save(path)
     return str(path)
-
-
-class Session:
-    """One velmora-invoke process whose calls run one after another: answers and events in order."""
-
-    def __init__(self, invoke):
-        self.proc = invoke.session()
-        self.events = []
-        self.count = 0
-
-    def call(self, cmd, args=None):
-        self.count += 1
-        self.proc.stdin.write(json.dumps({"id": self.count, "cmd": cmd, "args": args or {}}) + "\n")
-        self.proc.stdin.flush()
-        while True:
-            line = json.loads(self.proc.stdout.readline())
-            if line.get("id") == self.count:
-                return line
-            self.events.append(line)
-
-    def close(self):
-        self.proc.stdin.close()
-        self.proc.wait(timeout=60)
 
 
 def session(invoke, calls):
