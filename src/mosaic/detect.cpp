@@ -65,6 +65,26 @@ PatchPlacement placement(const PyramidWindow& win, std::uint32_t w, std::uint32_
   return p;
 }
 
+// True when no 8 × 8 block of the patch spans kFlatRange levels in any channel. A face, even one
+// of the finest scale's 20 model pixels, has eyes and a mouth darker than its skin inside some
+// block; noise only makes a patch less flat, so it never hides one.
+constexpr int kFlatRange = 10;
+bool flat_patch(const imaging::RgbaImage& patch) {
+  constexpr std::uint32_t kBlock = 8;
+  for (std::uint32_t by = 0; by < patch.height; by += kBlock)
+    for (std::uint32_t bx = 0; bx < patch.width; bx += kBlock) {
+      std::uint8_t lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+      for (std::uint32_t y = by; y < std::min(by + kBlock, patch.height); ++y) {
+        const std::uint8_t* p = patch.pixels.data() + std::size_t{y} * patch.stride() + std::size_t{bx} * 4;
+        for (std::uint32_t x = bx; x < std::min(bx + kBlock, patch.width); ++x, p += 4)
+          for (int c = 0; c < 3; ++c) lo[c] = std::min(lo[c], p[c]), hi[c] = std::max(hi[c], p[c]);
+      }
+      for (int c = 0; c < 3; ++c)
+        if (hi[c] - lo[c] >= kFlatRange) return false;
+    }
+  return true;
+}
+
 double roll_of(const RawCandidate& c) {
   if (c.landmarks.size() < 2) return 0;
   const double dx = c.landmarks[1].x - c.landmarks[0].x;
@@ -153,7 +173,7 @@ Result<std::vector<DetectedFace>> detect_faces_rgba(FaceMosaicManager& manager, 
   const std::vector<PyramidWindow> plan = plan_pyramid(image.width, image.height, high_recall);
   // The windows run side by side on the shared sessions, each answer kept in its window's slot
   // and read in plan order below, so the faces do not depend on how many threads took part.
-  std::vector<std::optional<Result<std::vector<RawCandidate>>>> found(plan.size());
+  std::vector<std::optional<Result<std::vector<RawCandidate>>>> found(plan.size());  // none: flat, not run
   std::vector<char> resize_failed(plan.size(), 0);
   auto run_all = [&](DetectorSessions& sessions) -> Result<bool> {
     parallel_for(plan.size(), parallel_threads(plan.size(), 0, 0), [&](std::size_t i) {
@@ -165,6 +185,7 @@ Result<std::vector<DetectedFace>> detect_faces_rgba(FaceMosaicManager& manager, 
         found[i] = fail("BlazeFace resize failed: {}", patch.error());
         return;
       }
+      if (i > 0 && win.box.width < image.width && flat_patch(*patch)) return;
       found[i] = detect_in_patch(sessions, win.model, *patch, placement(win, image.width, image.height));
     });
     return true;
