@@ -106,18 +106,10 @@ std::vector<PyramidWindow> plan_pyramid(std::uint32_t width, std::uint32_t heigh
   const double floor = std::max({0.004 * std::min(w, h), 8.0, kSmallestFace * 0.9});
   const double finest = 256.0 * floor / kModelFaceMin;  // window side that shows `floor` at kModelFaceMin
   const double step = high_recall ? std::sqrt(2.0) : 2.0;
-  if (longest <= finest) {
-    add_level(out, width, height, finest, 0);
-    return out;
+  for (double side = longest;; side /= step) {
+    add_level(out, width, height, std::max(side, finest), side >= longest ? 0 : kModelFaceMin * step * 1.5);
+    if (side <= finest) break;
   }
-  // The scales run evenly from the whole picture to the finest side, none wider apart than `step`:
-  // stepping down from the whole picture and stopping at the finest side would often end on two
-  // nearly equal scales, and the finest ones hold most of the windows.
-  const int gaps = std::max(1, static_cast<int>(std::ceil(std::log(longest / finest) / std::log(step) - 1e-9)));
-  const double ratio = std::pow(longest / finest, 1.0 / gaps);
-  for (int k = 0; k <= gaps; ++k)
-    add_level(out, width, height, k == gaps ? finest : longest / std::pow(ratio, k),
-              k == 0 ? 0 : kModelFaceMin * step * 1.5);
   return out;
 }
 
