@@ -41,7 +41,7 @@ args.add_argument("--no-install", action="store_true")
 args.add_argument("--set", action="store_true", help="only the pasted-face set")
 args.add_argument("--baseline", help="another build's velmora-invoke, measured beside ours on the set")
 args.add_argument("--ours", default=str(INVOKE), help="the velmora-invoke measured as ours")
-args.add_argument("--floors", default="0.5,0.6,0.7,0.8")
+args.add_argument("--floors", default="0.6,0.7,0.8,0.9")  # the detector keeps nothing below 0.6
 opts = args.parse_args()
 INVOKE = pathlib.Path(opts.ours)
 ensure({"/usr/bin/convert": "imagemagick"}, install=not opts.no_install)
