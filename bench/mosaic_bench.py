@@ -6,9 +6,10 @@
    the default confidence 0.6 overlapping the true box with IoU > 0.3), false faces elsewhere,
    and the time per megapixel, for our detector (face_detect_image, default and high recall) and
    for OpenCV's Haar cascade (python3-opencv, opencv-data: detectMultiScale with scale 1.1,
-   3 neighbours, smallest face 10 px) on the same images.
+   3 neighbours, smallest face 10 px) on the same images. Ours runs in one velmora-invoke session
+   per build, its detector built before the timed runs, as the cascade is loaded before its own.
 2. Pasted-face set (--set): 16 real photographs (face-free sample photos of python3-skimage,
-   scaled to 2.4-6 MP) with 3-5 astronaut faces each at heights of 12-800 pixels, turned by up to
+   scaled to 2.4-6 MP, 64 MP in all) with 3-5 astronaut faces each at heights of 12-800 pixels, turned by up to
    ±20 degrees; the faces found, the false faces at each confidence floor and the time per
    megapixel for ours (default, high recall) and the cascade, in one run; `--baseline INVOKE` adds
    another build's velmora-invoke beside ours, photo by photo, for before/after figures.
@@ -48,12 +49,43 @@ ensure({"/usr/bin/convert": "imagemagick"}, install=not opts.no_install)
 import cv2  # noqa: E402  (python3-opencv, installed by bootstrap)
 
 
+class Sessions:
+    """One velmora-invoke --session per binary, its detector built by a first detection before any
+    is timed, as the cascade is loaded before its runs are."""
+
+    def __init__(self):
+        self.open = {}
+
+    def call(self, invoke, cmd, args):
+        proc = self.open.get(invoke)
+        if proc is None:
+            proc = subprocess.Popen([str(invoke), "--session"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, text=True, bufsize=1)
+            self.open[invoke] = proc
+            with tempfile.TemporaryDirectory() as d:
+                warm = pathlib.Path(d) / "warm.png"
+                face_scene(60, seed=1)[0].save(warm)
+                for recall in (False, True):
+                    self.call(invoke, "face_detect_image", {"path": str(warm), "highRecall": recall})
+        proc.stdin.write(json.dumps({"id": 1, "cmd": cmd, "args": args}) + "\n")
+        while True:
+            line = json.loads(proc.stdout.readline())
+            if "ok" in line or "error" in line:
+                return line
+
+    def close(self):
+        for proc in self.open.values():
+            proc.stdin.close()
+            proc.wait(timeout=60)
+
+
+SESSIONS = Sessions()
+
+
 def ours(path, high_recall, invoke=INVOKE, floor=0.6):
     t = time.perf_counter()
-    out = subprocess.run([str(invoke), "face_detect_image", json.dumps({"path": str(path), "highRecall": high_recall})],
-                         capture_output=True, text=True, check=True).stdout
+    r = SESSIONS.call(invoke, "face_detect_image", {"path": str(path), "highRecall": high_recall})["ok"]
     wall = time.perf_counter() - t
-    r = json.loads(out.splitlines()[-1])["ok"]
     faces = [(f["x"], f["y"], f["width"], f["height"], f["confidence"]) for f in r["faces"]
              if f["confidence"] >= floor]
     return faces, r["elapsedMs"] / 1000, wall
@@ -166,3 +198,4 @@ with tempfile.TemporaryDirectory() as d:
     else:
         detection(pathlib.Path(d))
         rendering(pathlib.Path(d))
+    SESSIONS.close()
