@@ -11,8 +11,9 @@
 2. Pasted-face set (--set): 16 real photographs (face-free sample photos of python3-skimage,
    scaled to 2.4-6 MP, 64 MP in all) with 3-5 astronaut faces each at heights of 12-800 pixels, turned by up to
    ±20 degrees; the faces found, the false faces at each confidence floor and the time per
-   megapixel for ours (default, high recall) and the cascade, in one run; `--baseline INVOKE` adds
-   another build's velmora-invoke beside ours, photo by photo, for before/after figures.
+   megapixel for ours (default, high recall) and the cascade, in one run.
+   `--baseline INVOKE` adds another build's velmora-invoke beside ours, photo by photo, for
+   before/after figures (in the sweep, its default mode only).
 3. Rendering: the default mosaic of the face boxes of one large photo against ImageMagick
    covering the same rectangles with `-region WxH+X+Y -scale` down and up (its usual pixelation).
 
@@ -105,7 +106,11 @@ def score(faces, truth):
 
 def detection(tmp):
     cascade = cv2.CascadeClassifier(CASCADE)
-    names = ["ours", "ours high recall", "OpenCV cascade"]
+    runs = {"ours": lambda p: ours(p, False)[:2], "ours high recall": lambda p: ours(p, True)[:2]}
+    if opts.baseline:
+        runs = {"baseline": lambda p: ours(p, False, opts.baseline)[:2], **runs}
+    runs["OpenCV cascade"] = lambda p: opencv(p, cascade)
+    names = list(runs)
     totals = {n: [0, 0, 0.0, 0.0] for n in names}  # found, false faces, seconds, megapixels
     print("height  " + "  ".join(f"{n:>26}" for n in names))
     for h in map(int, opts.heights.split(",")):
@@ -116,9 +121,8 @@ def detection(tmp):
             path = tmp / f"scene-{h}-{seed}.png"
             scene.save(path)
             mp += scene.width * scene.height / 1e6
-            for name, run in (("ours", lambda: ours(path, False)[:2]), ("ours high recall", lambda: ours(path, True)[:2]),
-                              ("OpenCV cascade", lambda: opencv(path, cascade))):
-                faces, secs = run()
+            for name, run in runs.items():
+                faces, secs = run(path)
                 hit, false = score(faces, truth)
                 row[name][0] += hit
                 row[name][1] += false
