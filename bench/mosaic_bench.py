@@ -6,11 +6,18 @@
    the default confidence 0.6 overlapping the true box with IoU > 0.3), false faces elsewhere,
    and the time per megapixel, for our detector (face_detect_image, default and high recall) and
    for OpenCV's Haar cascade (python3-opencv, opencv-data: detectMultiScale with scale 1.1,
-   3 neighbours, smallest face 10 px) on the same images.
-2. Rendering: the default mosaic of the face boxes of one large photo against ImageMagick
+   3 neighbours, smallest face 10 px) on the same images. Ours runs in one velmora-invoke session
+   per build, its detector built before the timed runs, as the cascade is loaded before its own.
+2. Pasted-face set (--set): 16 real photographs (face-free sample photos of python3-skimage,
+   scaled to 2.4-6 MP, 64 MP in all) with 3-5 astronaut faces each at heights of 12-800 pixels, turned by up to
+   ±20 degrees; the faces found, the false faces at each confidence floor and the time per
+   megapixel for ours (default, high recall) and the cascade, in one run.
+   `--baseline INVOKE` adds another build's velmora-invoke beside ours, photo by photo, for
+   before/after figures (in the sweep, its default mode only).
+3. Rendering: the default mosaic of the face boxes of one large photo against ImageMagick
    covering the same rectangles with `-region WxH+X+Y -scale` down and up (its usual pixelation).
 
-usage: bench/mosaic_bench.py [--heights 12,24,...] [--seeds 2] [--runs 3]
+usage: bench/mosaic_bench.py [--heights 12,24,...] [--seeds 2] [--runs 3] [--set [--baseline INVOKE]]
 """
 import argparse
 import json
@@ -33,18 +40,55 @@ args.add_argument("--heights", default="12,16,24,32,48,64,96,128,200,300,500,800
 args.add_argument("--seeds", type=int, default=2)
 args.add_argument("--runs", type=int, default=3)
 args.add_argument("--no-install", action="store_true")
+args.add_argument("--set", action="store_true", help="only the pasted-face set")
+args.add_argument("--baseline", help="another build's velmora-invoke, measured beside ours on the set")
+args.add_argument("--ours", default=str(INVOKE), help="the velmora-invoke measured as ours")
+args.add_argument("--floors", default="0.6,0.7,0.8,0.9")  # the detector keeps nothing below 0.6
 opts = args.parse_args()
+INVOKE = pathlib.Path(opts.ours)
 ensure({"/usr/bin/convert": "imagemagick"}, install=not opts.no_install)
 import cv2  # noqa: E402  (python3-opencv, installed by bootstrap)
 
 
-def ours(path, high_recall):
+class Sessions:
+    """One velmora-invoke --session per binary, its detector built by a first detection before any
+    is timed, as the cascade is loaded before its runs are."""
+
+    def __init__(self):
+        self.open = {}
+
+    def call(self, invoke, cmd, args):
+        proc = self.open.get(invoke)
+        if proc is None:
+            proc = subprocess.Popen([str(invoke), "--session"], stdin=subprocess.PIPE, stdout=subprocess.PIPE,
+                                    stderr=subprocess.DEVNULL, text=True, bufsize=1)
+            self.open[invoke] = proc
+            with tempfile.TemporaryDirectory() as d:
+                warm = pathlib.Path(d) / "warm.png"
+                face_scene(60, seed=1)[0].save(warm)
+                for recall in (False, True):
+                    self.call(invoke, "face_detect_image", {"path": str(warm), "highRecall": recall})
+        proc.stdin.write(json.dumps({"id": 1, "cmd": cmd, "args": args}) + "\n")
+        while True:
+            line = json.loads(proc.stdout.readline())
+            if "ok" in line or "error" in line:
+                return line
+
+    def close(self):
+        for proc in self.open.values():
+            proc.stdin.close()
+            proc.wait(timeout=60)
+
+
+SESSIONS = Sessions()
+
+
+def ours(path, high_recall, invoke=INVOKE, floor=0.6):
     t = time.perf_counter()
-    out = subprocess.run([str(INVOKE), "face_detect_image", json.dumps({"path": str(path), "highRecall": high_recall})],
-                         capture_output=True, text=True, check=True).stdout
+    r = SESSIONS.call(invoke, "face_detect_image", {"path": str(path), "highRecall": high_recall})["ok"]
     wall = time.perf_counter() - t
-    r = json.loads(out.splitlines()[-1])["ok"]
-    faces = [(f["x"], f["y"], f["width"], f["height"]) for f in r["faces"] if f["confidence"] >= 0.6]
+    faces = [(f["x"], f["y"], f["width"], f["height"], f["confidence"]) for f in r["faces"]
+             if f["confidence"] >= floor]
     return faces, r["elapsedMs"] / 1000, wall
 
 
@@ -62,7 +106,11 @@ def score(faces, truth):
 
 def detection(tmp):
     cascade = cv2.CascadeClassifier(CASCADE)
-    names = ["ours", "ours high recall", "OpenCV cascade"]
+    runs = {"ours": lambda p: ours(p, False)[:2], "ours high recall": lambda p: ours(p, True)[:2]}
+    if opts.baseline:
+        runs = {"baseline": lambda p: ours(p, False, opts.baseline)[:2], **runs}
+    runs["OpenCV cascade"] = lambda p: opencv(p, cascade)
+    names = list(runs)
     totals = {n: [0, 0, 0.0, 0.0] for n in names}  # found, false faces, seconds, megapixels
     print("height  " + "  ".join(f"{n:>26}" for n in names))
     for h in map(int, opts.heights.split(",")):
@@ -73,9 +121,8 @@ def detection(tmp):
             path = tmp / f"scene-{h}-{seed}.png"
             scene.save(path)
             mp += scene.width * scene.height / 1e6
-            for name, run in (("ours", lambda: ours(path, False)[:2]), ("ours high recall", lambda: ours(path, True)[:2]),
-                              ("OpenCV cascade", lambda: opencv(path, cascade))):
-                faces, secs = run()
+            for name, run in runs.items():
+                faces, secs = run(path)
                 hit, false = score(faces, truth)
                 row[name][0] += hit
                 row[name][1] += false
@@ -94,12 +141,47 @@ def detection(tmp):
     print("recall  " + "  ".join(f"{t[0] / count:>12.0%} {t[1]:3} false {t[2] / t[3]:5.2f} s/MP" for t in totals.values()))
 
 
+def pasted_set(tmp):
+    from faces import pasted_set as make_set
+    cascade = cv2.CascadeClassifier(CASCADE)
+    floors = [float(f) for f in opts.floors.split(",")]
+    runs = [("ours", lambda p: ours(p, False, floor=0)), ("ours high recall", lambda p: ours(p, True, floor=0))]
+    if opts.baseline:
+        runs = [("baseline", lambda p: ours(p, False, opts.baseline, 0)),
+                ("baseline high recall", lambda p: ours(p, True, opts.baseline, 0))] + runs
+    runs.append(("OpenCV cascade", lambda p: opencv(p, cascade)))
+    stats = {n: {"secs": 0.0, "found": {f: 0 for f in floors}, "false": {f: 0 for f in floors}} for n, _ in runs}
+    mp = 0.0
+    total = 0
+    for n, (scene, truth) in enumerate(make_set()):
+        path = tmp / f"set-{n}.jpg"
+        scene.save(path, quality=92, subsampling=2)
+        mp += scene.width * scene.height / 1e6
+        total += len(truth)
+        for name, run in runs:
+            faces, secs = run(path)[:2]
+            st = stats[name]
+            st["secs"] += secs
+            for f in floors:
+                kept = [b for b in faces if len(b) < 5 or b[4] >= f]  # the cascade gives no confidence
+                st["found"][f] += sum(1 for t in truth if any(iou(b, t) > 0.3 for b in kept))
+                st["false"][f] += sum(1 for b in kept if all(iou(b, t) <= 0.3 for t in truth))
+    load = open("/proc/loadavg").read().split()[:3]
+    print(f"pasted-face set: {total} faces on 16 photos, {mp:.1f} MP, load average {' '.join(load)}")
+    print(f"{'':22}{'s/MP':>7}  " + "  ".join(f"floor {f:<4} found/false" for f in floors))
+    for name, st in stats.items():
+        cells = [f"{st['found'][f]:>9}/{total} {st['false'][f]:>4}" for f in floors]
+        if name == "OpenCV cascade":
+            cells = [f"{st['found'][floors[0]]:>9}/{total} {st['false'][floors[0]]:>4}"] + [" " * 19] * (len(floors) - 1)
+        print(f"{name:22}{st['secs'] / mp:7.3f}  " + "  ".join(cells))
+
+
 def rendering(tmp):
     scene, truth = face_scene(300, seed=4, min_side=4000)
     src = tmp / "big.png"
     scene.save(src)
     faces, _, _ = ours(src, False)
-    boxes = [tuple(round(v) for v in f) for f in faces] or [tuple(round(v) for v in truth)]
+    boxes = [tuple(round(v) for v in f[:4]) for f in faces] or [tuple(round(v) for v in truth)]
     regions = [{"x": x, "y": y, "width": w, "height": h} for x, y, w, h in boxes]
     request = {"input": str(src), "output": str(tmp / "ours.png"), "format": "png", "overwrite": True,
                "globalStyle": {"shape": "rect", "paddingRatio": 0}, "regions": regions}
@@ -115,5 +197,9 @@ def rendering(tmp):
 
 
 with tempfile.TemporaryDirectory() as d:
-    detection(pathlib.Path(d))
-    rendering(pathlib.Path(d))
+    if opts.set:
+        pasted_set(pathlib.Path(d))
+    else:
+        detection(pathlib.Path(d))
+        rendering(pathlib.Path(d))
+    SESSIONS.close()

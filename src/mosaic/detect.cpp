@@ -2,7 +2,9 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
+#include "core/parallel.h"
 #include "imaging/alpha.h"
 #include "imaging/resample.h"
 #include "mosaic/manager.h"
@@ -61,6 +63,26 @@ PatchPlacement placement(const PyramidWindow& win, std::uint32_t w, std::uint32_
   p.inner_left = win.box.left > 0, p.inner_top = win.box.top > 0;
   p.inner_right = win.box.left + win.box.width < w, p.inner_bottom = win.box.top + win.box.height < h;
   return p;
+}
+
+// True when no 8 × 8 block of the patch spans kFlatRange levels in any channel. A face, even one
+// of the finest scale's 20 model pixels, has eyes and a mouth darker than its skin inside some
+// block; noise only makes a patch less flat, so it never hides one.
+constexpr int kFlatRange = 10;
+bool flat_patch(const imaging::RgbaImage& patch) {
+  constexpr std::uint32_t kBlock = 8;
+  for (std::uint32_t by = 0; by < patch.height; by += kBlock)
+    for (std::uint32_t bx = 0; bx < patch.width; bx += kBlock) {
+      std::uint8_t lo[3] = {255, 255, 255}, hi[3] = {0, 0, 0};
+      for (std::uint32_t y = by; y < std::min(by + kBlock, patch.height); ++y) {
+        const std::uint8_t* p = patch.pixels.data() + std::size_t{y} * patch.stride() + std::size_t{bx} * 4;
+        for (std::uint32_t x = bx; x < std::min(bx + kBlock, patch.width); ++x, p += 4)
+          for (int c = 0; c < 3; ++c) lo[c] = std::min(lo[c], p[c]), hi[c] = std::max(hi[c], p[c]);
+      }
+      for (int c = 0; c < 3; ++c)
+        if (hi[c] - lo[c] >= kFlatRange) return false;
+    }
+  return true;
 }
 
 double roll_of(const RawCandidate& c) {
@@ -140,26 +162,45 @@ Result<std::vector<DetectedFace>> detect_faces_rgba(FaceMosaicManager& manager, 
   std::optional<imaging::RgbaImage> flattened;
   if (imaging::has_transparency(image)) flattened = opaque_copy(image);
   const imaging::RgbaImage& opaque = flattened ? *flattened : image;
+  const std::vector<PyramidWindow> plan = plan_pyramid(image.width, image.height, high_recall);
+  // The windows run side by side on the shared sessions, each answer kept in its window's slot
+  // and read in plan order below, so the faces do not depend on how many threads took part.
+  std::vector<std::optional<Result<std::vector<RawCandidate>>>> found(plan.size());  // none: flat, not run
+  std::vector<char> resize_failed(plan.size(), 0);
+  auto run_all = [&](DetectorSessions& sessions) -> Result<bool> {
+    parallel_for(plan.size(), parallel_threads(plan.size(), 0, 0), [&](std::size_t i) {
+      const PyramidWindow& win = plan[i];
+      imaging::ResampleOptions options{.kernel = imaging::ResampleKernel::Bilinear, .box = win.box, .threads = 1};
+      auto patch = imaging::resample(opaque, win.out_w, win.out_h, options);
+      if (!patch) {
+        resize_failed[i] = 1;
+        found[i] = fail("BlazeFace resize failed: {}", patch.error());
+        return;
+      }
+      if (i > 0 && win.box.width < image.width && flat_patch(*patch)) return;
+      found[i] = detect_in_patch(sessions, win.model, *patch, placement(win, image.width, image.height));
+    });
+    return true;
+  };
+  TRY(manager.with_sessions(run_all));
   std::vector<RawCandidate> candidates;
   bool first = true;
-  for (const PyramidWindow& win : plan_pyramid(image.width, image.height, high_recall)) {
-    imaging::ResampleOptions options{.kernel = imaging::ResampleKernel::Bilinear, .box = win.box, .threads = 1};
-    auto patch = imaging::resample(opaque, win.out_w, win.out_h, options);
-    if (!patch) return fail("BlazeFace resize failed: {}", patch.error());
-    const PatchPlacement place = placement(win, image.width, image.height);
-    auto found =
-        manager.with_sessions([&](DetectorSessions& s) { return detect_in_patch(s, win.model, *patch, place); });
+  for (std::size_t i = 0; i < plan.size(); ++i) {
+    if (!found[i]) continue;
+    auto& answer = *found[i];
+    const PyramidWindow& win = plan[i];
     // The whole-picture passes must work; a tile that fails only loses its own candidates.
-    if (!found) {
-      if (first || win.box.width >= image.width) return std::unexpected(std::move(found).error());
+    if (!answer) {
+      if (resize_failed[i] || first || win.box.width >= image.width) return std::unexpected(std::move(answer).error());
       continue;
     }
     first = false;
+    const PatchPlacement place = placement(win, image.width, image.height);
     if (win.largest > 0)
-      std::erase_if(*found, [&](const RawCandidate& c) {
+      std::erase_if(*answer, [&](const RawCandidate& c) {
         return std::max(c.width * place.scale_x, c.height * place.scale_y) > win.largest;
       });
-    std::move(found->begin(), found->end(), std::back_inserter(candidates));
+    std::move(answer->begin(), answer->end(), std::back_inserter(candidates));
   }
   return finalize_candidates(std::move(candidates), image.width, image.height);
 }

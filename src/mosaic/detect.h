@@ -1,8 +1,8 @@
 #pragma once
 // From a decoded image to the ordered list of faces: the picture made opaque over white, then
 // the detector over an image pyramid (the whole picture on both models, then overlapping tiles
-// at finer and finer scales down to faces of about 12 pixels), and the candidates filtered by
-// size, merged, ordered largest first and named.
+// at finer and finer scales down to faces of about 12 pixels, a tile too flat to hold a face not
+// run), and the candidates filtered by size, merged, ordered largest first and named.
 
 #include <cstdint>
 #include <vector>

@@ -34,6 +34,9 @@ std::span<const std::byte> bytes_of(std::string_view data) {
 Result<models::InferenceSession> build_one(Ort::Env& env, std::string_view model) {
   models::SessionOptions options;
   options.cpu_provider_arena = false;
+  // A detection runs its windows side by side on the session, one thread each: a small network
+  // keeps one thread busy, while splitting each run across threads mostly waits on them.
+  options.intra_op_threads = 1;
   auto session = models::InferenceSession::from_bytes(env, bytes_of(model), options);
   if (!session) return fail("cannot load embedded BlazeFace ONNX model: {}", session.error());
   return session;

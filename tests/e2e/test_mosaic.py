@@ -10,11 +10,11 @@ import subprocess
 import sys
 
 import pytest
-from PIL import Image, ImageChops
+from PIL import Image, ImageChops, ImageEnhance
 
 ROOT = pathlib.Path(__file__).resolve().parents[2]
 sys.path.insert(0, str(ROOT / "bench"))
-from faces import ASTRONAUT, face_scene, iou  # noqa: E402
+from faces import ASTRONAUT, CROP, FACE, face_scene, iou  # noqa: E402
 from photos import photo  # noqa: E402
 
 
@@ -56,6 +56,28 @@ def test_a_face_free_photo_gives_no_face_and_a_repeat_comes_from_the_cache(invok
         assert line["ok"]["cached"] == (i == 1)
     session.stdin.close()
     session.wait(timeout=60)
+
+
+def test_faint_faces_on_a_flat_backdrop_are_found_alike_on_one_thread_or_many(invoke, tmp_path):
+    # Faces of 16 to 80 pixels at a fifth of their contrast on an even grey, as on a studio
+    # backdrop: the empty windows may be passed over, the ones around a face may not.
+    portrait = ImageEnhance.Contrast(Image.open(ASTRONAUT).convert("RGB").crop(CROP)).enhance(0.2)
+    scene = Image.new("RGB", (1600, 1200), (128, 128, 128))
+    truths = []
+    for px, (ox, oy) in ((16, (300, 200)), (30, (900, 700)), (80, (1200, 300))):
+        k = px / FACE[3]
+        side = round(portrait.width * k)
+        scene.paste(portrait.resize((side, side), Image.LANCZOS), (ox, oy))
+        truths.append((ox + (FACE[0] - CROP[0]) * k, oy + (FACE[1] - CROP[1]) * k, FACE[2] * k, FACE[3] * k))
+    path = tmp_path / "backdrop.png"
+    scene.save(path)
+    found, _ = ok(invoke, "face_detect_image", {"path": str(path)})
+    for truth in truths:
+        assert any(iou(box_of(f), truth) > 0.3 and f["confidence"] >= 0.6 for f in found["faces"]), truth
+    # The same faces in the same order when the windows run one after another.
+    invoke.env = dict(invoke.env, VELMORA_IMAGE_SLOTS="1")
+    serial, _ = ok(invoke, "face_detect_image", {"path": str(path)})
+    assert serial["faces"] == found["faces"]
 
 
 def test_the_batch_reports_each_path_and_a_missing_file(invoke, tmp_path):
