@@ -75,8 +75,8 @@ describe("desktop mode", () => {
   });
 
   test("there is one wrapper for every command of the back end's table but the seven single-file ones", async () => {
-    const table = readFileSync(join(import.meta.dirname, "../../src/app/command_table.cpp"), "utf8");
-    const commands = [...table.matchAll(/^\s*\{"([a-z_0-9]+)", [SA],/gm)].map((m) => m[1]);
+    const table = readFileSync(join(import.meta.dirname, "../../src/app/command_list.h"), "utf8");
+    const commands = [...table.matchAll(/^\s*X\([a-z:]+, ([a-z_0-9]+), (?:Sync|Async)\)/gm)].map((m) => m[1]);
     expect(commands).toHaveLength(106);
     for (const [name, value] of Object.entries(layer)) {
       if (NOT_WRAPPERS.has(name) || name.startsWith("on") || typeof value !== "function") continue;
