@@ -18,6 +18,8 @@ async function load(probe: (paths: string[]) => unknown[] = () => []) {
     view: await import("../src/workspaces/shared/batch/view"),
     compress: await import("../src/workspaces/compress/tool"),
     outline: await import("../src/workspaces/outline/tool"),
+    rotate: await import("../src/workspaces/rotate/state"),
+    exif: await import("../src/workspaces/exif/state"),
   };
 }
 
@@ -135,6 +137,16 @@ describe("what is said of a file that never ran", () => {
         t,
       ),
     ).not.toBe("—");
+  });
+
+  test("rotate's and exif's own footers count only what a run can take", async () => {
+    const { unreadable, rotate, exif } = await load();
+    const turned = { ...rotate.rotateItemOf(source("/a.jpg"), "unsupported"), status: "done" as const };
+    const badTurn = unreadable.markUnreadable(rotate.rotateItemOf(source("/bad.jpg"), "unsupported"), "corrupt data");
+    expect(rotate.summarize([turned, badTurn])).toMatchObject({ count: 1, finished: 1, totalBytes: 20 });
+    const cleaned = { ...exif.exifItemOf(source("/a.jpg"), "failed"), status: "done" as const };
+    const badClean = unreadable.markUnreadable(exif.exifItemOf(source("/bad.jpg"), "failed"), "corrupt data");
+    expect(exif.summarize([cleaned, badClean])).toMatchObject({ total: 2, taken: 1, cleaned: 1, failed: 0 });
   });
 
   test("an export button counts what the press sends: every runnable item, the unreadable one left out", async () => {
