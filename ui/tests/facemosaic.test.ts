@@ -6,6 +6,7 @@ import { blurRadius, boxWidths, mosaicCell } from "../src/workspaces/facemosaic/
 import {
   DEFAULTS,
   NO_EDITS,
+  footerCounts,
   keptLargest,
   manualRegion,
   mosaicItemOf,
@@ -106,5 +107,19 @@ describe("preview sizes match the renderer", () => {
     expect(movedBox(box, 500, -50, 200, 100)).toEqual({ x: 160, y: 0, width: 40, height: 40 });
     expect(resizedBox(box, "se", -100, 500, 200, 100)).toEqual({ x: 10, y: 10, width: 14, height: 90 });
     expect(resizedBox(box, "nw", -50, 0, 200, 100)).toEqual({ x: 0, y: 10, width: 50, height: 40 });
+  });
+});
+
+describe("the footer's counts", () => {
+  it("counts as ready only what is not being searched, and totals only what an export sends", () => {
+    // Three photos searched, a large one still being searched, one the tool cannot read.
+    const searched = [0, 1, 2].map((i) => ({ ...item(), id: `s${i}`, path: `/p/${i}.jpg` }));
+    const searching = { ...item(), id: "big", path: "/p/big.jpg", detectStatus: "detecting" as const, detection: null };
+    const failed = { ...item(), id: "f", path: "/p/f.jpg", detectStatus: "error" as const, detection: null };
+    const unsupported = { ...item(), id: "u", path: "/p/u.bmp", format: null };
+    expect(footerCounts([...searched, searching])).toEqual({ total: 4, ready: 3, exported: 0, failed: 0 });
+    expect(footerCounts([...searched, searching, failed, unsupported])).toMatchObject({ total: 5, ready: 3 });
+    const exported = [{ ...searched[0], status: "done" as const }, { ...searched[1], status: "error" as const }, searched[2]];
+    expect(footerCounts([...exported, unsupported])).toEqual({ total: 3, ready: 3, exported: 1, failed: 1 });
   });
 });

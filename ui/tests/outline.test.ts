@@ -4,7 +4,7 @@ import { describe, expect, test } from "vitest";
 import { DEFAULT_CONFIG, applyPreset, matchingPreset, prepKey, type OutlineConfig } from "../src/workspaces/outline/config";
 import { INK, outputRect, parseColor, type Prepared } from "../src/workspaces/outline/geometry";
 import { progressPercent } from "../src/workspaces/outline/OutlineSummary";
-import { exportFormat, outlineOutputPath } from "../src/workspaces/outline/state";
+import { exportFormat, isReady, outlineItemOf, outlineOutputPath } from "../src/workspaces/outline/state";
 import type { Summary } from "../src/workspaces/shared/batch";
 
 // A 40-pixel square centred on 80 × 80, padded by 16: what the back end prepares for it.
@@ -173,4 +173,16 @@ describe("the footer's progress", () => {
     ["nothing exported yet", summary(3, 0, 0), false, 0],
     ["an empty list", summary(0, 0, 0), true, 0],
   ])("%s", (_, s, running, percent) => expect(progressPercent(s, running)).toBe(percent));
+});
+
+test("the footer counts as ready only the images not being prepared", () => {
+  const base = outlineItemOf({ path: "/p/a.png", name: "a.png", sizeBytes: 10, width: 80, height: 80, src: "" }, "unsupported");
+  const cases = [
+    [null, true],
+    ["ready", true],
+    ["preparing", false],
+    ["error", false],
+  ] as const;
+  for (const [prepareStatus, ready] of cases) expect(isReady({ ...base, prepareStatus })).toBe(ready);
+  expect(isReady({ ...base, unreadable: "corrupt data", format: null })).toBe(false);
 });

@@ -14,6 +14,12 @@ async function load(probe: (paths: string[]) => unknown[] = () => []) {
     unreadable: await import("../src/workspaces/shared/unreadable"),
     items: await import("../src/workspaces/shared/items"),
     runner: await import("../src/workspaces/shared/batch/batchRunner"),
+    summary: await import("../src/workspaces/shared/batch/summary"),
+    view: await import("../src/workspaces/shared/batch/view"),
+    compress: await import("../src/workspaces/compress/tool"),
+    outline: await import("../src/workspaces/outline/tool"),
+    rotate: await import("../src/workspaces/rotate/state"),
+    exif: await import("../src/workspaces/exif/state"),
   };
 }
 
@@ -98,5 +104,67 @@ describe("a run that ends with failures", () => {
   ] as const)("names the first failed file and its reason: %s", async (_what, failures, text) => {
     const { runner } = await load();
     expect(runner.failureSummary(failures, t as never)).toBe(text);
+  });
+});
+
+describe("what is said of a file that never ran", () => {
+  test("five compressed and one unreadable: the summary reads 5 / 5, the list's result cells a dash", async () => {
+    const { unreadable, items, summary, view, compress } = await load();
+    const done = Array.from({ length: 5 }, (_, i) => ({
+      ...items.makeItem(source(`/${i}.jpg`), "jpeg"),
+      status: "done" as const,
+      bytesOut: 6,
+      elapsedMs: 3,
+    }));
+    const bad = unreadable.markUnreadable(items.makeItem(source("/bad.jpg"), "jpeg"), "corrupt data");
+    expect(summary.summarize([...done, bad])).toMatchObject({ count: 5, finished: 5, done: 5, totalBytes: 60 });
+    const t = (key: string) => key;
+    const cells = Object.fromEntries(compress.COMPRESS_VIEW.columns.map((c) => [c.id, view.cellOf(c, bad, t)]));
+    expect(cells).toMatchObject({ compressed: "—", saved: "—", time: "—", dims: "4 × 3" });
+    expect(
+      view.cellOf(
+        compress.COMPRESS_VIEW.columns.find((c) => c.id === "original")!,
+        bad,
+        t,
+      ),
+    ).toBe("10 B");
+    // A failure of a file that did run still reads as one.
+    const failed = { ...done[0], status: "error" as const, bytesOut: null, error: "disk full" };
+    expect(
+      view.cellOf(
+        compress.COMPRESS_VIEW.columns.find((c) => c.id === "compressed")!,
+        failed,
+        t,
+      ),
+    ).not.toBe("—");
+  });
+
+  test("rotate's and exif's own footers count only what a run can take", async () => {
+    const { unreadable, rotate, exif } = await load();
+    const turned = { ...rotate.rotateItemOf(source("/a.jpg"), "unsupported"), status: "done" as const };
+    const badTurn = unreadable.markUnreadable(rotate.rotateItemOf(source("/bad.jpg"), "unsupported"), "corrupt data");
+    expect(rotate.summarize([turned, badTurn])).toMatchObject({ count: 1, finished: 1, totalBytes: 20 });
+    const cleaned = { ...exif.exifItemOf(source("/a.jpg"), "failed"), status: "done" as const };
+    const badClean = unreadable.markUnreadable(exif.exifItemOf(source("/bad.jpg"), "failed"), "corrupt data");
+    expect(exif.summarize([cleaned, badClean])).toMatchObject({ total: 2, taken: 1, cleaned: 1, failed: 0 });
+  });
+
+  test("an export button counts what the press sends: every runnable item, the unreadable one left out", async () => {
+    const { unreadable, items, runner, outline } = await load();
+    const tool = outline.OUTLINE_TOOL;
+    // After a cancel: two exported, two back to pending, one never readable.
+    const list = [
+      { ...items.makeItem(source("/a.jpg"), "jpeg"), status: "done" as const, bytesOut: 5 },
+      { ...items.makeItem(source("/b.jpg"), "jpeg"), status: "done" as const, bytesOut: 5 },
+      items.makeItem(source("/c.jpg"), "jpeg"),
+      unreadable.markUnreadable(items.makeItem(source("/bad.jpg"), "jpeg"), "corrupt data"),
+      items.makeItem(source("/d.jpg"), "jpeg"),
+    ] as never[];
+    expect(runner.runCandidates(tool, list, tool.defaults).map((i: { path: string }) => i.path)).toEqual([
+      "/a.jpg",
+      "/b.jpg",
+      "/c.jpg",
+      "/d.jpg",
+    ]);
   });
 });

@@ -6,7 +6,7 @@ import { Tip } from "../../components/Tip";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { clamp, formatBytes } from "../../lib/format";
 import { CompareDivider } from "../shared/CompareDivider";
-import { BatchItemMenu, SizeDelta } from "../shared/batch";
+import { BatchItemMenu, SizeDelta, UnreadableNote } from "../shared/batch";
 import type { CompressItem } from "./state";
 import { COMPRESS_VIEW } from "./tool";
 
@@ -82,6 +82,8 @@ export function BeforeAfterViewer({ item, t }: { item: CompressItem; t: Translat
             t("compress.compare.hint")
           ) : item.status === "running" ? (
             t("compress.status.running")
+          ) : item.unreadable ? (
+            <UnreadableNote reason={item.unreadable} t={t} />
           ) : item.status === "error" ? (
             <Tip label={item.error ?? ""}>
               <span className="is-error">{t("compress.status.error")}</span>

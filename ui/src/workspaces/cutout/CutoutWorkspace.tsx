@@ -236,7 +236,11 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
                 </div>
               </div>
               {brushing && <div ref={resultBrush} className={clsx("editing-stage-brush", brushClass)} aria-hidden />}
-              {!(model.hasSelection && mask) && !encoding && <p className="cutout-result-hint">{t("cutout.result.emptyHint")}</p>}
+              {!(model.hasSelection && mask) && !encoding && (
+                <p className="cutout-result-hint">
+                  {t(model.nothingSelected ? "cutout.result.nothingSelected" : "cutout.result.emptyHint")}
+                </p>
+              )}
               <div className="cutout-backdrops">
                 {(Object.keys(S.BACKDROPS) as S.Backdrop[]).map((b) => (
                   <Tip key={b} label={t(`cutout.backdrop.${b}`)}>

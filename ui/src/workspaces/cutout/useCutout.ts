@@ -56,6 +56,9 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
   const [tile, setTile] = useState<{ url: string; rect: Rect } | null>(null); // the full-scale detail
   const lastBase = useRef<{ present: S.Snapshot; scale: number | null; session: string } | null>(null);
   const [hasSelection, setHasSelection] = useState(false);
+  // The snapshot the last mask answer was for: until the present one is answered, whether it
+  // selects anything is not known, and the previous answer must not enable Export.
+  const [answeredFor, setAnsweredFor] = useState<S.Snapshot | null>(null);
   const [stale, setStale] = useState(false);
   const [encoding, setEncoding] = useState(false);
   const [refining, setRefining] = useState(false);
@@ -183,6 +186,7 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
         if (!masks.isLatest(ticket)) return;
         setFastMask(answer.maskDataUrl);
         setHasSelection(answer.hasSelection);
+        setAnsweredFor(present);
       })
       .catch((error) => console.warn("cutout fast mask", errorText(error)));
   }, [sessionId, present, content, longSide]); // eslint-disable-line react-hooks/exhaustive-deps
@@ -212,7 +216,7 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
         if (!refines.isLatest(ticket)) return;
         const preview = answer.hasSelection ? answer.previewPath : null;
         setRefined(preview ? assetUrl(preview) : null);
-        if (!preview) setHasSelection(false); // the refined matte found nothing: no selection
+        if (!preview) (setHasSelection(false), setAnsweredFor(present)); // the refined matte found nothing: no selection
         setStale(false);
         lastBase.current = { present, scale, session: id };
       }
@@ -260,7 +264,10 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
     output,
     overwrite: true,
   });
-  const canExport = desktop && !!sessionId && !!doc?.path && hasSelection && !encoding && !exporting && !copying;
+  const known = answeredFor === present;
+  const canExport = desktop && !!sessionId && !!doc?.path && hasSelection && known && !encoding && !exporting && !copying;
+  // The selection was asked for and came back empty (an erased subject, a lone negative point).
+  const nothingSelected = content && known && !hasSelection;
   const exportImage = async () => {
     if (!canExport || !doc) return;
     setExporting(true);
@@ -304,6 +311,7 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
     refined,
     tile,
     hasSelection,
+    nothingSelected,
     stale,
     encoding,
     refining,

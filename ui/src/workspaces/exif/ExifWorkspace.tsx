@@ -48,9 +48,9 @@ function Footer({ summary, t }: { summary: ExifSummary; t: TranslateFn }) {
   const processed = summary.cleaned + summary.skipped + summary.failed;
   return (
     <footer className="summary-bar" data-testid="summary">
-      <ProgressBar percent={summary.total > 0 ? Math.round((processed / summary.total) * 100) : 0} className="summary-progress" />
+      <ProgressBar percent={summary.taken > 0 ? Math.round((processed / summary.taken) * 100) : 0} className="summary-progress" />
       <span className="summary-sizes" data-testid="exif-footer">
-        {t("exif.footer.stats", { cleaned: summary.cleaned, total: summary.total, skipped: summary.skipped })}
+        {t("exif.footer.stats", { cleaned: summary.cleaned, total: summary.taken, skipped: summary.skipped })}
         {summary.removedBytes > 0 && ` · ${t("exif.footer.removed", { size: formatBytes(summary.removedBytes) })}`}
       </span>
     </footer>

@@ -201,6 +201,7 @@ export function applyResult(item: ExifItem, result: ItemResult<ExifOutcome>, fai
 
 export interface ExifSummary {
   total: number;
+  taken: number; // what a run can take: a file unreadable at intake never runs
   withMetadata: number;
   withGps: number;
   cleaned: number;
@@ -210,8 +211,10 @@ export interface ExifSummary {
 }
 
 export function summarize(items: readonly ExifItem[]): ExifSummary {
-  const s: ExifSummary = { total: items.length, withMetadata: 0, withGps: 0, cleaned: 0, skipped: 0, failed: 0, removedBytes: 0 };
+  const s: ExifSummary = { total: items.length, taken: 0, withMetadata: 0, withGps: 0, cleaned: 0, skipped: 0, failed: 0, removedBytes: 0 };
   for (const item of items) {
+    if (item.unreadable) continue;
+    s.taken += 1;
     if (item.report?.hasRemovableAll) s.withMetadata += 1;
     if (item.report?.hasGps) s.withGps += 1;
     if (item.status === "done") s.cleaned += 1;

@@ -5,27 +5,23 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes } from "../../lib/format";
 import { notify } from "../../shell/toast";
 import { ProgressBar } from "../shared/controls";
-import type { MosaicItem } from "./state";
+import { footerCounts, type MosaicItem } from "./state";
 import type { FaceMosaicModel } from "./tool";
 
 export function FaceMosaicFooter({ model, selected, t }: { model: FaceMosaicModel; selected: MosaicItem | null; t: TranslateFn }) {
   const { items, running } = model;
-  const exported = items.filter((i) => i.status === "done").length;
-  const failed = items.filter((i) => i.status === "error").length;
+  const { total, ready, exported, failed } = footerCounts(items);
   const out = items.reduce((sum, i) => sum + (i.status === "done" ? (i.bytesOut ?? 0) : 0), 0);
   const text = running
-    ? t("faceMosaic.status.exporting", { done: exported + failed, total: items.length })
+    ? t("faceMosaic.status.exporting", { done: exported + failed, total })
     : exported > 0
-      ? t("faceMosaic.status.exported", { done: exported, total: items.length })
-      : t("faceMosaic.status.ready", { count: items.length });
+      ? t("faceMosaic.status.exported", { done: exported, total })
+      : t("faceMosaic.status.ready", { count: ready });
   const shown = running || exported + failed > 0;
   const output = selected?.status === "done" ? selected.outputPath : null;
   return (
     <footer className="summary-bar" data-testid="summary">
-      <ProgressBar
-        percent={shown && items.length > 0 ? Math.round(((exported + failed) / items.length) * 100) : 0}
-        className="summary-progress"
-      />
+      <ProgressBar percent={shown && total > 0 ? Math.round(((exported + failed) / total) * 100) : 0} className="summary-progress" />
       <span className="summary-count is-mono">
         {text}
         {failed > 0 && ` · ${t("faceMosaic.status.failed", { count: failed })}`}

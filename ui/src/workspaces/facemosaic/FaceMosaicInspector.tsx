@@ -36,7 +36,7 @@ export function FaceMosaicInspector({ model, t, regions, copying, onCopy, onEdit
   };
   const finished = model.items.filter((i) => i.status === "done" || i.status === "error").length;
   const autoCount = regions.filter((r) => r.source === "auto").length;
-  const canExport = desktop && !running && model.items.length > 0 && outputProblem(model.output) === null;
+  const canExport = desktop && !running && model.toRun.length > 0 && outputProblem(model.output) === null;
   const pickSticker = async () => {
     const path = await pickImage({ title: t("faceMosaic.sticker.custom"), extensions: ["png", "webp"] });
     if (path) set({ customStickerPath: path });
@@ -66,8 +66,8 @@ export function FaceMosaicInspector({ model, t, regions, copying, onCopy, onEdit
             running={running}
             cancelling={model.cancelling}
             canRun={canExport}
-            actionText={model.items.length > 1 ? t("faceMosaic.exportCount", { count: model.items.length }) : t("faceMosaic.export")}
-            runningText={t("faceMosaic.status.exporting", { done: finished, total: model.items.length })}
+            actionText={model.toRun.length > 1 ? t("faceMosaic.exportCount", { count: model.toRun.length }) : t("faceMosaic.export")}
+            runningText={t("faceMosaic.status.exporting", { done: finished, total: model.toRun.length })}
             onRun={() => void model.run()}
             onCancel={model.cancel}
             cancelTexts={{ cancel: t("settings.models.cancel"), cancelling: t("batch.cancelling") }}

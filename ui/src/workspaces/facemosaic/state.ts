@@ -5,7 +5,7 @@ import { clamp } from "../../lib/format";
 import { joinPath, sanitizeSuffix, splitFileName } from "../../lib/paths";
 import type { ItemResult } from "../shared/batchRun";
 import { sourceFormatOf, type SourceFormat } from "../shared/formats";
-import { applyFileResult, makeItem, type ImageItem, type ItemSource } from "../shared/items";
+import { applyFileResult, isRunnable, makeItem, type ImageItem, type ItemSource } from "../shared/items";
 import type { OutputSettings } from "../shared/naming";
 
 export const TOOL_ID = "face-mosaic";
@@ -278,3 +278,25 @@ export interface MosaicOutcome {
 // A failure of the whole command is not the item's: it goes back to idle, to be exported again.
 export const applyResult = (item: MosaicItem, result: ItemResult<MosaicOutcome>, failedText: string): MosaicItem =>
   result.kind === "error" && result.command ? { ...item, status: "pending", error: null } : applyFileResult(item, result, failedText);
+
+// A face search still going on (or failed) is not ready, though an export would send the image
+// for the back end to search itself: the footer counts only what is ready.
+export const isReady = (item: MosaicItem): boolean =>
+  isRunnable(item) && item.detectStatus !== "detecting" && item.detectStatus !== "error";
+
+export interface FooterCounts {
+  total: number; // the images an export sends
+  ready: number;
+  exported: number;
+  failed: number;
+}
+
+export function footerCounts(items: readonly MosaicItem[]): FooterCounts {
+  const sent = items.filter(isRunnable);
+  return {
+    total: sent.length,
+    ready: sent.filter(isReady).length,
+    exported: sent.filter((i) => i.status === "done").length,
+    failed: sent.filter((i) => i.status === "error").length,
+  };
+}

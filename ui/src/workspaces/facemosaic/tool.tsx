@@ -63,7 +63,7 @@ export type FaceMosaicModel = ReturnType<typeof useFaceMosaic>;
 const exported = (item: MosaicItem) => item.status === "done" && item.bytesOut !== null;
 
 // The chip: a spinner while detecting, an error mark when detection or export failed, a check
-// once exported; then the count of faces to mask once detected, else a dash.
+// once exported; then the count of faces to mask once detected, the search while it runs, else a dash.
 function FacesChip({ item, minConfidence, t }: { item: MosaicItem; minConfidence: number; t: TranslateFn }) {
   const failure = item.detectStatus === "error" ? (item.detectError ?? t("faceMosaic.status.detectFailed")) : item.error;
   const mark =
@@ -80,7 +80,7 @@ function FacesChip({ item, minConfidence, t }: { item: MosaicItem; minConfidence
     ) : null;
   const text =
     item.detectStatus === "detecting"
-      ? "..."
+      ? t("faceMosaic.status.detecting")
       : item.detectStatus === "done"
         ? t("faceMosaic.facesBadge", { count: regionsOf(item, minConfidence).filter((r) => r.enabled).length })
         : "—";

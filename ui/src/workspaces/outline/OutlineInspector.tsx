@@ -74,7 +74,7 @@ export function OutlineInspector(props: Props) {
   const canRun =
     desktop &&
     !running &&
-    model.items.length > 0 &&
+    model.toRun.length > 0 &&
     props.ready &&
     outputProblem({ ...model.output, suffix: model.output.suffix || "-outline" }) === null;
   return (
@@ -101,7 +101,7 @@ export function OutlineInspector(props: Props) {
             cancelling={model.cancelling}
             canRun={canRun}
             actionText={
-              model.items.length > 1 ? t("outline.action.exportCount", { count: model.items.length }) : t("outline.action.exportSingle")
+              model.toRun.length > 1 ? t("outline.action.exportCount", { count: model.toRun.length }) : t("outline.action.exportSingle")
             }
             actionTitle={`${t("tool.outline.action")} (${shortcutLabel("↵", platform, { names: keyNames(t) })})`}
             runningText={t("outline.status.running")}

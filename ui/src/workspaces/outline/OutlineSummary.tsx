@@ -4,7 +4,7 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatElapsed } from "../../lib/format";
 import type { Summary } from "../shared/batch";
 import { ProgressBar } from "../shared/controls";
-import type { OutlineItem } from "./state";
+import { isReady, type OutlineItem } from "./state";
 
 /** Finished over total while exporting; otherwise full only once every item is done. */
 export function progressPercent(summary: Summary, running: boolean): number {
@@ -32,7 +32,7 @@ export function OutlineSummary({
       : t("outline.status.running")
     : summary.done > 0
       ? t("outline.status.completedSummary", { done: summary.done, total: summary.count })
-      : t("outline.status.readySummary", { count: summary.count });
+      : t("outline.status.readySummary", { count: items.filter(isReady).length });
   return (
     <footer className="summary-bar" data-testid="summary">
       <ProgressBar percent={progressPercent(summary, running)} className="summary-progress" />

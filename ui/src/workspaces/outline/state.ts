@@ -4,7 +4,7 @@ import { joinPath, sanitizeSuffix, splitFileName } from "../../lib/paths";
 import { BIREFNET_MODEL_ID } from "../../models/ids";
 import type { ItemResult } from "../shared/batchRun";
 import { sourceFormatOf, type SourceFormat } from "../shared/formats";
-import { applyFileResult, makeItem, type ImageItem, type ItemSource } from "../shared/items";
+import { applyFileResult, isRunnable, makeItem, type ImageItem, type ItemSource } from "../shared/items";
 import { outputFolderOf, type OutputSettings } from "../shared/naming";
 import type { OutlineConfig } from "./config";
 import type { Prepared } from "./geometry";
@@ -98,3 +98,7 @@ export function applyResult(item: OutlineItem, result: ItemResult<OutlineOutcome
   const o = result.outcome;
   return { ...next, outputWidth: o.width, outputHeight: o.height, outputFormat: o.outputFormat, reusedCache: o.reusedCache };
 }
+
+// Ready to export: an item an export takes whose preview is not being prepared (or failed to be).
+export const isReady = (item: OutlineItem): boolean =>
+  isRunnable(item) && item.prepareStatus !== "preparing" && item.prepareStatus !== "error";

@@ -241,9 +241,12 @@ export interface Summary {
 }
 
 export function summarize(items: readonly RotateItem[]): Summary {
-  const s: Summary = { count: items.length, finished: 0, modified: 0, done: 0, skipped: 0, runnable: 0, totalBytes: 0 };
+  const s: Summary = { count: 0, finished: 0, modified: 0, done: 0, skipped: 0, runnable: 0, totalBytes: 0 };
   for (const item of items) {
     s.totalBytes += item.sizeBytes;
+    // A file unreadable at intake is never run: neither counted nor finished.
+    if (item.unreadable) continue;
+    s.count += 1;
     if (isRunnable(item)) s.runnable += 1;
     if (isChanged(item)) s.modified += 1;
     if (item.status === "done") s.done += 1;

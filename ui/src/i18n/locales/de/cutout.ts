@@ -24,6 +24,7 @@ export const cutout: Translation<typeof english> = {
   "cutout.pane.original": "Original",
   "cutout.pane.result": "Freistellung",
   "cutout.result.emptyHint": "Links klicken oder ziehen, um das Motiv auszuwählen",
+  "cutout.result.nothingSelected": "Nichts ausgewählt",
   "cutout.backdrop.checker": "Transparentes Raster",
   "cutout.backdrop.white": "Weißer Hintergrund",
   "cutout.backdrop.black": "Schwarzer Hintergrund",

@@ -30,6 +30,7 @@ export const facemosaic: Translation<typeof english> = {
   "faceMosaic.status.failed": "{count} fehlgeschlagen",
   "faceMosaic.status.done": "Exportiert",
   "faceMosaic.status.detectFailed": "Erkennung fehlgeschlagen",
+  "faceMosaic.status.detecting": "Wird erkannt…",
   "faceMosaic.style.label": "Stil",
   "faceMosaic.style.mosaic": "Mosaik",
   "faceMosaic.style.blur": "Weichzeichnen",

@@ -21,6 +21,7 @@ export const cutout = {
   "cutout.pane.original": "Original",
   "cutout.pane.result": "Cutout",
   "cutout.result.emptyHint": "Click or drag on the left image to select subject",
+  "cutout.result.nothingSelected": "Nothing is selected",
   "cutout.backdrop.checker": "Transparent grid",
   "cutout.backdrop.white": "White background",
   "cutout.backdrop.black": "Black background",

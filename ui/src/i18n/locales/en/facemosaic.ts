@@ -26,6 +26,7 @@ export const facemosaic = {
   "faceMosaic.status.failed": "{count} failed",
   "faceMosaic.status.done": "Exported",
   "faceMosaic.status.detectFailed": "Detection failed",
+  "faceMosaic.status.detecting": "Detecting…",
   "faceMosaic.style.label": "Style",
   "faceMosaic.style.mosaic": "Mosaic",
   "faceMosaic.style.blur": "Blur",

@@ -24,6 +24,7 @@ export const cutout: Translation<typeof english> = {
   "cutout.pane.original": "Original",
   "cutout.pane.result": "Recorte",
   "cutout.result.emptyHint": "Haz clic o arrastra en la imagen izquierda para seleccionar el sujeto",
+  "cutout.result.nothingSelected": "No hay nada seleccionado",
   "cutout.backdrop.checker": "Cuadrícula transparente",
   "cutout.backdrop.white": "Fondo blanco",
   "cutout.backdrop.black": "Fondo negro",

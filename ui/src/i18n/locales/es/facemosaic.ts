@@ -30,6 +30,7 @@ export const facemosaic: Translation<typeof english> = {
   "faceMosaic.status.failed": "{count} con error",
   "faceMosaic.status.done": "Exportada",
   "faceMosaic.status.detectFailed": "La detección falló",
+  "faceMosaic.status.detecting": "Detectando…",
   "faceMosaic.style.label": "Estilo",
   "faceMosaic.style.mosaic": "Mosaico",
   "faceMosaic.style.blur": "Desenfoque",

@@ -24,6 +24,7 @@ export const cutout: Translation<typeof english> = {
   "cutout.pane.original": "Original",
   "cutout.pane.result": "Détourage",
   "cutout.result.emptyHint": "Cliquez ou faites glisser sur l'image de gauche pour sélectionner le sujet",
+  "cutout.result.nothingSelected": "Aucune sélection",
   "cutout.backdrop.checker": "Grille transparente",
   "cutout.backdrop.white": "Fond blanc",
   "cutout.backdrop.black": "Fond noir",

@@ -30,6 +30,7 @@ export const facemosaic: Translation<typeof english> = {
   "faceMosaic.status.failed": "{count} en échec",
   "faceMosaic.status.done": "Exportée",
   "faceMosaic.status.detectFailed": "Échec de la détection",
+  "faceMosaic.status.detecting": "Détection…",
   "faceMosaic.style.label": "Style",
   "faceMosaic.style.mosaic": "Mosaïque",
   "faceMosaic.style.blur": "Flou",

@@ -24,6 +24,7 @@ export const cutout: Translation<typeof english> = {
   "cutout.pane.original": "Asli",
   "cutout.pane.result": "Potongan",
   "cutout.result.emptyHint": "Klik atau seret pada gambar kiri untuk memilih subjek",
+  "cutout.result.nothingSelected": "Tidak ada yang dipilih",
   "cutout.backdrop.checker": "Kisi transparan",
   "cutout.backdrop.white": "Latar putih",
   "cutout.backdrop.black": "Latar hitam",

@@ -30,6 +30,7 @@ export const facemosaic: Translation<typeof english> = {
   "faceMosaic.status.failed": "{count} gagal",
   "faceMosaic.status.done": "Diekspor",
   "faceMosaic.status.detectFailed": "Deteksi gagal",
+  "faceMosaic.status.detecting": "Mendeteksi…",
   "faceMosaic.style.label": "Gaya",
   "faceMosaic.style.mosaic": "Mosaik",
   "faceMosaic.style.blur": "Buram",

@@ -24,6 +24,7 @@ export const cutout: Translation<typeof english> = {
   "cutout.pane.original": "Originale",
   "cutout.pane.result": "Ritaglio",
   "cutout.result.emptyHint": "Fai clic o trascina sull'immagine a sinistra per selezionare il soggetto",
+  "cutout.result.nothingSelected": "Nessuna selezione",
   "cutout.backdrop.checker": "Griglia trasparente",
   "cutout.backdrop.white": "Sfondo bianco",
   "cutout.backdrop.black": "Sfondo nero",

@@ -30,6 +30,7 @@ export const facemosaic: Translation<typeof english> = {
   "faceMosaic.status.failed": "{count} non riuscite",
   "faceMosaic.status.done": "Esportata",
   "faceMosaic.status.detectFailed": "Rilevamento non riuscito",
+  "faceMosaic.status.detecting": "Rilevamento…",
   "faceMosaic.style.label": "Stile",
   "faceMosaic.style.mosaic": "Mosaico",
   "faceMosaic.style.blur": "Sfocatura",

@@ -24,6 +24,7 @@ export const cutout: Translation<typeof english> = {
   "cutout.pane.original": "元画像",
   "cutout.pane.result": "切り抜き",
   "cutout.result.emptyHint": "左の画像をクリックまたはドラッグして被写体を選択",
+  "cutout.result.nothingSelected": "何も選択されていません",
   "cutout.backdrop.checker": "透明グリッド",
   "cutout.backdrop.white": "白背景",
   "cutout.backdrop.black": "黒背景",

@@ -29,6 +29,7 @@ export const facemosaic: Translation<typeof english> = {
   "faceMosaic.status.failed": "{count} 件失敗",
   "faceMosaic.status.done": "書き出し済み",
   "faceMosaic.status.detectFailed": "検出に失敗しました",
+  "faceMosaic.status.detecting": "検出中…",
   "faceMosaic.style.label": "スタイル",
   "faceMosaic.style.mosaic": "モザイク",
   "faceMosaic.style.blur": "ぼかし",

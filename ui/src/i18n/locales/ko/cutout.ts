@@ -24,6 +24,7 @@ export const cutout: Translation<typeof english> = {
   "cutout.pane.original": "원본",
   "cutout.pane.result": "누끼",
   "cutout.result.emptyHint": "왼쪽 이미지를 클릭하거나 드래그해 피사체를 선택하세요",
+  "cutout.result.nothingSelected": "선택된 항목이 없습니다",
   "cutout.backdrop.checker": "투명 격자",
   "cutout.backdrop.white": "흰색 배경",
   "cutout.backdrop.black": "검은색 배경",

@@ -29,6 +29,7 @@ export const facemosaic: Translation<typeof english> = {
   "faceMosaic.status.failed": "{count}개 실패",
   "faceMosaic.status.done": "내보냄",
   "faceMosaic.status.detectFailed": "감지 실패",
+  "faceMosaic.status.detecting": "감지 중…",
   "faceMosaic.style.label": "스타일",
   "faceMosaic.style.mosaic": "모자이크",
   "faceMosaic.style.blur": "흐림",

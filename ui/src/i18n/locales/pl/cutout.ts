@@ -24,6 +24,7 @@ export const cutout: Translation<typeof english> = {
   "cutout.pane.original": "Oryginał",
   "cutout.pane.result": "Wycięcie",
   "cutout.result.emptyHint": "Kliknij lub przeciągnij na lewym obrazie, aby zaznaczyć obiekt",
+  "cutout.result.nothingSelected": "Nic nie zaznaczono",
   "cutout.backdrop.checker": "Przezroczysta siatka",
   "cutout.backdrop.white": "Białe tło",
   "cutout.backdrop.black": "Czarne tło",

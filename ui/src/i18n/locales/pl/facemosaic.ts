@@ -31,6 +31,7 @@ export const facemosaic: Translation<typeof english> = {
   "faceMosaic.status.failed": "{count} nieudanych",
   "faceMosaic.status.done": "Wyeksportowano",
   "faceMosaic.status.detectFailed": "Wykrywanie nie powiodło się",
+  "faceMosaic.status.detecting": "Wykrywanie…",
   "faceMosaic.style.label": "Styl",
   "faceMosaic.style.mosaic": "Mozaika",
   "faceMosaic.style.blur": "Rozmycie",

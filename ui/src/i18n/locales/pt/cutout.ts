@@ -24,6 +24,7 @@ export const cutout: Translation<typeof english> = {
   "cutout.pane.original": "Original",
   "cutout.pane.result": "Recorte",
   "cutout.result.emptyHint": "Clique ou arraste na imagem à esquerda para selecionar o objeto",
+  "cutout.result.nothingSelected": "Nada selecionado",
   "cutout.backdrop.checker": "Grade transparente",
   "cutout.backdrop.white": "Fundo branco",
   "cutout.backdrop.black": "Fundo preto",

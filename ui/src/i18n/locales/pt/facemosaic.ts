@@ -30,6 +30,7 @@ export const facemosaic: Translation<typeof english> = {
   "faceMosaic.status.failed": "{count} com falha",
   "faceMosaic.status.done": "Exportada",
   "faceMosaic.status.detectFailed": "A detecção falhou",
+  "faceMosaic.status.detecting": "Detectando…",
   "faceMosaic.style.label": "Estilo",
   "faceMosaic.style.mosaic": "Mosaico",
   "faceMosaic.style.blur": "Desfoque",

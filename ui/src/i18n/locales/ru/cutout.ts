@@ -24,6 +24,7 @@ export const cutout: Translation<typeof english> = {
   "cutout.pane.original": "Оригинал",
   "cutout.pane.result": "Вырезка",
   "cutout.result.emptyHint": "Щёлкните или проведите по левому изображению, чтобы выделить объект",
+  "cutout.result.nothingSelected": "Ничего не выделено",
   "cutout.backdrop.checker": "Прозрачная сетка",
   "cutout.backdrop.white": "Белый фон",
   "cutout.backdrop.black": "Чёрный фон",

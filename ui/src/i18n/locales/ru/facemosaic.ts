@@ -31,6 +31,7 @@ export const facemosaic: Translation<typeof english> = {
   "faceMosaic.status.failed": "Ошибок: {count}",
   "faceMosaic.status.done": "Экспортировано",
   "faceMosaic.status.detectFailed": "Не удалось найти лица",
+  "faceMosaic.status.detecting": "Поиск лиц…",
   "faceMosaic.style.label": "Стиль",
   "faceMosaic.style.mosaic": "Мозаика",
   "faceMosaic.style.blur": "Размытие",

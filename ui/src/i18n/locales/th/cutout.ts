@@ -24,6 +24,7 @@ export const cutout: Translation<typeof english> = {
   "cutout.pane.original": "ต้นฉบับ",
   "cutout.pane.result": "ภาพตัด",
   "cutout.result.emptyHint": "คลิกหรือลากบนภาพด้านซ้ายเพื่อเลือกวัตถุ",
+  "cutout.result.nothingSelected": "ยังไม่ได้เลือกสิ่งใด",
   "cutout.backdrop.checker": "ตารางโปร่งใส",
   "cutout.backdrop.white": "พื้นหลังสีขาว",
   "cutout.backdrop.black": "พื้นหลังสีดำ",

@@ -29,6 +29,7 @@ export const facemosaic: Translation<typeof english> = {
   "faceMosaic.status.failed": "ล้มเหลว {count}",
   "faceMosaic.status.done": "ส่งออกแล้ว",
   "faceMosaic.status.detectFailed": "ตรวจจับไม่สำเร็จ",
+  "faceMosaic.status.detecting": "กำลังตรวจจับ…",
   "faceMosaic.style.label": "รูปแบบ",
   "faceMosaic.style.mosaic": "โมเสก",
   "faceMosaic.style.blur": "เบลอ",

@@ -24,6 +24,7 @@ export const cutout: Translation<typeof english> = {
   "cutout.pane.original": "Orijinal",
   "cutout.pane.result": "Kesim",
   "cutout.result.emptyHint": "Nesneyi seçmek için soldaki görüntüye tıklayın veya sürükleyin",
+  "cutout.result.nothingSelected": "Hiçbir şey seçili değil",
   "cutout.backdrop.checker": "Şeffaf ızgara",
   "cutout.backdrop.white": "Beyaz arka plan",
   "cutout.backdrop.black": "Siyah arka plan",

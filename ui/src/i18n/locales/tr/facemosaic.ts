@@ -29,6 +29,7 @@ export const facemosaic: Translation<typeof english> = {
   "faceMosaic.status.failed": "{count} başarısız",
   "faceMosaic.status.done": "Dışa aktarıldı",
   "faceMosaic.status.detectFailed": "Algılama başarısız",
+  "faceMosaic.status.detecting": "Algılanıyor…",
   "faceMosaic.style.label": "Stil",
   "faceMosaic.style.mosaic": "Mozaik",
   "faceMosaic.style.blur": "Bulanıklık",

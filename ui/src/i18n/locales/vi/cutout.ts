@@ -24,6 +24,7 @@ export const cutout: Translation<typeof english> = {
   "cutout.pane.original": "Ảnh gốc",
   "cutout.pane.result": "Ảnh tách",
   "cutout.result.emptyHint": "Nhấp hoặc kéo trên ảnh bên trái để chọn chủ thể",
+  "cutout.result.nothingSelected": "Chưa chọn gì",
   "cutout.backdrop.checker": "Lưới trong suốt",
   "cutout.backdrop.white": "Nền trắng",
   "cutout.backdrop.black": "Nền đen",

@@ -30,6 +30,7 @@ export const facemosaic: Translation<typeof english> = {
   "faceMosaic.status.failed": "{count} lỗi",
   "faceMosaic.status.done": "Đã xuất",
   "faceMosaic.status.detectFailed": "Nhận diện thất bại",
+  "faceMosaic.status.detecting": "Đang nhận diện…",
   "faceMosaic.style.label": "Kiểu",
   "faceMosaic.style.mosaic": "Khảm",
   "faceMosaic.style.blur": "Làm mờ",

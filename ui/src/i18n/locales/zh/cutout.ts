@@ -24,6 +24,7 @@ export const cutout: Translation<typeof english> = {
   "cutout.pane.original": "原图",
   "cutout.pane.result": "抠图",
   "cutout.result.emptyHint": "在左侧图片上点击或拖动以选择主体",
+  "cutout.result.nothingSelected": "未选中任何内容",
   "cutout.backdrop.checker": "透明网格",
   "cutout.backdrop.white": "白色背景",
   "cutout.backdrop.black": "黑色背景",

@@ -29,6 +29,7 @@ export const facemosaic: Translation<typeof english> = {
   "faceMosaic.status.failed": "{count} 个失败",
   "faceMosaic.status.done": "已导出",
   "faceMosaic.status.detectFailed": "检测失败",
+  "faceMosaic.status.detecting": "正在检测…",
   "faceMosaic.style.label": "样式",
   "faceMosaic.style.mosaic": "马赛克",
   "faceMosaic.style.blur": "模糊",

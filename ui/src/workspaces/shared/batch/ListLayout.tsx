@@ -10,7 +10,7 @@ import type { AnyItem } from "../items";
 import { noteRender } from "../probes";
 import { Thumbnail } from "../Thumbnail";
 import { BatchListMenu, UnreadableNote, ViewStatusMark } from "./parts";
-import type { BatchView, LayoutProps } from "./view";
+import { cellOf, type BatchView, type LayoutProps } from "./view";
 
 const ROW_HEIGHT = 48;
 const ROW_THUMB_EDGE = 96;
@@ -67,7 +67,7 @@ function RowOf<I extends AnyItem>({
       </div>
       {view.columns.map((column) => (
         <div key={column.id} role="cell" className={column.mono ? "is-mono" : undefined} data-cell={column.id}>
-          {column.cell(item, t)}
+          {cellOf(column, item, t)}
         </div>
       ))}
       <div role="cell" className="batch-cell-remove">

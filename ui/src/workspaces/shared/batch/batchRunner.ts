@@ -26,6 +26,18 @@ export function failureSummary(failures: readonly Failure[], t: TranslateFn): st
   return `${first.name} — ${reason}${more > 0 ? ` (${t("problem.andMore", { count: more })})` : ""}`;
 }
 
+/**
+ * The items a press of the run button sends, before the tool sets any aside: what a run button
+ * counts. A file that could not be read at intake is never sent, whatever the tool takes.
+ */
+export function runCandidates<I extends AnyItem, P extends object>(
+  tool: Pick<BatchTool<I, unknown, unknown, P>, "candidates">,
+  items: readonly I[],
+  params: P,
+): I[] {
+  return (tool.candidates ?? defaultCandidates)(items, params).filter((item) => !item.unreadable);
+}
+
 type StartHooks<I extends AnyItem> = Pick<BatchTool<I, unknown, unknown, object>, "started" | "phased" | "waiting">;
 
 const startedOf =
@@ -56,8 +68,7 @@ export function useBatchRun<I extends AnyItem, O, R, P extends object>(
   const run = useCallback(async (): Promise<O[]> => {
     const { items: list, output: settings, params: current, running: already } = live.current;
     if (already || !desktop) return [];
-    // A file that could not be read at intake is never sent, whatever the tool takes.
-    const candidates = (tool.candidates ?? defaultCandidates)(list, current).filter((item) => !item.unreadable);
+    const candidates = runCandidates(tool, list, current);
     if (candidates.length === 0) return [];
     const problem = (tool.problem ?? outputProblem)(settings, current);
     if (problem) {

@@ -25,7 +25,7 @@ export { ListLayout } from "./ListLayout";
 export { SidebarLayout } from "./SidebarLayout";
 export { ItemCard, type ItemCardProps } from "./ItemCard";
 export { AddTile } from "./AddTile";
-export { BatchItemMenu, BatchListMenu, SizeDelta, SizeLine, StatusMark, columns } from "./parts";
+export { BatchItemMenu, BatchListMenu, SizeDelta, SizeLine, StatusMark, UnreadableNote, columns } from "./parts";
 export { useElementWidth } from "./useElementWidth";
 export { summarize, type Summary } from "./summary";
 export { SummaryBar, type SummaryTexts } from "./SummaryBar";

@@ -164,6 +164,7 @@ export const columns = {
   dims: (header: string): ListColumn<AnyItem> => ({
     id: "dims",
     header,
+    source: true,
     width: "1.3fr",
     mono: true,
     cell: (item) => (item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : "—"),
@@ -171,12 +172,14 @@ export const columns = {
   format: (header: string): ListColumn<AnyItem> => ({
     id: "format",
     header,
+    source: true,
     width: "0.9fr",
     cell: (item) => <FormatBadge format={item.format} />,
   }),
   original: (header: string): ListColumn<AnyItem> => ({
     id: "original",
     header,
+    source: true,
     width: "1fr",
     mono: true,
     cell: (item) => formatBytes(item.sizeBytes),

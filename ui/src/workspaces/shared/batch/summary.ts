@@ -4,7 +4,7 @@ import { sizeChangeLabel, type SizeChange } from "../../../lib/format";
 import type { AnyItem } from "../items";
 
 export interface Summary {
-  count: number;
+  count: number; // the items a run can take: a file unreadable at intake never runs, so it is not counted
   finished: number; // done, failed, and the tool's other finished statuses
   done: number;
   totalBytes: number;
@@ -15,13 +15,16 @@ export interface Summary {
 
 /** One pass over the list; `alsoFinished` names a tool's own finished statuses ("skipped"). */
 export function summarize(items: readonly AnyItem[], alsoFinished: readonly string[] = []): Summary {
-  let finished = 0,
+  let count = 0,
+    finished = 0,
     done = 0,
     totalBytes = 0,
     doneBytesIn = 0,
     doneBytesOut = 0;
   for (const item of items) {
     totalBytes += item.sizeBytes;
+    if (item.unreadable) continue;
+    count += 1;
     if (item.status === "error" || alsoFinished.includes(item.status)) finished += 1;
     if (item.status !== "done") continue;
     finished += 1;
@@ -30,7 +33,7 @@ export function summarize(items: readonly AnyItem[], alsoFinished: readonly stri
     doneBytesOut += item.bytesOut ?? 0;
   }
   return {
-    count: items.length,
+    count,
     finished,
     done,
     totalBytes,

@@ -9,7 +9,7 @@ import { pickFolder } from "../intake";
 import { throwAwayResults, type AnyItem } from "../items";
 import type { OutputSettings, SaveMode } from "../naming";
 import { useBatchIntake } from "./batchIntake";
-import { useBatchRun } from "./batchRunner";
+import { runCandidates, useBatchRun } from "./batchRunner";
 import type { BatchTool } from "./tool";
 
 // The state as the latest handler must see it, before the next render has happened.
@@ -54,6 +54,8 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
   const run = useCallback(async () => {
     await runWithOutcomes();
   }, [runWithOutcomes]);
+  // What the next press sends, so a run button counts what will run.
+  const toRun = useMemo(() => runCandidates(tool, items, params), [items, params, tool]);
 
   // Every change below is refused while a run is going on.
   const guarded =
@@ -171,6 +173,7 @@ export function useBatchWorkspace<I extends AnyItem, O, R, P extends object>(too
     clear,
     run,
     cancel,
+    toRun,
     runWithOutcomes, // the run, answering the outcomes it got (none when nothing was sent)
   };
 }

@@ -22,6 +22,9 @@ export interface ListColumn<I extends AnyItem> {
   header: string; // message key
   width: string; // its share of the row, a CSS grid track ("1fr", "80px")
   mono?: boolean; // figures in the monospaced font
+  // Describes the source file: shown for a file unreadable at intake too. Every other column of
+  // such a row reads "—", since no run ever takes it.
+  source?: boolean;
   cell: (item: I, t: TranslateFn) => ReactNode;
 }
 
@@ -81,3 +84,7 @@ export interface LayoutProps<I extends AnyItem> {
 /** Whether a tool's item is at work: its own rule, else while it runs. */
 export const isWorking = <I extends AnyItem>(view: BatchView<I>, item: I): boolean =>
   view.working ? view.working(item) : item.status === "running";
+
+/** What a list cell shows: a file unreadable at intake never ran, so only its source columns say anything. */
+export const cellOf = <I extends AnyItem>(column: ListColumn<I>, item: I, t: TranslateFn): ReactNode =>
+  item.unreadable && !column.source ? "—" : column.cell(item, t);
