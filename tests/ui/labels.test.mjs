@@ -1,6 +1,7 @@
-// What the window's controls are called: a failing probe on a drop toasts instead of failing
-// silently, and in German on Linux every shortcut in a tooltip names the German keys (through the
-// shared label and through the texts' own "⌘" alike) while zoom buttons carry words, not glyphs.
+// What the window's controls say: a failing probe on a drop toasts instead of failing silently,
+// and in German on Linux every shortcut in a tooltip names the German keys (through the shared
+// label and through the texts' own "⌘" alike) while zoom, move and rail scroll buttons carry
+// words, not glyphs.
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -23,6 +24,9 @@ before(async () => {
   python("import sys; from PIL import Image; Image.new('RGB', (320, 240), (128, 128, 128)).save(sys.argv[1])", join(pictures, "plain.png"));
   const frames = Array.from({ length: 2 }, (_, i) => ({ width: 20, height: 10, delay: 10, indices: new Array(200).fill(i) }));
   writeFileSync(join(pictures, "wave.gif"), writeGif({ width: 20, height: 10, loop: 0, frames }));
+  mkdirSync(join(pictures, "many"));
+  python(`import sys, os; from PIL import Image
+for i in range(14): Image.new('RGB', (40, 30), (i * 18, 90, 160)).save(os.path.join(sys.argv[1], f"{i:02}.png"))`, join(pictures, "many"));
   installFixtureModel(app.home, "lama-fp16w.onnx");
 });
 
@@ -60,7 +64,7 @@ test("a probe that fails on a drop in crop and watermark says it could not open 
   }
 });
 
-test("German on Linux: shortcuts name the German keys and zoom buttons are named in words", async () => {
+test("German on Linux: shortcuts name the German keys; zoom, move and scroll buttons are named in words", async () => {
   await app.click("#rail-settings");
   await app.click("#settings-language");
   await app.click(`.select-item[data-value="de"]`);
@@ -82,6 +86,25 @@ test("German on Linux: shortcuts name the German keys and zoom buttons are named
     const css = `${FM} [data-action="${action}"]`;
     assert.deepEqual([await attribute(css, "aria-label"), await attribute(css, "title")], [name, name]);
   }
+
+  await openTool("pipeline");
+  const PL = `section.workspace[data-tool="pipeline"]`;
+  for (const type of ["rotate", "watermark"]) {
+    await app.click(`${PL} [data-action="add-step"]`);
+    await app.click(`${PL} [data-add="${type}"]`);
+  }
+  for (const name of ["Nach oben verschieben", "Nach unten verschieben"]) {
+    const css = `${PL} [data-step-type="watermark"] button[aria-label="${name}"]`;
+    assert.equal(await attribute(css, "title"), name);
+  }
+
+  // A rail longer than the window gets its scroll button, named.
+  await openTool("compress");
+  const CO = `section.workspace[data-tool="compress"]`;
+  await app.shell("test.queue_dialog", { answer: join(pictures, "many") });
+  await app.click(`${CO} [data-action="pick-folder"]`);
+  const right = `${CO} .rail-scroll.is-right`;
+  assert.deepEqual([await attribute(right, "aria-label"), await attribute(right, "title")], ["Nach rechts scrollen", "Nach rechts scrollen"]);
 
   // The eraser's copy and export texts carry the shortcut themselves.
   await openTool("eraser");
