@@ -217,4 +217,14 @@ describe("what Linux users read", () => {
       if (key !== "about.arch") expect(platformText(text, "linux", code), key).not.toMatch(/Mac|Finder|访达|⌘|⌥/);
     }
   });
+
+  test.each(LANGUAGES.map((l) => l.code))("%s texts name the shortcut keys in their own language", async (code) => {
+    const { keyNames, platformText } = await import("../src/shell/platform");
+    const dictionary =
+      code === "en" ? en : ((await import(`../src/i18n/locales/${code}.ts`)) as { default: Record<string, string> }).default;
+    const names = keyNames((key) => dictionary[key]!);
+    expect(platformText(dictionary["eraser.exportAction"]!, "linux", code, names)).toContain(`(${names.ctrl}+${names.enter})`);
+    if (names.ctrl === "Ctrl") return;
+    for (const [key, text] of Object.entries(dictionary)) expect(platformText(text, "linux", code, names), key).not.toMatch(/Ctrl\+/);
+  });
 });

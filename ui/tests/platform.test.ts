@@ -49,4 +49,20 @@ describe("texts as each platform shows them", () => {
     expect([shortcutLabel("O", "macos"), shortcutLabel("S", "macos", { shift: true })]).toEqual(["⌘O", "⌘⇧S"]);
     expect([shortcutLabel("↵", "linux"), shortcutLabel("S", "windows", { shift: true })]).toEqual(["Ctrl+Enter", "Ctrl+Shift+S"]);
   });
+
+  // A shortcut written into a text and one built by the label read the same, in the text's language.
+  const german = { ctrl: "Strg", shift: "Umschalt", enter: "Eingabe" };
+  test.each<[Platform, string, string]>([
+    ["linux", "Bild exportieren (⌘↵)", "Bild exportieren (Strg+Eingabe)"],
+    ["windows", "Kopieren (⌘C), Wiederholen (⌘⇧Z)", "Kopieren (Strg+C), Wiederholen (Strg+Umschalt+Z)"],
+    ["macos", "Kopieren (⌘C)", "Kopieren (⌘C)"],
+  ])("German shortcuts on %s: %j", (platform, text, expected) => {
+    expect(platformText(text, platform, "de", german)).toBe(expected);
+  });
+  test("German labels", () => {
+    expect([shortcutLabel("Z", "linux", { shift: true, names: german }), shortcutLabel("↵", "linux", { names: german })]).toEqual([
+      "Strg+Umschalt+Z",
+      "Strg+Eingabe",
+    ]);
+  });
 });

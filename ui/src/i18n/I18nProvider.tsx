@@ -8,7 +8,7 @@ import type { MessageKey } from "./locales/en";
 import { LOCALE_KEY } from "../lib/preferences";
 import { writeStored } from "../lib/storage";
 import { setNumberLocale } from "../lib/format";
-import { currentPlatform, platformText, subscribePlatform } from "../shell/platform";
+import { currentPlatform, keyNames, platformText, subscribePlatform } from "../shell/platform";
 
 export type TranslateFn = (key: MessageKey | (string & {}), values?: Values) => string;
 
@@ -62,7 +62,8 @@ export function I18nProvider({ initialLocale, children }: { initialLocale: Local
   const setLocale = useCallback((code: Locale) => switcher.current!.setLocale(code), []);
   const value = useMemo<I18n>(() => {
     const { locale, dictionary } = state;
-    const rewrite = (text: string) => platformText(text, platform, locale);
+    const names = keyNames((key) => dictionary[key] ?? en[key] ?? key);
+    const rewrite = (text: string) => platformText(text, platform, locale, names);
     const tag = documentTag(locale);
     return { locale, setLocale, t: (key, values) => translate(key, dictionary, en, values, rewrite, tag) };
   }, [state, platform, setLocale]);

@@ -223,24 +223,6 @@ function replaceAll(text: string, rules: Rules): string {
   return out;
 }
 
-// Shortcut symbols as a PC keyboard names them.
-export function pcShortcuts(text: string): string {
-  return text
-    .replace(/⌘⇧([A-Za-z0-9])/g, "Ctrl+Shift+$1")
-    .replace(/⌘↵/g, "Ctrl+Enter")
-    .replace(/⌘([A-Za-z0-9,+-])/g, "Ctrl+$1")
-    .replace(/⌥/g, "Alt");
-}
-
-// A translated text as the user of this platform reads it.
-export function platformText(text: string, platform: Platform, locale: Locale): string {
-  if (platform === "macos") return text;
-  if (platform === "windows") return pcShortcuts(replaceAll(text, WINDOWS_FILE_MANAGER[locale] ?? WINDOWS_FILE_MANAGER.en!));
-  const own = replaceAll(replaceAll(text, LINUX_FILE_MANAGER[locale] ?? LINUX_FILE_MANAGER.en!), LINUX_MAC_MENTIONS[locale]);
-  return pcShortcuts(replaceAll(own, LINUX_MAC_MENTIONS.en));
-}
-
-// A shortcut label: "⌘" and "⌘⇧" on macOS, "Ctrl+" and "Ctrl+Shift+" elsewhere ("Enter" for "↵").
 // The names a PC keyboard's legends give the keys, in the interface's language ("Strg" in German).
 export interface KeyNames {
   ctrl: string;
@@ -254,9 +236,29 @@ export const keyNames = (t: (key: "keys.ctrl" | "keys.shift" | "keys.enter") => 
   enter: t("keys.enter"),
 });
 
+// A shortcut label: "⌘" and "⌘⇧" on macOS, "Ctrl+" and "Ctrl+Shift+" elsewhere ("Enter" for "↵"),
+// with the keys named in the given language.
 export function shortcutLabel(key: string, platform: Platform, { shift = false, names = ENGLISH_KEYS } = {}): string {
   if (platform === "macos") return `${shift ? "⌘⇧" : "⌘"}${key}`;
   return `${names.ctrl}+${shift ? `${names.shift}+` : ""}${key === "↵" ? names.enter : key}`;
+}
+
+// Shortcut symbols written in a text as a PC keyboard names them: the same label as `shortcutLabel`.
+export function pcShortcuts(text: string, names: KeyNames = ENGLISH_KEYS): string {
+  return text
+    .replace(/⌘⇧([A-Za-z0-9])/g, (_, key: string) => shortcutLabel(key, "linux", { shift: true, names }))
+    .replace(/⌘↵/g, () => shortcutLabel("↵", "linux", { names }))
+    .replace(/⌘([A-Za-z0-9,+-])/g, (_, key: string) => shortcutLabel(key, "linux", { names }))
+    .replace(/⌥/g, "Alt");
+}
+
+// A translated text as the user of this platform reads it; `names` are the key names of the
+// text's language.
+export function platformText(text: string, platform: Platform, locale: Locale, names: KeyNames = ENGLISH_KEYS): string {
+  if (platform === "macos") return text;
+  if (platform === "windows") return pcShortcuts(replaceAll(text, WINDOWS_FILE_MANAGER[locale] ?? WINDOWS_FILE_MANAGER.en!), names);
+  const own = replaceAll(replaceAll(text, LINUX_FILE_MANAGER[locale] ?? LINUX_FILE_MANAGER.en!), LINUX_MAC_MENTIONS[locale]);
+  return pcShortcuts(replaceAll(own, LINUX_MAC_MENTIONS.en), names);
 }
 
 // ---- The current platform, shared by the whole interface -----------------------------------

@@ -5,7 +5,7 @@ import { Tip } from "../../components/Tip";
 import { desktop } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { DownloadModelButton } from "../../models/ToolModelRow";
-import { shortcutLabel } from "../../shell/platform";
+import { keyNames, shortcutLabel } from "../../shell/platform";
 import { usePlatform } from "../../shell/usePlatform";
 import type { StageHandle } from "../shared/stage/EditingStage";
 import * as S from "./state";
@@ -46,9 +46,15 @@ export function Toolbar({ model, t, ready, download, stage, percent }: ToolbarPr
   );
   return (
     <div className="eraser-toolbar" role="toolbar">
-      {iconButton(`${t("cutout.undo")} (${shortcutLabel("Z", platform)})`, "undo", model.undo, Undo2, encoding || !history.past.length)}
       {iconButton(
-        `${t("cutout.redo")} (${shortcutLabel("Z", platform, { shift: true })})`,
+        `${t("cutout.undo")} (${shortcutLabel("Z", platform, { names: keyNames(t) })})`,
+        "undo",
+        model.undo,
+        Undo2,
+        encoding || !history.past.length,
+      )}
+      {iconButton(
+        `${t("cutout.redo")} (${shortcutLabel("Z", platform, { shift: true, names: keyNames(t) })})`,
         "redo",
         model.redo,
         Redo2,
@@ -70,7 +76,7 @@ export function Toolbar({ model, t, ready, download, stage, percent }: ToolbarPr
       <span className="eraser-toolbar-fill" />
       {ready || !desktop ? (
         <>
-          <Tip label={`${t("cutout.copyHint")} (${shortcutLabel("C", platform)})`}>
+          <Tip label={`${t("cutout.copyHint")} (${shortcutLabel("C", platform, { names: keyNames(t) })})`}>
             <button
               type="button"
               className="button is-small"
@@ -82,7 +88,7 @@ export function Toolbar({ model, t, ready, download, stage, percent }: ToolbarPr
               {t("cutout.copy")}
             </button>
           </Tip>
-          <Tip label={`${t("cutout.exportAction")} (${shortcutLabel("↵", platform)})`}>
+          <Tip label={`${t("cutout.exportAction")} (${shortcutLabel("↵", platform, { names: keyNames(t) })})`}>
             <button
               type="button"
               className="button is-small is-primary"

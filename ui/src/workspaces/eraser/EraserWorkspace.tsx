@@ -11,7 +11,7 @@ import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions } from "../../lib/format";
 import { DownloadModelButton } from "../../models/ToolModelRow";
 import { useToolModel } from "../../models/useToolModel";
-import { shortcutLabel } from "../../shell/platform";
+import { keyNames, shortcutLabel } from "../../shell/platform";
 import { usePlatform } from "../../shell/usePlatform";
 import type { WorkspaceProps } from "../contract";
 import { DropOverlay } from "../shared/DropOverlay";
@@ -130,7 +130,7 @@ function Toolbar({ model, t, ready, download, stage, percent, setComparing }: To
   );
   return (
     <div className="eraser-toolbar" role="toolbar">
-      <Tip label={`${t("eraser.undo")} (${shortcutLabel("Z", platform)})`}>
+      <Tip label={`${t("eraser.undo")} (${shortcutLabel("Z", platform, { names: keyNames(t) })})`}>
         <button
           type="button"
           className="icon-button"
@@ -142,7 +142,7 @@ function Toolbar({ model, t, ready, download, stage, percent, setComparing }: To
           <Undo2 size={15} />
         </button>
       </Tip>
-      <Tip label={`${t("eraser.redo")} (${shortcutLabel("Z", platform, { shift: true })})`}>
+      <Tip label={`${t("eraser.redo")} (${shortcutLabel("Z", platform, { shift: true, names: keyNames(t) })})`}>
         <button
           type="button"
           className="icon-button"

@@ -9,6 +9,8 @@ import { FieldRow, InspectorSection, ParamsInspector, Slider, Switch } from "../
 import { pickImage } from "../shared/intake";
 import { outputProblem } from "../shared/naming";
 import { baseName } from "../../lib/paths";
+import { keyNames, shortcutLabel } from "../../shell/platform";
+import { usePlatform } from "../../shell/usePlatform";
 import { SWATCHES, type MosaicParams, type OutputChoice, type Region } from "./state";
 import { StickerPicker } from "./StickerPicker";
 import type { FaceMosaicModel } from "./tool";
@@ -27,6 +29,7 @@ export interface InspectorProps {
 
 export function FaceMosaicInspector({ model, t, regions, copying, onCopy, onEditAll, onHighRecall }: InspectorProps) {
   const { params, running } = model;
+  const platform = usePlatform();
   const set = (change: Partial<MosaicParams>) => model.setParams(change);
   // Blur reads best with a soft edge: feather 0 becomes 18 % on Blur, and back on leaving it.
   const setStyle = (style: MosaicParams["style"]) => {
@@ -53,7 +56,7 @@ export function FaceMosaicInspector({ model, t, regions, copying, onCopy, onEdit
             <button
               type="button"
               className="button is-wide"
-              title={`${t("faceMosaic.copyCurrent")} (⌘C)`}
+              title={`${t("faceMosaic.copyCurrent")} (${shortcutLabel("C", platform, { names: keyNames(t) })})`}
               disabled={!desktop || running || copying || model.items.length === 0}
               onClick={onCopy}
               data-action="copy"

@@ -76,7 +76,14 @@ export function StageToolbar({
         </button>
       )}
       <span className="mosaic-toolbar-gap" />
-      <button type="button" className="icon-button" aria-label="−" onClick={() => zoomBy(0.8)} data-action="zoom-out">
+      <button
+        type="button"
+        className="icon-button"
+        aria-label={t("toolbar.zoomOut")}
+        title={t("toolbar.zoomOut")}
+        onClick={() => zoomBy(0.8)}
+        data-action="zoom-out"
+      >
         <ZoomOut size={14} />
       </button>
       <button
@@ -88,7 +95,14 @@ export function StageToolbar({
       >
         {Math.round(s.fit * s.view.zoom * 100)}%
       </button>
-      <button type="button" className="icon-button" aria-label="+" onClick={() => zoomBy(1.25)} data-action="zoom-in">
+      <button
+        type="button"
+        className="icon-button"
+        aria-label={t("toolbar.zoomIn")}
+        title={t("toolbar.zoomIn")}
+        onClick={() => zoomBy(1.25)}
+        data-action="zoom-in"
+      >
         <ZoomIn size={14} />
       </button>
       <button

@@ -6,6 +6,8 @@ import { Spinner } from "../../components/Spinner";
 import { desktop } from "../../commands";
 import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../lib/format";
+import { keyNames, shortcutLabel } from "../../shell/platform";
+import { usePlatform } from "../../shell/usePlatform";
 import type { WorkspaceProps } from "../contract";
 import { DropOverlay } from "../shared/DropOverlay";
 import { useImageDrops, usePageDrops } from "../shared/hooks";
@@ -70,6 +72,7 @@ export default function GifEditorWorkspace({ active }: WorkspaceProps) {
 
 function Header({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t: TranslateFn }) {
   const { doc, clips, source, params, history, busy } = editor;
+  const platform = usePlatform();
   const out = doc && source ? outputSize(params, source) : null;
   const more = clips.length - 1;
   return (
@@ -104,7 +107,7 @@ function Header({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t: Tran
               type="button"
               className="icon-button"
               aria-label={t("gif.history.undo")}
-              title={`${t("gif.history.undo")} (Ctrl+Z)`}
+              title={`${t("gif.history.undo")} (${shortcutLabel("Z", platform, { names: keyNames(t) })})`}
               disabled={busy || history.past.length === 0}
               onClick={editor.undo}
               data-action="undo"
@@ -115,7 +118,7 @@ function Header({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t: Tran
               type="button"
               className="icon-button"
               aria-label={t("gif.history.redo")}
-              title={`${t("gif.history.redo")} (Ctrl+Shift+Z)`}
+              title={`${t("gif.history.redo")} (${shortcutLabel("Z", platform, { shift: true, names: keyNames(t) })})`}
               disabled={busy || history.future.length === 0}
               onClick={editor.redo}
               data-action="redo"

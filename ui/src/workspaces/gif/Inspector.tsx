@@ -171,7 +171,7 @@ export function Inspector({ editor, jobs, t }: { editor: GifEditor; jobs: GifJob
             setSuffix: jobs.setSuffix,
             setSuffixEnabled: jobs.setSuffixEnabled,
             chooseOutputDir: async () => {
-              const dir = await pickFolder(t("dialog.folderTitle"));
+              const dir = await pickFolder(t("dialog.outputTitle"));
               if (dir) jobs.setOutputDir(dir);
             },
           }}
@@ -407,7 +407,7 @@ function SplitPanel({ editor, jobs, t }: { editor: GifEditor; jobs: GifJobs; t: 
                 className="button is-small"
                 disabled={busy}
                 onClick={async () => {
-                  const dir = await pickFolder(t("dialog.folderTitle"));
+                  const dir = await pickFolder(t("dialog.outputTitle"));
                   if (dir) jobs.setSplit({ folder: dir });
                 }}
               >

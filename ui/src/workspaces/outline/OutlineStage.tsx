@@ -312,10 +312,20 @@ function StickerStage({ item, t }: { item: OutlineItem; t: TranslateFn }) {
         <button type="button" onClick={() => setZoom(2)}>
           2×
         </button>
-        <button type="button" aria-label={t("outline.zoom.out")} onClick={() => setZoom(clampZoom(scale / 1.25))}>
+        <button
+          type="button"
+          aria-label={t("outline.zoom.out")}
+          title={t("outline.zoom.out")}
+          onClick={() => setZoom(clampZoom(scale / 1.25))}
+        >
           −
         </button>
-        <button type="button" aria-label={t("outline.zoom.in")} onClick={() => setZoom(clampZoom(scale * 1.25))}>
+        <button
+          type="button"
+          aria-label={t("outline.zoom.in")}
+          title={t("outline.zoom.in")}
+          onClick={() => setZoom(clampZoom(scale * 1.25))}
+        >
           +
         </button>
       </div>

@@ -70,7 +70,7 @@ function OutputFields({ model, t, finalSize }: { model: PipelineModel; t: Transl
   const lossless = o.format === "png";
   const first = model.items[0];
   const chooseDir = async () => {
-    const dir = await pickFolder(p("pickFolder")).catch(() => null);
+    const dir = await pickFolder(t("dialog.outputTitle")).catch(() => null);
     if (dir) setOutput({ customDir: dir });
   };
   return (

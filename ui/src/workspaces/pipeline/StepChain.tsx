@@ -155,7 +155,8 @@ export function StepChain({
                   type="button"
                   className="icon-button"
                   disabled={running || at === 0}
-                  aria-label="↑"
+                  aria-label={t("pipeline.steps.moveUp")}
+                  title={t("pipeline.steps.moveUp")}
                   onClick={() => chain.move(step.id, -1)}
                 >
                   <ArrowUp size={13} />
@@ -164,7 +165,8 @@ export function StepChain({
                   type="button"
                   className="icon-button"
                   disabled={running || at === steps.length - 1}
-                  aria-label="↓"
+                  aria-label={t("pipeline.steps.moveDown")}
+                  title={t("pipeline.steps.moveDown")}
                   onClick={() => chain.move(step.id, 1)}
                 >
                   <ArrowDown size={13} />

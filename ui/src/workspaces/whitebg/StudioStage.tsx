@@ -265,13 +265,27 @@ function StudioStage({
         )}
         {prepared && (
           <span className="studio-zoom">
-            <button type="button" className="icon-button" aria-label="−" disabled={zoom <= 1} onClick={() => setZoomTo(zoomOut(zoom))}>
+            <button
+              type="button"
+              className="icon-button"
+              aria-label={t("toolbar.zoomOut")}
+              title={t("toolbar.zoomOut")}
+              disabled={zoom <= 1}
+              onClick={() => setZoomTo(zoomOut(zoom))}
+            >
               <ZoomOut size={14} />
             </button>
             <button type="button" className="button is-small" onClick={() => setZoomTo(zoom === 1 ? 1.5 : 1)} data-action="zoom">
               {zoom === 1 ? t("upscale.compare.fit") : `${zoom}×`}
             </button>
-            <button type="button" className="icon-button" aria-label="+" disabled={zoom >= 3} onClick={() => setZoomTo(zoomIn(zoom))}>
+            <button
+              type="button"
+              className="icon-button"
+              aria-label={t("toolbar.zoomIn")}
+              title={t("toolbar.zoomIn")}
+              disabled={zoom >= 3}
+              onClick={() => setZoomTo(zoomIn(zoom))}
+            >
               <ZoomIn size={14} />
             </button>
             <button type="button" className="icon-button" aria-label={t("upscale.compare.fit")} onClick={() => setZoomTo(1)}>

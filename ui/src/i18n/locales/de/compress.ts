@@ -70,4 +70,7 @@ export const compress: Translation<typeof english> = {
   "compress.menu.copyOriginal": "Originalbild kopieren",
   "compress.menu.revealCompressed": "Komprimierte Datei im Finder zeigen",
   "compress.menu.copyCompressed": "Komprimiertes Bild kopieren",
+  // The card rail's scroll buttons.
+  "compress.compare.scrollBack": "Nach links scrollen",
+  "compress.compare.scrollForward": "Nach rechts scrollen",
 };

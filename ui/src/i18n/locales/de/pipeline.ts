@@ -158,4 +158,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.target.fitContent": "Inhalt einpassen",
   "pipeline.inspector.resize.margin": "Rand",
   "pipeline.inspector.resize.protectFaces": "Gesichter schützen",
+  // Step cards' move buttons, named in words.
+  "pipeline.steps.moveUp": "Nach oben verschieben",
+  "pipeline.steps.moveDown": "Nach unten verschieben",
 };

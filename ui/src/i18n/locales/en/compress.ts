@@ -76,4 +76,7 @@ export const compress = {
   "compress.menu.copyOriginal": "Copy original image",
   "compress.menu.revealCompressed": "Reveal compressed in Finder",
   "compress.menu.copyCompressed": "Copy compressed image",
+  // The card rail's scroll buttons.
+  "compress.compare.scrollBack": "Scroll left",
+  "compress.compare.scrollForward": "Scroll right",
 } as const;

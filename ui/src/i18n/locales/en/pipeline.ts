@@ -152,4 +152,7 @@ export const pipeline = {
   "pipeline.inspector.resize.target.fitContent": "Fit content",
   "pipeline.inspector.resize.margin": "Margin",
   "pipeline.inspector.resize.protectFaces": "Protect faces",
+  // Step cards' move buttons, named in words.
+  "pipeline.steps.moveUp": "Move up",
+  "pipeline.steps.moveDown": "Move down",
 };

@@ -70,4 +70,7 @@ export const compress: Translation<typeof english> = {
   "compress.menu.copyOriginal": "Copiar imagen original",
   "compress.menu.revealCompressed": "Mostrar comprimido en Finder",
   "compress.menu.copyCompressed": "Copiar imagen comprimida",
+  // The card rail's scroll buttons.
+  "compress.compare.scrollBack": "Desplazar a la izquierda",
+  "compress.compare.scrollForward": "Desplazar a la derecha",
 };

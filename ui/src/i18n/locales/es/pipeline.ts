@@ -158,4 +158,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.target.fitContent": "Ajustar al contenido",
   "pipeline.inspector.resize.margin": "Margen",
   "pipeline.inspector.resize.protectFaces": "Proteger caras",
+  // Step cards' move buttons, named in words.
+  "pipeline.steps.moveUp": "Mover arriba",
+  "pipeline.steps.moveDown": "Mover abajo",
 };

@@ -70,4 +70,7 @@ export const compress: Translation<typeof english> = {
   "compress.menu.copyOriginal": "Copier l’image d’origine",
   "compress.menu.revealCompressed": "Afficher la version compressée dans le Finder",
   "compress.menu.copyCompressed": "Copier l’image compressée",
+  // The card rail's scroll buttons.
+  "compress.compare.scrollBack": "Défiler vers la gauche",
+  "compress.compare.scrollForward": "Défiler vers la droite",
 };

@@ -158,4 +158,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.target.fitContent": "Ajuster au contenu",
   "pipeline.inspector.resize.margin": "Marge",
   "pipeline.inspector.resize.protectFaces": "Protéger les visages",
+  // Step cards' move buttons, named in words.
+  "pipeline.steps.moveUp": "Déplacer vers le haut",
+  "pipeline.steps.moveDown": "Déplacer vers le bas",
 };

@@ -70,4 +70,7 @@ export const compress: Translation<typeof english> = {
   "compress.menu.copyOriginal": "Salin gambar asli",
   "compress.menu.revealCompressed": "Tampilkan hasil kompresi di Finder",
   "compress.menu.copyCompressed": "Salin gambar terkompres",
+  // The card rail's scroll buttons.
+  "compress.compare.scrollBack": "Gulir ke kiri",
+  "compress.compare.scrollForward": "Gulir ke kanan",
 };

@@ -156,4 +156,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.target.fitContent": "Pas konten",
   "pipeline.inspector.resize.margin": "Margin",
   "pipeline.inspector.resize.protectFaces": "Lindungi wajah",
+  // Step cards' move buttons, named in words.
+  "pipeline.steps.moveUp": "Pindahkan ke atas",
+  "pipeline.steps.moveDown": "Pindahkan ke bawah",
 };

@@ -70,4 +70,7 @@ export const compress: Translation<typeof english> = {
   "compress.menu.copyOriginal": "Copia immagine originale",
   "compress.menu.revealCompressed": "Mostra la versione compressa nel Finder",
   "compress.menu.copyCompressed": "Copia immagine compressa",
+  // The card rail's scroll buttons.
+  "compress.compare.scrollBack": "Scorri a sinistra",
+  "compress.compare.scrollForward": "Scorri a destra",
 };

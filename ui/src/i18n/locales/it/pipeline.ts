@@ -159,4 +159,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.target.fitContent": "Adatta al contenuto",
   "pipeline.inspector.resize.margin": "Margine",
   "pipeline.inspector.resize.protectFaces": "Proteggi i volti",
+  // Step cards' move buttons, named in words.
+  "pipeline.steps.moveUp": "Sposta su",
+  "pipeline.steps.moveDown": "Sposta giù",
 };

@@ -70,4 +70,7 @@ export const compress: Translation<typeof english> = {
   "compress.menu.copyOriginal": "元の画像をコピー",
   "compress.menu.revealCompressed": "圧縮後のファイルをFinderで表示",
   "compress.menu.copyCompressed": "圧縮後の画像をコピー",
+  // The card rail's scroll buttons.
+  "compress.compare.scrollBack": "左へスクロール",
+  "compress.compare.scrollForward": "右へスクロール",
 };

@@ -155,4 +155,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.target.fitContent": "内容に合わせる",
   "pipeline.inspector.resize.margin": "余白",
   "pipeline.inspector.resize.protectFaces": "顔を保護",
+  // Step cards' move buttons, named in words.
+  "pipeline.steps.moveUp": "上へ移動",
+  "pipeline.steps.moveDown": "下へ移動",
 };

@@ -70,4 +70,7 @@ export const compress: Translation<typeof english> = {
   "compress.menu.copyOriginal": "원본 이미지 복사",
   "compress.menu.revealCompressed": "Finder에서 압축 파일 보기",
   "compress.menu.copyCompressed": "압축된 이미지 복사",
+  // The card rail's scroll buttons.
+  "compress.compare.scrollBack": "왼쪽으로 스크롤",
+  "compress.compare.scrollForward": "오른쪽으로 스크롤",
 };

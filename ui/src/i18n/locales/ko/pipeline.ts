@@ -154,4 +154,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.target.fitContent": "내용 맞춤",
   "pipeline.inspector.resize.margin": "여백",
   "pipeline.inspector.resize.protectFaces": "얼굴 보호",
+  // Step cards' move buttons, named in words.
+  "pipeline.steps.moveUp": "위로 이동",
+  "pipeline.steps.moveDown": "아래로 이동",
 };

@@ -70,4 +70,7 @@ export const compress: Translation<typeof english> = {
   "compress.menu.copyOriginal": "Kopiuj oryginalny obraz",
   "compress.menu.revealCompressed": "Pokaż skompresowany plik w Finderze",
   "compress.menu.copyCompressed": "Kopiuj skompresowany obraz",
+  // The card rail's scroll buttons.
+  "compress.compare.scrollBack": "Przewiń w lewo",
+  "compress.compare.scrollForward": "Przewiń w prawo",
 };

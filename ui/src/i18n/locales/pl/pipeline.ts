@@ -156,4 +156,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.target.fitContent": "Dopasuj do treści",
   "pipeline.inspector.resize.margin": "Margines",
   "pipeline.inspector.resize.protectFaces": "Chroń twarze",
+  // Step cards' move buttons, named in words.
+  "pipeline.steps.moveUp": "Przenieś w górę",
+  "pipeline.steps.moveDown": "Przenieś w dół",
 };

@@ -70,4 +70,7 @@ export const compress: Translation<typeof english> = {
   "compress.menu.copyOriginal": "Copiar imagem original",
   "compress.menu.revealCompressed": "Mostrar comprimido no Finder",
   "compress.menu.copyCompressed": "Copiar imagem comprimida",
+  // The card rail's scroll buttons.
+  "compress.compare.scrollBack": "Rolar para a esquerda",
+  "compress.compare.scrollForward": "Rolar para a direita",
 };

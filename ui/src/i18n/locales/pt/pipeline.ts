@@ -156,4 +156,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.target.fitContent": "Ajustar ao conteúdo",
   "pipeline.inspector.resize.margin": "Margem",
   "pipeline.inspector.resize.protectFaces": "Proteger rostos",
+  // Step cards' move buttons, named in words.
+  "pipeline.steps.moveUp": "Mover para cima",
+  "pipeline.steps.moveDown": "Mover para baixo",
 };

@@ -70,4 +70,7 @@ export const compress: Translation<typeof english> = {
   "compress.menu.copyOriginal": "Скопировать исходное изображение",
   "compress.menu.revealCompressed": "Показать сжатый файл в Finder",
   "compress.menu.copyCompressed": "Скопировать сжатое изображение",
+  // The card rail's scroll buttons.
+  "compress.compare.scrollBack": "Прокрутить влево",
+  "compress.compare.scrollForward": "Прокрутить вправо",
 };

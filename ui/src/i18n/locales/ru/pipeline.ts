@@ -156,4 +156,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.target.fitContent": "По содержимому",
   "pipeline.inspector.resize.margin": "Поля",
   "pipeline.inspector.resize.protectFaces": "Не обрезать лица",
+  // Step cards' move buttons, named in words.
+  "pipeline.steps.moveUp": "Переместить вверх",
+  "pipeline.steps.moveDown": "Переместить вниз",
 };

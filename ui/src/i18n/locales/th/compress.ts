@@ -70,4 +70,7 @@ export const compress: Translation<typeof english> = {
   "compress.menu.copyOriginal": "คัดลอกภาพต้นฉบับ",
   "compress.menu.revealCompressed": "แสดงไฟล์ที่บีบอัดใน Finder",
   "compress.menu.copyCompressed": "คัดลอกภาพที่บีบอัด",
+  // The card rail's scroll buttons.
+  "compress.compare.scrollBack": "เลื่อนไปทางซ้าย",
+  "compress.compare.scrollForward": "เลื่อนไปทางขวา",
 };

@@ -154,4 +154,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.target.fitContent": "พอดีเนื้อหา",
   "pipeline.inspector.resize.margin": "ระยะขอบ",
   "pipeline.inspector.resize.protectFaces": "ปกป้องใบหน้า",
+  // Step cards' move buttons, named in words.
+  "pipeline.steps.moveUp": "เลื่อนขึ้น",
+  "pipeline.steps.moveDown": "เลื่อนลง",
 };

@@ -70,4 +70,7 @@ export const compress: Translation<typeof english> = {
   "compress.menu.copyOriginal": "Orijinal görüntüyü kopyala",
   "compress.menu.revealCompressed": "Finder’da sıkıştırılmışı göster",
   "compress.menu.copyCompressed": "Sıkıştırılmış görüntüyü kopyala",
+  // The card rail's scroll buttons.
+  "compress.compare.scrollBack": "Sola kaydır",
+  "compress.compare.scrollForward": "Sağa kaydır",
 };

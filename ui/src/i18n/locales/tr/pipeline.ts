@@ -155,4 +155,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.target.fitContent": "İçeriğe sığdır",
   "pipeline.inspector.resize.margin": "Kenar boşluğu",
   "pipeline.inspector.resize.protectFaces": "Yüzleri koru",
+  // Step cards' move buttons, named in words.
+  "pipeline.steps.moveUp": "Yukarı taşı",
+  "pipeline.steps.moveDown": "Aşağı taşı",
 };

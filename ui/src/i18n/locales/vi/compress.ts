@@ -70,4 +70,7 @@ export const compress: Translation<typeof english> = {
   "compress.menu.copyOriginal": "Sao chép ảnh gốc",
   "compress.menu.revealCompressed": "Hiện tệp đã nén trong Finder",
   "compress.menu.copyCompressed": "Sao chép ảnh đã nén",
+  // The card rail's scroll buttons.
+  "compress.compare.scrollBack": "Cuộn sang trái",
+  "compress.compare.scrollForward": "Cuộn sang phải",
 };

@@ -154,4 +154,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.target.fitContent": "Vừa nội dung",
   "pipeline.inspector.resize.margin": "Lề",
   "pipeline.inspector.resize.protectFaces": "Bảo vệ khuôn mặt",
+  // Step cards' move buttons, named in words.
+  "pipeline.steps.moveUp": "Di chuyển lên",
+  "pipeline.steps.moveDown": "Di chuyển xuống",
 };

@@ -70,4 +70,7 @@ export const compress: Translation<typeof english> = {
   "compress.menu.copyOriginal": "复制原图",
   "compress.menu.revealCompressed": "在访达中显示压缩文件",
   "compress.menu.copyCompressed": "复制压缩后的图像",
+  // The card rail's scroll buttons.
+  "compress.compare.scrollBack": "向左滚动",
+  "compress.compare.scrollForward": "向右滚动",
 };

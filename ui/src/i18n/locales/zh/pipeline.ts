@@ -154,4 +154,7 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.resize.target.fitContent": "适配内容",
   "pipeline.inspector.resize.margin": "边距",
   "pipeline.inspector.resize.protectFaces": "保护人脸",
+  // Step cards' move buttons, named in words.
+  "pipeline.steps.moveUp": "上移",
+  "pipeline.steps.moveDown": "下移",
 };

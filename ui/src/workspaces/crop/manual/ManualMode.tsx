@@ -363,7 +363,7 @@ export function ManualInspector({ model, t }: { model: ManualModel; t: Translate
           setSuffixEnabled: model.setSuffixEnabled,
           setSuffix: model.setSuffix,
           chooseOutputDir: async () => {
-            const dir = await pickFolder(t("dialog.folderTitle"));
+            const dir = await pickFolder(t("dialog.outputTitle"));
             if (dir) model.setOutputDir(dir);
           },
         }}

@@ -98,7 +98,14 @@ export function CompareLayout<I extends AnyItem>({
     <div className="compare-layout">
       <div className="compare-rail-wrap">
         {ends.left && (
-          <button type="button" className="rail-scroll is-left" aria-hidden="true" tabIndex={-1} onClick={() => page(-1)}>
+          <button
+            type="button"
+            className="rail-scroll is-left"
+            aria-label={t("compress.compare.scrollBack")}
+            title={t("compress.compare.scrollBack")}
+            tabIndex={-1}
+            onClick={() => page(-1)}
+          >
             <ChevronLeft size={16} />
           </button>
         )}
@@ -128,7 +135,14 @@ export function CompareLayout<I extends AnyItem>({
           </div>
         </BatchListMenu>
         {ends.right && (
-          <button type="button" className="rail-scroll is-right" aria-hidden="true" tabIndex={-1} onClick={() => page(1)}>
+          <button
+            type="button"
+            className="rail-scroll is-right"
+            aria-label={t("compress.compare.scrollForward")}
+            title={t("compress.compare.scrollForward")}
+            tabIndex={-1}
+            onClick={() => page(1)}
+          >
             <ChevronRight size={16} />
           </button>
         )}

@@ -40,18 +40,23 @@ export function useBatchIntake<I extends AnyItem, P extends object>(
     [live, setItems, t, texts, tool],
   );
 
-  // Files read one after another while the header shows it; unreadable ones only toast.
+  const openFailed = useCallback((error: unknown) => notify.error(t("toast.openFailed"), { description: errorText(error) }), [t]);
+
+  // Files read one after another while the header shows it; unreadable ones only toast. A reader
+  // that fails as a whole (the probe command) toasts too: a drop has nobody else to tell.
   const addRead = useCallback(
     async (count: number, read: () => Promise<I[]>) => {
       if (live.current.running || count === 0) return;
       setLoading(true);
       try {
         append(await read());
+      } catch (error) {
+        openFailed(error);
       } finally {
         setLoading(false);
       }
     },
-    [append, live, setLoading],
+    [append, live, openFailed, setLoading],
   );
 
   // Picked and dropped paths as the tool reads them, by default one after another.
@@ -94,8 +99,6 @@ export function useBatchIntake<I extends AnyItem, P extends object>(
       ),
     [addRead, t, tool],
   );
-
-  const openFailed = useCallback((error: unknown) => notify.error(t("toast.openFailed"), { description: errorText(error) }), [t]);
 
   const pickFiles = useCallback(async () => {
     if (live.current.running || live.current.loading) return;
