@@ -8,6 +8,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { installFixtureModel, startApp } from "./harness.mjs";
+import { stagePointer } from "./stage.mjs";
 
 const WS = `section.workspace[data-tool="cutout"]`;
 const js = JSON.stringify;
@@ -29,23 +30,7 @@ a = np.zeros((120, 160, 3), np.uint8); a[:60, :80] = 255; Image.fromarray(a).sav
 });
 after(() => app?.stop());
 
-// Pointer events over the stage at image pixel (x, y), once the picture has stopped moving.
-const pointer = (moves) =>
-  app.eval(
-    `const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-     const box = () => JSON.stringify(document.querySelector(${js(`${WS} [data-testid="stage-image"]`)}).getBoundingClientRect());
-     for (let last = "", tries = 0; tries < 100; ++tries) {
-       const now = box();
-       if (now === last && JSON.parse(now).width > 0) break;
-       last = now;
-       await frame();
-     }
-     const img = document.querySelector(${js(`${WS} [data-testid="stage-image"]`)}).getBoundingClientRect();
-     const stage = document.querySelector(${js(`${WS} [data-testid="editing-stage"]`)});
-     for (const [type, x, y, buttons] of ${js(moves)})
-       stage.dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, pointerId: 3, pointerType: "mouse",
-         isPrimary: true, button: 0, buttons, clientX: img.left + (x * img.width) / 160, clientY: img.top + (y * img.height) / 120 }));`,
-  );
+const pointer = (moves) => stagePointer(app, WS, moves);
 
 const buttons = () =>
   app.eval(`return ["export", "copy"].map((a) => document.querySelector(${js(WS)} + ' [data-action="' + a + '"]')?.disabled)`);

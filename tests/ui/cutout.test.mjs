@@ -9,6 +9,7 @@ import { execFileSync } from "node:child_process";
 import { mkdirSync } from "node:fs";
 import { join } from "node:path";
 import { installFixtureModel, startApp } from "./harness.mjs";
+import { stagePointer } from "./stage.mjs";
 
 const WS = `section.workspace[data-tool="cutout"]`;
 const js = JSON.stringify;
@@ -52,27 +53,7 @@ test("without its models a dropped picture shows at once at its size; the models
 after(() => app?.stop());
 
 const drawn = () => app.eval(`return document.querySelector(${js(`${WS} [data-testid="cutout-mask"]`)})?.dataset.drawn ?? ""`);
-// Pointer events over the stage at image pixel (x, y), in one turn of the page, once the picture
-// has stopped moving: read while the stage still fits it, its box is not where the stage maps
-// the pointer.
-const pointer = (moves) =>
-  app.eval(
-    `const frame = () => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)));
-     const box = () => JSON.stringify(document.querySelector(${js(`${WS} [data-testid="stage-image"]`)}).getBoundingClientRect());
-     for (let last = "", tries = 0; tries < 100; ++tries) {
-       await Promise.all(document.getAnimations().filter((a) => a.playState === "running" && a.effect?.getTiming().iterations !== Infinity)
-         .map((a) => a.finished.catch(() => {})));
-       const now = box();
-       if (now === last && JSON.parse(now).width > 0) break;
-       last = now;
-       await frame();
-     }
-     const img = document.querySelector(${js(`${WS} [data-testid="stage-image"]`)}).getBoundingClientRect();
-     const stage = document.querySelector(${js(`${WS} [data-testid="editing-stage"]`)});
-     for (const [type, x, y, buttons] of ${js(moves)})
-       stage.dispatchEvent(new PointerEvent(type, { bubbles: true, cancelable: true, pointerId: 3, pointerType: "mouse",
-         isPrimary: true, button: 0, buttons, relatedTarget: type === "pointerout" ? document.body : null, clientX: img.left + (x * img.width) / 160, clientY: img.top + (y * img.height) / 120 }));`,
-  );
+const pointer = (moves) => stagePointer(app, WS, moves);
 
 test("a burst of hovers sends one preview request, for the newest position", async () => {
   await app.click("#rail-home");

@@ -25,3 +25,12 @@ export async function writeImages(app, specs) {
     writeFileSync(spec.path, Buffer.from(data, "base64"));
   }
 }
+
+// A JPEG's start-of-image and JFIF header, then noise: it names its format and decodes to nothing.
+// The noise is the same on every run, so the reader's reason is too.
+export function brokenJpeg() {
+  const noise = Buffer.alloc(4000);
+  let seed = 12345;
+  for (let i = 0; i < noise.length; i++) noise[i] = (seed = (seed * 1103515245 + 12345) & 0x7fffffff) >> 16;
+  return Buffer.concat([Buffer.from("ffd8ffe000104a46494600010100000100010000", "hex"), noise]);
+}

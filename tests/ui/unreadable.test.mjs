@@ -7,21 +7,12 @@ import { existsSync, mkdtempSync, readFileSync, readdirSync, rmSync, writeFileSy
 import { tmpdir } from "node:os";
 import { join } from "node:path";
 import { startApp } from "./harness.mjs";
-import { writeImages } from "./images.mjs";
+import { brokenJpeg, writeImages } from "./images.mjs";
 
 const js = JSON.stringify;
 let app;
 let pictures;
 let outside;
-
-// A JPEG's start-of-image and JFIF header, then noise: it names its format and decodes to nothing.
-// The noise is the same on every run, so the reader's reason is too.
-function brokenJpeg() {
-  const noise = Buffer.alloc(4000);
-  let seed = 12345;
-  for (let i = 0; i < noise.length; i++) noise[i] = (seed = (seed * 1103515245 + 12345) & 0x7fffffff) >> 16;
-  return Buffer.concat([Buffer.from("ffd8ffe000104a46494600010100000100010000", "hex"), noise]);
-}
 
 before(async () => {
   app = await startApp();
