@@ -5,13 +5,13 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
-#include <csetjmp>
 #include <vector>
 
 #include <lcms2.h>
 
 #include "fixtures.h"
 #include "imaging/decode.h"
+#include "support/png_file.h"
 
 namespace velmora::imaging {
 namespace {
@@ -24,28 +24,11 @@ struct Extras {
 };
 
 Bytes grey_png(std::uint32_t w, std::uint32_t h, int depth, const Extras& extras = {}) {
-  static Bytes out;
-  out.clear();
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return {};
-  }
-  png_set_write_fn(
-      png, nullptr, [](png_structp, png_bytep data, png_size_t n) { out.insert(out.end(), data, data + n); }, nullptr);
-  png_set_IHDR(png, info, w, h, depth, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  if (extras.transparent) png_set_tRNS(png, info, nullptr, 0, const_cast<png_color_16p>(extras.transparent));
-  if (!extras.icc.empty())
-    png_set_iCCP(png, info, "grey", 0, extras.icc.data(), static_cast<png_uint_32>(extras.icc.size()));
-  if (!extras.exif.empty())
-    png_set_eXIf_1(png, info, static_cast<png_uint_32>(extras.exif.size()), const_cast<png_bytep>(extras.exif.data()));
-  png_write_info(png, info);
+  const std::size_t stride = (w * static_cast<unsigned>(depth) + 7) / 8;
   const unsigned levels = 1u << std::min(depth, 8);
-  std::vector<std::uint8_t> row((w * static_cast<unsigned>(depth) + 7) / 8);
+  std::vector<std::uint8_t> rows(stride * h);
   for (std::uint32_t y = 0; y < h; ++y) {
-    std::fill(row.begin(), row.end(), 0);
+    std::uint8_t* row = rows.data() + stride * y;
     for (std::uint32_t x = 0; x < w; ++x) {
       if (depth == 16) {  // the level in both bytes
         row[2 * x] = row[2 * x + 1] = static_cast<std::uint8_t>((x * 7 + y * 3) % levels);
@@ -54,11 +37,16 @@ Bytes grey_png(std::uint32_t w, std::uint32_t h, int depth, const Extras& extras
       const unsigned bit = x * static_cast<unsigned>(depth);
       row[bit / 8] |= static_cast<std::uint8_t>(((x * 7 + y * 3) % levels) << (8 - depth - bit % 8));
     }
-    png_write_row(png, row.data());
   }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return out;
+  return velmora::test::write_png({.width = w,
+                                   .height = h,
+                                   .depth = depth,
+                                   .colour_type = PNG_COLOR_TYPE_GRAY,
+                                   .transparent = extras.transparent,
+                                   .icc_name = "grey",
+                                   .icc = extras.icc,
+                                   .exif = extras.exif},
+                                  rows.data(), stride);
 }
 
 TEST(PngGrey, EveryDepthAndRowTailWidensEachLevel) {

@@ -9,7 +9,6 @@
 #include <png.h>
 #include <zlib.h>
 
-#include <csetjmp>
 #include <cstring>
 #include <random>
 #include <string>
@@ -17,6 +16,7 @@
 
 #include "imaging/decode.h"
 #include "imaging/encode.h"
+#include "support/png_file.h"
 
 namespace velmora::imaging {
 namespace {
@@ -43,31 +43,11 @@ RgbaImage photo_like(std::uint32_t w, std::uint32_t h, bool translucent, std::ui
 // libpng's own encoding of the same rows: all filters, level 6.
 Bytes libpng_encoded(const std::uint8_t* rows, std::size_t stride, std::uint32_t w, std::uint32_t h, int depth,
                      int colour_type, int filters) {
-  static Bytes out;
-  out.clear();
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return {};
-  }
-  png_set_write_fn(
-      png, nullptr, [](png_structp, png_bytep d, png_size_t n) { out.insert(out.end(), d, d + n); }, nullptr);
-  png_set_user_limits(png, 0x7fffffff, 0x7fffffff);
-  png_set_IHDR(png, info, w, h, depth, colour_type, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_set_compression_level(png, 6);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, filters);
-  if (colour_type == PNG_COLOR_TYPE_PALETTE) {
-    png_color palette[16] = {};
-    png_set_PLTE(png, info, palette, 16);
-  }
-  png_write_info(png, info);
-  if (colour_type == PNG_COLOR_TYPE_RGB) png_set_filler(png, 0, PNG_FILLER_AFTER);
-  for (std::uint32_t y = 0; y < h; ++y) png_write_row(png, rows + std::size_t{y} * stride);
-  png_write_end(png, nullptr);
-  png_destroy_write_struct(&png, &info);
-  return out;
+  velmora::test::PngLayout layout{
+      .width = w, .height = h, .depth = depth, .colour_type = colour_type, .level = 6, .filters = filters};
+  if (colour_type == PNG_COLOR_TYPE_PALETTE) layout.palette.assign(16, png_color{});
+  layout.rows_have_filler = colour_type == PNG_COLOR_TYPE_RGB;
+  return velmora::test::write_png(layout, rows, stride);
 }
 
 // The inflated image data of a PNG file, or empty when its zlib stream is broken.

@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <sys/stat.h>
-#include <zlib.h>
 
 #include <random>
 
@@ -12,6 +11,7 @@
 #include "imaging/decode.h"
 #include "imaging/encode.h"
 #include "imaging/probe.h"
+#include "support/png_file.h"
 #include "support/test_app.h"
 #include "support/unreadable_sources.h"
 
@@ -72,13 +72,8 @@ TEST(ProbeImages, NameIsTheLastComponentOrTheWholePath) {
   for (const auto& [path, name] : cases) EXPECT_EQ(probe_image_file(path).name, name) << path;
 }
 
-Bytes with_png_chunk_before_iend(Bytes png, const char* type, ByteView data) {
-  Bytes chunk = {std::uint8_t(data.size() >> 24), std::uint8_t(data.size() >> 16), std::uint8_t(data.size() >> 8),
-                 std::uint8_t(data.size())};
-  std::copy(type, type + 4, std::back_inserter(chunk));
-  std::copy(data.begin(), data.end(), std::back_inserter(chunk));
-  const auto crc = static_cast<std::uint32_t>(crc32(crc32(0, chunk.data() + 4, 4), data.data(), static_cast<uInt>(data.size())));
-  chunk.insert(chunk.end(), {std::uint8_t(crc >> 24), std::uint8_t(crc >> 16), std::uint8_t(crc >> 8), std::uint8_t(crc)});
+Bytes with_png_chunk_before_iend(Bytes png, const char* type, const Bytes& data) {
+  const Bytes chunk = velmora::test::png_chunk(type, data);
   png.insert(png.end() - 12, chunk.begin(), chunk.end());
   return png;
 }

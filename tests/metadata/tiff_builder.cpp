@@ -1,23 +1,6 @@
 #include "metadata/tiff_builder.h"
 
-#include <zlib.h>
-
 namespace velmora::metadata::testing {
-
-namespace {
-void be32(Bytes& out, std::uint32_t v) {
-  out.insert(out.end(), {std::uint8_t(v >> 24), std::uint8_t(v >> 16), std::uint8_t(v >> 8), std::uint8_t(v)});
-}
-}  // namespace
-
-Bytes png_chunk(std::string_view type, const Bytes& data) {
-  Bytes c;
-  be32(c, std::uint32_t(data.size()));
-  append(c, type);
-  append(c, data);
-  be32(c, std::uint32_t(crc32(0, c.data() + 4, uInt(c.size() - 4))));
-  return c;
-}
 
 Bytes png_file(const std::vector<Bytes>& chunks) {
   Bytes f = {0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "imaging/image.h"
+#include "support/png_file.h"
 
 namespace velmora::metadata::testing {
 
@@ -119,7 +120,7 @@ inline Bytes exif_app1(const Bytes& tiff) {
 // A tail standing in for the scan: SOS, some entropy-coded bytes, EOI.
 inline Bytes jpeg_scan() { return {0xFF, 0xDA, 0x00, 0x04, 0x01, 0x02, 0x11, 0x22, 0x33, 0xFF, 0xD9}; }
 
-Bytes png_chunk(std::string_view type, const Bytes& data);
+using velmora::test::png_chunk;
 Bytes png_file(const std::vector<Bytes>& chunks_after_ihdr);
 Bytes webp_chunk(std::string_view fourcc, const Bytes& data);
 Bytes webp_file(const std::vector<Bytes>& chunks);

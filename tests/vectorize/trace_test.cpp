@@ -7,6 +7,7 @@
 #include <functional>
 
 #include "imaging/encode.h"
+#include "support/png_file.h"
 #include "vectorize/trace.h"
 
 namespace velmora::vectorize {
@@ -163,27 +164,11 @@ TEST(Trace, StopsAndDecoderErrorsReachTheCallerUnwrapped) {
 
 // An 8-bit grey PNG of the levels (x · 37 + y · 11) mod 256, every level somewhere.
 imaging::Bytes grey_levels_png(std::uint32_t w, std::uint32_t h) {
-  static imaging::Bytes out;
-  out.clear();
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
-  png_infop info = png_create_info_struct(png);
-  if (setjmp(png_jmpbuf(png))) {
-    png_destroy_write_struct(&png, &info);
-    return {};
-  }
-  png_set_write_fn(
-      png, nullptr, [](png_structp, png_bytep data, png_size_t n) { out.insert(out.end(), data, data + n); }, nullptr);
-  png_set_IHDR(png, info, w, h, 8, PNG_COLOR_TYPE_GRAY, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT,
-               PNG_FILTER_TYPE_DEFAULT);
-  png_write_info(png, info);
-  std::vector<std::uint8_t> row(w);
-  for (std::uint32_t y = 0; y < h; ++y) {
-    for (std::uint32_t x = 0; x < w; ++x) row[x] = static_cast<std::uint8_t>((x * 37 + y * 11) % 256);
-    png_write_row(png, row.data());
-  }
-  png_write_end(png, info);
-  png_destroy_write_struct(&png, &info);
-  return out;
+  std::vector<std::uint8_t> rows(std::size_t{w} * h);
+  for (std::uint32_t y = 0; y < h; ++y)
+    for (std::uint32_t x = 0; x < w; ++x)
+      rows[std::size_t{y} * w + x] = static_cast<std::uint8_t>((x * 37 + y * 11) % 256);
+  return velmora::test::write_png({.width = w, .height = h, .colour_type = PNG_COLOR_TYPE_GRAY}, rows.data(), w);
 }
 
 // A grey source is traced from its levels; the same picture as RGBA takes the general path.
