@@ -1,9 +1,8 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { TOOL_IDS } from "../src/shell/tools";
+import { removeBridge, stubBridge } from "./bridge";
 
-afterEach(() => {
-  delete (globalThis as { window?: unknown }).window;
-});
+afterEach(removeBridge);
 
 describe("which tools this build carries", () => {
   test("a tool is unavailable exactly when its command answers so; other answers and errors leave it available", async () => {
@@ -13,13 +12,10 @@ describe("which tools this build carries", () => {
       cancel_remove_bg: () => Promise.resolve(false),
       cancel_outline: () => Promise.reject("missing field `requests`"),
     };
-    (globalThis as { window?: unknown }).window = {
-      __VELMORA__: {
-        invoke: (name: string) => (answers[name] ?? (() => Promise.reject(`${name} is not available in this build`)))(),
-        listen: () => Promise.resolve(() => {}),
-        convertFileSrc: (path: string) => path,
-      },
-    };
+    stubBridge(
+      (name) => (answers[name] ?? (() => Promise.reject(`${name} is not available in this build`)))(),
+      (path) => path,
+    );
     const { probeTools, isToolUnavailable, resetToolProbesForTests } = await import("../src/shell/availability");
     const everyScreen = new Set(TOOL_IDS);
     expect(isToolUnavailable("upscale")).toBe(false);

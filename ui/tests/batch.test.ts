@@ -1,20 +1,11 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import type { BatchItem } from "../src/commands/types";
+import { removeBridge, stubBridge, type Answer } from "./bridge";
 
 // The batch machinery reads the local-file address of the shell, so it loads against a bridge.
-async function load(answer: (name: string, args: Record<string, unknown>) => Promise<unknown> = async () => null) {
+async function load(answer?: Answer) {
   vi.resetModules();
-  const sent: { name: string; args: Record<string, unknown> }[] = [];
-  (globalThis as { window?: unknown }).window = {
-    __VELMORA__: {
-      invoke: (name: string, args: Record<string, unknown>) => {
-        sent.push({ name, args });
-        return answer(name, args);
-      },
-      listen: () => Promise.resolve(() => {}),
-      convertFileSrc: (path: string) => `asset://localhost/${encodeURIComponent(path)}`,
-    },
-  };
+  const { sent } = stubBridge(answer);
   return {
     sent,
     thumbnails: await import("../src/workspaces/shared/thumbnails"),
@@ -26,9 +17,7 @@ async function load(answer: (name: string, args: Record<string, unknown>) => Pro
   };
 }
 
-afterEach(() => {
-  delete (globalThis as { window?: unknown }).window;
-});
+afterEach(removeBridge);
 
 describe("thumbnail addresses", () => {
   test("one request per path, version and size; a failure answers the source and is kept", async () => {

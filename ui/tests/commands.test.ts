@@ -1,37 +1,18 @@
 import { afterEach, beforeEach, describe, expect, test, vi } from "vitest";
 import { readFileSync } from "node:fs";
 import { join } from "node:path";
-
-type Sent = { name: string; args: Record<string, unknown> };
-
-// A bridge that records what is sent and answers from `answer`.
-function fakeBridge(answer: (name: string, args: Record<string, unknown>) => Promise<unknown> = async () => null) {
-  const sent: Sent[] = [];
-  const listens: string[] = [];
-  const ends: string[] = [];
-  const bridge = {
-    invoke: (name: string, args: Record<string, unknown>) => {
-      sent.push({ name, args });
-      return answer(name, args);
-    },
-    listen: (name: string) => {
-      listens.push(name);
-      return Promise.resolve(() => void ends.push(name));
-    },
-  };
-  return { bridge, sent, listens, ends };
-}
+import { fakeBridge, installBridge, removeBridge } from "./bridge";
 
 type Layer = typeof import("../src/commands");
 
-async function loadLayer(bridge: unknown): Promise<Layer> {
+async function loadLayer(bridge: object | undefined): Promise<Layer> {
   vi.resetModules();
-  (globalThis as { window?: unknown }).window = bridge === undefined ? {} : { __VELMORA__: bridge };
+  installBridge(bridge);
   return import("../src/commands");
 }
 
 afterEach(() => {
-  delete (globalThis as { window?: unknown }).window;
+  removeBridge();
   vi.restoreAllMocks();
 });
 

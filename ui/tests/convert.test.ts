@@ -1,21 +1,14 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
+import { removeBridge, stubBridge } from "./bridge";
 
 // The list's steps read the local-file address of the shell, so they load against a bridge.
 async function load() {
   vi.resetModules();
-  (globalThis as { window?: unknown }).window = {
-    __VELMORA__: {
-      invoke: async () => null,
-      listen: () => Promise.resolve(() => {}),
-      convertFileSrc: (path: string) => `asset://localhost/${encodeURIComponent(path)}`,
-    },
-  };
+  stubBridge();
   return import("../src/workspaces/convert/state");
 }
 
-afterEach(() => {
-  delete (globalThis as { window?: unknown }).window;
-});
+afterEach(removeBridge);
 
 const t = (key: string, values?: Record<string, unknown>) => `${key}${values ? JSON.stringify(values) : ""}`;
 const original = { saveMode: "original" as const, outputDir: null, suffixEnabled: false, suffix: "-converted" };

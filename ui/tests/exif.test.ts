@@ -1,21 +1,14 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
+import { removeBridge, stubBridge } from "./bridge";
 
 // The item records read the local-file address of the shell, so they load against a bridge.
 async function load() {
   vi.resetModules();
-  (globalThis as { window?: unknown }).window = {
-    __VELMORA__: {
-      invoke: async () => null,
-      listen: () => Promise.resolve(() => {}),
-      convertFileSrc: (path: string) => `asset://localhost/${encodeURIComponent(path)}`,
-    },
-  };
+  stubBridge();
   return import("../src/workspaces/exif/state");
 }
 
-afterEach(() => {
-  delete (globalThis as { window?: unknown }).window;
-});
+afterEach(removeBridge);
 
 const report = (over: Record<string, unknown> = {}) => ({
   path: "/p/photo.JPG",

@@ -6,6 +6,7 @@ import { INK, outputRect, parseColor, type Prepared } from "../src/workspaces/ou
 import { progressPercent } from "../src/workspaces/outline/OutlineSummary";
 import { exportFormat, isReady, outlineItemOf, outlineOutputPath } from "../src/workspaces/outline/state";
 import type { Summary } from "../src/workspaces/shared/batch";
+import { removeBridge, stubBridge } from "./bridge";
 
 // A 40-pixel square centred on 80 × 80, padded by 16: what the back end prepares for it.
 const SQUARE: Prepared = {
@@ -90,9 +91,7 @@ test("the preparation key and the export's name and format", () => {
 describe("what makes finished stickers stale", () => {
   // The tool reads the shell's bridge when it loads.
   const load = async () => {
-    (globalThis as { window?: unknown }).window = {
-      __VELMORA__: { invoke: async () => null, listen: async () => () => {}, convertFileSrc: (path: string) => path },
-    };
+    stubBridge(undefined, (path) => path);
     const [{ OUTLINE_TOOL }, { discardsResults }] = await Promise.all([
       import("../src/workspaces/outline/tool"),
       import("../src/workspaces/shared/batch/useBatchWorkspace"),
@@ -107,15 +106,13 @@ describe("what makes finished stickers stale", () => {
     expect(discardsResults(["format"], keptBy)).toBe(false);
     expect(discardsResults(["quality"], keptBy)).toBe(false);
     expect(outputKeeps).toBe(true);
-    delete (globalThis as { window?: unknown }).window;
+    removeBridge();
   });
 });
 
 describe("an export press", () => {
   test("sends every listed image in list order, each pending until its turn", async () => {
-    (globalThis as { window?: unknown }).window = {
-      __VELMORA__: { invoke: async () => null, listen: async () => () => {}, convertFileSrc: (path: string) => path },
-    };
+    stubBridge(undefined, (path) => path);
     const [{ OUTLINE_TOOL }, { runStarted }, { defaultCandidates }, { outlineItemOf }] = await Promise.all([
       import("../src/workspaces/outline/tool"),
       import("../src/workspaces/shared/batch/batchRunner"),
@@ -151,7 +148,7 @@ describe("an export press", () => {
       ["pending", null],
       ["pending", null],
     ]);
-    delete (globalThis as { window?: unknown }).window;
+    removeBridge();
   });
 });
 

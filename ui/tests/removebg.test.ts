@@ -1,16 +1,11 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import type { OutputSettings } from "../src/workspaces/shared/naming";
+import { removeBridge, stubBridge } from "./bridge";
 
 // The screen's modules read the local-file address of the shell, so they load against a bridge.
 async function load() {
   vi.resetModules();
-  (globalThis as { window?: unknown }).window = {
-    __VELMORA__: {
-      invoke: () => Promise.resolve(null),
-      listen: () => Promise.resolve(() => {}),
-      convertFileSrc: (path: string) => `asset://localhost/${encodeURIComponent(path)}`,
-    },
-  };
+  stubBridge();
   return {
     zoom: await import("../src/workspaces/shared/zoomView"),
     state: await import("../src/workspaces/removebg/state"),
@@ -19,9 +14,7 @@ async function load() {
   };
 }
 
-afterEach(() => {
-  delete (globalThis as { window?: unknown }).window;
-});
+afterEach(removeBridge);
 
 describe("zoomable viewer geometry", () => {
   test("the fitted box, zoom steps and pan limits", async () => {

@@ -1,20 +1,13 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
+import { removeBridge, stubBridge } from "./bridge";
 
 async function load() {
   vi.resetModules();
-  (globalThis as { window?: unknown }).window = {
-    __VELMORA__: {
-      invoke: async () => null,
-      listen: () => Promise.resolve(() => {}),
-      convertFileSrc: (path: string) => `asset://localhost/${encodeURIComponent(path)}`,
-    },
-  };
+  stubBridge();
   return import("../src/workspaces/rotate/state");
 }
 
-afterEach(() => {
-  delete (globalThis as { window?: unknown }).window;
-});
+afterEach(removeBridge);
 
 // 2 × 2 matrices acting on screen coordinates (x right, y down).
 type M = [number, number, number, number];

@@ -1,6 +1,7 @@
 import { readFileSync } from "node:fs";
 import { afterEach, describe, expect, test, vi } from "vitest";
 import { fixedCuts, gridCuts, namingPreview, splitPlan, tileSizeText, type CutSettings } from "../src/workspaces/split/plan";
+import { removeBridge, stubBridge } from "./bridge";
 
 // The back end's own cut table (tests/split/cuts_test.cpp reads the same file).
 const table = JSON.parse(readFileSync(new URL("../../tests/fixtures/split/cuts.json", import.meta.url), "utf8")) as {
@@ -75,18 +76,10 @@ test("naming preview: first and last tile, at least two digits", () => {
 });
 
 describe("the split list", () => {
-  afterEach(() => {
-    delete (globalThis as { window?: unknown }).window;
-  });
+  afterEach(removeBridge);
   async function load() {
     vi.resetModules();
-    (globalThis as { window?: unknown }).window = {
-      __VELMORA__: {
-        invoke: async () => null,
-        listen: () => Promise.resolve(() => {}),
-        convertFileSrc: (p: string) => `asset://localhost/${p}`,
-      },
-    };
+    stubBridge(undefined, (p) => `asset://localhost/${p}`);
     return import("../src/workspaces/split/state");
   }
   const item = (id: string, width: number, status: string, format: string | null = "png") =>

@@ -1,15 +1,10 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
+import { removeBridge, stubBridge } from "./bridge";
 
 // The shared intake reads the local-file address and the probe through the shell's bridge.
 async function load(probe: (paths: string[]) => unknown[] = () => []) {
   vi.resetModules();
-  (globalThis as { window?: unknown }).window = {
-    __VELMORA__: {
-      invoke: async (name: string, args: { paths: string[] }) => (name === "probe_images" ? probe(args.paths) : null),
-      listen: () => Promise.resolve(() => {}),
-      convertFileSrc: (path: string) => `asset://localhost/${encodeURIComponent(path)}`,
-    },
-  };
+  stubBridge(async (name, args) => (name === "probe_images" ? probe(args.paths as string[]) : null));
   return {
     unreadable: await import("../src/workspaces/shared/unreadable"),
     items: await import("../src/workspaces/shared/items"),
@@ -23,9 +18,7 @@ async function load(probe: (paths: string[]) => unknown[] = () => []) {
   };
 }
 
-afterEach(() => {
-  delete (globalThis as { window?: unknown }).window;
-});
+afterEach(removeBridge);
 
 const source = (path: string) => ({ path, name: path.slice(1), sizeBytes: 10, width: 4, height: 3 });
 

@@ -1,16 +1,11 @@
 import { afterEach, describe, expect, test, vi } from "vitest";
 import type { OutputSettings } from "../src/workspaces/shared/naming";
+import { removeBridge, stubBridge } from "./bridge";
 
 // The screen's modules read the local-file address of the shell, so they load against a bridge.
 async function load() {
   vi.resetModules();
-  (globalThis as { window?: unknown }).window = {
-    __VELMORA__: {
-      invoke: () => Promise.resolve(null),
-      listen: () => Promise.resolve(() => {}),
-      convertFileSrc: (path: string) => `asset://localhost/${encodeURIComponent(path)}`,
-    },
-  };
+  stubBridge();
   return { state: await import("../src/workspaces/upscale/state"), items: await import("../src/workspaces/shared/items") };
 }
 
@@ -21,9 +16,7 @@ async function loadWithScreen() {
   return { ...modules, workspace: await import("../src/workspaces/upscale/UpscaleWorkspace") };
 }
 
-afterEach(() => {
-  delete (globalThis as { window?: unknown }).window;
-});
+afterEach(removeBridge);
 
 const t = (key: string, values?: Record<string, unknown>) => `${key}${values ? JSON.stringify(values) : ""}`;
 
