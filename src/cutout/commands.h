@@ -6,7 +6,7 @@
 #include <string>
 
 #include "app/call.h"
-#include "cutout/records.h"
+#include "cutout/request.h"
 
 namespace velmora::cutout::commands {
 

@@ -9,7 +9,7 @@
 
 #include "core/result.h"
 #include "cutout/manager.h"
-#include "cutout/records.h"
+#include "cutout/request.h"
 #include "imaging/image.h"
 
 namespace velmora::cutout {

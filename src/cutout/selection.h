@@ -13,7 +13,7 @@
 
 #include "core/result.h"
 #include "cutout/manager.h"
-#include "cutout/records.h"
+#include "cutout/request.h"
 
 namespace velmora::cutout {
 

@@ -7,7 +7,7 @@
 #include <span>
 #include <vector>
 
-#include "cutout/records.h"
+#include "cutout/request.h"
 
 namespace velmora::cutout {
 

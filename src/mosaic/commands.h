@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/call.h"
-#include "mosaic/records.h"
+#include "mosaic/request.h"
 
 namespace velmora::mosaic::commands {
 

@@ -11,7 +11,7 @@
 #include "imaging/image.h"
 #include "imaging/resample.h"
 #include "mosaic/detector.h"
-#include "mosaic/records.h"
+#include "mosaic/request.h"
 
 namespace velmora::mosaic {
 

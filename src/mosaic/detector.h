@@ -15,7 +15,7 @@
 #include "core/result.h"
 #include "imaging/image.h"
 #include "models/session.h"
-#include "mosaic/records.h"
+#include "mosaic/request.h"
 
 namespace velmora::mosaic {
 

@@ -16,7 +16,7 @@
 #include "core/run_slot.h"
 #include "models/model_caches.h"
 #include "mosaic/detector.h"
-#include "mosaic/records.h"
+#include "mosaic/request.h"
 
 namespace velmora::mosaic {
 

@@ -9,7 +9,7 @@
 #include "core/cancel_flag.h"
 #include "core/result.h"
 #include "imaging/image.h"
-#include "mosaic/records.h"
+#include "mosaic/request.h"
 
 namespace velmora::mosaic {
 

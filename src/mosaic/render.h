@@ -13,7 +13,7 @@
 
 #include "core/result.h"
 #include "imaging/image.h"
-#include "mosaic/records.h"
+#include "mosaic/request.h"
 
 namespace velmora::mosaic {
 

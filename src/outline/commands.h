@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "app/call.h"
-#include "outline/config.h"
+#include "outline/request.h"
 
 namespace velmora::outline::commands {
 

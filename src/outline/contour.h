@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "core/result.h"
-#include "outline/config.h"
+#include "outline/request.h"
 #include "outline/manager.h"
 
 namespace velmora::outline {

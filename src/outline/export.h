@@ -10,7 +10,7 @@
 #include "core/cancel_flag.h"
 #include "core/result.h"
 #include "imaging/image.h"
-#include "outline/config.h"
+#include "outline/request.h"
 #include "outline/manager.h"
 #include "removebg/manager.h"
 

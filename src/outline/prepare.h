@@ -8,7 +8,7 @@
 #include <optional>
 
 #include "core/result.h"
-#include "outline/config.h"
+#include "outline/request.h"
 #include "outline/manager.h"
 #include "outline/prepared.h"
 #include "removebg/manager.h"

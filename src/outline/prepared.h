@@ -15,7 +15,7 @@
 #include "core/result.h"
 #include "imaging/image.h"
 #include "imaging/source_format.h"
-#include "outline/config.h"
+#include "outline/request.h"
 
 namespace velmora::outline {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "imaging/image.h"
-#include "outline/config.h"
+#include "outline/request.h"
 #include "outline/prepared.h"
 
 namespace velmora::outline {

@@ -1,7 +1,7 @@
 #include "pipeline/model_steps.h"
 
 #include "mosaic/mosaic.h"
-#include "mosaic/records.h"
+#include "mosaic/request.h"
 #include "upscale/upscale.h"
 #include "whitebg/compose.h"
 #include "whitebg/request.h"

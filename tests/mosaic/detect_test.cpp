@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/json_read.h"
-#include "mosaic/records.h"
+#include "mosaic/request.h"
 
 namespace velmora::mosaic {
 namespace {

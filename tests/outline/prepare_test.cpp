@@ -9,7 +9,7 @@
 
 #include "core/json_read.h"
 #include "fixture.h"
-#include "outline/config.h"
+#include "outline/request.h"
 #include "outline/manager.h"
 #include "outline/prepared.h"
 #include "support/test_app.h"

@@ -1,4 +1,4 @@
-#include "cutout/records.h"
+#include "cutout/request.h"
 
 #include <fmt/format.h>
 

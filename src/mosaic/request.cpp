@@ -1,4 +1,4 @@
-#include "mosaic/records.h"
+#include "mosaic/request.h"
 
 namespace velmora::mosaic {
 

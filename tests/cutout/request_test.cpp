@@ -1,5 +1,5 @@
 // Reading the cutout's requests by the system's rules, and the canonical text its caches key on.
-#include "cutout/records.h"
+#include "cutout/request.h"
 
 #include <gtest/gtest.h>
 
