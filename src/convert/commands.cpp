@@ -12,7 +12,7 @@ Result<OJson> list_convertible_images(Call&, const ListConvertibleArgs& args) {
 }
 
 Result<OJson> convert_image(Call&, const ConvertImageArgs& args) {
-  return json::write(TRY(convert_file(args.request)));
+  return json::write(TRY(as_result(convert_file(args.request))));
 }
 
 Result<OJson> convert_images(Call& call, const ConvertImagesArgs& args) {

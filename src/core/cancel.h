@@ -54,6 +54,15 @@ void settle(Cancellable<T>&& end, std::optional<T>& outcome, std::optional<std::
   else error = std::get<std::string>(std::move(end.error()));
 }
 
+// As settle, for a batch whose steps' inner loops may fail midway when a cancel interrupts them:
+// an error seen once `cancel` is set counts as cancelled too.
+template <class T>
+void settle_interrupted(Cancellable<T>&& end, const CancelFlag& cancel, std::optional<T>& outcome,
+                        std::optional<std::string>& error, bool& cancelled) {
+  if (!end && is_cancelled(cancel)) cancelled = true;
+  else settle(std::move(end), outcome, error, cancelled);
+}
+
 struct BatchRun {
   CancelFlag flag;
   RunGuard guard;
@@ -88,10 +97,9 @@ inline constexpr std::string_view exif_inspect = "exif-inspect";
 }  // namespace velmora
 
 // Propagates a Cancellable's stop (its error or Cancelled), yielding its value otherwise.
-#define TRY_STEP(...)                                                               \
-  ({                                                                                \
-    auto&& velmora_step_result_ = (__VA_ARGS__);                                    \
-    if (!velmora_step_result_)                                                      \
-      return std::unexpected<::velmora::Stop>(std::move(velmora_step_result_).error()); \
-    std::move(velmora_step_result_).value();                                        \
+#define TRY_STEP(...)                                                                                            \
+  ({                                                                                                             \
+    auto&& velmora_step_result_ = (__VA_ARGS__);                                                                 \
+    if (!velmora_step_result_) return std::unexpected<::velmora::Stop>(std::move(velmora_step_result_).error()); \
+    std::move(velmora_step_result_).value();                                                                     \
   })
