@@ -61,7 +61,7 @@ int tiled(const char* model, std::uint32_t w, std::uint32_t h) {
   // The session is built on a tiny image first, so the timing is the upscale alone.
   if (auto warm = upscale::upscale_rgba(manager, model, std::nullopt, photo(8, 8), upscale::UpscaleScale::X4, {}, {});
       !warm) {
-    std::fprintf(stderr, "%s\n", warm.error().c_str());
+    std::fprintf(stderr, "%s\n", stop_text(warm.error()).c_str());
     return 1;
   }
   const long baseline = peak_rss_kb();
@@ -69,7 +69,7 @@ int tiled(const char* model, std::uint32_t w, std::uint32_t h) {
   auto out = upscale::upscale_rgba(manager, model, std::nullopt, src, upscale::UpscaleScale::X4, {}, {});
   const double ms = std::chrono::duration<double, std::milli>(Clock::now() - start).count();
   if (!out) {
-    std::fprintf(stderr, "%s\n", out.error().c_str());
+    std::fprintf(stderr, "%s\n", stop_text(out.error()).c_str());
     return 1;
   }
   report("tiled", w, h, ms, baseline);

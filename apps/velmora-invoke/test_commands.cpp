@@ -14,6 +14,7 @@
 #include "app/app.h"
 #include "app/command_table.h"
 #include "apps/velmora-invoke/modes.h"
+#include "compress/manager.h"
 #include "core/batch.h"
 #include "core/cancel.h"
 #include "rename/journal.h"
@@ -56,13 +57,13 @@ OJson item_json(std::size_t index, const TestBatchRequest& r, std::optional<OJso
   return item;
 }
 
-// {"requests":[{input, sleepMs, fail}], "workers": n}: a batch under the "compress" cancel key
+// {"requests":[{input, sleepMs, fail}], "workers": n}: a batch in the compress tool's run slot
 // whose items sleep, so cancel_compress can reach it while it runs.
 Result<OJson> test_batch(Call& call) {
   auto requests = TRY(call.arg<std::vector<TestBatchRequest>>("requests"));
   auto workers = TRY(call.optional_arg<std::uint32_t>("workers")).value_or(2);
   App& app = call.app();
-  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::compress);
+  const auto run = app.manager<compress::CompressManager>().begin();
   BatchFunctions<TestBatchRequest, OJson> fns{
       [](std::size_t i, const TestBatchRequest& r) {
         std::this_thread::sleep_for(std::chrono::milliseconds(r.sleepMs));
@@ -73,7 +74,7 @@ Result<OJson> test_batch(Call& call) {
       },
       [](std::size_t i, const TestBatchRequest& r) { return item_json(i, r, std::nullopt, std::nullopt, true); },
       [&app](const OJson& item) { app.emit("velmora://test-progress", item); }};
-  auto items = run_bounded_batch_cancellable<TestBatchRequest, OJson>(requests, workers, run.flag, fns);
+  auto items = run_bounded_batch_cancellable<TestBatchRequest, OJson>(requests, workers, run.flag(), fns);
   OJson answer = OJson::array();
   for (auto& item : items) answer.push_back(std::move(item));
   return answer;

@@ -11,10 +11,12 @@
 #include "app/maintenance.h"
 #include "app/menu.h"
 #include "app/theme.h"
-#include "core/cancel.h"
+#include "compress/manager.h"
+#include "convert/manager.h"
 #include "cutout/manager.h"
 #include "eraser/manager.h"
 #include "gif/manager.h"
+#include "metadata/manager.h"
 #include "mockup/manager.h"
 #include "models/manager.h"
 #include "models/model_caches.h"
@@ -23,9 +25,13 @@
 #include "pipeline/manager.h"
 #include "removebg/manager.h"
 #include "rename/manager.h"
+#include "resize/manager.h"
+#include "rotate/manager.h"
+#include "split/manager.h"
 #include "subject/manager.h"
 #include "upscale/manager.h"
 #include "vectorize/manager.h"
+#include "watermark/manager.h"
 #include "whitebg/manager.h"
 
 namespace velmora {
@@ -40,7 +46,13 @@ void register_managers(StateRegistry& state) {
   auto add = [&]<class T>() {
     if (!state.manage<T>()) fatal("state for this type is already being managed");
   };
-  add.template operator()<BatchCancelManager>();
+  add.template operator()<compress::CompressManager>();
+  add.template operator()<convert::ConvertManager>();
+  add.template operator()<resize::ResizeManager>();
+  add.template operator()<rotate::RotateManager>();
+  add.template operator()<watermark::WatermarkManager>();
+  add.template operator()<split::SplitManager>();
+  add.template operator()<metadata::MetadataManager>();
   add.template operator()<subject::SubjectDetectManager>();
   add.template operator()<models::ModelManager>();
   add.template operator()<upscale::UpscaleManager>();

@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/command_table.h"
 #include "compress/compress.h"
+#include "compress/manager.h"
 #include "core/cancel.h"
 
 namespace velmora::compress::commands {
@@ -19,14 +20,14 @@ Result<OJson> compress_images(Call& call, const CompressImagesArgs& args) {
   App& app = call.app();
   const auto& requests = args.requests;
   // Registered before any work starts, so a cancel at any moment reaches this batch.
-  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::compress);
-  auto items = compress_batch_cancellable(requests, run.flag,
-                                          [&app](const BatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
+  const auto run = app.manager<CompressManager>().begin();
+  auto items = compress_batch_cancellable(
+      requests, run.flag(), [&app](const BatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
   return json::write(items);
 }
 
 Result<OJson> cancel_compress(Call& call, const NoArgs&) {
-  return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::compress));
+  return OJson(call.app().manager<CompressManager>().cancel());
 }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).

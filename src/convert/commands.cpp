@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/command_table.h"
 #include "convert/convert.h"
+#include "convert/manager.h"
 #include "core/cancel.h"
 
 namespace velmora::convert::commands {
@@ -12,22 +13,20 @@ Result<OJson> list_convertible_images(Call&, const ListConvertibleArgs& args) {
 }
 
 Result<OJson> convert_image(Call&, const ConvertImageArgs& args) {
-  return json::write(TRY(convert_file(args.request)));
+  return json::write(TRY(as_result(convert_file(args.request))));
 }
 
 Result<OJson> convert_images(Call& call, const ConvertImagesArgs& args) {
   App& app = call.app();
   const auto& requests = args.requests;
   // Registered before any work starts, so a cancel at any moment reaches this batch.
-  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::convert);
+  const auto run = app.manager<ConvertManager>().begin();
   auto items = convert_batch_cancellable(
-      requests, run.flag, [&app](const ConvertBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
+      requests, run.flag(), [&app](const ConvertBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
   return json::write(items);
 }
 
-Result<OJson> cancel_convert(Call& call, const NoArgs&) {
-  return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::convert));
-}
+Result<OJson> cancel_convert(Call& call, const NoArgs&) { return OJson(call.app().manager<ConvertManager>().cancel()); }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).
 VELMORA_BIND_COMMAND(list_convertible_images)

@@ -12,7 +12,7 @@
 
 namespace velmora::convert {
 
-Result<ConvertOutcome> convert_file(const ConvertRequest& request) {
+Cancellable<ConvertOutcome> convert_file(const ConvertRequest& request) {
   const auto start = std::chrono::steady_clock::now();
   const ResolvedPath input = resolve_path(request.input), output = resolve_path(request.output);
   if (same_file(input, output)) return fail("refusing to overwrite the source image");
@@ -36,7 +36,7 @@ Result<ConvertOutcome> convert_file(const ConvertRequest& request) {
   }  // the raster is released before writing
 
   // Cancelled while encoding: the item ends here and leaves no file behind.
-  if (cancel_requested()) return fail(kCancelledText);
+  if (cancel_requested()) return stopped();
   const auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
   o.output = text::to_valid_utf8(written.native());
   imaging::fill_encoded_outcome(o, request, source.size(), encoded, start);
@@ -47,15 +47,12 @@ std::vector<ConvertBatchItem> convert_batch_cancellable(const std::vector<Conver
                                                         const CancelFlag& cancel,
                                                         const std::function<void(const ConvertBatchItem&)>& emit) {
   // The item's own loops (decode, colour, encode) look at the flag between rows, so a cancel stops
-  // large images midway; what they answer then is the cancel, not a failure.
+  // large images midway; an error they answer once the flag is set is the cancel, not a failure.
   BatchFunctions<ConvertRequest, ConvertBatchItem> fns{
       [&cancel](std::size_t index, const ConvertRequest& request) {
         ConvertBatchItem item{index, request.input, std::nullopt, std::nullopt, false};
         const CancelScope scope(cancel);
-        auto outcome = convert_file(request);
-        if (outcome) item.outcome = std::move(*outcome);
-        else if (is_cancelled(cancel)) item.cancelled = true;
-        else item.error = std::move(outcome).error();
+        settle_interrupted(convert_file(request), cancel, item.outcome, item.error, item.cancelled);
         return item;
       },
       [](std::size_t index, const ConvertRequest& request) {

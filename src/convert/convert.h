@@ -15,8 +15,9 @@ namespace velmora::convert {
 inline constexpr std::string_view kProgressEvent = "velmora://convert-progress";
 inline constexpr std::size_t kWorkerLimit = 3;
 
-// Converts one file; never writes over its source.
-Result<ConvertOutcome> convert_file(const ConvertRequest& request);
+// Converts one file; never writes over its source. Stops as cancelled when this thread's cancel
+// scope is set once the image is encoded.
+Cancellable<ConvertOutcome> convert_file(const ConvertRequest& request);
 
 // Runs the requests on the batch driver; emit is called with each finished item.
 std::vector<ConvertBatchItem> convert_batch_cancellable(const std::vector<ConvertRequest>& requests,

@@ -1,21 +1,16 @@
 #pragma once
-// Cancelled outcomes and the registry through which the cancel commands reach a running batch.
+// The typed stop of a cancellable step: a step that sees its cancel flag ends as Cancelled, never
+// with an error text, from where it sees the flag up to the batch that reports the item.
 
-#include <atomic>
 #include <expected>
-#include <map>
-#include <memory>
-#include <mutex>
 #include <optional>
 #include <string>
-#include <string_view>
 #include <type_traits>
 #include <utility>
 #include <variant>
 
 #include "core/cancel_flag.h"
 #include "core/result.h"
-#include "core/run_slot.h"
 
 namespace velmora {
 
@@ -54,44 +49,21 @@ void settle(Cancellable<T>&& end, std::optional<T>& outcome, std::optional<std::
   else error = std::get<std::string>(std::move(end.error()));
 }
 
-struct BatchRun {
-  CancelFlag flag;
-  RunGuard guard;
-};
-
-// The run slots of the cancellable batch tools, one per key. A batch started while another of its
-// key runs takes the slot over: the earlier one goes on, no longer reached by cancel.
-class BatchCancelManager {
- public:
-  BatchRun begin(std::string_view key);
-  // Sets the flag of the batch holding key's slot; false when none does.
-  bool cancel(std::string_view key);
-
- private:
-  std::mutex mutex_;
-  std::map<std::string, RunSlot, std::less<>> slots_;  // never erased: nodes stay put for the guards
-};
-
-// The keys of the nine cancellable batch tools.
-namespace cancel_keys {
-inline constexpr std::string_view compress = "compress";
-inline constexpr std::string_view convert = "convert";
-inline constexpr std::string_view resize = "resize";
-inline constexpr std::string_view rotate = "rotate";
-inline constexpr std::string_view watermark = "watermark";
-inline constexpr std::string_view split = "split";
-inline constexpr std::string_view face_mosaic = "face-mosaic";
-inline constexpr std::string_view exif_clean = "exif-clean";
-inline constexpr std::string_view exif_inspect = "exif-inspect";
-}  // namespace cancel_keys
+// As settle, for a batch whose steps' inner loops may fail midway when a cancel interrupts them:
+// an error seen once `cancel` is set counts as cancelled too.
+template <class T>
+void settle_interrupted(Cancellable<T>&& end, const CancelFlag& cancel, std::optional<T>& outcome,
+                        std::optional<std::string>& error, bool& cancelled) {
+  if (!end && is_cancelled(cancel)) cancelled = true;
+  else settle(std::move(end), outcome, error, cancelled);
+}
 
 }  // namespace velmora
 
 // Propagates a Cancellable's stop (its error or Cancelled), yielding its value otherwise.
-#define TRY_STEP(...)                                                               \
-  ({                                                                                \
-    auto&& velmora_step_result_ = (__VA_ARGS__);                                    \
-    if (!velmora_step_result_)                                                      \
-      return std::unexpected<::velmora::Stop>(std::move(velmora_step_result_).error()); \
-    std::move(velmora_step_result_).value();                                        \
+#define TRY_STEP(...)                                                                                            \
+  ({                                                                                                             \
+    auto&& velmora_step_result_ = (__VA_ARGS__);                                                                 \
+    if (!velmora_step_result_) return std::unexpected<::velmora::Stop>(std::move(velmora_step_result_).error()); \
+    std::move(velmora_step_result_).value();                                                                     \
   })

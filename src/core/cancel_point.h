@@ -29,7 +29,8 @@ const CancelFlag& current_cancel_flag();
 // Whether this thread's item has been cancelled.
 bool cancel_requested();
 
-// The error text of a step stopped by its item's cancel; a batch counts the item as cancelled.
+// The error text of a row loop stopped by its item's cancel (these loops answer a Result, not the
+// typed stop); the batch that set the scope counts such an error as cancelled.
 inline constexpr const char* kCancelledText = "cancelled";
 
 }  // namespace velmora

@@ -1,7 +1,8 @@
 #pragma once
 // The slot a tool's run holds while it works: who may start, whose flag the cancel command sets,
-// and the guard whose drop frees the slot. A tool picks how a second run is met: refused with the
-// tool's own text, or allowed to stop the running one and take its place.
+// and the guard whose drop frees the slot. Each tool's manager holds its own; a tool picks how a
+// second run is met: refused with the tool's own text, allowed to stop the running one and take
+// its place, or (a file batch) let go on out of reach while the new one takes the slot.
 
 #include <mutex>
 #include <string>
@@ -56,6 +57,18 @@ class RunSlot {
 
   mutable std::mutex mutex_;
   CancelFlag current_;
+};
+
+// The run slot of a file-batch tool: a batch started while another runs takes the slot over, the
+// earlier one going on out of reach, so that cancel always reaches the newest.
+class FileBatchSlot {
+ public:
+  RunGuard begin() { return slot_.take_over(); }
+  // Sets the newest batch's flag; false when none runs.
+  bool cancel() { return slot_.cancel(); }
+
+ private:
+  RunSlot slot_;
 };
 
 }  // namespace velmora

@@ -59,10 +59,11 @@ Result<OJson> cancel_face_detect(Call& call, const NoArgs&) {
 Result<std::vector<FaceMosaicBatchItem>> face_mosaic_images(Call& call, const MosaicImagesArgs& args) {
   App& app = call.app();
   // Registered before any work starts, so a cancel at any moment reaches this batch.
-  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::face_mosaic);
-  return process_batch_cancellable(
-      args.requests, run.flag, app.manager<FaceMosaicManager>(),
-      [&app](const FaceMosaicBatchItem& item) { app.emit(kMosaicProgressEvent, json::write(item)); });
+  auto& manager = app.manager<FaceMosaicManager>();
+  const auto run = manager.begin_mosaic_batch();
+  return process_batch_cancellable(args.requests, run.flag(), manager, [&app](const FaceMosaicBatchItem& item) {
+    app.emit(kMosaicProgressEvent, json::write(item));
+  });
 }
 
 Result<OJson> face_mosaic_copy(Call& call, const MosaicCopyArgs& args) {
@@ -76,7 +77,7 @@ Result<OJson> face_mosaic_copy(Call& call, const MosaicCopyArgs& args) {
 }
 
 Result<OJson> cancel_face_mosaic(Call& call, const NoArgs&) {
-  return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::face_mosaic));
+  return OJson(call.app().manager<FaceMosaicManager>().cancel_mosaic());
 }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).

@@ -46,6 +46,10 @@ class FaceMosaicManager : public models::ModelCache {
   RunGuard begin_detect_batch() { return detect_batch_.supersede(); }
   // True when a running detection batch was told to stop.
   bool cancel_detect() { return detect_batch_.cancel(); }
+  // A mosaic batch's guard: a batch still running goes on out of reach of cancel.
+  RunGuard begin_mosaic_batch() { return mosaic_batch_.begin(); }
+  // True when a mosaic batch was running and has been told to stop.
+  bool cancel_mosaic() { return mosaic_batch_.cancel(); }
 
   bool evict_if_idle(std::chrono::steady_clock::duration limit) override;
 
@@ -72,6 +76,7 @@ class FaceMosaicManager : public models::ModelCache {
   std::mutex cache_mutex_;
   std::deque<CacheEntry> cache_;
   RunSlot detect_batch_;
+  FileBatchSlot mosaic_batch_;
 };
 
 }  // namespace velmora::mosaic

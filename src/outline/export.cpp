@@ -49,16 +49,16 @@ Result<imaging::Bytes> encode(const imaging::RgbaImage& image, imaging::OutputFo
 
 std::string clipboard_file_name() { return fmt::format("clipboard-{}.png", next_file_number()); }
 
-Result<OutlineExportOutcome> export_outline_file(OutlineManager& manager, removebg::RemoveBgManager& removebg,
-                                                 const std::optional<std::filesystem::path>& model,
-                                                 const OutlineExportRequest& request, const CancelFlag& cancel) {
+Cancellable<OutlineExportOutcome> export_outline_file(OutlineManager& manager, removebg::RemoveBgManager& removebg,
+                                                      const std::optional<std::filesystem::path>& model,
+                                                      const OutlineExportRequest& request, const CancelFlag& cancel) {
   const auto start = std::chrono::steady_clock::now();
   const ResolvedPath input = resolve_path(request.input);
   const ResolvedPath output = resolve_path(request.output);
   if (same_file(input, output)) return fail("output path must not overwrite the source image");
-  if (is_cancelled(cancel)) return fail("cancelled");
+  if (is_cancelled(cancel)) return stopped();
   auto found = TRY(find_or_prepare(manager, removebg, model, request.input, request.config));
-  if (is_cancelled(cancel)) return fail("cancelled");
+  if (is_cancelled(cancel)) return stopped();
   const auto image = render_outline(found.prepared, request.config);
   // A transparent sticker keeps its transparency: PNG whatever the name or the format asked.
   const auto format =
@@ -66,7 +66,7 @@ Result<OutlineExportOutcome> export_outline_file(OutlineManager& manager, remove
   TRY(imaging::validate_format_dimensions(format, image.width, image.height));
   const auto quality = std::clamp<std::uint8_t>(request.quality, 10, 100);
   const auto bytes = TRY(encode(image, format, quality, request.config.background_color));
-  if (is_cancelled(cancel)) return fail("cancelled");
+  if (is_cancelled(cancel)) return stopped();
   const auto written = TRY(imaging::write_output_file(output, bytes, request.overwrite));
   OutlineExportOutcome o;
   o.input = request.input;

@@ -7,7 +7,7 @@
 #include <filesystem>
 #include <optional>
 
-#include "core/cancel_flag.h"
+#include "core/cancel.h"
 #include "core/result.h"
 #include "imaging/image.h"
 #include "outline/request.h"
@@ -16,9 +16,10 @@
 
 namespace velmora::outline {
 
-Result<OutlineExportOutcome> export_outline_file(OutlineManager& manager, removebg::RemoveBgManager& removebg,
-                                                 const std::optional<std::filesystem::path>& model,
-                                                 const OutlineExportRequest& request, const CancelFlag& cancel);
+// Stops as cancelled at the checks before and after the preparation and after encoding.
+Cancellable<OutlineExportOutcome> export_outline_file(OutlineManager& manager, removebg::RemoveBgManager& removebg,
+                                                      const std::optional<std::filesystem::path>& model,
+                                                      const OutlineExportRequest& request, const CancelFlag& cancel);
 
 Result<imaging::Bytes> render_for_clipboard(OutlineManager& manager, removebg::RemoveBgManager& removebg,
                                             const std::optional<std::filesystem::path>& model,

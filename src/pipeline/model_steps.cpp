@@ -8,24 +8,24 @@
 
 namespace velmora::pipeline {
 
-Result<imaging::RgbaImage> upscale_rgba(upscale::UpscaleManager& manager, const std::filesystem::path& model,
-                                        const std::optional<std::filesystem::path>& coreml_cache,
-                                        const imaging::RgbaImage& frame, UpscaleScale scale, const CancelFlag& cancel,
-                                        const TileReporter& report) {
+Cancellable<imaging::RgbaImage> upscale_rgba(upscale::UpscaleManager& manager, const std::filesystem::path& model,
+                                             const std::optional<std::filesystem::path>& coreml_cache,
+                                             const imaging::RgbaImage& frame, UpscaleScale scale,
+                                             const CancelFlag& cancel, const TileReporter& report) {
   const auto tool_scale = scale == UpscaleScale::X2 ? upscale::UpscaleScale::X2 : upscale::UpscaleScale::X4;
   const upscale::TileProgress progress = [&](std::uint64_t done, std::uint64_t total) {
     if (report) report(static_cast<std::uint32_t>(done), static_cast<std::uint32_t>(total));
   };
   upscale::UpscaledImage out =
-      TRY(upscale::upscale_rgba(manager, model, coreml_cache, frame, tool_scale, cancel, progress));
+      TRY_STEP(upscale::upscale_rgba(manager, model, coreml_cache, frame, tool_scale, cancel, progress));
   return std::move(out.image);
 }
 
-Result<imaging::RgbaImage> process_white_bg_rgba(removebg::RemoveBgManager* manager,
-                                                 const std::optional<std::filesystem::path>& model,
-                                                 const std::optional<std::filesystem::path>& coreml_cache,
-                                                 const imaging::RgbaImage& frame, bool alpha_ready,
-                                                 const WhiteBgStepConfig& config, const CancelFlag& cancel) {
+Cancellable<imaging::RgbaImage> process_white_bg_rgba(removebg::RemoveBgManager* manager,
+                                                      const std::optional<std::filesystem::path>& model,
+                                                      const std::optional<std::filesystem::path>& coreml_cache,
+                                                      const imaging::RgbaImage& frame, bool alpha_ready,
+                                                      const WhiteBgStepConfig& config, const CancelFlag& cancel) {
   const auto settings = TRY(json::read<whitebg::WhiteBgStepConfig>(config.content, json::Source::Content));
   return whitebg::process_white_bg_rgba(manager, model, coreml_cache, frame, alpha_ready, settings, cancel);
 }

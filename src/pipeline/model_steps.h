@@ -9,7 +9,7 @@
 #include <functional>
 #include <optional>
 
-#include "core/cancel_flag.h"
+#include "core/cancel.h"
 #include "core/json.h"
 #include "core/json_read.h"
 #include "core/json_shape.h"
@@ -45,16 +45,16 @@ struct MosaicGlobalStyle {
 // (tiles done, tiles planned)
 using TileReporter = std::function<void(std::uint32_t done, std::uint32_t total)>;
 
-Result<imaging::RgbaImage> upscale_rgba(upscale::UpscaleManager& manager, const std::filesystem::path& model,
-                                        const std::optional<std::filesystem::path>& coreml_cache,
-                                        const imaging::RgbaImage& frame, UpscaleScale scale, const CancelFlag& cancel,
-                                        const TileReporter& report);
+Cancellable<imaging::RgbaImage> upscale_rgba(upscale::UpscaleManager& manager, const std::filesystem::path& model,
+                                             const std::optional<std::filesystem::path>& coreml_cache,
+                                             const imaging::RgbaImage& frame, UpscaleScale scale,
+                                             const CancelFlag& cancel, const TileReporter& report);
 
-Result<imaging::RgbaImage> process_white_bg_rgba(removebg::RemoveBgManager* manager,
-                                                 const std::optional<std::filesystem::path>& model,
-                                                 const std::optional<std::filesystem::path>& coreml_cache,
-                                                 const imaging::RgbaImage& frame, bool alpha_ready,
-                                                 const WhiteBgStepConfig& config, const CancelFlag& cancel);
+Cancellable<imaging::RgbaImage> process_white_bg_rgba(removebg::RemoveBgManager* manager,
+                                                      const std::optional<std::filesystem::path>& model,
+                                                      const std::optional<std::filesystem::path>& coreml_cache,
+                                                      const imaging::RgbaImage& frame, bool alpha_ready,
+                                                      const WhiteBgStepConfig& config, const CancelFlag& cancel);
 
 Result<imaging::RgbaImage> auto_mosaic_rgba(const imaging::RgbaImage& frame, const MosaicGlobalStyle& style,
                                             mosaic::FaceMosaicManager& manager);

@@ -51,23 +51,23 @@ std::int64_t now_seconds() {
   return std::chrono::duration_cast<std::chrono::seconds>(std::chrono::system_clock::now().time_since_epoch()).count();
 }
 
-Result<PipelineBatchItem> run_pipeline_item(std::size_t index, const ResolvedPath& input, const RunContext& run) {
+Cancellable<PipelineBatchItem> run_pipeline_item(std::size_t index, const ResolvedPath& input, const RunContext& run) {
   const auto start = std::chrono::steady_clock::now();
   const std::size_t total = run.steps.size();
   const std::string& shown = input.display;
-  auto stop_point = [&]() -> Status {
-    if (is_cancelled(run.cancel)) return fail("Pipeline cancelled");
+  auto stop_point = [&]() -> Cancellable<void> {
+    if (is_cancelled(run.cancel)) return stopped();
     return {};
   };
-  TRY(stop_point());
+  TRY_STEP(stop_point());
   run.emit(running(index, shown, 0, total, nullptr, "decode"));
   PipelineFrame frame = TRY(decode_source_frame(input, run.uses_ai, run.output.keep_metadata));
 
   for (std::size_t k = 1; k <= total; ++k) {
     const PipelineStep& step = run.steps[k - 1];
-    TRY(stop_point());
+    TRY_STEP(stop_point());
     run.emit(running(index, shown, k, total, &step, step_type_name(step)));
-    TRY(stop_point());
+    TRY_STEP(stop_point());
     auto tiles = [&, k](std::uint32_t done, std::uint32_t planned) {
       if (planned == 0) return;
       auto p = running(index, shown, k, total, &step, "upscale");
@@ -75,7 +75,7 @@ Result<PipelineBatchItem> run_pipeline_item(std::size_t index, const ResolvedPat
       run.emit(p);
     };
     std::vector<PipelineWarning> warnings;
-    TRY(run_step(step, frame, StepEnvironment{run.ai, run.marks, run.cancel, tiles}, warnings));
+    TRY_STEP(run_step(step, frame, StepEnvironment{run.ai, run.marks, run.cancel, tiles}, warnings));
     const auto w = frame.image.width, h = frame.image.height;
     if (std::uint64_t{w} * h > kMaxIntermediatePixels)
       return fail("intermediate image ({}x{}) exceeds the {} MP safety limit", w, h,
@@ -83,7 +83,7 @@ Result<PipelineBatchItem> run_pipeline_item(std::size_t index, const ResolvedPat
     for (auto& warning : warnings) frame.warnings.push_back(std::move(warning));
   }
 
-  TRY(stop_point());
+  TRY_STEP(stop_point());
   run.emit(running(index, shown, total, total, nullptr, "encode"));
   EncodedFrame encoded = TRY(encode_frame_output(frame, run.output, run.matte));
   const auto candidate = TRY(resolve_output_path(shown, index, frame.image.width, frame.image.height, encoded.format,
@@ -139,10 +139,7 @@ Result<std::vector<PipelineRunItem>> run_pipeline_batch(const PipelineRunRequest
   BatchFunctions<ResolvedPath, PipelineRunItem> fns{
       [&](std::size_t index, const ResolvedPath& input) {
         PipelineRunItem item{index, input.display, std::nullopt, std::nullopt, false};
-        auto outcome = run_pipeline_item(index, input, run);
-        if (outcome) item.outcome = std::move(*outcome);
-        else if (is_cancelled(cancel)) item.cancelled = true;  // interrupted: its error says only that
-        else item.error = std::move(outcome).error();
+        settle_interrupted(run_pipeline_item(index, input, run), cancel, item.outcome, item.error, item.cancelled);
         return item;
       },
       [](std::size_t index, const ResolvedPath& input) {

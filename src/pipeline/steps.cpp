@@ -27,7 +27,7 @@ struct StepRunner {
   PipelineFrame& frame;
   std::vector<PipelineWarning>& warnings;
 
-  Status operator()(const RemoveBgStep&) {
+  Cancellable<void> operator()(const RemoveBgStep&) {
     if (!env.ai.remove_bg || !env.ai.models.remove_bg) return fail("AI context unavailable for removeBg");
     auto cut = TRY(env.ai.remove_bg->cutout_rgba(*env.ai.models.remove_bg, frame.image));
     frame.image = std::move(cut.image);
@@ -36,24 +36,24 @@ struct StepRunner {
     return {};
   }
 
-  Status operator()(const UpscaleStep& step) {
+  Cancellable<void> operator()(const UpscaleStep& step) {
     if (!env.ai.upscale || !env.ai.models.upscale) return fail("AI context unavailable for upscale");
-    frame.image = TRY(upscale_rgba(*env.ai.upscale, *env.ai.models.upscale, env.ai.models.coreml_cache, frame.image,
-                                   step.scale, env.cancel, env.tiles));
+    frame.image = TRY_STEP(upscale_rgba(*env.ai.upscale, *env.ai.models.upscale, env.ai.models.coreml_cache,
+                                        frame.image, step.scale, env.cancel, env.tiles));
     frame.icc_profile.reset();
     return {};
   }
 
-  Status operator()(const WhiteBgStep& step) {
+  Cancellable<void> operator()(const WhiteBgStep& step) {
     if (frame.cutout && step.config.auto_cutout) warnings.push_back({PipelineWarningCode::CutoutReused, {}});
-    frame.image = TRY(process_white_bg_rgba(env.ai.remove_bg, env.ai.models.remove_bg, env.ai.models.coreml_cache,
-                                            frame.image, frame.cutout, step.config, env.cancel));
+    frame.image = TRY_STEP(process_white_bg_rgba(env.ai.remove_bg, env.ai.models.remove_bg, env.ai.models.coreml_cache,
+                                                 frame.image, frame.cutout, step.config, env.cancel));
     frame.cutout = false;
     frame.icc_profile.reset();
     return {};
   }
 
-  Status operator()(const ResizeStep& step) {
+  Cancellable<void> operator()(const ResizeStep& step) {
     const imaging::Rgb pad = TRY(imaging::background_or_white(step.background));
     const resize::ResizeContext context{env.ai.subjects, env.ai.remove_bg, {env.ai.models.remove_bg}};
     auto resized = TRY(
@@ -64,12 +64,12 @@ struct StepRunner {
     return {};
   }
 
-  Status operator()(const RotateStep& step) {
+  Cancellable<void> operator()(const RotateStep& step) {
     frame.image = TRY(rotate::apply_transform(std::move(frame.image), step.rotate, step.flip_h, step.flip_v));
     return {};
   }
 
-  Status operator()(const WatermarkStep& step) {
+  Cancellable<void> operator()(const WatermarkStep& step) {
     const watermark::PreparedWatermarkImage* picture = nullptr;
     if (step.config.kind == watermark::WatermarkKind::Image) {
       auto found = env.marks.find(watermark_key(step.config));
@@ -79,7 +79,7 @@ struct StepRunner {
     return {};
   }
 
-  Status operator()(const FaceMosaicStep& step) {
+  Cancellable<void> operator()(const FaceMosaicStep& step) {
     if (!env.ai.face_mosaic) return fail("AI context unavailable for faceMosaic");
     frame.image = TRY(auto_mosaic_rgba(frame.image, step.config.value_or(MosaicGlobalStyle{}), *env.ai.face_mosaic));
     frame.exif.reset();  // faces may be hidden; the source's metadata would undo that
@@ -96,8 +96,8 @@ std::string watermark_key(const watermark::WatermarkConfig& config) {
   return path.substr(first, path.find_last_not_of(" \t\r\n\f\v") - first + 1);
 }
 
-Status run_step(const PipelineStep& step, PipelineFrame& frame, const StepEnvironment& env,
-                std::vector<PipelineWarning>& warnings) {
+Cancellable<void> run_step(const PipelineStep& step, PipelineFrame& frame, const StepEnvironment& env,
+                           std::vector<PipelineWarning>& warnings) {
   return std::visit(StepRunner{env, frame, warnings}, step);
 }
 

@@ -5,6 +5,7 @@
 #include "core/cancel.h"
 #include "removebg/manager.h"
 #include "removebg/model.h"
+#include "resize/manager.h"
 #include "resize/resize.h"
 #include "subject/manager.h"
 
@@ -26,15 +27,13 @@ Result<std::vector<ResizeBatchItem>> resize_images(Call& call, const ResizeImage
   App& app = call.app();
   const auto& requests = args.requests;
   // Registered before any work starts, so a cancel at any moment reaches this batch.
-  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::resize);
+  const auto run = app.manager<ResizeManager>().begin();
   return resize_batch_cancellable_with_context(
-      requests, run.flag, context_of(app),
+      requests, run.flag(), context_of(app),
       [&app](const ResizeBatchItem& item) { app.emit(kProgressEvent, to_json(item)); });
 }
 
-Result<OJson> cancel_resize(Call& call, const NoArgs&) {
-  return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::resize));
-}
+Result<OJson> cancel_resize(Call& call, const NoArgs&) { return OJson(call.app().manager<ResizeManager>().cancel()); }
 
 Result<CropSnapTargets> crop_alpha_snap_targets(Call&, const SnapTargetsArgs& args) {
   return analyze_crop_alpha_snap_targets(args.path);

@@ -3,27 +3,24 @@
 #include "app/app.h"
 #include "app/command_table.h"
 #include "core/cancel.h"
+#include "rotate/manager.h"
 #include "rotate/rotate.h"
 
 namespace velmora::rotate::commands {
 
-Result<OJson> rotate_image(Call&, const RotateImageArgs& args) {
-  return json::write(TRY(rotate_file(args.request)));
-}
+Result<OJson> rotate_image(Call&, const RotateImageArgs& args) { return json::write(TRY(rotate_file(args.request))); }
 
 Result<OJson> rotate_images(Call& call, const RotateImagesArgs& args) {
   App& app = call.app();
   const auto& requests = args.requests;
   // Registered before any work starts, so a cancel at any moment reaches this batch.
-  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::rotate);
+  const auto run = app.manager<RotateManager>().begin();
   auto items = rotate_batch_cancellable(
-      requests, run.flag, [&app](const RotateBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
+      requests, run.flag(), [&app](const RotateBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
   return json::write(items);
 }
 
-Result<OJson> cancel_rotate(Call& call, const NoArgs&) {
-  return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::rotate));
-}
+Result<OJson> cancel_rotate(Call& call, const NoArgs&) { return OJson(call.app().manager<RotateManager>().cancel()); }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).
 VELMORA_BIND_COMMAND(rotate_image)

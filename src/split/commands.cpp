@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/command_table.h"
 #include "core/cancel.h"
+#include "split/manager.h"
 #include "split/split.h"
 
 namespace velmora::split::commands {
@@ -12,15 +13,13 @@ Result<OJson> split_image(Call&, const SplitImageArgs& args) { return json::writ
 Result<OJson> split_images(Call& call, const SplitImagesArgs& args) {
   App& app = call.app();
   // Registered before any work starts, so a cancel at any moment reaches this batch.
-  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::split);
+  const auto run = app.manager<SplitManager>().begin();
   auto items = split_batch_cancellable(
-      args.requests, run.flag, [&app](const SplitBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
+      args.requests, run.flag(), [&app](const SplitBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
   return json::write(items);
 }
 
-Result<OJson> cancel_split(Call& call, const NoArgs&) {
-  return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::split));
-}
+Result<OJson> cancel_split(Call& call, const NoArgs&) { return OJson(call.app().manager<SplitManager>().cancel()); }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).
 VELMORA_BIND_COMMAND(split_image)

@@ -154,9 +154,9 @@ Result<OutputSize> output_size(std::uint32_t width, std::uint32_t height, Upscal
   return OutputSize{static_cast<std::uint32_t>(w), static_cast<std::uint32_t>(h)};
 }
 
-Result<imaging::RgbaImage> upscale_with_session(models::InferenceSession& session, const imaging::RgbaImage& image,
-                                                UpscaleScale scale, const CancelFlag& cancel,
-                                                const TileProgress& on_progress) {
+Cancellable<imaging::RgbaImage> upscale_with_session(models::InferenceSession& session, const imaging::RgbaImage& image,
+                                                     UpscaleScale scale, const CancelFlag& cancel,
+                                                     const TileProgress& on_progress) {
   if (image.width == 0 || image.height == 0) return fail("invalid image dimensions ({}x{})", image.width, image.height);
   const auto size = TRY(output_size(image.width, image.height, scale, kSafetyLimitText));
   const bool has_alpha = imaging::has_transparency(image);
@@ -166,7 +166,7 @@ Result<imaging::RgbaImage> upscale_with_session(models::InferenceSession& sessio
   const unsigned shift = scale == UpscaleScale::X2 ? 1 : 2;
   if (on_progress) on_progress(0, tiles.size());
   for (std::size_t n = 0; n < tiles.size(); ++n) {
-    if (is_cancelled(cancel)) return fail("Upscale cancelled");
+    if (is_cancelled(cancel)) return stopped();
     const TileSpec& t = tiles[n];
     const std::uint32_t pw = t.px1 - t.px0, ph = t.py1 - t.py0;
     auto tile = TRY(infer_tile_rgb(session, rgb, image.width, t.px0, t.py0, pw, ph));

@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/cancel_flag.h"
+#include "core/cancel.h"
 #include "core/result.h"
 #include "imaging/image.h"
 #include "models/session.h"
@@ -68,10 +68,10 @@ inline constexpr std::string_view kSafetyLimitText =
     "upscaled image ({}x{}) exceeds the {} MP safety limit; try 2x instead";
 inline constexpr std::string_view kFileLimitText = "upscaled image ({}x{}) exceeds the {} MP limit; try 2x instead";
 
-// The whole image on `session`, which the caller holds exclusively. "Upscale cancelled" when the
+// The whole image on `session`, which the caller holds exclusively. Stops as cancelled when the
 // flag is set before a tile.
-Result<imaging::RgbaImage> upscale_with_session(models::InferenceSession& session, const imaging::RgbaImage& image,
-                                                UpscaleScale scale, const CancelFlag& cancel,
-                                                const TileProgress& on_progress);
+Cancellable<imaging::RgbaImage> upscale_with_session(models::InferenceSession& session, const imaging::RgbaImage& image,
+                                                     UpscaleScale scale, const CancelFlag& cancel,
+                                                     const TileProgress& on_progress);
 
 }  // namespace velmora::upscale

@@ -50,12 +50,12 @@ Result<EncodedUpscale> encode_output(const imaging::RgbaImage& image, imaging::O
   return fail("unknown output format");
 }
 
-Result<UpscaleOutcome> upscale_file(UpscaleManager& manager, const std::filesystem::path& model_path,
-                                    const std::optional<std::filesystem::path>& /*cache_dir: no compiled-model cache
-                                                                                  on the CPU provider*/
-                                    ,
-                                    const UpscaleRequest& request, const CancelFlag& cancel, std::size_t index,
-                                    const ProgressSink& emit) {
+Cancellable<UpscaleOutcome> upscale_file(UpscaleManager& manager, const std::filesystem::path& model_path,
+                                         const std::optional<std::filesystem::path>& /*cache_dir: no compiled-model
+                                                                                       cache on the CPU provider*/
+                                         ,
+                                         const UpscaleRequest& request, const CancelFlag& cancel, std::size_t index,
+                                         const ProgressSink& emit) {
   const auto start = std::chrono::steady_clock::now();
   const ResolvedPath input = resolve_path(request.input);
   const ResolvedPath output = resolve_path(request.output);
@@ -76,12 +76,12 @@ Result<UpscaleOutcome> upscale_file(UpscaleManager& manager, const std::filesyst
     const double percent = done == 0 ? 0.0 : double(done) / double(total) * 100.0;
     emit(event(index, input_text, BatchPhase::Running, done, total, percent));
   };
-  auto upscaled = TRY(manager.with_session(
-      model_path, [&](models::InferenceSession& session, const std::string& provider) -> Result<UpscaledImage> {
-        return UpscaledImage{TRY(upscale_with_session(session, source, request.scale, cancel, on_tile)), provider};
+  auto upscaled = TRY_STEP(manager.with_session(
+      model_path, [&](models::InferenceSession& session, const std::string& provider) -> Cancellable<UpscaledImage> {
+        return UpscaledImage{TRY_STEP(upscale_with_session(session, source, request.scale, cancel, on_tile)), provider};
       }));
   imaging::PixelBytes().swap(source.pixels);  // the source is not needed again
-  if (is_cancelled(cancel)) return fail("Upscale cancelled");
+  if (is_cancelled(cancel)) return stopped();
 
   const auto encoded =
       TRY(encode_output(upscaled.image, request.format, request.quality, background, request.background, warnings));
@@ -127,13 +127,13 @@ std::vector<UpscaleBatchItem> run_upscale_batch(const std::vector<UpscaleRequest
       batch_emit);
 }
 
-Result<UpscaledImage> upscale_rgba(UpscaleManager& manager, const std::filesystem::path& model_path,
-                                   const std::optional<std::filesystem::path>& /*cache_dir*/,
-                                   const imaging::RgbaImage& image, UpscaleScale scale, const CancelFlag& cancel,
-                                   const TileProgress& on_progress) {
+Cancellable<UpscaledImage> upscale_rgba(UpscaleManager& manager, const std::filesystem::path& model_path,
+                                        const std::optional<std::filesystem::path>& /*cache_dir*/,
+                                        const imaging::RgbaImage& image, UpscaleScale scale, const CancelFlag& cancel,
+                                        const TileProgress& on_progress) {
   return manager.with_session(
-      model_path, [&](models::InferenceSession& session, const std::string& provider) -> Result<UpscaledImage> {
-        return UpscaledImage{TRY(upscale_with_session(session, image, scale, cancel, on_progress)), provider};
+      model_path, [&](models::InferenceSession& session, const std::string& provider) -> Cancellable<UpscaledImage> {
+        return UpscaledImage{TRY_STEP(upscale_with_session(session, image, scale, cancel, on_progress)), provider};
       });
 }
 

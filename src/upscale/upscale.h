@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "core/cancel_flag.h"
+#include "core/cancel.h"
 #include "core/result.h"
 #include "imaging/image.h"
 #include "upscale/manager.h"
@@ -33,12 +33,12 @@ Result<EncodedUpscale> encode_output(const imaging::RgbaImage& image, imaging::O
                                      const std::optional<std::string>& background_text,
                                      std::vector<UpscaleWarning>& warnings);
 
-// One file; `emit` receives its "running" tile events, numbered `index`. "Upscale cancelled"
+// One file; `emit` receives its "running" tile events, numbered `index`. Stops as cancelled
 // when the flag is set before a tile or after the last one; nothing is written before the end.
-Result<UpscaleOutcome> upscale_file(UpscaleManager& manager, const std::filesystem::path& model_path,
-                                    const std::optional<std::filesystem::path>& cache_dir,
-                                    const UpscaleRequest& request, const CancelFlag& cancel, std::size_t index,
-                                    const ProgressSink& emit);
+Cancellable<UpscaleOutcome> upscale_file(UpscaleManager& manager, const std::filesystem::path& model_path,
+                                         const std::optional<std::filesystem::path>& cache_dir,
+                                         const UpscaleRequest& request, const CancelFlag& cancel, std::size_t index,
+                                         const ProgressSink& emit);
 
 // Every request in order on the calling thread, one model path per request; `emit` receives every
 // progress event.
@@ -54,9 +54,9 @@ struct UpscaledImage {
 };
 
 // The pipeline's upscale step: `on_progress` gets (done, total) tile counts.
-Result<UpscaledImage> upscale_rgba(UpscaleManager& manager, const std::filesystem::path& model_path,
-                                   const std::optional<std::filesystem::path>& cache_dir,
-                                   const imaging::RgbaImage& image, UpscaleScale scale, const CancelFlag& cancel,
-                                   const TileProgress& on_progress);
+Cancellable<UpscaledImage> upscale_rgba(UpscaleManager& manager, const std::filesystem::path& model_path,
+                                        const std::optional<std::filesystem::path>& cache_dir,
+                                        const imaging::RgbaImage& image, UpscaleScale scale, const CancelFlag& cancel,
+                                        const TileProgress& on_progress);
 
 }  // namespace velmora::upscale

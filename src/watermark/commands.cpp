@@ -3,6 +3,7 @@
 #include "app/app.h"
 #include "app/command_table.h"
 #include "core/cancel.h"
+#include "watermark/manager.h"
 #include "watermark/watermark.h"
 
 namespace velmora::watermark::commands {
@@ -15,18 +16,16 @@ Result<std::vector<WatermarkBatchItem>> watermark_images(Call& call, const Water
   App& app = call.app();
   const auto& requests = args.requests;
   // Registered before any work starts, so a cancel at any moment reaches this batch.
-  auto run = app.manager<BatchCancelManager>().begin(cancel_keys::watermark);
+  const auto run = app.manager<WatermarkManager>().begin();
   return watermark_batch_cancellable(
-      requests, run.flag, [&app](const WatermarkBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
+      requests, run.flag(), [&app](const WatermarkBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
 }
 
 Result<OJson> cancel_watermark(Call& call, const NoArgs&) {
-  return OJson(call.app().manager<BatchCancelManager>().cancel(cancel_keys::watermark));
+  return OJson(call.app().manager<WatermarkManager>().cancel());
 }
 
-Result<OJson> list_system_fonts(Call&, const NoArgs&) {
-  return json::write(TRY(watermark::list_system_fonts()));
-}
+Result<OJson> list_system_fonts(Call&, const NoArgs&) { return json::write(TRY(watermark::list_system_fonts())); }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).
 VELMORA_BIND_COMMAND(watermark_image)

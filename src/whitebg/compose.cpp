@@ -132,14 +132,14 @@ imaging::RgbImage composite_with_shadow(const imaging::RgbaImage& layer, const s
   return out;
 }
 
-Result<imaging::RgbImage> compose(const imaging::RgbaImage& subject, CanvasSize canvas, const Framing& framing,
-                                  imaging::Rgb background, const CancelFlag& cancel) {
+Cancellable<imaging::RgbImage> compose(const imaging::RgbaImage& subject, CanvasSize canvas, const Framing& framing,
+                                       imaging::Rgb background, const CancelFlag& cancel) {
   const Placement placement =
       place_subject(subject.width, subject.height, canvas, framing.content_ratio, framing.offset_x, framing.offset_y);
   const auto layer = TRY(resize_subject(subject, canvas, placement));
   if (framing.shadow_mode == ShadowMode::None) return composite_without_shadow(layer, background);
   const auto shadow = render_flat_lay_shadow(subject, canvas, placement, light_of(framing));
-  if (is_cancelled(cancel)) return fail(kCancelledText);
+  if (is_cancelled(cancel)) return stopped();
   return composite_with_shadow(layer, shadow, background);
 }
 
@@ -154,28 +154,28 @@ Result<imaging::Bytes> encode_output(const imaging::RgbImage& composite, imaging
   return fail("unknown output format");
 }
 
-Result<imaging::RgbaImage> process_white_bg_rgba(removebg::RemoveBgManager* manager,
-                                                 const std::optional<std::filesystem::path>& model_path,
-                                                 const std::optional<std::filesystem::path>& /*coreml_cache*/,
-                                                 const imaging::RgbaImage& source, bool alpha_ready,
-                                                 const WhiteBgStepConfig& config, const CancelFlag& cancel) {
+Cancellable<imaging::RgbaImage> process_white_bg_rgba(removebg::RemoveBgManager* manager,
+                                                      const std::optional<std::filesystem::path>& model_path,
+                                                      const std::optional<std::filesystem::path>& /*coreml_cache*/,
+                                                      const imaging::RgbaImage& source, bool alpha_ready,
+                                                      const WhiteBgStepConfig& config, const CancelFlag& cancel) {
   const imaging::Rgb background = TRY(imaging::parse_hex_color(config.background_color));
-  if (is_cancelled(cancel)) return fail(kCancelledText);
+  if (is_cancelled(cancel)) return stopped();
   std::optional<imaging::RgbaImage> cut;
   if (config.auto_cutout && !alpha_ready) {
     if (!manager) return fail("AI context unavailable for whiteBg cutout");
     if (!model_path) return fail("AI cutout model '{}' is not downloaded yet", kDefaultModelId);
     cut = TRY(manager->cutout_rgba(*model_path, source)).image;
   }
-  if (is_cancelled(cancel)) return fail(kCancelledText);
+  if (is_cancelled(cancel)) return stopped();
   const auto subject = TRY(crop_to_subject(cut ? *cut : source));
   cut.reset();
   const CanvasSize canvas = canvas_size(config.canvas_preset, source.width, source.height);
   if (std::uint64_t{canvas.width} * canvas.height > kCanvasPixelLimit)
     return fail("output dimensions {}x{} exceed the {}MP limit", canvas.width, canvas.height,
                 kCanvasPixelLimit / 1'000'000);
-  const auto composite = TRY(compose(subject, canvas, config, background, cancel));
-  if (is_cancelled(cancel)) return fail(kCancelledText);
+  const auto composite = TRY_STEP(compose(subject, canvas, config, background, cancel));
+  if (is_cancelled(cancel)) return stopped();
   return opaque_rgba(composite);
 }
 

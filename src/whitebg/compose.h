@@ -9,7 +9,7 @@
 #include <optional>
 #include <vector>
 
-#include "core/cancel_flag.h"
+#include "core/cancel.h"
 #include "core/result.h"
 #include "imaging/encode.h"
 #include "imaging/image.h"
@@ -64,8 +64,8 @@ imaging::RgbImage composite_with_shadow(const imaging::RgbaImage& layer, const s
 
 // The subject layer over the background with the framing's shadow (when it asks for one). The
 // cancel flag is looked at after the shadow.
-Result<imaging::RgbImage> compose(const imaging::RgbaImage& subject, CanvasSize canvas, const Framing& framing,
-                                  imaging::Rgb background, const CancelFlag& cancel);
+Cancellable<imaging::RgbImage> compose(const imaging::RgbaImage& subject, CanvasSize canvas, const Framing& framing,
+                                       imaging::Rgb background, const CancelFlag& cancel);
 
 // JPEG or lossy WebP at the quality clamped to 10..100, or an RGB PNG; no metadata.
 Result<imaging::Bytes> encode_output(const imaging::RgbImage& composite, imaging::OutputFormat format,
@@ -73,12 +73,12 @@ Result<imaging::Bytes> encode_output(const imaging::RgbImage& composite, imaging
 
 // The pipeline's step: an opaque RGBA canvas. With autoCutout (and a source not already cut out)
 // the subject is cut out on the background-removal manager; otherwise the source's own alpha
-// decides what the subject is. Cancel checks between the phases fail with the cancelled text; an
-// empty flag is never set.
-Result<imaging::RgbaImage> process_white_bg_rgba(removebg::RemoveBgManager* manager,
-                                                 const std::optional<std::filesystem::path>& model_path,
-                                                 const std::optional<std::filesystem::path>& coreml_cache,
-                                                 const imaging::RgbaImage& source, bool alpha_ready,
-                                                 const WhiteBgStepConfig& config, const CancelFlag& cancel);
+// decides what the subject is. Cancel checks between the phases stop it as cancelled; an empty
+// flag is never set.
+Cancellable<imaging::RgbaImage> process_white_bg_rgba(removebg::RemoveBgManager* manager,
+                                                      const std::optional<std::filesystem::path>& model_path,
+                                                      const std::optional<std::filesystem::path>& coreml_cache,
+                                                      const imaging::RgbaImage& source, bool alpha_ready,
+                                                      const WhiteBgStepConfig& config, const CancelFlag& cancel);
 
 }  // namespace velmora::whitebg

@@ -18,7 +18,6 @@ namespace velmora::whitebg {
 inline constexpr std::string_view kProgressEvent = "velmora://white-bg-progress";
 inline constexpr std::string_view kDefaultModelId = "remove-bg-birefnet-lite-fp16";
 inline constexpr std::string_view kPreviewFolder = "white-bg-preview";
-inline constexpr std::string_view kCancelledText = "White-background generation cancelled";
 
 enum class CanvasPreset { Square1200, Square800, Square2000, Portrait34, Original };
 enum class ShadowMode { FlatLay, None };

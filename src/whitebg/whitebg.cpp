@@ -25,11 +25,9 @@ Cancellable<WhiteBgOutcome> process_white_bg_file(WhiteBgManager& manager, const
   const PreparedAsset& asset = prepared.asset;
   const CanvasSize canvas = canvas_size(request.canvas_preset, asset.source_width, asset.source_height);
   TRY(imaging::validate_format_dimensions(request.format, canvas.width, canvas.height));
-  auto composite = compose(*asset.foreground, canvas, request, background, cancel);
-  if (!composite && is_cancelled(cancel)) return stopped();
-  if (!composite) return fail(std::move(composite).error());
+  const auto composite = TRY_STEP(compose(*asset.foreground, canvas, request, background, cancel));
   if (is_cancelled(cancel)) return stopped();
-  const auto bytes = TRY(encode_output(*composite, request.format, request.quality));
+  const auto bytes = TRY(encode_output(composite, request.format, request.quality));
   const auto written = TRY(imaging::write_output_file(output, bytes, request.overwrite));
   WhiteBgOutcome o;
   o.input = request.input;

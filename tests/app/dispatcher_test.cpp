@@ -1,17 +1,25 @@
 #include <gtest/gtest.h>
-
 #include <sys/stat.h>
 #include <utime.h>
 
 #include <fstream>
+#include <functional>
 #include <set>
 #include <stdexcept>
 #include <thread>
 
 #include "app/command_table.h"
 #include "apps/velmora-invoke/describe/description.h"
+#include "compress/manager.h"
+#include "convert/manager.h"
 #include "core/cancel.h"
+#include "metadata/manager.h"
+#include "mosaic/manager.h"
+#include "resize/manager.h"
+#include "rotate/manager.h"
+#include "split/manager.h"
 #include "support/test_app.h"
+#include "watermark/manager.h"
 
 namespace velmora::test {
 namespace {
@@ -67,14 +75,21 @@ TEST(Dispatcher, ArgumentErrorsAndUnknownNames) {
       {"File_meta", Json::object(), "Command File_meta not found"},
       {"file_meta ", Json::object(), "Command file_meta  not found"},
       {"file_meta", Json::object(), "command file_meta missing required key path"},
-      {"file_meta", {{"path", 5}}, "invalid args `path` for command `file_meta`: invalid type: integer `5`, expected a string"},
-      {"file_meta", {{"path", nullptr}}, "invalid args `path` for command `file_meta`: invalid type: null, expected a string"},
-      {"face_detect_image", {{"path", 5}},
+      {"file_meta",
+       {{"path", 5}},
+       "invalid args `path` for command `file_meta`: invalid type: integer `5`, expected a string"},
+      {"file_meta",
+       {{"path", nullptr}},
+       "invalid args `path` for command `file_meta`: invalid type: null, expected a string"},
+      {"face_detect_image",
+       {{"path", 5}},
        "invalid args `path` for command `face_detect_image`: invalid type: integer `5`, expected a string"},
       {"get_thumbnail", {{"maxEdge", 5}}, "command get_thumbnail missing required key path"},
-      {"get_thumbnail", {{"path", "/x"}, {"maxEdge", -1}},
+      {"get_thumbnail",
+       {{"path", "/x"}, {"maxEdge", -1}},
        "invalid args `maxEdge` for command `get_thumbnail`: invalid value: integer `-1`, expected u32"},
-      {"delete_model", {{"modelId", true}},
+      {"delete_model",
+       {{"modelId", true}},
        "invalid args `modelId` for command `delete_model`: invalid type: boolean `true`, expected a string"},
   };
   for (const auto& c : cases) {
@@ -87,33 +102,51 @@ TEST(Dispatcher, ArgumentErrorsAndUnknownNames) {
 TEST(Dispatcher, BytesPayloadFailsEveryBinding) {
   TestApp t;
   std::promise<Result<OJson>> answered;
-  Invocation call{"file_meta", Json::object(), nullptr, [&](Result<OJson> r) { answered.set_value(std::move(r)); }, true};
+  Invocation call{"file_meta", Json::object(), nullptr, [&](Result<OJson> r) { answered.set_value(std::move(r)); },
+                  true};
   dispatch(t.app(), std::move(call));
   EXPECT_EQ(answered.get_future().get().error(),
             "command file_meta expected a value for key path but the IPC call used a bytes payload");
 }
 
-TEST(Dispatcher, ExtraKeysAreIgnoredAndCancelsAnswerFalseWithoutABatch) {
+TEST(Dispatcher, ExtraKeysAreIgnoredAndEachBatchCancelReachesOnlyItsOwnTool) {
   TestApp t;
   auto info = t.call("app_info", {{"unexpected", true}});
   ASSERT_TRUE(info) << info.error();
   EXPECT_EQ(info->dump(), R"({"name":"Velmora","version":"1.0.5","os":"linux","arch":"x86_64","webkitgtkVersion":)" +
                               OJson((*info)["webkitgtkVersion"]).dump() + "}");
-  for (const char* cancel : {"cancel_compress", "cancel_convert", "cancel_resize", "cancel_rotate", "cancel_watermark",
-                             "cancel_face_mosaic", "cancel_split", "cancel_exif_inspect", "cancel_exif_clean"}) {
-    auto r = t.call(cancel);
-    ASSERT_TRUE(r) << cancel;
-    EXPECT_EQ(*r, OJson(false)) << cancel;
+  // Each file-batch tool's cancel command reaches its own tool's running batch and no other.
+  App& app = t.app();
+  struct Case {
+    const char* cancel;
+    std::function<RunGuard()> begin;
+  };
+  const Case cases[] = {
+      {"cancel_compress", [&] { return app.manager<compress::CompressManager>().begin(); }},
+      {"cancel_convert", [&] { return app.manager<convert::ConvertManager>().begin(); }},
+      {"cancel_resize", [&] { return app.manager<resize::ResizeManager>().begin(); }},
+      {"cancel_rotate", [&] { return app.manager<rotate::RotateManager>().begin(); }},
+      {"cancel_watermark", [&] { return app.manager<watermark::WatermarkManager>().begin(); }},
+      {"cancel_face_mosaic", [&] { return app.manager<mosaic::FaceMosaicManager>().begin_mosaic_batch(); }},
+      {"cancel_split", [&] { return app.manager<split::SplitManager>().begin(); }},
+      {"cancel_exif_inspect", [&] { return app.manager<metadata::MetadataManager>().inspect.begin(); }},
+      {"cancel_exif_clean", [&] { return app.manager<metadata::MetadataManager>().clean.begin(); }},
+  };
+  for (const Case& c : cases) {
+    auto r = t.call(c.cancel);
+    ASSERT_TRUE(r) << c.cancel;
+    EXPECT_EQ(*r, OJson(false)) << c.cancel;
   }
-  auto run = t.app().manager<BatchCancelManager>().begin("split");
-  EXPECT_EQ(*t.call("cancel_split"), OJson(true));
-  EXPECT_TRUE(run.flag->load());
+  for (const Case& c : cases) {
+    const RunGuard run = c.begin();
+    for (const Case& other : cases)
+      EXPECT_EQ(*t.call(other.cancel), OJson(&other == &c)) << c.cancel << " ran, " << other.cancel;
+    EXPECT_TRUE(is_cancelled(run.flag())) << c.cancel;
+  }
 }
 
 Result<OJson> throwing_body(Call&) { throw std::runtime_error("boom"); }
-Result<OJson> thread_id_body(Call&) {
-  return OJson(std::hash<std::thread::id>{}(std::this_thread::get_id()));
-}
+Result<OJson> thread_id_body(Call&) { return OJson(std::hash<std::thread::id>{}(std::this_thread::get_id())); }
 
 TEST(Dispatcher, SyncRunsInlineAsyncOnTheRuntimeAndPanicsBecomeErrors) {
   TestApp t;
@@ -142,7 +175,9 @@ TEST(FileMeta, NamesSizesAndDates) {
   std::ofstream(file) << "12345";
   std::filesystem::create_symlink(file, dir / "link.jpg");
   std::ofstream(dir / "old.png") << "x";
-  struct utimbuf old_times {-86400, -86400};
+  struct utimbuf old_times {
+    - 86400, -86400
+  };
   ::utime((dir / "old.png").c_str(), &old_times);
 
   auto meta = t.call("file_meta", {{"path", (dir / "link.jpg").string()}});
@@ -155,8 +190,7 @@ TEST(FileMeta, NamesSizesAndDates) {
   EXPECT_TRUE((*t.call("file_meta", {{"path", (dir / "old.png").string()}}))["modifiedMs"].is_null());
   EXPECT_EQ(t.call("file_meta", {{"path", (dir / "..").string()}}).error(),
             "Invalid file path: " + (dir / "..").string());
-  EXPECT_EQ(t.call("file_meta", {{"path", (dir / "missing" / "..").string()}}).error(),
-            "No such file or directory");
+  EXPECT_EQ(t.call("file_meta", {{"path", (dir / "missing" / "..").string()}}).error(), "No such file or directory");
   std::filesystem::create_directory(dir / "album");
   auto album = t.call("file_meta", {{"path", dir.string() + "/album/."}});
   ASSERT_TRUE(album) << album.error();

@@ -1,13 +1,16 @@
+#include "app/startup.h"
+
 #include <gtest/gtest.h>
 
 #include <stdexcept>
 #include <typeindex>
 
-#include "app/startup.h"
-#include "core/cancel.h"
+#include "compress/manager.h"
+#include "convert/manager.h"
 #include "cutout/manager.h"
 #include "eraser/manager.h"
 #include "gif/manager.h"
+#include "metadata/manager.h"
 #include "mockup/manager.h"
 #include "models/manager.h"
 #include "models/model_caches.h"
@@ -17,10 +20,14 @@
 #include "pipeline/manager.h"
 #include "removebg/manager.h"
 #include "rename/manager.h"
+#include "resize/manager.h"
+#include "rotate/manager.h"
+#include "split/manager.h"
 #include "subject/manager.h"
 #include "support/test_app.h"
 #include "upscale/manager.h"
 #include "vectorize/manager.h"
+#include "watermark/manager.h"
 #include "whitebg/manager.h"
 
 namespace velmora::test {
@@ -30,14 +37,16 @@ TEST(Startup, RegistersTheManagersInOrder) {
   StateRegistry state;
   register_managers(state);
   const std::vector<std::type_index> expected = {
-      typeid(BatchCancelManager),          typeid(subject::SubjectDetectManager), typeid(models::ModelManager),
-      typeid(upscale::UpscaleManager),     typeid(removebg::RemoveBgManager),    typeid(cutout::CutoutManager),
-      typeid(eraser::EraserManager),       typeid(mosaic::FaceMosaicManager), typeid(vectorize::VectorizeManager),
-      typeid(gif::GifManager),             typeid(rename::RenameManager),          typeid(whitebg::WhiteBgManager),
-      typeid(outline::OutlineManager),     typeid(mockup::MockupManager),          typeid(pipeline::PipelineManager),
+      typeid(compress::CompressManager), typeid(convert::ConvertManager),       typeid(resize::ResizeManager),
+      typeid(rotate::RotateManager),     typeid(watermark::WatermarkManager),   typeid(split::SplitManager),
+      typeid(metadata::MetadataManager), typeid(subject::SubjectDetectManager), typeid(models::ModelManager),
+      typeid(upscale::UpscaleManager),   typeid(removebg::RemoveBgManager),     typeid(cutout::CutoutManager),
+      typeid(eraser::EraserManager),     typeid(mosaic::FaceMosaicManager),     typeid(vectorize::VectorizeManager),
+      typeid(gif::GifManager),           typeid(rename::RenameManager),         typeid(whitebg::WhiteBgManager),
+      typeid(outline::OutlineManager),   typeid(mockup::MockupManager),         typeid(pipeline::PipelineManager),
       typeid(models::ModelCacheRegistry)};
   EXPECT_EQ(state.registration_order(), expected);
-  EXPECT_FALSE(state.manage<BatchCancelManager>()) << "a type is registered once";
+  EXPECT_FALSE(state.manage<split::SplitManager>()) << "a type is registered once";
 }
 
 TEST(Startup, ConfigurationIsBuiltOnAnEightMebibyteThread) {

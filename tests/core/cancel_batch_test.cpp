@@ -14,34 +14,6 @@ namespace {
 
 using namespace std::chrono_literals;
 
-TEST(BatchCancelManager, CancelReachesOnlyTheNewestRegistration) {
-  BatchCancelManager registry;
-  EXPECT_FALSE(registry.cancel("convert"));
-  {
-    auto a = registry.begin("compress");
-    {
-      auto b = registry.begin("compress");
-      EXPECT_TRUE(registry.cancel("compress"));
-      EXPECT_TRUE(registry.cancel("compress"));  // still registered after a cancel
-      EXPECT_TRUE(b.flag->load());
-      EXPECT_FALSE(a.flag->load());  // replaced, not touched
-      EXPECT_FALSE(registry.cancel("resize"));
-    }
-    // B's release removed the entry; A keeps running unreachable
-    EXPECT_FALSE(registry.cancel("compress"));
-    EXPECT_FALSE(a.flag->load());
-  }
-  {
-    auto a = registry.begin("rotate");
-    auto b = registry.begin("rotate");
-    { auto released = std::move(a); }  // A ends first: B's registration stays
-    EXPECT_TRUE(registry.cancel("rotate"));
-    EXPECT_TRUE(b.flag->load());
-  }
-  auto fresh = registry.begin("rotate");
-  EXPECT_FALSE(fresh.flag->load());
-}
-
 struct Item {
   std::size_t index;
   bool cancelled;
@@ -49,12 +21,14 @@ struct Item {
 };
 
 BatchFunctions<int, Item> functions(std::vector<std::size_t>& events, std::mutex& m,
-                                             std::function<void(std::size_t)> work = {}) {
+                                    std::function<void(std::size_t)> work = {}) {
   return {[work](std::size_t i, const int& request) {
             if (work) work(i);
             return Item{i, false, request < 0 ? "failed" : ""};
           },
-          [](std::size_t i, const int&) { return Item{i, true, ""}; },
+          [](std::size_t i, const int&) {
+            return Item{i, true, ""};
+          },
           [&](const Item& item) {
             std::lock_guard lock(m);
             events.push_back(item.index);
@@ -105,7 +79,8 @@ TEST(BatchDriver, WorkerCountIsBoundedByCapAndItems) {
   auto fns = functions(events, m, [&](std::size_t) {
     const int now = ++running;
     int seen = peak.load();
-    while (now > seen && !peak.compare_exchange_weak(seen, now)) {}
+    while (now > seen && !peak.compare_exchange_weak(seen, now)) {
+    }
     std::this_thread::sleep_for(20ms);
     --running;
   });
@@ -133,8 +108,8 @@ TEST(WorkerCap, HalfTheProcessorsWithinLimits) {
     std::size_t limit;
     std::size_t expected;
   };
-  for (const auto& c : std::vector<Case>{{1, 4, 1}, {3, 4, 1}, {4, 4, 2}, {7, 4, 3}, {8, 4, 4}, {64, 4, 4},
-                                         {6, 3, 3}, {16, 3, 3}, {0, 4, 2}})
+  for (const auto& c : std::vector<Case>{
+           {1, 4, 1}, {3, 4, 1}, {4, 4, 2}, {7, 4, 3}, {8, 4, 4}, {64, 4, 4}, {6, 3, 3}, {16, 3, 3}, {0, 4, 2}})
     EXPECT_EQ(half_cpus_capped(c.limit, c.processors), c.expected) << c.processors << "/" << c.limit;
 }
 

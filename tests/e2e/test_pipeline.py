@@ -144,6 +144,42 @@ def test_white_background_then_upscale_on_their_tools(invoke, env, tmp_path):
     assert percents and percents[-1] == 100
 
 
+def test_cancel_inside_the_upscale_step_cancels_the_file_and_the_rest(invoke, env, tmp_path):
+    """A cancel between two tiles of an item's upscale step ends that item as cancelled, with no
+    error text and no file, like the items it never started."""
+    install_fixture_model(env, "4x-nomoswebphoto-realplksr-fp16.onnx")
+    (tmp_path / "in").mkdir()
+    inputs = [tmp_path / "in" / f"p{i}.png" for i in range(3)]
+    for path in inputs:
+        Image.new("RGB", (2000, 1600), (10, 20, 30)).save(path)
+    request = {"inputs": [str(p) for p in inputs], "steps": [{"type": "upscale", "id": "u", "scale": "2x"}],
+               "output": {"format": "png"}}
+    p = invoke.session()
+    p.stdin.write(json.dumps({"id": 1, "cmd": "pipeline_run", "args": {"request": request}}) + "\n")
+    p.stdin.flush()
+    events, answers = [], {}
+    while 1 not in answers:
+        line = json.loads(p.stdout.readline())
+        if line.get("event") == EVENT:
+            e = line["payload"]
+            events.append(e)
+            if e["index"] == 0 and e["stepType"] == "upscale" and 0 < (e["stepPercent"] or 0) < 100 and 2 not in answers:
+                answers[2] = None
+                p.stdin.write(json.dumps({"id": 2, "cmd": "cancel_pipeline", "args": {}}) + "\n")
+                p.stdin.flush()
+        elif "id" in line:
+            answers[line["id"]] = line
+    p.stdin.close()
+    p.wait(timeout=60)
+    assert answers[2] == {"id": 2, "ok": True}
+    items = answers[1]["ok"]
+    assert [(i["index"], i["outcome"], i["error"], i["cancelled"]) for i in items] == \
+        [(0, None, None, True), (1, None, None, True), (2, None, None, True)]
+    finals = [(e["index"], e["status"], e["error"]) for e in events if e["status"] != "running"]
+    assert sorted(finals) == [(0, "cancelled", None), (1, "cancelled", None), (2, "cancelled", None)]
+    assert sorted(f for f in (tmp_path / "in").rglob("*") if f.is_file()) == inputs
+
+
 def test_face_mosaic_step_covers_the_face_it_finds(invoke, tmp_path):
     """The face-mosaic step on the tool's own detector and renderer: the astronaut's face changes,
     a corner far from it keeps its pixels, and a bad style is refused before any image is read."""

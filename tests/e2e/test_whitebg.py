@@ -159,3 +159,33 @@ def test_refusals(invoke, env, tmp_path):
     Image.new("RGBA", (50, 50), (255, 0, 0, 10)).save(empty)
     answer = invoke.run("white_bg_prepare", json.dumps({"request": [str(empty), False]}))[1]
     assert answer == [{"error": "No foreground subject detected after cutout"}]
+
+
+def test_cancel_mid_batch_reports_the_running_file_and_the_rest_as_cancelled(invoke, tmp_path):
+    src = sticker(tmp_path / "big.png", size=(3000, 2000), box=(400, 500, 2600, 1500))
+    requests = [{"input": src, "output": str(tmp_path / f"o{i}.png"), "autoCutout": False, "format": "png",
+                 "canvasPreset": "square2000", "shadowMode": "flatLay"} for i in range(4)]
+    p = invoke.session()
+    p.stdin.write(json.dumps({"id": 1, "cmd": "white_bg_images", "args": {"requests": requests}}) + "\n")
+    p.stdin.flush()
+    events, answers = [], {}
+    while 1 not in answers:
+        line = json.loads(p.stdout.readline())
+        if line.get("event") == EVENT:
+            events.append(line["payload"])
+            if (line["payload"]["index"], line["payload"]["phase"]) == (1, "running"):
+                p.stdin.write(json.dumps({"id": 2, "cmd": "cancel_white_bg", "args": {}}) + "\n")
+                p.stdin.flush()
+        elif "id" in line:
+            answers[line["id"]] = line
+    p.stdin.close()
+    p.wait(timeout=60)
+    assert answers[2] == {"id": 2, "ok": True}
+    items = answers[1]["ok"]
+    assert items[0]["outcome"] is not None
+    # A cancelled file is no failure: no error text, whichever check inside the file saw the flag.
+    assert all(i["error"] is None for i in items[1:])
+    assert [i["cancelled"] for i in items[2:]] == [True, True]
+    assert [(e["index"], e["phase"]) for e in events][-2:] == [(2, "cancelled"), (3, "cancelled")]
+    for i in items:
+        assert (tmp_path / f"o{i['index']}.png").exists() == (i["outcome"] is not None)

@@ -35,9 +35,9 @@ const std::uint8_t* px(const imaging::RgbaImage& im, std::uint32_t x, std::uint3
   return &im.pixels[(std::size_t{y} * im.width + x) * 4];
 }
 
-Result<upscale::UpscaledImage> run(UpscaleManager& m, const imaging::RgbaImage& src, UpscaleScale scale,
-                                   const CancelFlag& cancel = {}, const upscale::TileProgress& progress = {},
-                                   const char* model = kModelFile) {
+Cancellable<upscale::UpscaledImage> run(UpscaleManager& m, const imaging::RgbaImage& src, UpscaleScale scale,
+                                        const CancelFlag& cancel = {}, const upscale::TileProgress& progress = {},
+                                        const char* model = kModelFile) {
   return upscale::upscale_rgba(m, fixture_model(model), std::nullopt, src, scale, cancel, progress);
 }
 
@@ -45,7 +45,7 @@ TEST(UpscaleEngine, FourTimesEqualsNearestNeighbourAcrossTiles) {
   UpscaleManager manager;
   const auto src = pattern(600, 300);  // 3 × 2 tiles, the last column and row narrower
   auto out = run(manager, src, UpscaleScale::X4);
-  ASSERT_TRUE(out) << out.error();
+  ASSERT_TRUE(out) << stop_text(out.error());
   EXPECT_EQ(out->provider, "CPU");
   ASSERT_EQ(out->image.width, 2400u);
   ASSERT_EQ(out->image.height, 1200u);
@@ -61,7 +61,7 @@ TEST(UpscaleEngine, TwoTimesIsTheFourTimesResultHalved) {
   UpscaleManager manager;
   const auto src = pattern(300, 280, true);
   auto out = run(manager, src, UpscaleScale::X2);
-  ASSERT_TRUE(out) << out.error();
+  ASSERT_TRUE(out) << stop_text(out.error());
   ASSERT_EQ(out->image.width, 600u);
   ASSERT_EQ(out->image.height, 560u);
   int worst = 0;
@@ -83,7 +83,7 @@ TEST(UpscaleEngine, AlphaIsResampledApartAndHiddenColoursAreFilledWithinReach) {
       p[0] = visible ? 200 : 0, p[1] = visible ? 100 : 0, p[2] = visible ? 50 : 0, p[3] = visible ? 255 : 0;
     }
   auto out = run(manager, src, UpscaleScale::X4);
-  ASSERT_TRUE(out) << out.error();
+  ASSERT_TRUE(out) << stop_text(out.error());
   EXPECT_EQ(px(out->image, 8, 16)[3], 255);
   EXPECT_EQ(px(out->image, 120, 16)[3], 0);
   EXPECT_EQ(px(out->image, 13 * 4 + 1, 16)[0], 200);  // filled in the fourth pass
@@ -108,7 +108,7 @@ TEST(UpscaleEngine, CancelStopsBeforeTheNextTile) {
     if (done == 2) cancel->store(true);
   });
   ASSERT_FALSE(out);
-  EXPECT_EQ(out.error(), "Upscale cancelled");
+  EXPECT_TRUE(was_cancelled(out.error()));
   EXPECT_EQ(calls, (std::vector<std::pair<std::uint64_t, std::uint64_t>>{{0, 6}, {1, 6}, {2, 6}}));
 }
 
@@ -116,14 +116,15 @@ TEST(UpscaleEngine, RefusedModelsAndImages) {
   UpscaleManager manager;
   auto wrong = run(manager, pattern(256, 256), UpscaleScale::X4, {}, {}, "upscale-output-2x.onnx");
   ASSERT_FALSE(wrong);
-  EXPECT_EQ(wrong.error(), "unexpected model output shape [1, 3, 512, 512] (expected [1, 3, 1024, 1024])");
+  EXPECT_EQ(stop_text(wrong.error()), "unexpected model output shape [1, 3, 512, 512] (expected [1, 3, 1024, 1024])");
   auto big = run(manager, pattern(5000, 5000), UpscaleScale::X4);
   ASSERT_FALSE(big);
-  EXPECT_EQ(big.error(), "upscaled image (20000x20000) exceeds the 100 MP safety limit; try 2x instead");
+  EXPECT_EQ(stop_text(big.error()), "upscaled image (20000x20000) exceeds the 100 MP safety limit; try 2x instead");
   auto missing =
       upscale::upscale_rgba(manager, "/nonexistent/model.onnx", std::nullopt, pattern(4, 4), UpscaleScale::X4, {}, {});
   ASSERT_FALSE(missing);
-  EXPECT_TRUE(missing.error().starts_with("cannot load AI model /nonexistent/model.onnx: ")) << missing.error();
+  EXPECT_TRUE(stop_text(missing.error()).starts_with("cannot load AI model /nonexistent/model.onnx: "))
+      << stop_text(missing.error());
 }
 
 TEST(UpscaleManager, OneBatchAtATime) {

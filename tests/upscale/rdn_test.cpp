@@ -48,7 +48,7 @@ TEST(UpscaleRdn, ConvertedNetworkGivesThePackagesOwnResult) {
   upscale::UpscaleManager manager;
   auto out = upscale::upscale_rgba(manager, fixture_model("rdn-x4.onnx"), std::nullopt, src, upscale::UpscaleScale::X4,
                                    {}, {});
-  ASSERT_TRUE(out) << out.error();
+  ASSERT_TRUE(out) << stop_text(out.error());
   ASSERT_EQ(out->image.width, expected.width);
   ASSERT_EQ(out->image.height, expected.height);
   int worst = 0;
@@ -63,7 +63,7 @@ TEST(UpscaleRdn, TiledEqualsUntiledWithinOneLevel) {
   const auto model = fixture_model("rdn-x4.onnx");
   upscale::UpscaleManager manager;
   auto tiled = upscale::upscale_rgba(manager, model, std::nullopt, src, upscale::UpscaleScale::X4, {}, {});
-  ASSERT_TRUE(tiled) << tiled.error();
+  ASSERT_TRUE(tiled) << stop_text(tiled.error());
 
   auto env = models::shared_ort_environment();
   ASSERT_TRUE(env) << env.error();
@@ -85,7 +85,7 @@ TEST(UpscaleRdn, RestoresADownscaledPhotoAboutAsWellAsBicubic) {
   upscale::UpscaleManager manager;
   auto restored = upscale::upscale_rgba(manager, fixture_model("rdn-x4.onnx"), std::nullopt, small,
                                         upscale::UpscaleScale::X4, {}, {});
-  ASSERT_TRUE(restored) << restored.error();
+  ASSERT_TRUE(restored) << stop_text(restored.error());
   const auto bicubic = resized(small, original.width, original.height, imaging::ResampleKernel::CatmullRom);
   const double network = psnr(restored->image, original), plain = psnr(bicubic, original);
   EXPECT_GE(network, plain - 1.5) << "network " << network << " dB, bicubic " << plain << " dB";

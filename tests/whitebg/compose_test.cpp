@@ -73,7 +73,7 @@ TEST(WhiteBgShadow, AnAzimuthBeyondFloatRangeStillShowsTheSubject) {
           .value());
   ASSERT_TRUE(config) << config.error();
   const auto out = process_white_bg_rgba(nullptr, {}, {}, source, false, *config, {});
-  ASSERT_TRUE(out) << out.error();
+  ASSERT_TRUE(out) << stop_text(out.error());
   const auto px = [&](std::uint32_t x, std::uint32_t y) { return out->pixels[(std::size_t{y} * 800 + x) * 4]; };
   EXPECT_EQ(px(400, 400), 200);  // the subject
   EXPECT_EQ(px(5, 5), 255);      // the white background, far from the shadow
@@ -87,14 +87,15 @@ TEST(WhiteBgPipelineStep, RefusalsAndAnOpaqueCanvas) {
   ASSERT_TRUE(config) << config.error();
   EXPECT_TRUE(config->auto_cutout);
   auto no_context = process_white_bg_rgba(nullptr, std::nullopt, std::nullopt, source, false, *config, {});
-  EXPECT_EQ(no_context.error(), "AI context unavailable for whiteBg cutout");
+  EXPECT_EQ(stop_text(no_context.error()), "AI context unavailable for whiteBg cutout");
   config->auto_cutout = false;
   auto flag = make_cancel_flag();
   flag->store(true);
-  EXPECT_EQ(process_white_bg_rgba(nullptr, {}, {}, source, false, *config, flag).error(),
-            "White-background generation cancelled");
+  const auto stopped = process_white_bg_rgba(nullptr, {}, {}, source, false, *config, flag);
+  ASSERT_FALSE(stopped);
+  EXPECT_TRUE(was_cancelled(stopped.error()));
   auto out = process_white_bg_rgba(nullptr, {}, {}, source, false, *config, {});
-  ASSERT_TRUE(out) << out.error();
+  ASSERT_TRUE(out) << stop_text(out.error());
   EXPECT_EQ(std::pair(out->width, out->height), std::pair(800u, 800u));
   for (std::size_t i = 3; i < out->pixels.size(); i += 4) ASSERT_EQ(out->pixels[i], 255);
   // Subjects pushed past every edge are cut at the border (no write outside the canvas).
@@ -102,7 +103,7 @@ TEST(WhiteBgPipelineStep, RefusalsAndAnOpaqueCanvas) {
   for (auto [ox, oy] : {std::pair{0.8f, -0.8f}, {-0.5f, 0.5f}}) {
     config->offset_x = ox, config->offset_y = oy;
     auto moved = process_white_bg_rgba(nullptr, {}, {}, source, false, *config, {});
-    ASSERT_TRUE(moved) << moved.error();
+    ASSERT_TRUE(moved) << stop_text(moved.error());
     EXPECT_EQ(moved->pixels[3], 255);
   }
   // Alpha-ready sources skip the cutout even with autoCutout on.
