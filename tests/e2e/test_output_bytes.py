@@ -149,6 +149,33 @@ def test_the_written_bytes_are_unchanged(invoke, tmp_path, models, tool, fmt, al
     assert run_case(invoke, tmp_path, tool, fmt, alpha, bg) == SUMS[case_id(tool, fmt, alpha, bg)]
 
 
+# tool, format, background text, expected error (None: written, with the bytes of the case named)
+BAD_BACKGROUND = [
+    ("convert", "jpeg", "nope", "invalid background color: nope"),
+    ("convert", "png", "nope", "invalid background color: nope"),  # read whatever the format
+    ("convert", "jpeg", "  ", "convert-jpeg-alpha"),  # blank is white
+    ("watermark", "jpeg", "  ", "invalid background color:   "),  # given text must parse, blank too
+    ("upscale", "webp", "nope", "invalid background color: nope"),
+    ("mosaic", "jpeg", "nope", "invalid background color: nope"),
+    ("mosaic", "png", "nope", "mosaic-png-alpha"),  # only a JPEG reads it
+    ("outline", "jpeg", "nope", "outline-jpeg-alpha"),  # white when it does not parse
+]
+
+
+@pytest.mark.parametrize("tool,fmt,bg,want", BAD_BACKGROUND, ids=[f"{t}-{f}-{b!r}" for t, f, b, _ in BAD_BACKGROUND])
+def test_each_tool_keeps_its_rule_for_a_bad_background(invoke, tmp_path, models, tool, fmt, bg, want):
+    src = alpha_source(tmp_path / "src.png")
+    out = str(tmp_path / f"out.{fmt}")
+    runner, build = TOOLS[tool]
+    status, lines, _ = runner(invoke, build(fmt, src, out, bg))
+    last = lines[-1]
+    if want in SUMS:
+        assert written_sum(out, answer_of(lines)) == SUMS[want]
+        return
+    error = last.get("error") or (last["ok"][0].get("error") if isinstance(last.get("ok"), list) else None)
+    assert error == want, last
+    assert not pathlib.Path(out).exists()
+
 SUMS = {
     "convert-jpeg-opaque": "e829d738538c9863cd5e2b7ba011a4a9e2b6fa0786e26a80987f7bcbdada0796",
     "convert-jpeg-opaque-bg": "e829d738538c9863cd5e2b7ba011a4a9e2b6fa0786e26a80987f7bcbdada0796",
