@@ -11,6 +11,7 @@ import pytest
 from PIL import Image
 
 from fixture_models import install_fixture_model
+from session_client import Session
 
 FORMATS = ("jpeg", "png", "webp")
 
@@ -48,6 +49,26 @@ def file_request(fmt, src, out, bg, **extra):
     return r
 
 
+def in_session(load, export, **fixed):
+    """Opens the request's "source" in a session of its own and exports the rest of the request."""
+    def run(invoke, request):
+        request = dict(request)
+        s = Session(invoke)
+        try:
+            sid = s.ok(load, {"path": request.pop("source")})["sessionId"]
+            return 0, [s.call(export, {"request": {**request, **fixed, "sessionId": sid}})], ""
+        finally:
+            s.close()
+    return run
+
+
+def session_request(f, s, o, bg):
+    r = {"source": s, "output": o, "format": f, "quality": 80}
+    if bg:
+        r["background"] = bg
+    return r
+
+
 # tool: (runner, request builder (format, source, output path, background) -> request)
 TOOLS = {
     "convert": (single("convert_image"), file_request),
@@ -79,11 +100,16 @@ TOOLS = {
     "gif": (single("gif_split_frames"), lambda f, s, o, bg: {
         "input": s, "outputDir": str(pathlib.Path(o).parent / "frames"), "prefix": "f",
         "format": "jpg" if f == "jpeg" else f, "quality": 80, "params": {}}),
+    "cutout": (in_session("cutout_load_image", "cutout_export", refineEdges=False,
+                          regions=[{"id": "r1", "points": [{"x": 0, "y": 0, "label": 1}]}]), session_request),
+    "eraser": (in_session("eraser_load_image", "eraser_export"),
+               lambda f, s, o, bg: {k: v for k, v in session_request(f, s, o, None).items()}),
 }
 GIF_TOOLS = {"gif"}  # take an animation and have no background colour
+NO_BACKGROUND = GIF_TOOLS | {"eraser"}
 
 CASES = [(tool, fmt, alpha, bg) for tool in TOOLS for fmt in FORMATS for alpha in (False, True)
-         for bg in ((None,) if tool in GIF_TOOLS else (None, "#3366CC"))]
+         for bg in ((None,) if tool in NO_BACKGROUND else (None, "#3366CC"))]
 
 
 def case_id(tool, fmt, alpha, bg):
@@ -117,7 +143,9 @@ def answer_of(lines):
 
 @pytest.fixture
 def models(env):
-    install_fixture_model(env, "4x-nomoswebphoto-realplksr-fp16.onnx")
+    for name in ("4x-nomoswebphoto-realplksr-fp16.onnx", "sam2.1-hiera-small-encoder-fp16.onnx",
+                 "sam2.1-hiera-small-decoder.onnx", "vitmatte-small-distinctions-646-fp16.onnx"):
+        install_fixture_model(env, name)
 
 
 def run_case(invoke, tmp_path, tool, fmt, alpha, bg):
@@ -315,4 +343,22 @@ SUMS = {
     "gif-png-alpha": "34b9ac0d8e504efdb00b1b8d422fd54f2f6ee5eee238c8c6f52160eb99952413",
     "gif-webp-opaque": "e7c7c52c60c6e571c0759ff47867ca5268154cb6a58a97fbad097c2e639204e1",
     "gif-webp-alpha": "184b8f6df5601314ad722beab526576b9510cef0cd98ee39ae88b291e2edc0fa",
+    "cutout-jpeg-opaque": "3aa2aa3f5bf39352f51d89390dfac6ca90503572c22e6df6cba79b50feedf50a",
+    "cutout-jpeg-opaque-bg": "f805e90ebb1f69db37f7015ec7eef98bf6da28d67bfb4c296a263b7bf18bcd1b",
+    "cutout-jpeg-alpha": "441539ede7d781b3f15ea227b8a47f1eaa9b90e635709b44847e2f072f61dd4a",
+    "cutout-jpeg-alpha-bg": "03412e7f353273b527f4261fb84065d4ea1a4f79359defaf42a5cca45691a54f",
+    "cutout-png-opaque": "228ef090d7b5554a6c333dd1936cfda209b033d64d69e7e86d9c692d36d0f57f",
+    "cutout-png-opaque-bg": "f5660fa0ce4f522557774c9946aaa0c92d238620af0ae602539ac565a53b01f0",
+    "cutout-png-alpha": "29c208889f36664abe7bc325ed5eda2f22213208dba0e16f6b082864a7ff929e",
+    "cutout-png-alpha-bg": "14199779b0e7f3607c367843e181db5e62dbee57bd8ec490acb2aa9b98479a17",
+    "cutout-webp-opaque": "f13f1f66c5d999a10c48c9652fe9bda6b7eef80697e65a22799bac4b8fc3ca72",
+    "cutout-webp-opaque-bg": "f4fe9a467837a40192884b22a8e2a5433ece80d43f84164bd59dc2ef21a3d15b",
+    "cutout-webp-alpha": "5bb11fc756d15d0c1a805dab4956be5a136ed3b95a04dff31995b2a2078dc90b",
+    "cutout-webp-alpha-bg": "da17f324e14c1a3be3dc61f9fc35bb5af0b2eef08875d79ff7b1759b6f3a04c5",
+    "eraser-jpeg-opaque": "e829d738538c9863cd5e2b7ba011a4a9e2b6fa0786e26a80987f7bcbdada0796",
+    "eraser-jpeg-alpha": "af2ff9717031320fb345d4474be30efb751fb17d060bac9d53c4f1601659b649",
+    "eraser-png-opaque": "b1b402dc4715be53a8159cbd11499dfe7adb83d26c6e5b6be313e62697ffb90b",
+    "eraser-png-alpha": "ed7b08511f8a250a2df5749fe551d5a91e1a83239ab075cb9cb7182f1a9fa50b",
+    "eraser-webp-opaque": "8e19283bfaad3b0b51af7bf0b358a1da99d17aa0fc40a0fd2c709823cbb07531",
+    "eraser-webp-alpha": "b278c841ef5921c1f788bde48ff58e1206190c5f80ef032ebae96468124ef5d9",
 }
