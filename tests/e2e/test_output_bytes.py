@@ -12,6 +12,7 @@ from PIL import Image
 
 from fixture_models import install_fixture_model
 from session_client import Session
+from test_mockup import config, server  # noqa: F401 (the device catalog served on 127.0.0.1)
 
 FORMATS = ("jpeg", "png", "webp")
 
@@ -204,6 +205,24 @@ def test_each_tool_keeps_its_rule_for_a_bad_background(invoke, tmp_path, models,
     assert error == want, last
     assert not pathlib.Path(out).exists()
 
+MOCKUP_CASES = [(fmt, mode) for fmt in FORMATS for mode in ("solid", "transparent")]
+
+
+@pytest.mark.parametrize("fmt,mode", MOCKUP_CASES, ids=[f"mockup-{f}-{m}" for f, m in MOCKUP_CASES])
+def test_the_mockup_bytes_are_unchanged(invoke, server, tmp_path, fmt, mode):
+    assert invoke.run("mockup_sync_catalog")[0] == 0
+    background = {"mode": "solid", "solidColor": "#3366CC"} if mode == "solid" else {"mode": "transparent"}
+    out = str(tmp_path / f"out.{fmt}")
+    request = {"input": alpha_source(tmp_path / "shot.png"), "output": out, "format": fmt, "quality": 80,
+               "config": config(background=background)}
+    status, lines, err = invoke.run("mockup_export", json.dumps({"request": request}))
+    assert status == 0, (lines, err)
+    got = written_sum(out, answer_of(lines))
+    if os.environ.get("VELMORA_PRINT_OUTPUT_SUMS"):
+        print(f'\n    "mockup-{fmt}-{mode}": "{got}",')
+    else:
+        assert got == SUMS[f"mockup-{fmt}-{mode}"]
+
 SUMS = {
     "convert-jpeg-opaque": "e829d738538c9863cd5e2b7ba011a4a9e2b6fa0786e26a80987f7bcbdada0796",
     "convert-jpeg-opaque-bg": "e829d738538c9863cd5e2b7ba011a4a9e2b6fa0786e26a80987f7bcbdada0796",
@@ -361,4 +380,10 @@ SUMS = {
     "eraser-png-alpha": "ed7b08511f8a250a2df5749fe551d5a91e1a83239ab075cb9cb7182f1a9fa50b",
     "eraser-webp-opaque": "8e19283bfaad3b0b51af7bf0b358a1da99d17aa0fc40a0fd2c709823cbb07531",
     "eraser-webp-alpha": "b278c841ef5921c1f788bde48ff58e1206190c5f80ef032ebae96468124ef5d9",
+    "mockup-jpeg-solid": "fb44322a915b614fb90a5b273692e73b556014032202419fc3b340414e6817ce",
+    "mockup-jpeg-transparent": "4e5ce6dd22b0040b92b48fc795747273fe2c92654e4f58fb09939b1d0459c50e",
+    "mockup-png-solid": "3d5f18f776694ec232d1b4e47025fe9df3b838a5683dcd161515d7be5a67df1b",
+    "mockup-png-transparent": "4e5ce6dd22b0040b92b48fc795747273fe2c92654e4f58fb09939b1d0459c50e",
+    "mockup-webp-solid": "3a23f03284e77af402557b2b9271c4c32ed6a9c54b40bdf3f770cbe6295a4723",
+    "mockup-webp-transparent": "4e5ce6dd22b0040b92b48fc795747273fe2c92654e4f58fb09939b1d0459c50e",
 }
