@@ -101,13 +101,14 @@ TOOLS = {
     "gif": (single("gif_split_frames"), lambda f, s, o, bg: {
         "input": s, "outputDir": str(pathlib.Path(o).parent / "frames"), "prefix": "f",
         "format": "jpg" if f == "jpeg" else f, "quality": 80, "params": {}}),
+    "compress": (single("compress_image"), lambda f, s, o, bg: file_request(f, s, o, None)),
     "cutout": (in_session("cutout_load_image", "cutout_export", refineEdges=False,
                           regions=[{"id": "r1", "points": [{"x": 0, "y": 0, "label": 1}]}]), session_request),
     "eraser": (in_session("eraser_load_image", "eraser_export"),
                lambda f, s, o, bg: {k: v for k, v in session_request(f, s, o, None).items()}),
 }
 GIF_TOOLS = {"gif"}  # take an animation and have no background colour
-NO_BACKGROUND = GIF_TOOLS | {"eraser"}
+NO_BACKGROUND = GIF_TOOLS | {"eraser", "compress"}
 
 CASES = [(tool, fmt, alpha, bg) for tool in TOOLS for fmt in FORMATS for alpha in (False, True)
          for bg in ((None,) if tool in NO_BACKGROUND else (None, "#3366CC"))]
@@ -386,4 +387,10 @@ SUMS = {
     "mockup-png-transparent": "4e5ce6dd22b0040b92b48fc795747273fe2c92654e4f58fb09939b1d0459c50e",
     "mockup-webp-solid": "3a23f03284e77af402557b2b9271c4c32ed6a9c54b40bdf3f770cbe6295a4723",
     "mockup-webp-transparent": "4e5ce6dd22b0040b92b48fc795747273fe2c92654e4f58fb09939b1d0459c50e",
+    "compress-jpeg-opaque": "e829d738538c9863cd5e2b7ba011a4a9e2b6fa0786e26a80987f7bcbdada0796",
+    "compress-jpeg-alpha": "af2ff9717031320fb345d4474be30efb751fb17d060bac9d53c4f1601659b649",
+    "compress-png-opaque": "b1b402dc4715be53a8159cbd11499dfe7adb83d26c6e5b6be313e62697ffb90b",
+    "compress-png-alpha": "7e50956280246cf807d1e5e857d237deda3e9d476e7695743d401ec778bad251",
+    "compress-webp-opaque": "8e19283bfaad3b0b51af7bf0b358a1da99d17aa0fc40a0fd2c709823cbb07531",
+    "compress-webp-alpha": "b278c841ef5921c1f788bde48ff58e1206190c5f80ef032ebae96468124ef5d9",
 }
