@@ -13,7 +13,9 @@ Result<RotateOutcome> rotate_file(const RotateRequest& request) {
   const imaging::Stopwatch clock;
   const ResolvedPath input = resolve_path(request.input), output = resolve_path(request.output);
   const bool in_place = same_file(input, output);
-  if (in_place && !request.overwrite) return fail("refusing to overwrite the source image");
+  // Turning a file in place is this tool's own road (asked for with overwrite), so the output
+  // target's refusal applies only without it.
+  if (in_place && !request.overwrite) return fail("{}", imaging::kSourceOverwriteText);
   const auto out = TRY(imaging::make_output_record(request.format, request.quality, request.background));
   const SourceBytes source = TRY(read_source(input));
 
