@@ -40,30 +40,32 @@ Result<OutputRecord> make_output_record(OutputFormat format, std::uint8_t reques
   return OutputRecord{format, clamp_tool_quality(requested_quality), TRY(read_background(background, rule))};
 }
 
-Result<ReencodedImage> reencode(const OutputRecord& output, const RgbaImage& image, const OptionalBytes& icc_profile) {
+Result<ReencodedImage> reencode(const OutputRecord& output, const RgbaImage& image, const OptionalBytes& icc_profile,
+                                const OptionalBytes& exif) {
   ReencodedImage out;
   switch (output.format) {
     case OutputFormat::Jpeg:
       out.bytes =
-          TRY(encode_jpeg_bytes(image, output.background, output.quality, icc_profile, {}, &out.alpha_flattened));
+          TRY(encode_jpeg_bytes(image, output.background, output.quality, icc_profile, exif, &out.alpha_flattened));
       out.quality = output.quality;
       break;
     case OutputFormat::Png:
-      out.bytes = TRY(encode_png_bytes(image, icc_profile));
+      out.bytes = TRY(encode_png_bytes(image, icc_profile, exif));
       out.lossless = true;
       break;
     case OutputFormat::Webp:
-      out.bytes = TRY(encode_webp_bytes(image, output.quality, icc_profile));
+      out.bytes = TRY(encode_webp_bytes(image, output.quality, icc_profile, exif));
       out.quality = output.quality;
       break;
   }
   return out;
 }
 
-Result<ReencodedImage> reencode(const OutputRecord& output, const RgbImage& image, const OptionalBytes& icc_profile) {
-  if (output.format != OutputFormat::Jpeg) return reencode(output, opaque_rgba(image), icc_profile);
+Result<ReencodedImage> reencode(const OutputRecord& output, const RgbImage& image, const OptionalBytes& icc_profile,
+                                const OptionalBytes& exif) {
+  if (output.format != OutputFormat::Jpeg) return reencode(output, opaque_rgba(image), icc_profile, exif);
   ReencodedImage out;
-  out.bytes = TRY(encode_jpeg_bytes(image, output.quality, icc_profile));
+  out.bytes = TRY(encode_jpeg_bytes(image, output.quality, icc_profile, exif));
   out.quality = output.quality;
   return out;
 }

@@ -64,12 +64,13 @@ struct ReencodedImage {
 };
 
 // JPEG flattened onto the background at the quality; PNG lossless; WebP lossy with alpha. The
-// ICC profile, when given, goes to every encoder; EXIF never does.
+// ICC profile, when given, goes to every encoder; an EXIF block only where a tool keeps the
+// source's metadata on request (the pipeline), never otherwise.
 Result<ReencodedImage> reencode(const OutputRecord& output, const RgbaImage& image,
-                                const OptionalBytes& icc_profile = {});
+                                const OptionalBytes& icc_profile = {}, const OptionalBytes& exif = {});
 // The same for an opaque raster (nothing is flattened).
 Result<ReencodedImage> reencode(const OutputRecord& output, const RgbImage& image,
-                                const OptionalBytes& icc_profile = {});
+                                const OptionalBytes& icc_profile = {}, const OptionalBytes& exif = {});
 
 // The warnings a tool adds from the source's properties, in order: "multiPage" with the frame
 // count from two frames on, "bitDepth" with the bits per channel from `deep_bits` on (16 for the
