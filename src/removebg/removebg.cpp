@@ -28,7 +28,7 @@ Cancellable<RemoveBgOutcome> remove_bg_file_with_manager(RemoveBgManager& manage
   imaging::PixelBytes().swap(rgba.pixels);
   if (is_cancelled(cancel)) return stopped();
   // Always a PNG: the cut-out's transparency is the result.
-  const auto png = TRY(imaging::encode_png_bytes(cut.image));
+  const auto png = TRY(imaging::reencode(imaging::OutputRecord{imaging::OutputFormat::Png}, cut.image)).bytes;
   const auto written = TRY(imaging::write_output_file(target, png));
   RemoveBgOutcome o;
   o.input = request.input;
