@@ -31,9 +31,9 @@ def alpha_source(path):
     return str(path)
 
 
-def single(command, key="request"):
+def single(command):
     def run(invoke, request):
-        return invoke.run(command, json.dumps({key: request}), timeout=120)
+        return invoke.run(command, json.dumps({"request": request}), timeout=120)
     return run
 
 
@@ -104,8 +104,7 @@ TOOLS = {
     "compress": (single("compress_image"), lambda f, s, o, bg: file_request(f, s, o, None)),
     "cutout": (in_session("cutout_load_image", "cutout_export", refineEdges=False,
                           regions=[{"id": "r1", "points": [{"x": 0, "y": 0, "label": 1}]}]), session_request),
-    "eraser": (in_session("eraser_load_image", "eraser_export"),
-               lambda f, s, o, bg: {k: v for k, v in session_request(f, s, o, None).items()}),
+    "eraser": (in_session("eraser_load_image", "eraser_export"), lambda f, s, o, bg: session_request(f, s, o, None)),
 }
 GIF_TOOLS = {"gif"}  # take an animation and have no background colour
 NO_BACKGROUND = GIF_TOOLS | {"eraser", "compress"}
@@ -179,7 +178,7 @@ def test_the_written_bytes_are_unchanged(invoke, tmp_path, models, tool, fmt, al
     assert run_case(invoke, tmp_path, tool, fmt, alpha, bg) == SUMS[case_id(tool, fmt, alpha, bg)]
 
 
-# tool, format, background text, expected error (None: written, with the bytes of the case named)
+# tool, format, background text, and the error text it answers or the case whose bytes it writes
 BAD_BACKGROUND = [
     ("convert", "jpeg", "nope", "invalid background color: nope"),
     ("convert", "png", "nope", "invalid background color: nope"),  # read whatever the format
