@@ -1,7 +1,5 @@
 #include "compress/compress.h"
 
-#include <chrono>
-
 #include "compress/png_quantize.h"
 #include "compress/target_search.h"
 #include "core/batch.h"
@@ -14,19 +12,14 @@
 #include "imaging/encode.h"
 #include "imaging/exif.h"
 #include "imaging/output.h"
+#include "imaging/reencode.h"
 
 namespace velmora::compress {
 
 namespace {
 
-constexpr std::string_view kKeptSourceWarning = "compressed output was not smaller than the source; kept original bytes";
-
-std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-}
-
-std::uint8_t clamp_quality(std::uint8_t q) { return std::clamp<std::uint8_t>(q, kMinQuality, kMaxQuality); }
+constexpr std::string_view kKeptSourceWarning =
+    "compressed output was not smaller than the source; kept original bytes";
 
 imaging::OutputFormat as_output_format(CompressFormat f) { return static_cast<imaging::OutputFormat>(f); }
 
@@ -39,7 +32,7 @@ struct Encoded {
 Result<CompressedImage> encode(const CompressRequest& request, const imaging::DecodedImage& decoded,
                                const imaging::OptionalBytes& exif) {
   const imaging::OptionalBytes& icc = decoded.icc_profile;
-  const std::uint8_t quality = clamp_quality(request.quality);
+  const std::uint8_t quality = imaging::clamp_tool_quality(request.quality);
   CompressedImage out;
   out.width = decoded.rgba.width;
   out.height = decoded.rgba.height;
@@ -65,8 +58,7 @@ Result<CompressedImage> encode(const CompressRequest& request, const imaging::De
         return Encoded{TRY(imaging::encode_jpeg_bytes(flattened, q, icc, exif)), std::nullopt};
       };
       break;
-    case CompressFormat::Gif:
-      return fail("unexpected GIF request");
+    case CompressFormat::Gif: return fail("unexpected GIF request");
   }
 
   if (request.target_bytes) {
@@ -93,7 +85,7 @@ bool same_source_format(imaging::SourceFormat source, CompressFormat target) {
 }
 
 CompressOutcome outcome_of(const CompressRequest& request, const std::filesystem::path& written, std::uint64_t bytes_in,
-                           CompressedImage&& image, std::chrono::steady_clock::time_point start) {
+                           CompressedImage&& image, const imaging::Stopwatch& clock) {
   CompressOutcome o;
   o.input = request.input;
   o.output = text::to_valid_utf8(written.string());
@@ -106,15 +98,9 @@ CompressOutcome outcome_of(const CompressRequest& request, const std::filesystem
   o.palette_size = image.palette_size;
   o.lossless = image.lossless;
   o.warnings = std::move(image.warnings);
-  o.elapsed_ms = elapsed_ms(start);
+  o.elapsed_ms = clock.elapsed_ms();
   return o;
 }
-
-// The paths of one request, resolved once for every step.
-struct RequestPaths {
-  ResolvedPath input;
-  ResolvedPath output;
-};
 
 CompressedImage from_gif(gif::RecompressedGif&& gif) {
   CompressedImage image;
@@ -128,26 +114,26 @@ CompressedImage from_gif(gif::RecompressedGif&& gif) {
   return image;
 }
 
-Cancellable<CompressOutcome> compress_gif_file(const CompressRequest& request, const RequestPaths& paths,
-                                               const CancelFlag& cancel, std::chrono::steady_clock::time_point start) {
-  const std::uint64_t bytes_in = TRY(SourceFile::open(paths.input)).size();
+Cancellable<CompressOutcome> compress_gif_file(const CompressRequest& request, const imaging::OutputTarget& target,
+                                               const CancelFlag& cancel, const imaging::Stopwatch& clock) {
+  const std::uint64_t bytes_in = TRY(SourceFile::open(*target.source)).size();
   auto gif = TRY_STEP(gif::compress_gif(request.input, request.quality, request.target_bytes, cancel));
-  auto written = TRY(imaging::write_output_file(paths.output, gif.bytes, request.overwrite));
-  return outcome_of(request, written, bytes_in, from_gif(std::move(gif)), start);
+  auto written = TRY(imaging::write_output_file(target, gif.bytes));
+  return outcome_of(request, written, bytes_in, from_gif(std::move(gif)), clock);
 }
 
 }  // namespace
 
 Cancellable<CompressOutcome> compress_file_cancellable(const CompressRequest& request, const CancelFlag& cancel) {
-  const auto start = std::chrono::steady_clock::now();
-  const RequestPaths paths{resolve_path(request.input), resolve_path(request.output)};
-  if (same_file(paths.input, paths.output)) return fail("refusing to overwrite the source image");
-  if (request.format == CompressFormat::Gif) return compress_gif_file(request, paths, cancel, start);
+  const imaging::Stopwatch clock;
+  const ResolvedPath input = resolve_path(request.input);
+  const auto target = TRY(imaging::output_target(input, resolve_path(request.output), request.overwrite));
+  if (request.format == CompressFormat::Gif) return compress_gif_file(request, target, cancel, clock);
 
   // The turn in the work bound comes before the source is read: hundreds of queued commands
   // would otherwise each hold a whole file while they wait.
-  WorkLimiter::Permit work = imaging::work_permit_for(paths.input);
-  const SourceBytes source = TRY(read_source(paths.input));
+  WorkLimiter::Permit work = imaging::work_permit_for(input);
+  const SourceBytes source = TRY(read_source(input));
   TRY(imaging::validate_source_dimensions(as_output_format(request.format), source));
   CompressedImage image;
   {
@@ -167,8 +153,8 @@ Cancellable<CompressOutcome> compress_file_cancellable(const CompressRequest& re
     }
   }  // the raster is released before writing
 
-  auto written = TRY(imaging::write_output_file(paths.output, image.bytes, request.overwrite));
-  return outcome_of(request, written, source.size(), std::move(image), start);
+  auto written = TRY(imaging::write_output_file(target, image.bytes));
+  return outcome_of(request, written, source.size(), std::move(image), clock);
 }
 
 std::vector<BatchItem> compress_batch_cancellable(const std::vector<CompressRequest>& requests,
@@ -184,8 +170,8 @@ std::vector<BatchItem> compress_batch_cancellable(const std::vector<CompressRequ
         return BatchItem{index, request.input, std::nullopt, std::nullopt, true};
       },
       emit};
-  return run_bounded_batch_cancellable<CompressRequest, BatchItem>(
-      requests, half_cpus_capped(kWorkerLimit), cancel, fns);
+  return run_bounded_batch_cancellable<CompressRequest, BatchItem>(requests, half_cpus_capped(kWorkerLimit), cancel,
+                                                                   fns);
 }
 
 }  // namespace velmora::compress

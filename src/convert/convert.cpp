@@ -1,7 +1,5 @@
 #include "convert/convert.h"
 
-#include <chrono>
-
 #include "core/batch.h"
 #include "core/cancel_point.h"
 #include "core/paths.h"
@@ -13,12 +11,11 @@
 namespace velmora::convert {
 
 Cancellable<ConvertOutcome> convert_file(const ConvertRequest& request) {
-  const auto start = std::chrono::steady_clock::now();
-  const ResolvedPath input = resolve_path(request.input), output = resolve_path(request.output);
-  if (same_file(input, output)) return fail("refusing to overwrite the source image");
-  const imaging::Rgb background = TRY(imaging::background_or_white(request.background));
+  const imaging::Stopwatch clock;
+  const ResolvedPath input = resolve_path(request.input);
+  const auto target = TRY(imaging::output_target(input, resolve_path(request.output), request.overwrite));
+  const auto out = TRY(imaging::make_output_record(request.format, request.quality, request.background));
   const SourceBytes source = TRY(read_source(input));
-  const std::uint8_t quality = imaging::clamp_tool_quality(request.quality);
 
   ConvertOutcome o;
   imaging::ReencodedImage encoded;
@@ -26,8 +23,8 @@ Cancellable<ConvertOutcome> convert_file(const ConvertRequest& request) {
     auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));
     TRY(imaging::validate_format_dimensions(request.format, decoded.rgba.width, decoded.rgba.height));
     imaging::add_source_warnings(o.warnings, decoded.props);
-    encoded = TRY(imaging::reencode(request.format, decoded.rgba, quality, background, decoded.icc_profile));
-    imaging::add_flatten_warning(o.warnings, encoded, background);
+    encoded = TRY(imaging::reencode(out, decoded.rgba, decoded.icc_profile));
+    imaging::add_flatten_warning(o.warnings, encoded, out.background);
     o.source_format = decoded.props.format;
     o.width = decoded.rgba.width;
     o.height = decoded.rgba.height;
@@ -37,9 +34,9 @@ Cancellable<ConvertOutcome> convert_file(const ConvertRequest& request) {
 
   // Cancelled while encoding: the item ends here and leaves no file behind.
   if (cancel_requested()) return stopped();
-  const auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
+  const auto written = TRY(imaging::write_output_file(target, encoded.bytes));
   o.output = text::to_valid_utf8(written.native());
-  imaging::fill_encoded_outcome(o, request, source.size(), encoded, start);
+  imaging::fill_encoded_outcome(o, request, source.size(), encoded, clock);
   return o;
 }
 

@@ -5,6 +5,7 @@
 #include "core/paths.h"
 #include "core/runtime.h"
 #include "imaging/model_source.h"
+#include "imaging/reencode.h"
 #include "removebg/inference.h"
 
 namespace velmora::cutout {
@@ -15,8 +16,7 @@ constexpr std::array<const char*, 3> kEmbeddingNames = {"image_embeddings.0", "i
 
 std::vector<CutoutWarning> warnings_of(const imaging::ImageProps& props) {
   std::vector<CutoutWarning> out;
-  if (props.frame_count > 1) out.push_back({CutoutWarningCode::MultiPage, std::to_string(props.frame_count)});
-  if (props.bit_depth > 8) out.push_back({CutoutWarningCode::BitDepth, std::to_string(props.bit_depth)});
+  imaging::add_source_warnings(out, props, /*deep_bits=*/9);
   return out;
 }
 
@@ -78,8 +78,7 @@ Result<CutoutLoadResult> load_image_session(CutoutManager& manager, const std::f
   result.provider = std::move(provider);
   result.warnings = std::move(warnings);
   TRY(manager.replace_session(order, std::move(state)));
-  result.encode_ms = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  result.encode_ms = imaging::elapsed_ms_since(start);
   return result;
 }
 

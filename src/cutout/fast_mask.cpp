@@ -7,14 +7,12 @@
 #include "cutout/decoder.h"
 #include "cutout/strokes.h"
 #include "imaging/encode.h"
+#include "imaging/reencode.h"
 
 namespace velmora::cutout {
 namespace {
 
-std::uint64_t ms_since(std::chrono::steady_clock::time_point start) {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-}
+std::uint64_t ms_since(std::chrono::steady_clock::time_point start) { return imaging::elapsed_ms_since(start); }
 
 bool any_set(std::span<const std::uint8_t> mask) {
   return std::any_of(mask.begin(), mask.end(), [](std::uint8_t v) { return v > 0; });

@@ -10,27 +10,12 @@
 #include "cutout/selection.h"
 #include "imaging/alpha.h"
 #include "imaging/encode.h"
-#include "imaging/hex_color.h"
 #include "imaging/output.h"
+#include "imaging/reencode.h"
 #include "models/installed.h"
 
 namespace velmora::cutout {
 namespace {
-
-std::uint64_t ms_since(std::chrono::steady_clock::time_point start) {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-}
-
-imaging::RgbaImage opaque(const imaging::RgbImage& rgb) {
-  auto out = imaging::RgbaImage::uninitialised(rgb.width, rgb.height);
-  const std::size_t n = std::size_t{rgb.width} * rgb.height;
-  for (std::size_t i = 0; i < n; ++i) {
-    out.pixels[i * 4] = rgb.pixels[i * 3], out.pixels[i * 4 + 1] = rgb.pixels[i * 3 + 1];
-    out.pixels[i * 4 + 2] = rgb.pixels[i * 3 + 2], out.pixels[i * 4 + 3] = 255;
-  }
-  return out;
-}
 
 // The preview folder is the user's alone (0700) and its files 0600, created afresh and never
 // through a link: a preview shows the user's picture, and the cache may be shared.
@@ -74,7 +59,7 @@ Result<CutoutRefineResult> refine_matte_preview(CutoutManager& manager, const st
   out.used_matting = render.used_matting;
   out.matte_provider = render.matte_provider;
   if (!render.mask) {
-    out.elapsed_ms = ms_since(start);
+    out.elapsed_ms = imaging::elapsed_ms_since(start);
     return out;
   }
   if (manager.refine_generation() != generation) return fail("cutout refine superseded");
@@ -104,7 +89,7 @@ Result<CutoutRefineResult> refine_matte_preview(CutoutManager& manager, const st
   out.width = picture.width, out.height = picture.height;
   if (!g.whole_image) out.rect = g.view;
   out.has_selection = true;
-  out.elapsed_ms = ms_since(start);
+  out.elapsed_ms = imaging::elapsed_ms_since(start);
   return out;
 }
 
@@ -118,27 +103,15 @@ Result<RenderedCutout> render_cutout(CutoutManager& manager, const std::filesyst
   const std::uint32_t w = render.source->width, h = render.source->height;
   TRY(imaging::validate_format_dimensions(request.format, w, h));
   auto picture = compose_cutout(*render.source, *render.mask, request.decontaminate);
-  std::optional<imaging::Rgb> background;
-  if (request.background) {
-    const auto text = *request.background;
-    if (text.find_first_not_of(" \t\r\n\f\v") != std::string::npos) background = TRY(imaging::parse_hex_color(text));
-  }
-  const auto quality = static_cast<std::uint8_t>(std::clamp<unsigned>(request.quality, 10, 100));
+  // A colour given (not blank) fills the transparency of every format, not only JPEG's.
+  const auto& text = request.background;
+  const bool filled = text && text->find_first_not_of(" \t\r\n\f\v") != std::string::npos;
+  const auto output = TRY(imaging::make_output_record(request.format, request.quality, filled ? text : std::nullopt,
+                                                      imaging::BackgroundRule::GivenMustParse));
   RenderedCutout out{{}, w, h};
-  switch (request.format) {
-    case imaging::OutputFormat::Jpeg:
-      out.bytes = TRY(imaging::encode_jpeg_bytes(
-          imaging::flatten_alpha_onto(picture, background.value_or(imaging::kWhite)), quality));
-      break;
-    case imaging::OutputFormat::Png:
-      out.bytes = TRY(
-          imaging::encode_png_bytes(background ? opaque(imaging::flatten_alpha_onto(picture, *background)) : picture));
-      break;
-    case imaging::OutputFormat::Webp:
-      out.bytes = TRY(imaging::encode_webp_bytes(
-          background ? opaque(imaging::flatten_alpha_onto(picture, *background)) : picture, quality));
-      break;
-  }
+  out.bytes = TRY(filled ? imaging::reencode(output, imaging::flatten_alpha_onto(picture, output.background))
+                         : imaging::reencode(output, picture))
+                  .bytes;
   return out;
 }
 
@@ -148,16 +121,16 @@ Result<CutoutExportResult> export_cutout(CutoutManager& manager, const std::file
   const auto start = std::chrono::steady_clock::now();
   const auto source_path =
       TRY(manager.with_session(request.session_id, [](ImageSessionState& s) -> Result<std::string> { return s.path; }));
-  const ResolvedPath output = resolve_path(request.output);
-  if (same_file(resolve_path(source_path), output)) return fail("refusing to overwrite the source image");
+  const auto target =
+      TRY(imaging::output_target(resolve_path(source_path), resolve_path(request.output), request.overwrite));
   const auto rendered = TRY(render_cutout(manager, decoder_model, matte_model, request));
-  const auto written = TRY(imaging::write_output_file(output, rendered.bytes, request.overwrite));
+  const auto written = TRY(imaging::write_output_file(target, rendered.bytes));
   CutoutExportResult out;
   out.output = models::path_text(written);
   out.width = rendered.width, out.height = rendered.height;
   out.bytes_out = rendered.bytes.size();
   out.format = request.format;
-  out.elapsed_ms = ms_since(start);
+  out.elapsed_ms = imaging::elapsed_ms_since(start);
   return out;
 }
 

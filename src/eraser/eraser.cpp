@@ -12,6 +12,7 @@
 #include "imaging/encode.h"
 #include "imaging/model_source.h"
 #include "imaging/output.h"
+#include "imaging/reencode.h"
 #include "models/installed.h"
 
 namespace velmora::eraser {
@@ -19,10 +20,7 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-std::uint64_t elapsed_ms(Clock::time_point start) {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count());
-}
+std::uint64_t elapsed_ms(Clock::time_point start) { return imaging::elapsed_ms_since(start); }
 
 EraserApplyResult result_of(const EraserImageSession& s, Clock::time_point start) {
   EraserApplyResult r;
@@ -233,13 +231,10 @@ Result<EraserExportResult> export_image(EraserManager& manager, const EraserExpo
   const ResolvedPath output = resolve_path(request.output);
   // The source is never replaced: named as the output, it gets a free name beside it.
   const bool may_overwrite = request.overwrite && !same_file(resolve_path(copy.source), output);
-  const auto quality = static_cast<std::uint8_t>(std::clamp<int>(request.quality, 10, 100));
-  imaging::Bytes bytes;
-  switch (request.format) {
-    case imaging::OutputFormat::Jpeg: bytes = TRY(imaging::encode_jpeg_bytes(image, imaging::kWhite, quality)); break;
-    case imaging::OutputFormat::Png: bytes = TRY(imaging::encode_png_bytes(image)); break;
-    case imaging::OutputFormat::Webp: bytes = TRY(imaging::encode_webp_bytes(image, quality)); break;
-  }
+  // A JPEG flattens onto white: the eraser has no background colour of its own.
+  const auto out = TRY(imaging::make_output_record(request.format, request.quality, std::nullopt));
+  const auto encoded = TRY(imaging::reencode(out, image));
+  const auto& bytes = encoded.bytes;
   const auto written = TRY(imaging::write_output_file(output, bytes, may_overwrite));
   EraserExportResult r;
   r.output = models::path_text(written);

@@ -12,6 +12,7 @@
 #include "core/result.h"
 #include "gif/manager.h"
 #include "gif/request.h"
+#include "imaging/reencode.h"
 
 namespace velmora::gif {
 
@@ -20,8 +21,7 @@ inline constexpr std::chrono::seconds kExportTimeout{180};
 
 // Whole milliseconds since `start`, as the answers report them.
 inline std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  return imaging::elapsed_ms_since(start);
 }
 
 Cancellable<GifRenderResult> preview_gif(const std::string& input, const std::vector<PathString>& inputs,

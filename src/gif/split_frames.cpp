@@ -1,16 +1,14 @@
 #include "gif/split_frames.h"
 
+#include <fmt/format.h>
 #include <unistd.h>
 
-#include <cerrno>
-#include <cstring>
-
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <limits>
 #include <system_error>
-
-#include <fmt/format.h>
 
 #include "core/text.h"
 #include "gif/files.h"
@@ -23,6 +21,7 @@
 #include "imaging/decode.h"
 #include "imaging/encode.h"
 #include "imaging/output.h"
+#include "imaging/reencode.h"
 
 namespace velmora::gif {
 
@@ -82,14 +81,18 @@ Result<imaging::Bytes> encode_frame(const imaging::Bytes& gif, std::size_t posit
                                     std::uint8_t quality) {
   if (format == GifSplitFormat::Gif) {
     // Written as gifsicle made it, once it is seen to be a GIF.
-    if (auto parsed = parse_gif(gif); !parsed) return fail("cannot decode exploded frame #{}: {}", position, parsed.error());
+    if (auto parsed = parse_gif(gif); !parsed)
+      return fail("cannot decode exploded frame #{}: {}", position, parsed.error());
     return gif;
   }
   auto frame = imaging::decode_gif_frame_bytes(gif);
   if (!frame) return fail("cannot decode exploded frame #{}: {}", position, frame.error());
-  if (format == GifSplitFormat::Png) return imaging::encode_png_bytes(*frame);
-  if (format == GifSplitFormat::Jpg) return imaging::encode_jpeg_bytes(*frame, imaging::kWhite, quality);
-  return imaging::encode_webp_bytes(*frame, quality);
+  // A JPEG frame flattens onto white: the tool has no background colour.
+  const auto as = format == GifSplitFormat::Png   ? imaging::OutputFormat::Png
+                  : format == GifSplitFormat::Jpg ? imaging::OutputFormat::Jpeg
+                                                  : imaging::OutputFormat::Webp;
+  const auto out = TRY(imaging::make_output_record(as, quality, std::nullopt));
+  return TRY(imaging::reencode(out, *frame)).bytes;
 }
 
 }  // namespace
@@ -136,7 +139,6 @@ Cancellable<GifSplitResult> split_gif_frames(const GifSplitFramesRequest& reques
   if (ec) return fail("cannot create output folder {}: {}", text::to_valid_utf8(request.output_dir), ec.message());
 
   const std::string prefix = clean_frame_prefix(request.prefix);
-  const auto quality = static_cast<std::uint8_t>(std::clamp<int>(request.quality, 10, 100));
   GifSplitResult result;
   result.output_dir = text::to_valid_utf8(request.output_dir);
   result.frame_count = frames.size();
@@ -147,7 +149,7 @@ Cancellable<GifSplitResult> split_gif_frames(const GifSplitFramesRequest& reques
     int error = 0;
     if (!read_whole_file(frames[i], frame, error))
       return fail("cannot read exploded frame #{}: {}", position, std::strerror(error));
-    const auto bytes = TRY(encode_frame(frame, position, request.format, quality));
+    const auto bytes = TRY(encode_frame(frame, position, request.format, request.quality));
     const auto written = TRY(imaging::write_output_file(
         output_dir / frame_file_name(prefix, position, frames.size(), request.format), bytes, false));
     result.total_bytes = result.total_bytes > std::numeric_limits<std::uint64_t>::max() - bytes.size()

@@ -36,6 +36,17 @@ fs::path numbered_sibling(const fs::path& path, unsigned n) {
   return parent / numbered;
 }
 
+Result<OutputTarget> output_target(const ResolvedPath& source, const ResolvedPath& output, bool overwrite,
+                                   std::string_view refusal) {
+  if (same_file(source, output)) return fail("{}", refusal);
+  return OutputTarget{output, overwrite, source, refusal};
+}
+
+Result<fs::path> write_output_file(const OutputTarget& target, ByteView bytes) {
+  if (target.source && same_file(*target.source, target.path)) return fail("{}", target.refusal);
+  return write_output_file(target.path, bytes, target.overwrite);
+}
+
 Result<fs::path> write_output_file(const fs::path& path, ByteView bytes, bool overwrite) {
   return write_output_file(name_path(path.native()), bytes, overwrite);
 }

@@ -11,6 +11,7 @@
 #include "imaging/decode.h"
 #include "imaging/encode.h"
 #include "imaging/output.h"
+#include "imaging/reencode.h"
 #include "imaging/replace_file.h"
 #include "metadata/inspect.h"
 
@@ -91,10 +92,7 @@ Result<ExifCleanOutcome> clean_file(const ExifCleanRequest& request) {
   const Bytes bytes = TRY(read_source(input));
   const ExifInspectReport report = TRY(inspect_bytes(input.display, bytes));
   ExifCleanOutcome outcome = base_outcome(request, report, bytes.size());
-  auto elapsed = [&] {
-    const auto d = std::chrono::steady_clock::now() - start;
-    return static_cast<std::uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(d).count());
-  };
+  auto elapsed = [&] { return imaging::elapsed_ms_since(start); };
   if (const auto reason = skip_reason(request, report)) {
     outcome.skipped = true;
     outcome.skip_reason = reason;

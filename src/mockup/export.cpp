@@ -1,7 +1,6 @@
 #include "mockup/export.h"
 
 #include <atomic>
-#include <chrono>
 #include <system_error>
 
 #include "core/paths.h"
@@ -9,6 +8,7 @@
 #include "imaging/alpha.h"
 #include "imaging/encode.h"
 #include "imaging/output.h"
+#include "imaging/reencode.h"
 #include "imaging/source_format.h"
 
 namespace velmora::mockup {
@@ -35,27 +35,22 @@ std::vector<std::string> background_images(const MockupExportRequest& request) {
 }
 
 Status refuse_inputs(const MockupExportRequest& request, const ResolvedPath& output) {
-  if (same_file(resolve_path(request.input), output)) return fail("Refusing to overwrite the original screenshot in place");
+  if (same_file(resolve_path(request.input), output))
+    return fail("Refusing to overwrite the original screenshot in place");
   if (request.slots)
     for (const auto& slot : *request.slots)
-      if (same_file(resolve_path(slot.input), output)) return fail("Refusing to overwrite an input screenshot in place");
+      if (same_file(resolve_path(slot.input), output))
+        return fail("Refusing to overwrite an input screenshot in place");
   for (const auto& path : background_images(request))
     if (same_file(resolve_path(path), output)) return fail("Refusing to overwrite the background image in place");
   return {};
 }
 
+// A PNG keeps its transparency with the colour of clear pixels zeroed; a JPEG flattens onto white.
 Result<imaging::Bytes> encode(RgbaImage& image, imaging::OutputFormat format, std::uint8_t quality) {
-  const auto q = static_cast<std::uint8_t>(std::clamp<int>(quality, 10, 100));
-  switch (format) {
-    case imaging::OutputFormat::Png:
-      imaging::clear_transparent_colour(image);
-      return imaging::encode_png_bytes(image);
-    case imaging::OutputFormat::Webp:
-      return imaging::encode_webp_bytes(image, q);
-    case imaging::OutputFormat::Jpeg:
-      return imaging::encode_jpeg_bytes(image, imaging::kWhite, q);
-  }
-  return fail("unsupported output format");
+  if (format == imaging::OutputFormat::Png) imaging::clear_transparent_colour(image);
+  const auto out = TRY(imaging::make_output_record(format, quality, std::nullopt));
+  return TRY(imaging::reencode(out, image)).bytes;
 }
 
 }  // namespace
@@ -73,12 +68,12 @@ std::vector<MockupDeviceSelection> request_selections(const MockupConfig& config
 
 Result<MockupExportResult> export_mockup_file(MockupManager& manager, const MockupExportRequest& request,
                                               const ResolvedAssets& assets) {
-  const auto start = std::chrono::steady_clock::now();
+  const imaging::Stopwatch clock;
   const ResolvedPath output = resolve_path(request.output);
   TRY(refuse_inputs(request, output));
   auto rendered = TRY(render_scene_from_inputs(manager, request.input, request.config, request.slots, assets));
-  const auto format = request.config.background.mode == MockupBackgroundMode::Transparent ? imaging::OutputFormat::Png
-                                                                                           : request.format;
+  const auto format =
+      request.config.background.mode == MockupBackgroundMode::Transparent ? imaging::OutputFormat::Png : request.format;
   TRY(imaging::validate_format_dimensions(format, rendered.image.width, rendered.image.height));
   const auto bytes = TRY(encode(rendered.image, format, request.quality));
   const fs::path written = TRY(imaging::write_output_file(output, bytes, request.overwrite));
@@ -91,8 +86,7 @@ Result<MockupExportResult> export_mockup_file(MockupManager& manager, const Mock
   result.height = rendered.image.height;
   result.bytes_in = rendered.bytes_in;
   result.bytes_out = bytes.size();
-  result.elapsed_ms = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  result.elapsed_ms = clock.elapsed_ms();
   return result;
 }
 

@@ -1,6 +1,5 @@
 #include "mosaic/mosaic.h"
 
-#include <chrono>
 #include <thread>
 
 #include "core/batch.h"
@@ -10,8 +9,8 @@
 #include "imaging/alpha.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
-#include "imaging/hex_color.h"
 #include "imaging/output.h"
+#include "imaging/reencode.h"
 #include "mosaic/detect.h"
 #include "mosaic/manager.h"
 #include "mosaic/render.h"
@@ -46,28 +45,25 @@ Result<Source> read_and_decode(const std::string& input, bool keep_wide_gamut) {
   return s;
 }
 
-Result<imaging::Bytes> encode(const FaceMosaicRequest& request, const imaging::RgbaImage& image,
-                              const imaging::OptionalBytes& icc, std::vector<FaceMosaicWarning>& warnings) {
-  const auto q = std::clamp<std::uint8_t>(request.quality, 10, 100);
-  switch (request.format) {
-    case imaging::OutputFormat::Webp: return imaging::encode_webp_bytes(image, q, icc);
-    case imaging::OutputFormat::Png: return imaging::encode_png_bytes(image, icc);
-    case imaging::OutputFormat::Jpeg: {
-      imaging::Rgb background = imaging::kWhite;
-      if (request.background) background = TRY(imaging::parse_hex_color(*request.background));
-      if (imaging::has_transparency(image)) warnings.push_back(FaceMosaicWarning::AlphaFlattened);
-      return imaging::encode_jpeg_bytes(image, background, q, icc);
-    }
-  }
-  return fail("unknown output format");
+// The background is read only for a JPEG, the one format that flattens: an invalid colour fails
+// a JPEG and is never looked at for PNG or WebP.
+Result<imaging::ReencodedImage> encode(const FaceMosaicRequest& request, const imaging::RgbaImage& image,
+                                       const imaging::OptionalBytes& icc, std::vector<FaceMosaicWarning>& warnings) {
+  const bool jpeg = request.format == imaging::OutputFormat::Jpeg;
+  const auto out =
+      TRY(imaging::make_output_record(request.format, request.quality, jpeg ? request.background : std::nullopt,
+                                      imaging::BackgroundRule::GivenMustParse));
+  auto encoded = TRY(imaging::reencode(out, image, icc));
+  if (encoded.alpha_flattened) warnings.push_back(FaceMosaicWarning::AlphaFlattened);
+  return encoded;
 }
 
 }  // namespace
 
 Result<FaceMosaicOutcome> process_file(const FaceMosaicRequest& request, FaceMosaicManager& manager) {
-  const auto start = std::chrono::steady_clock::now();
-  const ResolvedPath input = resolve_path(request.input), output = resolve_path(request.output);
-  if (same_file(input, output)) return fail("output path must not overwrite the source image");
+  const imaging::Stopwatch clock;
+  const auto target = TRY(imaging::output_target(resolve_path(request.input), resolve_path(request.output),
+                                                 request.overwrite, "output path must not overwrite the source image"));
   auto source = TRY(read_and_decode(request.input, /*keep_wide_gamut=*/true));
   const auto& rgba = source.decoded.rgba;
   TRY(imaging::validate_format_dimensions(request.format, rgba.width, rgba.height));
@@ -77,8 +73,9 @@ Result<FaceMosaicOutcome> process_file(const FaceMosaicRequest& request, FaceMos
   FaceMosaicOutcome o;
   if (regions.empty()) o.warnings.push_back(FaceMosaicWarning::NoRegionsApplied);
   // No EXIF block goes out: the output carries none of the camera's, time's or place's metadata.
-  const auto bytes = TRY(encode(request, rendered, source.decoded.icc_profile, o.warnings));
-  const auto written = TRY(imaging::write_output_file(output, bytes, request.overwrite));
+  const auto encoded = TRY(encode(request, rendered, source.decoded.icc_profile, o.warnings));
+  const auto& bytes = encoded.bytes;
+  const auto written = TRY(imaging::write_output_file(target, bytes));
   o.input = request.input;
   o.output = text::to_valid_utf8(written.string());
   o.source_format = source.decoded.props.format;
@@ -87,8 +84,7 @@ Result<FaceMosaicOutcome> process_file(const FaceMosaicRequest& request, FaceMos
   o.bytes_out = bytes.size();
   o.width = rgba.width, o.height = rgba.height;
   o.region_count = regions.size();
-  o.elapsed_ms = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  o.elapsed_ms = clock.elapsed_ms();
   return o;
 }
 

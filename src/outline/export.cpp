@@ -3,13 +3,12 @@
 #include <fmt/format.h>
 
 #include <algorithm>
-#include <chrono>
 
 #include "core/paths.h"
 #include "imaging/alpha.h"
 #include "imaging/encode.h"
-#include "imaging/hex_color.h"
 #include "imaging/output.h"
+#include "imaging/reencode.h"
 #include "models/installed.h"
 #include "outline/prepare.h"
 #include "outline/render.h"
@@ -32,19 +31,6 @@ Result<Found> find_or_prepare(OutlineManager& manager, removebg::RemoveBgManager
   return Found{std::move(fresh), false};
 }
 
-Result<imaging::Bytes> encode(const imaging::RgbaImage& image, imaging::OutputFormat format, std::uint8_t quality,
-                              const std::string& background) {
-  switch (format) {
-    case imaging::OutputFormat::Webp: return imaging::encode_webp_bytes(image, quality);
-    case imaging::OutputFormat::Jpeg: {
-      const imaging::Rgb bg = imaging::parse_hex_color(background).value_or(imaging::kWhite);
-      return imaging::encode_jpeg_bytes(image, bg, quality);
-    }
-    case imaging::OutputFormat::Png: break;
-  }
-  return imaging::encode_png_bytes(image);
-}
-
 }  // namespace
 
 std::string clipboard_file_name() { return fmt::format("clipboard-{}.png", next_file_number()); }
@@ -52,10 +38,9 @@ std::string clipboard_file_name() { return fmt::format("clipboard-{}.png", next_
 Cancellable<OutlineExportOutcome> export_outline_file(OutlineManager& manager, removebg::RemoveBgManager& removebg,
                                                       const std::optional<std::filesystem::path>& model,
                                                       const OutlineExportRequest& request, const CancelFlag& cancel) {
-  const auto start = std::chrono::steady_clock::now();
-  const ResolvedPath input = resolve_path(request.input);
-  const ResolvedPath output = resolve_path(request.output);
-  if (same_file(input, output)) return fail("output path must not overwrite the source image");
+  const imaging::Stopwatch clock;
+  const auto target = TRY(imaging::output_target(resolve_path(request.input), resolve_path(request.output),
+                                                 request.overwrite, "output path must not overwrite the source image"));
   if (is_cancelled(cancel)) return stopped();
   auto found = TRY(find_or_prepare(manager, removebg, model, request.input, request.config));
   if (is_cancelled(cancel)) return stopped();
@@ -64,10 +49,14 @@ Cancellable<OutlineExportOutcome> export_outline_file(OutlineManager& manager, r
   const auto format =
       request.config.background_mode == OutlineBackgroundMode::Solid ? request.format : imaging::OutputFormat::Png;
   TRY(imaging::validate_format_dimensions(format, image.width, image.height));
-  const auto quality = std::clamp<std::uint8_t>(request.quality, 10, 100);
-  const auto bytes = TRY(encode(image, format, quality, request.config.background_color));
+  // The background is a styling choice: a colour that does not parse flattens onto white. No ICC
+  // profile and no EXIF go out.
+  const auto out = TRY(imaging::make_output_record(format, request.quality, request.config.background_color,
+                                                   imaging::BackgroundRule::WhiteIfInvalid));
+  const auto encoded = TRY(imaging::reencode(out, image));
+  const auto& bytes = encoded.bytes;
   if (is_cancelled(cancel)) return stopped();
-  const auto written = TRY(imaging::write_output_file(output, bytes, request.overwrite));
+  const auto written = TRY(imaging::write_output_file(target, bytes));
   OutlineExportOutcome o;
   o.input = request.input;
   o.output = models::path_text(written);
@@ -77,8 +66,7 @@ Cancellable<OutlineExportOutcome> export_outline_file(OutlineManager& manager, r
   o.bytes_out = bytes.size();
   o.source_width = found.prepared.source_width, o.source_height = found.prepared.source_height;
   o.width = image.width, o.height = image.height;
-  o.elapsed_ms = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  o.elapsed_ms = clock.elapsed_ms();
   o.reused_cache = found.cached;
   return o;
 }

@@ -61,46 +61,43 @@ Result<EncodedFrame> encode_frame_output(const PipelineFrame& frame, const Pipel
   out.format = resolve_output_format(output.format, frame.source_format, image);
   TRY(imaging::validate_format_dimensions(out.format, image.width, image.height));
   const std::uint8_t quality = imaging::clamp_tool_quality(output.quality);
-  const std::optional<std::uint64_t> target =
-      output.target_size_kb && *output.target_size_kb > 0
-          ? std::optional<std::uint64_t>(std::uint64_t{*output.target_size_kb} * 1024)
-          : std::nullopt;
+  // 0: no size target.
+  const std::uint64_t target = output.target_size_kb ? std::uint64_t{*output.target_size_kb} * 1024 : 0;
   const imaging::OptionalBytes& icc = frame.icc_profile;
   const imaging::OptionalBytes exif = output.keep_metadata ? frame.exif : std::nullopt;
   std::vector<std::string> notes;
 
+  const bool quantised = out.format == imaging::OutputFormat::Png && output.format == PipelineOutputFormat::PngLossy;
+  // A size target searches the quality of JPEG, WebP and lossy PNG; a lossless PNG has none.
+  const bool searched = target > 0 && (out.format != imaging::OutputFormat::Png || quantised);
+  if (!searched && !quantised) {
+    auto encoded = TRY(imaging::reencode(imaging::OutputRecord{out.format, quality, matte}, image, icc, exif));
+    if (encoded.alpha_flattened)
+      out.warnings.push_back({PipelineWarningCode::AlphaFlattened, imaging::hex_upper(matte)});
+    out.bytes = std::move(encoded.bytes), out.quality = encoded.quality, out.lossless = encoded.lossless;
+    return out;
+  }
+  // The quality search and the quantised PNG are compress's encoders.
   switch (out.format) {
-    case imaging::OutputFormat::Webp:
-      if (target) {
-        auto found = TRY(compress::encode_webp_for_target(image, *target, icc, exif, notes));
+    case imaging::OutputFormat::Webp: {
+      auto found = TRY(compress::encode_webp_for_target(image, target, icc, exif, notes));
+      out.bytes = std::move(found.bytes), out.quality = found.quality;
+      break;
+    }
+    case imaging::OutputFormat::Png:
+      if (target > 0) {
+        auto found = TRY(compress::encode_png_for_target(image, target, icc, exif, notes));
         out.bytes = std::move(found.bytes), out.quality = found.quality;
       } else {
-        out.bytes = TRY(imaging::encode_webp_bytes(image, quality, icc, exif)), out.quality = quality;
-      }
-      break;
-    case imaging::OutputFormat::Png:
-      if (output.format == PipelineOutputFormat::PngLossy) {
-        if (target) {
-          auto found = TRY(compress::encode_png_for_target(image, *target, icc, exif, notes));
-          out.bytes = std::move(found.bytes), out.quality = found.quality;
-        } else {
-          out.bytes = TRY(compress::encode_png_quantized(image, quality, icc, exif)).bytes, out.quality = quality;
-        }
-      } else {
-        out.bytes = TRY(imaging::encode_png_bytes(image, icc, exif));
-        out.lossless = true;
+        out.bytes = TRY(compress::encode_png_quantized(image, quality, icc, exif)).bytes, out.quality = quality;
       }
       break;
     case imaging::OutputFormat::Jpeg: {
       if (imaging::has_transparency(image))
         out.warnings.push_back({PipelineWarningCode::AlphaFlattened, imaging::hex_upper(matte)});
-      const auto flat = imaging::flatten_alpha_onto(image, matte);
-      if (target) {
-        auto found = TRY(compress::encode_jpeg_for_target(flat, *target, icc, exif, notes));
-        out.bytes = std::move(found.bytes), out.quality = found.quality;
-      } else {
-        out.bytes = TRY(imaging::encode_jpeg_bytes(flat, quality, icc, exif)), out.quality = quality;
-      }
+      auto found =
+          TRY(compress::encode_jpeg_for_target(imaging::flatten_alpha_onto(image, matte), target, icc, exif, notes));
+      out.bytes = std::move(found.bytes), out.quality = found.quality;
       break;
     }
   }

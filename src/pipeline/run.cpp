@@ -4,6 +4,7 @@
 
 #include "core/batch.h"
 #include "imaging/output.h"
+#include "imaging/reencode.h"
 #include "models/installed.h"
 #include "pipeline/pipeline.h"
 #include "pipeline/steps.h"
@@ -52,7 +53,7 @@ std::int64_t now_seconds() {
 }
 
 Cancellable<PipelineBatchItem> run_pipeline_item(std::size_t index, const ResolvedPath& input, const RunContext& run) {
-  const auto start = std::chrono::steady_clock::now();
+  const imaging::Stopwatch clock;
   const std::size_t total = run.steps.size();
   const std::string& shown = input.display;
   auto stop_point = [&]() -> Cancellable<void> {
@@ -104,8 +105,7 @@ Cancellable<PipelineBatchItem> run_pipeline_item(std::size_t index, const Resolv
   o.lossless = encoded.lossless;
   o.warnings = std::move(frame.warnings);
   for (auto& warning : encoded.warnings) o.warnings.push_back(std::move(warning));
-  o.elapsed_ms = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  o.elapsed_ms = clock.elapsed_ms();
   return o;
 }
 

@@ -2,7 +2,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <chrono>
 #include <cmath>
 #include <cstring>
 #include <thread>
@@ -14,21 +13,11 @@
 #include "imaging/alpha.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
-#include "imaging/hex_color.h"
 #include "imaging/output.h"
+#include "imaging/reencode.h"
 
 namespace velmora::resize {
 namespace {
-
-std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-}
-
-Result<imaging::Rgb> background_of(const std::optional<std::string>& text) {
-  if (!text || text::trim_unicode(*text).empty()) return imaging::kWhite;
-  return imaging::parse_hex_color(*text);
-}
 
 bool needs_transform(const ResizeMode& mode) {
   const auto* m = std::get_if<Manual>(&mode.v);
@@ -42,28 +31,6 @@ Status check_canvas(const ResizePlan& plan) {
 }
 
 bool fully_opaque(const imaging::RgbaImage& image) { return !imaging::has_transparency(image); }
-
-std::string hex_of(imaging::Rgb c) { return fmt::format("#{:02X}{:02X}{:02X}", c.r, c.g, c.b); }
-
-struct Encoded {
-  imaging::Bytes bytes;
-  std::optional<std::uint8_t> quality;
-  bool lossless = false;
-};
-
-Result<Encoded> encode(const imaging::RgbaImage& canvas, bool opaque, const ResizeRequest& request,
-                       std::uint8_t quality, imaging::Rgb background, const imaging::OptionalBytes& icc,
-                       std::vector<ResizeWarning>& warnings) {
-  switch (request.format) {
-    case imaging::OutputFormat::Png: return Encoded{TRY(imaging::encode_png_bytes(canvas, icc)), std::nullopt, true};
-    case imaging::OutputFormat::Webp:
-      return Encoded{TRY(imaging::encode_webp_bytes(canvas, quality, icc)), quality, false};
-    case imaging::OutputFormat::Jpeg:
-      if (!opaque) warnings.push_back({ResizeWarningCode::AlphaFlattened, hex_of(background)});
-      return Encoded{TRY(imaging::encode_jpeg_bytes(canvas, background, quality, icc)), quality, false};
-  }
-  return fail("unknown output format");
-}
 
 // A reduction from the whole source: the plan on the full size tells how large a raster the
 // resampler needs, so a JPEG decodes no larger than that (its scaled IDCT) and the plan's box is
@@ -158,14 +125,13 @@ std::uint64_t resize_work_bytes(std::uint32_t source_width, std::uint32_t source
 
 Result<ResizeOutcome> resize_file_with_context(const ResizeRequest& request, const ResizeContext& context,
                                                unsigned threads) {
-  const auto start = std::chrono::steady_clock::now();
-  const ResolvedPath input = resolve_path(request.input), output = resolve_path(request.output);
-  if (same_file(input, output)) return fail("refusing to overwrite the source image");
-  const imaging::Rgb background = TRY(background_of(request.background));
+  const imaging::Stopwatch clock;
+  const ResolvedPath input = resolve_path(request.input);
+  const auto target = TRY(imaging::output_target(input, resolve_path(request.output), request.overwrite));
+  const auto out = TRY(imaging::make_output_record(request.format, request.quality, request.background));
   WorkLimiter::Permit work = resize_permit_for(input, request);
   const SourceBytes source = TRY(read_source(input));
   auto [decoded, plan] = TRY(decode_and_plan(source, request, context, std::move(work)));
-  const std::uint8_t quality = std::clamp<std::uint8_t>(request.quality, 10, 100);
   ResizeOutcome o;
   o.source_width = decoded.props.oriented_width;
   o.source_height = decoded.props.oriented_height;
@@ -173,8 +139,7 @@ Result<ResizeOutcome> resize_file_with_context(const ResizeRequest& request, con
   TRY(check_canvas(plan));
   TRY(imaging::validate_format_dimensions(request.format, plan.canvas_width, plan.canvas_height));
   const auto& props = decoded.props;
-  if (props.frame_count >= 2) o.warnings.push_back({ResizeWarningCode::MultiPage, std::to_string(props.frame_count)});
-  if (props.bit_depth >= 16) o.warnings.push_back({ResizeWarningCode::BitDepth, std::to_string(props.bit_depth)});
+  imaging::add_source_warnings(o.warnings, props);
   o.warnings.insert(o.warnings.end(), plan.warnings.begin(), plan.warnings.end());
   // Where the share taken up front fell short of the plan (one that needed the pixels), the rest
   // is taken now; it never waits, as this thread holds the decode's share.
@@ -183,27 +148,24 @@ Result<ResizeOutcome> resize_file_with_context(const ResizeRequest& request, con
   const std::uint64_t held = decoded.work.bytes();
   if (needed > held && held < WorkLimiter::global().limits().budget_bytes)
     output_work = WorkLimiter::global().acquire(needed - held);
-  Encoded encoded;
+  imaging::ReencodedImage encoded;
   {
     auto resampled = TRY(resample_rgba(raster, plan, request.filter, threads));
     raster = {};  // the source's pixels are not needed past this point
+    // Judged on the resampled image: the JPEG canvas is already filled with the background.
     const bool opaque = fully_opaque(resampled);
     const auto canvas =
-        compose_canvas(std::move(resampled), plan, request.format != imaging::OutputFormat::Jpeg, background);
-    encoded = TRY(encode(canvas, opaque, request, quality, background, decoded.icc_profile, o.warnings));
+        compose_canvas(std::move(resampled), plan, request.format != imaging::OutputFormat::Jpeg, out.background);
+    encoded = TRY(imaging::reencode(out, canvas, decoded.icc_profile));
+    if (request.format == imaging::OutputFormat::Jpeg && !opaque)
+      o.warnings.push_back({ResizeWarningCode::AlphaFlattened, imaging::hex_upper(out.background)});
   }
-  const auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
-  o.input = request.input;
+  const auto written = TRY(imaging::write_output_file(target, encoded.bytes));
   o.output = text::to_valid_utf8(written.string());
   o.source_format = props.format;
-  o.format = request.format;
-  o.bytes_in = source.size();
-  o.bytes_out = encoded.bytes.size();
   o.width = plan.canvas_width;
   o.height = plan.canvas_height;
-  o.quality = encoded.quality;
-  o.lossless = encoded.lossless;
-  o.elapsed_ms = elapsed_ms(start);
+  imaging::fill_encoded_outcome(o, request, source.size(), encoded, clock);
   return o;
 }
 

@@ -1,7 +1,5 @@
 #include "rotate/rotate.h"
 
-#include <chrono>
-
 #include "core/batch.h"
 #include "core/paths.h"
 #include "core/source_file.h"
@@ -12,13 +10,14 @@
 namespace velmora::rotate {
 
 Result<RotateOutcome> rotate_file(const RotateRequest& request) {
-  const auto start = std::chrono::steady_clock::now();
+  const imaging::Stopwatch clock;
   const ResolvedPath input = resolve_path(request.input), output = resolve_path(request.output);
   const bool in_place = same_file(input, output);
-  if (in_place && !request.overwrite) return fail("refusing to overwrite the source image");
-  const imaging::Rgb background = TRY(imaging::background_or_white(request.background));
+  // Turning a file in place is this tool's own road (asked for with overwrite), so the output
+  // target's refusal applies only without it.
+  if (in_place && !request.overwrite) return fail("{}", imaging::kSourceOverwriteText);
+  const auto out = TRY(imaging::make_output_record(request.format, request.quality, request.background));
   const SourceBytes source = TRY(read_source(input));
-  const std::uint8_t quality = imaging::clamp_tool_quality(request.quality);
 
   RotateOutcome o;
   imaging::ReencodedImage encoded;
@@ -31,8 +30,8 @@ Result<RotateOutcome> rotate_file(const RotateRequest& request) {
     auto turned = TRY(apply_transform(std::move(decoded.rgba), request.rotate, request.flip_h, request.flip_v));
     TRY(imaging::validate_format_dimensions(request.format, turned.width, turned.height));
     imaging::add_source_warnings(o.warnings, decoded.props);
-    encoded = TRY(imaging::reencode(request.format, turned, quality, background, icc));
-    imaging::add_flatten_warning(o.warnings, encoded, background);
+    encoded = TRY(imaging::reencode(out, turned, icc));
+    imaging::add_flatten_warning(o.warnings, encoded, out.background);
     o.width = turned.width;
     o.height = turned.height;
   }  // the rasters are released before writing
@@ -45,14 +44,15 @@ Result<RotateOutcome> rotate_file(const RotateRequest& request) {
     const auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
     o.output = text::to_valid_utf8(written.native());
   }
-  imaging::fill_encoded_outcome(o, request, source.size(), encoded, start);
+  imaging::fill_encoded_outcome(o, request, source.size(), encoded, clock);
   return o;
 }
 
 std::vector<RotateBatchItem> rotate_batch_cancellable(const std::vector<RotateRequest>& requests,
                                                       const CancelFlag& cancel,
                                                       const std::function<void(const RotateBatchItem&)>& emit) {
-  return run_file_batch<RotateRequest, RotateBatchItem>(requests, half_cpus_capped(kWorkerLimit), cancel, rotate_file, emit);
+  return run_file_batch<RotateRequest, RotateBatchItem>(requests, half_cpus_capped(kWorkerLimit), cancel, rotate_file,
+                                                        emit);
 }
 
 }  // namespace velmora::rotate

@@ -2,7 +2,6 @@
 
 #include <fmt/format.h>
 
-#include <chrono>
 #include <cstring>
 
 #include "core/batch.h"
@@ -13,8 +12,8 @@
 #include "imaging/alpha.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
-#include "imaging/hex_color.h"
 #include "imaging/output.h"
+#include "imaging/reencode.h"
 #include "split/output_folder.h"
 
 namespace velmora::split {
@@ -22,9 +21,6 @@ namespace velmora::split {
 namespace fs = std::filesystem;
 
 namespace {
-
-constexpr std::uint8_t kMinQuality = 10;
-constexpr std::uint8_t kMaxQuality = 100;
 
 struct TileFormat {
   imaging::OutputFormat format;
@@ -48,11 +44,6 @@ TileFormat tile_format(SplitFormatOption option, imaging::SourceFormat source) {
     case imaging::SourceFormat::Tiff: return {OutputFormat::Png, "png"};
   }
   return {OutputFormat::Png, "png"};
-}
-
-Result<imaging::Rgb> background_colour(const std::optional<std::string>& background) {
-  if (!background || text::trim_unicode(*background).empty()) return imaging::kWhite;
-  return imaging::parse_hex_color(*background);
 }
 
 Result<std::pair<Cuts, Cuts>> cuts_for(const SplitMode& mode, std::uint32_t width, std::uint32_t height) {
@@ -83,25 +74,18 @@ struct EncodedTile {
 
 // Shared by the encoding threads: nothing in it changes while tiles are made.
 struct TileEncoder {
-  imaging::OutputFormat format;
-  std::uint8_t quality;
-  imaging::Rgb background;
+  imaging::OutputRecord output;
   const imaging::OptionalBytes& icc;
 
   Result<EncodedTile> encode(const imaging::RgbaImage& image, const imaging::PixelRegion& region) const {
-    TRY(imaging::validate_format_dimensions(format, region.width, region.height));
+    TRY(imaging::validate_format_dimensions(output.format, region.width, region.height));
     EncodedTile tile;
-    switch (format) {
-      case imaging::OutputFormat::Png: tile.bytes = TRY(imaging::encode_png_bytes(copy_tile(image, region), icc)); break;
-      case imaging::OutputFormat::Webp:
-        tile.bytes = TRY(imaging::encode_webp_bytes(copy_tile(image, region), quality, icc));
-        break;
-      case imaging::OutputFormat::Jpeg: {
-        // Flattened straight out of the source raster: the JPEG encoder takes RGB anyway.
-        const auto rgb = imaging::flatten_alpha_onto(image, background, region, &tile.alpha_flattened);
-        tile.bytes = TRY(imaging::encode_jpeg_bytes(rgb, quality, icc));
-        break;
-      }
+    if (output.format == imaging::OutputFormat::Jpeg) {
+      // Flattened straight out of the source raster: the JPEG encoder takes RGB anyway.
+      const auto rgb = imaging::flatten_alpha_onto(image, output.background, region, &tile.alpha_flattened);
+      tile.bytes = TRY(imaging::reencode(output, rgb, icc)).bytes;
+    } else {
+      tile.bytes = TRY(imaging::reencode(output, copy_tile(image, region), icc)).bytes;
     }
     return tile;
   }
@@ -120,15 +104,10 @@ std::uint32_t decimal_digits(std::uint32_t n) {
   return digits;
 }
 
-std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-}
-
 }  // namespace
 
 Result<SplitOutcome> split_file(const SplitRequest& request, std::size_t threads) {
-  const auto start = std::chrono::steady_clock::now();
+  const imaging::Stopwatch clock;
   const ResolvedPath input = name_path(request.input);
   const SourceBytes source = TRY(read_source(input));
   const auto decoded = TRY(imaging::decode_image_bytes(source, /*keep_wide_gamut=*/true));
@@ -144,8 +123,8 @@ Result<SplitOutcome> split_file(const SplitRequest& request, std::size_t threads
 
   const TileFormat format = tile_format(request.format, decoded.props.format);
   const bool lossless = format.format == imaging::OutputFormat::Png;
-  const std::uint8_t quality = std::clamp(request.quality, kMinQuality, kMaxQuality);
-  const TileEncoder encoder{format.format, quality, TRY(background_colour(request.background)), decoded.icc_profile};
+  const TileEncoder encoder{TRY(imaging::make_output_record(format.format, request.quality, request.background)),
+                            decoded.icc_profile};
   const std::string stem = tile_stem(input.path);
   const fs::path folder = TRY(output_folder(request, stem));
 
@@ -160,12 +139,9 @@ Result<SplitOutcome> split_file(const SplitRequest& request, std::size_t threads
   out.cols = cols;
   out.tile_count = static_cast<std::uint32_t>(tile_count);
   out.bytes_in = source.size();
-  out.quality = lossless ? std::nullopt : std::optional<std::uint8_t>(quality);
+  out.quality = lossless ? std::nullopt : std::optional<std::uint8_t>(encoder.output.quality);
   out.lossless = lossless;
-  if (decoded.props.frame_count > 1)
-    out.warnings.push_back({SplitWarningCode::MultiPage, std::to_string(decoded.props.frame_count)});
-  if (decoded.props.bit_depth > 8)
-    out.warnings.push_back({SplitWarningCode::BitDepth, std::to_string(decoded.props.bit_depth)});
+  imaging::add_source_warnings(out.warnings, decoded.props, /*deep_bits=*/9);
 
   const int width = static_cast<int>(std::max<std::uint32_t>(2, decimal_digits(out.tile_count)));
   out.outputs.reserve(out.tile_count);
@@ -189,7 +165,7 @@ Result<SplitOutcome> split_file(const SplitRequest& request, std::size_t threads
       }));
   if (alpha_flattened) out.warnings.push_back({SplitWarningCode::AlphaFlattened, std::nullopt});
   out.first_output = out.outputs.empty() ? std::string() : out.outputs.front();
-  out.elapsed_ms = elapsed_ms(start);
+  out.elapsed_ms = clock.elapsed_ms();
   return out;
 }
 

@@ -13,8 +13,8 @@
 #include "core/text.h"
 #include "imaging/decode.h"
 #include "imaging/encode.h"
-#include "imaging/hex_color.h"
 #include "imaging/orientation.h"
+#include "imaging/reencode.h"
 
 namespace velmora::stitch {
 
@@ -44,13 +44,9 @@ Status validate(const CanvasSpec& spec, const std::vector<StitchSlot>& slots) {
   return {};
 }
 
-Result<imaging::Rgb> background_colour(const std::optional<std::string>& background) {
-  if (!background || text::trim_unicode(*background).empty()) return imaging::kWhite;
-  return imaging::parse_hex_color(*background);
-}
-
 template <unsigned Channels>
-imaging::Raster<Channels> filled_canvas(std::uint32_t width, std::uint32_t height, imaging::Rgb colour, bool transparent) {
+imaging::Raster<Channels> filled_canvas(std::uint32_t width, std::uint32_t height, imaging::Rgb colour,
+                                        bool transparent) {
   // The pixel memory arrives zeroed, which is already the transparent fill.
   auto canvas = imaging::Raster<Channels>::uninitialised(width, height);
   if (transparent) return canvas;
@@ -108,8 +104,8 @@ Result<PreparedSlot> prepare_slot(const StitchSlot& slot, std::size_t number) {
   out.frame_count = decoded->props.frame_count;
   out.bit_depth = decoded->props.bit_depth;
   std::uint32_t offset_x = 0, offset_y = 0;
-  out.image = TRY(fitted_slot(slot, orient(std::move(decoded->rgba), slot.rotate, slot.flip_h, slot.flip_v), offset_x,
-                              offset_y));
+  out.image = TRY(
+      fitted_slot(slot, orient(std::move(decoded->rgba), slot.rotate, slot.flip_h, slot.flip_v), offset_x, offset_y));
   if (slot.radius != 0) round_corners(out.image, slot.radius);
   out.x = slot.x + offset_x;
   out.y = slot.y + offset_y;
@@ -276,7 +272,7 @@ template <unsigned Channels>
 Result<StitchCanvas> compose_into(const CanvasSpec& spec, const std::vector<StitchSlot>& slots) {
   TRY(validate(spec, slots));
   StitchCanvas canvas;
-  canvas.background = TRY(background_colour(spec.background));
+  canvas.background = TRY(imaging::background_or_white(spec.background));
   bool transparent = spec.transparent_background;
   if (transparent && spec.format == imaging::OutputFormat::Jpeg) {
     push_warning_once(canvas.warnings, StitchWarningCode::AlphaFlattened,

@@ -11,6 +11,7 @@
 #include "imaging/decode.h"
 #include "imaging/file_io.h"
 #include "imaging/model_source.h"
+#include "imaging/reencode.h"
 #include "removebg/request.h"
 #include "subject/autocrop.h"
 #include "subject/birefnet.h"
@@ -20,10 +21,7 @@
 namespace velmora::subject {
 namespace {
 
-std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-}
+std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) { return imaging::elapsed_ms_since(start); }
 
 bool names_regular_file(const std::filesystem::path& p) {
   std::error_code ec;

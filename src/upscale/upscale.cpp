@@ -7,20 +7,13 @@
 #include "core/batch.h"
 #include "imaging/alpha.h"
 #include "imaging/encode.h"
-#include "imaging/hex_color.h"
 #include "imaging/model_source.h"
 #include "imaging/output.h"
+#include "imaging/reencode.h"
 #include "models/installed.h"
 
 namespace velmora::upscale {
 namespace {
-
-std::vector<UpscaleWarning> source_warnings(const imaging::ImageProps& props) {
-  std::vector<UpscaleWarning> out;
-  if (props.frame_count > 1) out.push_back({WarningCode::MultiPage, std::to_string(props.frame_count)});
-  if (props.bit_depth > 8) out.push_back({WarningCode::BitDepth, std::to_string(props.bit_depth)});
-  return out;
-}
 
 UpscaleProgress event(std::size_t index, const std::string& input, BatchPhase phase, std::uint64_t current,
                       std::uint64_t total, double percent) {
@@ -32,43 +25,25 @@ UpscaleProgress event(std::size_t index, const std::string& input, BatchPhase ph
 
 }  // namespace
 
-Result<EncodedUpscale> encode_output(const imaging::RgbaImage& image, imaging::OutputFormat format,
-                                     std::uint8_t quality, imaging::Rgb background,
-                                     const std::optional<std::string>& background_text,
-                                     std::vector<UpscaleWarning>& warnings) {
-  TRY(imaging::validate_format_dimensions(format, image.width, image.height));
-  const auto q = static_cast<std::uint8_t>(std::clamp<unsigned>(quality, 10, 100));
-  switch (format) {
-    case imaging::OutputFormat::Jpeg: {
-      if (imaging::has_transparency(image)) warnings.push_back({WarningCode::AlphaFlattened, background_text});
-      const auto flat = imaging::flatten_alpha_onto(image, background);
-      return EncodedUpscale{TRY(imaging::encode_jpeg_bytes(flat, q)), q, false};
-    }
-    case imaging::OutputFormat::Png: return EncodedUpscale{TRY(imaging::encode_png_bytes(image)), std::nullopt, true};
-    case imaging::OutputFormat::Webp: return EncodedUpscale{TRY(imaging::encode_webp_bytes(image, q)), q, false};
-  }
-  return fail("unknown output format");
-}
-
 Cancellable<UpscaleOutcome> upscale_file(UpscaleManager& manager, const std::filesystem::path& model_path,
                                          const std::optional<std::filesystem::path>& /*cache_dir: no compiled-model
                                                                                        cache on the CPU provider*/
                                          ,
                                          const UpscaleRequest& request, const CancelFlag& cancel, std::size_t index,
                                          const ProgressSink& emit) {
-  const auto start = std::chrono::steady_clock::now();
+  const imaging::Stopwatch clock;
   const ResolvedPath input = resolve_path(request.input);
-  const ResolvedPath output = resolve_path(request.output);
-  if (same_file(input, output)) return fail("refusing to overwrite the source image");
+  const auto target = TRY(imaging::output_target(input, resolve_path(request.output), request.overwrite));
   auto [decoded, bytes_in] = TRY(imaging::read_model_source(input));
   auto& source = decoded.rgba;
   const std::uint32_t source_width = source.width, source_height = source.height;
   // Every check that needs no inference comes before the session is touched.
   const auto size = TRY(output_size(source_width, source_height, request.scale, kFileLimitText));
   TRY(imaging::validate_format_dimensions(request.format, size.width, size.height));
-  auto warnings = source_warnings(decoded.props);
-  const imaging::Rgb background =
-      request.background ? TRY(imaging::parse_hex_color(*request.background)) : imaging::kWhite;
+  std::vector<UpscaleWarning> warnings;
+  imaging::add_source_warnings(warnings, decoded.props, /*deep_bits=*/9);
+  const auto out = TRY(imaging::make_output_record(request.format, request.quality, request.background,
+                                                   imaging::BackgroundRule::GivenMustParse));
 
   const std::string input_text(request.input);
   auto on_tile = [&](std::uint64_t done, std::uint64_t total) {
@@ -83,10 +58,11 @@ Cancellable<UpscaleOutcome> upscale_file(UpscaleManager& manager, const std::fil
   imaging::PixelBytes().swap(source.pixels);  // the source is not needed again
   if (is_cancelled(cancel)) return stopped();
 
-  const auto encoded =
-      TRY(encode_output(upscaled.image, request.format, request.quality, background, request.background, warnings));
+  const auto encoded = TRY(imaging::reencode(out, upscaled.image));
+  // The colour as the request wrote it, not normalised.
+  if (encoded.alpha_flattened) warnings.push_back({WarningCode::AlphaFlattened, request.background});
   imaging::PixelBytes().swap(upscaled.image.pixels);
-  const auto written = TRY(imaging::write_output_file(output, encoded.bytes, request.overwrite));
+  const auto written = TRY(imaging::write_output_file(target, encoded.bytes));
   UpscaleOutcome o;
   o.input = input_text;
   o.output = models::path_text(written);
@@ -99,8 +75,7 @@ Cancellable<UpscaleOutcome> upscale_file(UpscaleManager& manager, const std::fil
   o.width = size.width, o.height = size.height;
   o.quality = encoded.quality;
   o.lossless = encoded.lossless;
-  o.elapsed_ms = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  o.elapsed_ms = clock.elapsed_ms();
   o.provider = std::move(upscaled.provider);
   o.warnings = std::move(warnings);
   return o;

@@ -20,19 +20,6 @@ namespace velmora::upscale {
 
 using ProgressSink = std::function<void(const UpscaleProgress&)>;
 
-struct EncodedUpscale {
-  imaging::Bytes bytes;
-  std::optional<std::uint8_t> quality;  // none for PNG
-  bool lossless = false;
-};
-
-// JPEG flattens onto `background` (adding "alphaFlattened" with `background_text` as its detail
-// when some pixel is not opaque); PNG is lossless; quality is clamped to 10..100.
-Result<EncodedUpscale> encode_output(const imaging::RgbaImage& image, imaging::OutputFormat format,
-                                     std::uint8_t quality, imaging::Rgb background,
-                                     const std::optional<std::string>& background_text,
-                                     std::vector<UpscaleWarning>& warnings);
-
 // One file; `emit` receives its "running" tile events, numbered `index`. Stops as cancelled
 // when the flag is set before a tile or after the last one; nothing is written before the end.
 Cancellable<UpscaleOutcome> upscale_file(UpscaleManager& manager, const std::filesystem::path& model_path,

@@ -7,6 +7,7 @@
 #include <deque>
 
 #include "imaging/decode.h"
+#include "imaging/reencode.h"
 #include "imaging/resample.h"
 #include "pathsmith/svg.h"
 
@@ -56,12 +57,7 @@ pathsmith::ConverterConfig converter_config(const VectorizeOptions& o) {
   return c;
 }
 
-std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
-  const auto ns =
-      std::chrono::duration_cast<std::chrono::nanoseconds>(std::chrono::steady_clock::now() - start).count();
-  return static_cast<std::uint64_t>(ns / 1'000'000'000) * 1000 +
-         static_cast<std::uint64_t>(ns % 1'000'000'000) / 1'000'000;
-}
+std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) { return imaging::elapsed_ms_since(start); }
 
 }  // namespace
 

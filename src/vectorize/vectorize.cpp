@@ -84,12 +84,11 @@ Result<VectorizePreviewResult> preview_file(VectorizeManager& manager, const std
 
 Result<VectorizeExportResult> export_file(const VectorizeExportRequest& request) {
   const ResolvedPath input = resolve_path(request.input);
-  const ResolvedPath output = resolve_path(request.output);
-  if (same_file(input, output)) return fail("refusing to overwrite the source image");
+  const auto target = TRY(imaging::output_target(input, resolve_path(request.output), request.overwrite));
   TraceResult trace = TRY(trace_file(input, request.options));
   const auto& svg = trace.svg;
   const imaging::ByteView bytes(reinterpret_cast<const std::uint8_t*>(svg.data()), svg.size());
-  const std::filesystem::path written = TRY(imaging::write_output_file(output, bytes, request.overwrite));
+  const std::filesystem::path written = TRY(imaging::write_output_file(target, bytes));
   trace.svg.clear();
   return VectorizeExportResult{input.display, shown(written), std::move(trace)};
 }

@@ -143,17 +143,6 @@ Cancellable<imaging::RgbImage> compose(const imaging::RgbaImage& subject, Canvas
   return composite_with_shadow(layer, shadow, background);
 }
 
-Result<imaging::Bytes> encode_output(const imaging::RgbImage& composite, imaging::OutputFormat format,
-                                     std::uint8_t quality) {
-  const auto q = std::clamp<std::uint8_t>(quality, 10, 100);
-  switch (format) {
-    case imaging::OutputFormat::Jpeg: return imaging::encode_jpeg_bytes(composite, q);
-    case imaging::OutputFormat::Png: return imaging::encode_png_bytes(opaque_rgba(composite));
-    case imaging::OutputFormat::Webp: return imaging::encode_webp_bytes(opaque_rgba(composite), q);
-  }
-  return fail("unknown output format");
-}
-
 Cancellable<imaging::RgbaImage> process_white_bg_rgba(removebg::RemoveBgManager* manager,
                                                       const std::optional<std::filesystem::path>& model_path,
                                                       const std::optional<std::filesystem::path>& /*coreml_cache*/,

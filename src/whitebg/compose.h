@@ -67,10 +67,6 @@ imaging::RgbImage composite_with_shadow(const imaging::RgbaImage& layer, const s
 Cancellable<imaging::RgbImage> compose(const imaging::RgbaImage& subject, CanvasSize canvas, const Framing& framing,
                                        imaging::Rgb background, const CancelFlag& cancel);
 
-// JPEG or lossy WebP at the quality clamped to 10..100, or an RGB PNG; no metadata.
-Result<imaging::Bytes> encode_output(const imaging::RgbImage& composite, imaging::OutputFormat format,
-                                     std::uint8_t quality);
-
 // The pipeline's step: an opaque RGBA canvas. With autoCutout (and a source not already cut out)
 // the subject is cut out on the background-removal manager; otherwise the source's own alpha
 // decides what the subject is. Cancel checks between the phases stop it as cancelled; an empty

@@ -11,6 +11,7 @@
 #include "core/preview_store.h"
 #include "imaging/encode.h"
 #include "imaging/model_source.h"
+#include "imaging/reencode.h"
 #include "imaging/resample.h"
 #include "models/installed.h"
 #include "removebg/manager.h"
@@ -34,10 +35,7 @@ std::uint64_t now_ms() {
   return ms < 0 ? 0 : static_cast<std::uint64_t>(ms);
 }
 
-std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) {
-  return static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
-}
+std::uint64_t elapsed_ms(std::chrono::steady_clock::time_point start) { return imaging::elapsed_ms_since(start); }
 
 Result<Prepared> make_asset(const ModelContext& model, const std::string& source_path, bool auto_cutout,
                             std::optional<std::int64_t> modified) {

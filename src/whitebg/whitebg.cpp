@@ -1,12 +1,10 @@
 #include "whitebg/whitebg.h"
 
-#include <chrono>
-
 #include "core/batch.h"
 #include "core/source_file.h"
 #include "imaging/encode.h"
-#include "imaging/hex_color.h"
 #include "imaging/output.h"
+#include "imaging/reencode.h"
 #include "models/installed.h"
 #include "whitebg/compose.h"
 
@@ -14,11 +12,13 @@ namespace velmora::whitebg {
 
 Cancellable<WhiteBgOutcome> process_white_bg_file(WhiteBgManager& manager, const ModelContext& model,
                                                   const WhiteBgRequest& request, const CancelFlag& cancel) {
-  const auto start = std::chrono::steady_clock::now();
-  const ResolvedPath input = resolve_path(request.input);
-  const ResolvedPath output = resolve_path(request.output);
-  if (same_file(input, output)) return fail("refusing to overwrite the source image");
-  const imaging::Rgb background = TRY(imaging::parse_hex_color(request.background_color));
+  const imaging::Stopwatch clock;
+  const auto target =
+      TRY(imaging::output_target(resolve_path(request.input), resolve_path(request.output), request.overwrite));
+  // The colour is the canvas itself, so it must parse; no metadata goes out.
+  const auto out = TRY(imaging::make_output_record(request.format, request.quality, request.background_color,
+                                                   imaging::BackgroundRule::GivenMustParse));
+  const imaging::Rgb background = out.background;
   if (is_cancelled(cancel)) return stopped();
   const Prepared prepared = TRY(prepare_asset(manager, model, std::nullopt, request.input, request.auto_cutout));
   if (is_cancelled(cancel)) return stopped();
@@ -27,8 +27,9 @@ Cancellable<WhiteBgOutcome> process_white_bg_file(WhiteBgManager& manager, const
   TRY(imaging::validate_format_dimensions(request.format, canvas.width, canvas.height));
   const auto composite = TRY_STEP(compose(*asset.foreground, canvas, request, background, cancel));
   if (is_cancelled(cancel)) return stopped();
-  const auto bytes = TRY(encode_output(composite, request.format, request.quality));
-  const auto written = TRY(imaging::write_output_file(output, bytes, request.overwrite));
+  const auto encoded = TRY(imaging::reencode(out, composite));
+  const auto& bytes = encoded.bytes;
+  const auto written = TRY(imaging::write_output_file(target, bytes));
   WhiteBgOutcome o;
   o.input = request.input;
   o.output = models::path_text(written);
@@ -38,8 +39,7 @@ Cancellable<WhiteBgOutcome> process_white_bg_file(WhiteBgManager& manager, const
   o.bytes_out = bytes.size();
   o.source_width = asset.source_width, o.source_height = asset.source_height;
   o.width = canvas.width, o.height = canvas.height;
-  o.elapsed_ms = static_cast<std::uint64_t>(
-      std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count());
+  o.elapsed_ms = clock.elapsed_ms();
   o.reused_cache = prepared.cached;
   return o;
 }

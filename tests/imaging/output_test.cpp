@@ -20,6 +20,7 @@
 #include "imaging/orientation.h"
 #include "imaging/output_format.h"
 #include "imaging/pending_file.h"
+#include "imaging/reencode.h"
 #include "imaging/source_format.h"
 #include "support/test_app.h"
 
@@ -209,6 +210,71 @@ TEST(SameFile, SpellingsLinksAndInodes) {
   };
   for (const auto& [a, b, same] : cases)
     EXPECT_EQ(same_file(resolve_path(a), resolve_path(b)), same) << a << " vs " << b;
+}
+
+TEST(WriteOutput, ATargetNamingItsSourceIsRefusedUpFrontAndAtTheWrite) {
+  velmora::test::TempDir dir;
+  const fs::path src = dir.path() / "a.png";
+  std::ofstream(src) << "source";
+  fs::create_symlink(src, dir.path() / "link.png");
+  const auto source = resolve_path(src.string());
+  EXPECT_EQ(error_of(output_target(source, resolve_path((dir.path() / "link.png").string()), true)),
+            "refusing to overwrite the source image");
+  EXPECT_EQ(error_of(output_target(source, source, false, "output path must not overwrite the source image")),
+            "output path must not overwrite the source image");
+
+  // A target made for another file is checked again when written: here it names the source.
+  auto target = output_target(source, resolve_path((dir.path() / "b.png").string()), true);
+  ASSERT_TRUE(target);
+  target->path = source;
+  EXPECT_EQ(error_of(write_output_file(*target, text_bytes("new"))), "refusing to overwrite the source image");
+  EXPECT_EQ(slurp(src), "source");
+}
+
+TEST(OutputRecord, BackgroundRulesAndTheQualityClamp) {
+  const std::optional<std::string> none, blank = " ", bad = "#12", red = "f00";
+  const Rgb white = kWhite, r{255, 0, 0};
+  const std::tuple<BackgroundRule, std::optional<std::string>, std::optional<Rgb>> cases[] = {
+      {BackgroundRule::BlankIsWhite, none, white},   {BackgroundRule::BlankIsWhite, blank, white},
+      {BackgroundRule::BlankIsWhite, bad, {}},       {BackgroundRule::BlankIsWhite, red, r},
+      {BackgroundRule::GivenMustParse, none, white}, {BackgroundRule::GivenMustParse, blank, {}},
+      {BackgroundRule::GivenMustParse, bad, {}},     {BackgroundRule::GivenMustParse, red, r},
+      {BackgroundRule::WhiteIfInvalid, none, white}, {BackgroundRule::WhiteIfInvalid, blank, white},
+      {BackgroundRule::WhiteIfInvalid, bad, white},  {BackgroundRule::WhiteIfInvalid, red, r},
+  };
+  for (const auto& [rule, text, want] : cases) {
+    const auto record = make_output_record(OutputFormat::Webp, 80, text, rule);
+    const auto shown = text.value_or("(none)");
+    if (!want) {
+      EXPECT_EQ(error_of(record), "invalid background color: " + *text) << int(rule) << " " << shown;
+      continue;
+    }
+    ASSERT_TRUE(record) << int(rule) << " " << shown;
+    EXPECT_EQ(record->background, *want) << int(rule) << " " << shown;
+  }
+  for (const auto [asked, used] : {std::pair{0, 10}, {9, 10}, {10, 10}, {55, 55}, {100, 100}, {255, 100}})
+    EXPECT_EQ(make_output_record(OutputFormat::Jpeg, asked, none)->quality, used) << asked;
+}
+
+TEST(OutputRecord, OneEncodeForEveryFormatWithAndWithoutAlpha) {
+  const RgbaImage half{2, 1, PixelBytes{10, 20, 30, 255, 40, 50, 60, 0}};
+  const RgbaImage opaque{2, 1, PixelBytes{10, 20, 30, 255, 40, 50, 60, 255}};
+  const OutputRecord jpeg{OutputFormat::Jpeg, 70, Rgb{0, 0, 255}};
+  const auto flat = reencode(jpeg, half).value();
+  EXPECT_TRUE(flat.alpha_flattened);
+  EXPECT_EQ(flat.quality, 70);
+  EXPECT_EQ(flat.bytes, encode_jpeg_bytes(flatten_alpha_onto(half, Rgb{0, 0, 255}), 70).value());
+  EXPECT_FALSE(reencode(jpeg, opaque)->alpha_flattened);
+  // An opaque RGB raster encodes to the bytes of the same pixels given as RGBA.
+  const RgbImage rgb{2, 1, PixelBytes{10, 20, 30, 40, 50, 60}};
+  for (const auto format : {OutputFormat::Jpeg, OutputFormat::Png, OutputFormat::Webp}) {
+    const OutputRecord out{format, 70, kWhite};
+    EXPECT_EQ(reencode(out, rgb)->bytes, reencode(out, opaque)->bytes) << int(format);
+  }
+  const auto png = reencode(OutputRecord{OutputFormat::Png, 70, kWhite}, half).value();
+  EXPECT_EQ(png.quality, std::nullopt);
+  EXPECT_TRUE(png.lossless);
+  EXPECT_FALSE(png.alpha_flattened);
 }
 
 TEST(Colours, HexParsing) {
