@@ -3,6 +3,79 @@
 //   build/bin/velmora-invoke --typescript > ui/src/commands/generated.ts
 
 export interface CommandArgs {
+  app_info: Record<string, never>;
+  file_meta: {
+    path: string;
+  };
+  copy_image: {
+    path: string;
+  };
+  reveal_in_finder: {
+    path: string;
+  };
+  open_external_url: {
+    url: string;
+  };
+  set_window_theme: {
+    theme: string;
+  };
+  probe_images: {
+    paths: string[];
+  };
+  get_thumbnail: {
+    path: string;
+    maxEdge?: number;
+  };
+  list_images: {
+    dir: string;
+  };
+  compress_image: {
+    request: {
+      input: string;
+      output: string;
+      format: "jpeg" | "png" | "webp" | "gif";
+      quality?: number;
+      targetBytes?: number | null;
+      keepMetadata?: boolean;
+      overwrite?: boolean;
+    };
+  };
+  compress_images: {
+    requests: {
+      input: string;
+      output: string;
+      format: "jpeg" | "png" | "webp" | "gif";
+      quality?: number;
+      targetBytes?: number | null;
+      keepMetadata?: boolean;
+      overwrite?: boolean;
+    }[];
+  };
+  cancel_compress: Record<string, never>;
+  list_convertible_images: {
+    dir: string;
+  };
+  convert_image: {
+    request: {
+      input: string;
+      output: string;
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+      background?: string | null;
+      overwrite?: boolean;
+    };
+  };
+  convert_images: {
+    requests: {
+      input: string;
+      output: string;
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+      background?: string | null;
+      overwrite?: boolean;
+    }[];
+  };
+  cancel_convert: Record<string, never>;
   resize_image: {
     request: {
       input: string;
@@ -138,6 +211,33 @@ export interface CommandArgs {
   crop_alpha_snap_targets: {
     path: string;
   };
+  rotate_image: {
+    request: {
+      input: string;
+      output: string;
+      rotate?: number;
+      flipH?: boolean;
+      flipV?: boolean;
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+      background?: string | null;
+      overwrite?: boolean;
+    };
+  };
+  rotate_images: {
+    requests: {
+      input: string;
+      output: string;
+      rotate?: number;
+      flipH?: boolean;
+      flipV?: boolean;
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+      background?: string | null;
+      overwrite?: boolean;
+    }[];
+  };
+  cancel_rotate: Record<string, never>;
   watermark_image: {
     request: {
       input: string;
@@ -189,6 +289,18 @@ export interface CommandArgs {
       background?: string | null;
       overwrite?: boolean;
     }[];
+  };
+  list_models: Record<string, never>;
+  models_dir: Record<string, never>;
+  open_models_dir: Record<string, never>;
+  download_model: {
+    modelId: string;
+  };
+  cancel_model_download: {
+    modelId: string;
+  };
+  delete_model: {
+    modelId: string;
   };
   remove_bg_images: {
     requests: {
@@ -746,6 +858,45 @@ export interface CommandArgs {
       };
     };
   };
+  split_image: {
+    request: {
+      input: string;
+      mode: {
+        kind: "grid";
+        rows: number;
+        cols: number;
+      } | {
+        kind: "fixedSize";
+        tileWidth?: number | null;
+        tileHeight?: number | null;
+      };
+      format: "original" | "png" | "jpeg" | "webp";
+      quality?: number;
+      background?: string | null;
+      saveMode: "original" | "subfolder" | "custom";
+      outputDir?: string | null;
+    };
+  };
+  split_images: {
+    requests: {
+      input: string;
+      mode: {
+        kind: "grid";
+        rows: number;
+        cols: number;
+      } | {
+        kind: "fixedSize";
+        tileWidth?: number | null;
+        tileHeight?: number | null;
+      };
+      format: "original" | "png" | "jpeg" | "webp";
+      quality?: number;
+      background?: string | null;
+      saveMode: "original" | "subfolder" | "custom";
+      outputDir?: string | null;
+    }[];
+  };
+  cancel_split: Record<string, never>;
   stitch_images: {
     request: {
       output: string;
@@ -794,6 +945,221 @@ export interface CommandArgs {
         flipH?: boolean;
         flipV?: boolean;
       }[];
+    };
+  };
+  mockup_get_catalog: Record<string, never>;
+  mockup_sync_catalog: {
+    force?: boolean | null;
+  };
+  mockup_ensure_device_assets: {
+    deviceId: string;
+    variantId: string;
+    includeThumbOnly?: boolean | null;
+  };
+  mockup_clear_cache: {
+    unusedOnly?: boolean | null;
+  };
+  mockup_open_cache_dir: Record<string, never>;
+  mockup_export: {
+    request: {
+      input: string;
+      output: string;
+      overwrite?: boolean;
+      config: {
+        device: {
+          kind: "raster";
+          deviceId: string;
+          variantId: string;
+          rotated?: boolean;
+        } | {
+          kind: "procedural";
+          shell: "safari-light" | "safari-dark" | "chrome-light" | "chrome-dark" | "minimal-light" | "minimal-dark" | "card-plain";
+          addressBarText?: string;
+          cornerRadius?: number;
+          showBorder?: boolean;
+        };
+        screenFit?: "cover" | "contain" | "window" | "stretch";
+        containFillColor?: string;
+        screenPanX?: number;
+        screenPanY?: number;
+        screenWindowScale?: number;
+        screenAvoidNotch?: boolean;
+        screenWindowRadius?: number;
+        screenWindowShadow?: boolean;
+        screenBgSource?: "matchCanvas" | "custom";
+        screenBackground?: {
+          mode?: "transparent" | "solid" | "gradient" | "image";
+          presetId?: string | null;
+          solidColor?: string;
+          gradientFrom?: string;
+          gradientTo?: string;
+          gradientAngleDeg?: number;
+          imagePath?: string | null;
+          imageBlur?: number;
+        };
+        canvasPreset?: "16:9" | "9:16" | "3:2" | "2:3" | "4:3" | "3:4" | "5:4" | "4:5" | "1:1";
+        exportScale?: number;
+        deviceScale?: number;
+        offsetX?: number;
+        offsetY?: number;
+        rotationDeg?: number;
+        background?: {
+          mode?: "transparent" | "solid" | "gradient" | "image";
+          presetId?: string | null;
+          solidColor?: string;
+          gradientFrom?: string;
+          gradientTo?: string;
+          gradientAngleDeg?: number;
+          imagePath?: string | null;
+          imageBlur?: number;
+        };
+        shadow?: {
+          preset?: "none" | "soft" | "floating" | "dramatic";
+          opacity?: number;
+          blurRatio?: number;
+          offsetYRatio?: number;
+        };
+      };
+      slots?: {
+        input: string;
+        device: {
+          kind: "raster";
+          deviceId: string;
+          variantId: string;
+          rotated?: boolean;
+        } | {
+          kind: "procedural";
+          shell: "safari-light" | "safari-dark" | "chrome-light" | "chrome-dark" | "minimal-light" | "minimal-dark" | "card-plain";
+          addressBarText?: string;
+          cornerRadius?: number;
+          showBorder?: boolean;
+        };
+        screenFit?: "cover" | "contain" | "window" | "stretch";
+        containFillColor?: string;
+        screenPanX?: number;
+        screenPanY?: number;
+        screenWindowScale?: number;
+        screenAvoidNotch?: boolean;
+        screenWindowRadius?: number;
+        screenWindowShadow?: boolean;
+        screenBgSource?: "matchCanvas" | "custom";
+        screenBackground?: {
+          mode?: "transparent" | "solid" | "gradient" | "image";
+          presetId?: string | null;
+          solidColor?: string;
+          gradientFrom?: string;
+          gradientTo?: string;
+          gradientAngleDeg?: number;
+          imagePath?: string | null;
+          imageBlur?: number;
+        };
+        deviceScale?: number;
+        offsetX?: number;
+        offsetY?: number;
+        rotationDeg?: number;
+        zIndex?: number;
+      }[] | null;
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+    };
+  };
+  mockup_copy: {
+    request: {
+      input: string;
+      config: {
+        device: {
+          kind: "raster";
+          deviceId: string;
+          variantId: string;
+          rotated?: boolean;
+        } | {
+          kind: "procedural";
+          shell: "safari-light" | "safari-dark" | "chrome-light" | "chrome-dark" | "minimal-light" | "minimal-dark" | "card-plain";
+          addressBarText?: string;
+          cornerRadius?: number;
+          showBorder?: boolean;
+        };
+        screenFit?: "cover" | "contain" | "window" | "stretch";
+        containFillColor?: string;
+        screenPanX?: number;
+        screenPanY?: number;
+        screenWindowScale?: number;
+        screenAvoidNotch?: boolean;
+        screenWindowRadius?: number;
+        screenWindowShadow?: boolean;
+        screenBgSource?: "matchCanvas" | "custom";
+        screenBackground?: {
+          mode?: "transparent" | "solid" | "gradient" | "image";
+          presetId?: string | null;
+          solidColor?: string;
+          gradientFrom?: string;
+          gradientTo?: string;
+          gradientAngleDeg?: number;
+          imagePath?: string | null;
+          imageBlur?: number;
+        };
+        canvasPreset?: "16:9" | "9:16" | "3:2" | "2:3" | "4:3" | "3:4" | "5:4" | "4:5" | "1:1";
+        exportScale?: number;
+        deviceScale?: number;
+        offsetX?: number;
+        offsetY?: number;
+        rotationDeg?: number;
+        background?: {
+          mode?: "transparent" | "solid" | "gradient" | "image";
+          presetId?: string | null;
+          solidColor?: string;
+          gradientFrom?: string;
+          gradientTo?: string;
+          gradientAngleDeg?: number;
+          imagePath?: string | null;
+          imageBlur?: number;
+        };
+        shadow?: {
+          preset?: "none" | "soft" | "floating" | "dramatic";
+          opacity?: number;
+          blurRatio?: number;
+          offsetYRatio?: number;
+        };
+      };
+      slots?: {
+        input: string;
+        device: {
+          kind: "raster";
+          deviceId: string;
+          variantId: string;
+          rotated?: boolean;
+        } | {
+          kind: "procedural";
+          shell: "safari-light" | "safari-dark" | "chrome-light" | "chrome-dark" | "minimal-light" | "minimal-dark" | "card-plain";
+          addressBarText?: string;
+          cornerRadius?: number;
+          showBorder?: boolean;
+        };
+        screenFit?: "cover" | "contain" | "window" | "stretch";
+        containFillColor?: string;
+        screenPanX?: number;
+        screenPanY?: number;
+        screenWindowScale?: number;
+        screenAvoidNotch?: boolean;
+        screenWindowRadius?: number;
+        screenWindowShadow?: boolean;
+        screenBgSource?: "matchCanvas" | "custom";
+        screenBackground?: {
+          mode?: "transparent" | "solid" | "gradient" | "image";
+          presetId?: string | null;
+          solidColor?: string;
+          gradientFrom?: string;
+          gradientTo?: string;
+          gradientAngleDeg?: number;
+          imagePath?: string | null;
+          imageBlur?: number;
+        };
+        deviceScale?: number;
+        offsetX?: number;
+        offsetY?: number;
+        rotationDeg?: number;
+        zIndex?: number;
+      }[] | null;
     };
   };
   pipeline_run: {
@@ -926,6 +1292,136 @@ export interface CommandArgs {
 }
 
 export interface CommandAnswers {
+  app_info: {
+    name: string;
+    version: string;
+    os: string;
+    arch: string;
+    webkitgtkVersion: string;
+  };
+  file_meta: {
+    name: string;
+    sizeBytes: number;
+    modifiedMs: number | null;
+  };
+  copy_image: null;
+  reveal_in_finder: null;
+  open_external_url: null;
+  set_window_theme: null;
+  probe_images: {
+    path: string;
+    name: string;
+    sizeBytes: number;
+    width: number;
+    height: number;
+    format: "jpeg" | "png" | "webp" | "heic" | "tiff" | null;
+    pages: number;
+    bitDepth: number;
+    hasAlpha: boolean;
+    error: string | null;
+  }[];
+  get_thumbnail: string;
+  list_images: {
+    path: string;
+    name: string;
+    sizeBytes: number;
+    width: number;
+    height: number;
+    format: "jpeg" | "png" | "webp" | "gif";
+    error?: string;
+  }[];
+  compress_image: {
+    input: string;
+    output: string;
+    format: "jpeg" | "png" | "webp" | "gif";
+    bytesIn: number;
+    bytesOut: number;
+    width: number;
+    height: number;
+    quality: number | null;
+    paletteSize: number | null;
+    lossless: boolean;
+    elapsedMs: number;
+    warnings: string[];
+  };
+  compress_images: {
+    index: number;
+    input: string;
+    outcome: {
+      input: string;
+      output: string;
+      format: "jpeg" | "png" | "webp" | "gif";
+      bytesIn: number;
+      bytesOut: number;
+      width: number;
+      height: number;
+      quality: number | null;
+      paletteSize: number | null;
+      lossless: boolean;
+      elapsedMs: number;
+      warnings: string[];
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
+  cancel_compress: boolean;
+  list_convertible_images: {
+    path: string;
+    name: string;
+    sizeBytes: number;
+    width: number;
+    height: number;
+    format: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    pages: number;
+    bitDepth: number;
+    hasAlpha: boolean;
+    error?: string;
+  }[];
+  convert_image: {
+    input: string;
+    output: string;
+    sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    format: "jpeg" | "png" | "webp";
+    bytesIn: number;
+    bytesOut: number;
+    width: number;
+    height: number;
+    quality: number | null;
+    lossless: boolean;
+    pages: number;
+    bitDepth: number;
+    elapsedMs: number;
+    warnings: {
+      code: "alphaFlattened" | "multiPage" | "bitDepth";
+      detail?: string;
+    }[];
+  };
+  convert_images: {
+    index: number;
+    input: string;
+    outcome: {
+      input: string;
+      output: string;
+      sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      format: "jpeg" | "png" | "webp";
+      bytesIn: number;
+      bytesOut: number;
+      width: number;
+      height: number;
+      quality: number | null;
+      lossless: boolean;
+      pages: number;
+      bitDepth: number;
+      elapsedMs: number;
+      warnings: {
+        code: "alphaFlattened" | "multiPage" | "bitDepth";
+        detail?: string;
+      }[];
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
+  cancel_convert: boolean;
   resize_image: {
     input: string;
     output: string;
@@ -987,6 +1483,53 @@ export interface CommandAnswers {
       height: number;
     }[];
   };
+  rotate_image: {
+    input: string;
+    output: string;
+    overwritten: boolean;
+    sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    format: "jpeg" | "png" | "webp";
+    bytesIn: number;
+    bytesOut: number;
+    sourceWidth: number;
+    sourceHeight: number;
+    width: number;
+    height: number;
+    quality: number | null;
+    lossless: boolean;
+    elapsedMs: number;
+    warnings: {
+      code: "alphaFlattened" | "multiPage" | "bitDepth";
+      detail?: string;
+    }[];
+  };
+  rotate_images: {
+    index: number;
+    input: string;
+    outcome: {
+      input: string;
+      output: string;
+      overwritten: boolean;
+      sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      format: "jpeg" | "png" | "webp";
+      bytesIn: number;
+      bytesOut: number;
+      sourceWidth: number;
+      sourceHeight: number;
+      width: number;
+      height: number;
+      quality: number | null;
+      lossless: boolean;
+      elapsedMs: number;
+      warnings: {
+        code: "alphaFlattened" | "multiPage" | "bitDepth";
+        detail?: string;
+      }[];
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
+  cancel_rotate: boolean;
   watermark_image: {
     input: string;
     output: string;
@@ -1027,6 +1570,63 @@ export interface CommandAnswers {
     error: string | null;
     cancelled: boolean;
   }[];
+  list_models: {
+    id: string;
+    toolId: string;
+    bundleId: string | null;
+    bundleName: string | null;
+    name: string;
+    fileName: string;
+    url: string;
+    sizeBytes: number;
+    sha256: string | null;
+    required: boolean;
+    license: string | null;
+    author: string | null;
+    installed: boolean;
+    installedBytes: number | null;
+    localPath: string | null;
+    downloading: boolean;
+  }[];
+  models_dir: string;
+  open_models_dir: string;
+  download_model: {
+    id: string;
+    toolId: string;
+    bundleId: string | null;
+    bundleName: string | null;
+    name: string;
+    fileName: string;
+    url: string;
+    sizeBytes: number;
+    sha256: string | null;
+    required: boolean;
+    license: string | null;
+    author: string | null;
+    installed: boolean;
+    installedBytes: number | null;
+    localPath: string | null;
+    downloading: boolean;
+  };
+  cancel_model_download: boolean;
+  delete_model: {
+    id: string;
+    toolId: string;
+    bundleId: string | null;
+    bundleName: string | null;
+    name: string;
+    fileName: string;
+    url: string;
+    sizeBytes: number;
+    sha256: string | null;
+    required: boolean;
+    license: string | null;
+    author: string | null;
+    installed: boolean;
+    installedBytes: number | null;
+    localPath: string | null;
+    downloading: boolean;
+  };
   remove_bg_images: {
     index: number;
     input: string;
@@ -1674,6 +2274,57 @@ export interface CommandAnswers {
     firstFile: string;
     elapsedMs: number;
   };
+  split_image: {
+    input: string;
+    outputDir: string;
+    firstOutput: string;
+    outputs: string[];
+    sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    format: "jpeg" | "png" | "webp";
+    sourceWidth: number;
+    sourceHeight: number;
+    rows: number;
+    cols: number;
+    tileCount: number;
+    bytesIn: number;
+    bytesOut: number;
+    quality: number | null;
+    lossless: boolean;
+    elapsedMs: number;
+    warnings: {
+      code: "multiPage" | "bitDepth" | "alphaFlattened";
+      detail?: string;
+    }[];
+  };
+  split_images: {
+    index: number;
+    input: string;
+    outcome: {
+      input: string;
+      outputDir: string;
+      firstOutput: string;
+      outputs: string[];
+      sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      format: "jpeg" | "png" | "webp";
+      sourceWidth: number;
+      sourceHeight: number;
+      rows: number;
+      cols: number;
+      tileCount: number;
+      bytesIn: number;
+      bytesOut: number;
+      quality: number | null;
+      lossless: boolean;
+      elapsedMs: number;
+      warnings: {
+        code: "multiPage" | "bitDepth" | "alphaFlattened";
+        detail?: string;
+      }[];
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
+  cancel_split: boolean;
   stitch_images: {
     output: string;
     format: "jpeg" | "png" | "webp";
@@ -1695,6 +2346,173 @@ export interface CommandAnswers {
     slotCount: number;
     elapsedMs: number;
   };
+  mockup_get_catalog: {
+    manifest: {
+      schemaVersion: number;
+      manifestVersion: string;
+      updatedAt: string;
+      assetsBaseUrl: string;
+      categories: {
+        id: string;
+        sortOrder: number;
+      }[];
+      devices: {
+        id: string;
+        category: string;
+        brand: string;
+        displayName: string;
+        releaseYear: number | null;
+        sortOrder: number;
+        featured: boolean;
+        rotatable: boolean | null;
+        minAppVersion: string | null;
+        variants: {
+          id: string;
+          displayName: string;
+          orientation: string;
+          hexColor: string;
+          frameSize: {
+            width: number;
+            height: number;
+          };
+          screen: {
+            x: number;
+            y: number;
+            width: number;
+            height: number;
+          };
+          safeInsets: {
+            top: number;
+            right: number;
+            bottom: number;
+            left: number;
+          } | null;
+          frame: {
+            file: string;
+            sha256: string;
+            sizeBytes: number;
+          };
+          mask: {
+            file: string;
+            sha256: string;
+            sizeBytes: number;
+          };
+          thumb: {
+            file: string;
+            sha256: string;
+            sizeBytes: number;
+          };
+          builtinFallback: boolean;
+        }[];
+      }[];
+    };
+    source: string;
+    lastCheckedAtMs: number | null;
+    lastUpdatedAtMs: number | null;
+    cachedVariantKeys: string[];
+    cachedThumbKeys: string[];
+    cacheBytes: number;
+    cacheDir: string;
+  };
+  mockup_sync_catalog: {
+    status: string;
+    manifestVersion: string;
+    error: string | null;
+    catalog: {
+      manifest: {
+        schemaVersion: number;
+        manifestVersion: string;
+        updatedAt: string;
+        assetsBaseUrl: string;
+        categories: {
+          id: string;
+          sortOrder: number;
+        }[];
+        devices: {
+          id: string;
+          category: string;
+          brand: string;
+          displayName: string;
+          releaseYear: number | null;
+          sortOrder: number;
+          featured: boolean;
+          rotatable: boolean | null;
+          minAppVersion: string | null;
+          variants: {
+            id: string;
+            displayName: string;
+            orientation: string;
+            hexColor: string;
+            frameSize: {
+              width: number;
+              height: number;
+            };
+            screen: {
+              x: number;
+              y: number;
+              width: number;
+              height: number;
+            };
+            safeInsets: {
+              top: number;
+              right: number;
+              bottom: number;
+              left: number;
+            } | null;
+            frame: {
+              file: string;
+              sha256: string;
+              sizeBytes: number;
+            };
+            mask: {
+              file: string;
+              sha256: string;
+              sizeBytes: number;
+            };
+            thumb: {
+              file: string;
+              sha256: string;
+              sizeBytes: number;
+            };
+            builtinFallback: boolean;
+          }[];
+        }[];
+      };
+      source: string;
+      lastCheckedAtMs: number | null;
+      lastUpdatedAtMs: number | null;
+      cachedVariantKeys: string[];
+      cachedThumbKeys: string[];
+      cacheBytes: number;
+      cacheDir: string;
+    };
+  };
+  mockup_ensure_device_assets: {
+    deviceId: string;
+    variantId: string;
+    framePath: string | null;
+    maskPath: string | null;
+    thumbPath: string | null;
+    cached: boolean;
+  };
+  mockup_clear_cache: {
+    freedBytes: number;
+    removedFiles: number;
+    remainingBytes: number;
+  };
+  mockup_open_cache_dir: string;
+  mockup_export: {
+    input: string;
+    output: string;
+    sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    outputFormat: "jpeg" | "png" | "webp";
+    width: number;
+    height: number;
+    bytesIn: number;
+    bytesOut: number;
+    elapsedMs: number;
+  };
+  mockup_copy: null;
   pipeline_run: {
     index: number;
     input: string;
