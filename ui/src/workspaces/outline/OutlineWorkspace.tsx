@@ -127,7 +127,7 @@ export default function OutlineWorkspace({ active, onRequestModelDownload }: Wor
   );
   const headerExtra =
     model.items.length === 0 && desktop && !modelReady ? (
-      <DownloadModelButton label={t("upscale.panel.downloadModel")} onClick={download} />
+      <DownloadModelButton label={t("models.downloadModel")} onClick={download} />
     ) : undefined;
   const reference = selected ? (selected.prepared?.refDim ?? Math.max(selected.width, selected.height)) : 0;
   return (
