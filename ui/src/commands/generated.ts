@@ -208,6 +208,7 @@ export interface CommandArgs {
       overwrite?: boolean;
     }[];
   };
+  cancel_resize: Record<string, never>;
   crop_alpha_snap_targets: {
     path: string;
   };
@@ -290,6 +291,8 @@ export interface CommandArgs {
       overwrite?: boolean;
     }[];
   };
+  cancel_watermark: Record<string, never>;
+  list_system_fonts: Record<string, never>;
   list_models: Record<string, never>;
   models_dir: Record<string, never>;
   open_models_dir: Record<string, never>;
@@ -310,6 +313,7 @@ export interface CommandArgs {
       modelId?: string | null;
     }[];
   };
+  cancel_remove_bg: Record<string, never>;
   white_bg_prepare: {
     request: {
       input: string;
@@ -338,6 +342,8 @@ export interface CommandArgs {
       cutoutModelId?: string | null;
     }[];
   };
+  cancel_white_bg: Record<string, never>;
+  white_bg_clear_preview: Record<string, never>;
   outline_prepare: {
     request: {
       input: string;
@@ -406,10 +412,66 @@ export interface CommandArgs {
       modelId?: string | null;
     }[];
   };
+  outline_copy: {
+    request: {
+      input: string;
+      config?: {
+        autoCutout?: boolean;
+        denoise?: boolean;
+        smoothness?: number;
+        style?: "solid" | "double" | "dashed" | "glow";
+        widthRatio?: number;
+        color?: string;
+        gapRatio?: number;
+        featherRatio?: number;
+        outerWidthRatio?: number;
+        outerColor?: string;
+        dashBaseWidthRatio?: number;
+        dashBaseColor?: string;
+        dashOffsetRatio?: number;
+        dashStrokeRatio?: number;
+        dashLengthRatio?: number;
+        dashGapRatio?: number;
+        dashColor?: string;
+        glowRadiusRatio?: number;
+        glowIntensity?: number;
+        glowCoreEdge?: boolean;
+        shadow?: {
+          enabled?: boolean;
+          angleDeg?: number;
+          distanceRatio?: number;
+          blurRatio?: number;
+          opacity?: number;
+          color?: string;
+        };
+        offset?: {
+          enabled?: boolean;
+          offsetXRatio?: number;
+          offsetYRatio?: number;
+          color?: string;
+        };
+        canvasMode?: "autoPad" | "keepOriginal";
+        extraPaddingRatio?: number;
+        backgroundMode?: "transparent" | "solid";
+        backgroundColor?: string;
+      };
+      modelId?: string | null;
+    };
+  };
+  cancel_outline: Record<string, never>;
+  outline_clear_preview: {
+    paths?: string[] | null;
+  };
+  subject_detect_capabilities: Record<string, never>;
+  detect_subject_bounds: {
+    path: string;
+    engine?: "auto" | "birefnet" | null;
+  };
   detect_subjects_batch: {
     paths: string[];
     engine?: "auto" | "birefnet" | null;
   };
+  cancel_detect_subjects: Record<string, never>;
   cutout_load_image: {
     path: string;
   };
@@ -520,6 +582,44 @@ export interface CommandArgs {
       overwrite?: boolean;
     };
   };
+  cutout_copy: {
+    request: {
+      sessionId: string;
+      regions?: {
+        id: string;
+        points?: {
+          x: number;
+          y: number;
+          label: number;
+        }[];
+        bbox?: {
+          x1: number;
+          y1: number;
+          x2: number;
+          y2: number;
+        } | null;
+        maskLevel?: "auto" | "small" | "medium" | "large";
+      }[];
+      invert?: boolean;
+      strokes?: {
+        mode: "keep" | "erase" | "edge";
+        radius: number;
+        hardness?: number;
+        points: [number, number][];
+      }[];
+      refineEdges?: boolean;
+      edgeWidth?: "narrow" | "standard" | "wide";
+      decontaminate?: boolean;
+      format: "jpeg" | "png" | "webp";
+      background?: string | null;
+      quality?: number;
+      output: string;
+      overwrite?: boolean;
+    };
+  };
+  cutout_close_session: {
+    sessionId?: string | null;
+  };
   eraser_load_image: {
     path: string;
   };
@@ -551,6 +651,12 @@ export interface CommandArgs {
       overwrite?: boolean;
     };
   };
+  eraser_copy: {
+    sessionId: string;
+  };
+  eraser_close_session: {
+    sessionId?: string | null;
+  };
   upscale_images: {
     requests: {
       input: string;
@@ -563,6 +669,7 @@ export interface CommandArgs {
       modelId?: string | null;
     }[];
   };
+  cancel_upscale: Record<string, never>;
   face_detect_image: {
     path: string;
     highRecall?: boolean | null;
@@ -571,6 +678,7 @@ export interface CommandArgs {
     paths: string[];
     highRecall?: boolean | null;
   };
+  cancel_face_detect: Record<string, never>;
   face_mosaic_images: {
     requests: {
       input: string;
@@ -606,6 +714,37 @@ export interface CommandArgs {
       overwrite?: boolean;
     }[];
   };
+  face_mosaic_copy: {
+    request: {
+      input: string;
+      globalStyle?: {
+        style?: "mosaic" | "blur" | "solid" | "sticker";
+        shape?: "ellipse" | "roundedRect" | "rect";
+        intensity?: number;
+        adaptiveScale?: boolean;
+        paddingRatio?: number;
+        featherRatio?: number;
+        color?: string;
+        stickerId?: string;
+        customStickerPath?: string | null;
+        followFaceRoll?: boolean;
+        minConfidence?: number;
+        highRecall?: boolean;
+      };
+      regions?: {
+        x: number;
+        y: number;
+        width: number;
+        height: number;
+        rollDeg?: number;
+        shape?: "ellipse" | "roundedRect" | "rect" | null;
+        style?: "mosaic" | "blur" | "solid" | "sticker" | null;
+        stickerId?: string | null;
+        customStickerPath?: string | null;
+      }[] | null;
+    };
+  };
+  cancel_face_mosaic: Record<string, never>;
   vectorize_preview: {
     request: {
       input: string;
@@ -646,6 +785,26 @@ export interface CommandArgs {
       overwrite?: boolean;
     };
   };
+  vectorize_copy_svg: {
+    request?: {
+      input: string;
+      options?: {
+        colorMode?: "color" | "binary";
+        curveMode?: "spline" | "polygon" | "pixel";
+        hierarchical?: "stacked" | "cutout";
+        filterSpeckle?: number;
+        colorPrecision?: number;
+        layerDifference?: number;
+        cornerThreshold?: number;
+        pathPrecision?: number;
+        binaryThreshold?: number;
+        invert?: boolean;
+        removeBackground?: boolean;
+        maxDimension?: number;
+      } | null;
+    } | null;
+  };
+  vectorize_clear_preview: Record<string, never>;
   rename_scan_paths: {
     paths: string[];
     recursive: boolean;
@@ -670,6 +829,7 @@ export interface CommandArgs {
   exif_inspect_images: {
     paths: string[];
   };
+  cancel_exif_inspect: Record<string, never>;
   exif_clean_image: {
     request: {
       input: string;
@@ -691,6 +851,10 @@ export interface CommandArgs {
       overwrite?: boolean;
       heicWindowsPolicy?: "convertToJpeg" | "skip";
     }[];
+  };
+  cancel_exif_clean: Record<string, never>;
+  gif_probe: {
+    path: string;
   };
   gif_preview: {
     input: string;
@@ -858,6 +1022,8 @@ export interface CommandArgs {
       };
     };
   };
+  cancel_gif: Record<string, never>;
+  gif_clear_preview: Record<string, never>;
   split_image: {
     request: {
       input: string;
@@ -1289,6 +1455,7 @@ export interface CommandArgs {
       };
     };
   };
+  cancel_pipeline: Record<string, never>;
 }
 
 export interface CommandAnswers {

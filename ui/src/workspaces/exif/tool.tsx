@@ -1,6 +1,6 @@
 // The metadata tool as the shared batch machinery sees it: files are inspected as they come in,
 // the cleanable ones are sent to the clean batch, and each clean's report lands on its item.
-import type { BatchItem, JsonObject } from "../../commands/types";
+import type { BatchItem, BatchRequestOf } from "../../commands/types";
 import { Tip } from "../../components/Tip";
 import { cancelExifClean, desktop, exifCleanImages, listConvertibleImages, onExifCleanProgress } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
@@ -28,7 +28,7 @@ import { RiskBadges } from "./RiskBadges";
 
 const sourceOf = (path: string): ItemSource => ({ path, name: baseName(path), sizeBytes: 0, width: 0, height: 0 });
 
-export const EXIF_TOOL: BatchTool<ExifItem, ExifOutcome, JsonObject, ExifParams> = {
+export const EXIF_TOOL: BatchTool<ExifItem, ExifOutcome, BatchRequestOf<"exif_clean_images">, ExifParams> = {
   texts: toolTexts({
     label: "tool.exif.label",
     added: "exif.toast.added",
