@@ -1,6 +1,6 @@
-// What the commands answer and what their events carry. Requests are the plain records each
-// tool's workspace builds; this layer passes them on untouched, so a tool's own records stay
-// with its workspace and only the shapes the shell reads are spelled out here.
+// What the commands take and answer, named from the types generated from the back end's records
+// (./generated.ts), and the shapes of what their events carry and of the few answers the back
+// end does not declare.
 import type { CommandAnswers, CommandArgs } from "./generated";
 
 // A command's answer and arguments, as the back end's records declare them.
@@ -95,16 +95,7 @@ export interface SubjectDetectCapabilities {
   platform: string;
 }
 
-export interface MaskPreview {
-  maskDataUrl: string | null;
-  hasSelection: boolean;
-  elapsedMs: number;
-}
-
-export interface ContourPaths {
-  loops: unknown[];
-  [field: string]: unknown;
-}
+export type MaskPreview = AnswerOf<"cutout_hover_preview">;
 
 export interface MockupCatalogUpdated {
   manifestVersion: string;
