@@ -2,7 +2,7 @@
 // rotate, split and watermark.
 import { desktop, errorText, none, refusing, sendCommand, withFallback } from "./core";
 import { builtInFonts } from "./fonts";
-import type { AnswerOf, JsonObject, RequestOf, RequestsOf, SubjectDetectCapabilities, SystemFont } from "./types";
+import type { AnswerOf, RequestOf, RequestsOf, SubjectDetectCapabilities, SystemFont } from "./types";
 import type { CommandAnswers, CommandArgs } from "./generated";
 
 // A tool's cancel command: whether a run was found; never waits for the batch.
@@ -37,7 +37,7 @@ export const subjectDetectCapabilities = withFallback<[], SubjectDetectCapabilit
   () => ({ visionAvailable: false, visionForegroundAvailable: false, platform: "web" }),
   none,
 );
-export const detectSubjectBounds = refusing<[string, SubjectEngine?], JsonObject>(
+export const detectSubjectBounds = refusing<[string, SubjectEngine?], AnswerOf<"detect_subject_bounds">>(
   "detect_subject_bounds",
   DETECT_ONLY,
   (path, engine = "auto") => ({ path, engine }),

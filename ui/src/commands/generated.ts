@@ -1895,6 +1895,31 @@ export interface CommandAnswers {
     error: string | null;
     cancelled: boolean;
   }[];
+  detect_subject_bounds: {
+    path: string;
+    width: number;
+    height: number;
+    subject: {
+      x: number;
+      y: number;
+      width: number;
+      height: number;
+    };
+    centroid: {
+      x: number;
+      y: number;
+    };
+    faces: {
+      x: number;
+      y: number;
+      width: number;
+      height: number;
+    }[];
+    source: "alpha" | "visionForeground" | "visionSaliency" | "birefnet" | "fallbackCenter";
+    confidence: number;
+    elapsedMs: number;
+    cached: boolean;
+  };
   detect_subjects_batch: {
     index: number;
     path: string;
