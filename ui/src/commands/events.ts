@@ -50,7 +50,10 @@ export const onExifInspectProgress = on<CommandAnswers["exif_inspect_images"][nu
   "velmora://exif-inspect-progress",
   "exif inspect progress listener failed",
 );
-export const onExifCleanProgress = on<BatchItem>("velmora://exif-clean-progress", "exif clean progress listener failed");
+export const onExifCleanProgress = on<CommandAnswers["exif_clean_images"][number]>(
+  "velmora://exif-clean-progress",
+  "exif clean progress listener failed",
+);
 export const onModelDownloadProgress = on<ModelDownloadProgress>(
   "velmora://model-download-progress",
   "model download progress listener failed",
