@@ -8,13 +8,16 @@
 
 namespace velmora::commands {
 
-Result<OJson> probe_images(Call&, const ProbeArgs& args) { return json::write(imaging::probe_image_files({args.paths.begin(), args.paths.end()})); }
+Result<std::vector<imaging::ImageProbe>> probe_images(Call&, const ProbeArgs& args) {
+  return imaging::probe_image_files({args.paths.begin(), args.paths.end()});
+}
 
-Result<OJson> get_thumbnail(Call& call, const ThumbnailArgs& args) {
+Result<std::string> get_thumbnail(Call& call, const ThumbnailArgs& args) {
   auto cache = call.app().dirs().cache_dir();
   if (!cache) return fail("cannot resolve app cache dir: {}", cache.error());
-  const auto shown = TRY(imaging::imageio::generate_thumbnail(args.path, *cache / imaging::kThumbnailDirName, args.max_edge));
-  return OJson(text::to_valid_utf8(shown.native()));
+  const auto shown =
+      TRY(imaging::imageio::generate_thumbnail(args.path, *cache / imaging::kThumbnailDirName, args.max_edge));
+  return text::to_valid_utf8(shown.native());
 }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "app/call.h"
+#include "imaging/probe.h"
 #include "imaging/thumbnail.h"
 
 namespace velmora::commands {
@@ -18,8 +19,8 @@ struct ThumbnailArgs {
   std::uint32_t max_edge = imaging::kThumbnailDefaultEdge;
 };
 
-Result<OJson> probe_images(Call& call, const ProbeArgs& args);
-Result<OJson> get_thumbnail(Call& call, const ThumbnailArgs& args);
+Result<std::vector<imaging::ImageProbe>> probe_images(Call& call, const ProbeArgs& args);
+Result<std::string> get_thumbnail(Call& call, const ThumbnailArgs& args);
 
 }  // namespace velmora::commands
 

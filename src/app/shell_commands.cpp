@@ -50,11 +50,9 @@ std::optional<std::string> last_component(std::string_view path) {
   return std::string(name);
 }
 
-OJson app_info() {
-  return json::write(AppInfo{VELMORA_APP_NAME, VELMORA_APP_VERSION, "linux", build_arch(), VELMORA_WEBVIEW_VERSION});
-}
+AppInfo app_info() { return {VELMORA_APP_NAME, VELMORA_APP_VERSION, "linux", build_arch(), VELMORA_WEBVIEW_VERSION}; }
 
-Result<OJson> file_meta(std::string_view path) {
+Result<FileMeta> file_meta(std::string_view path) {
   struct stat st {};
   if (::stat(std::string(path).c_str(), &st) != 0) return fail(std::strerror(errno));
   auto name = last_component(path);
@@ -65,7 +63,7 @@ Result<OJson> file_meta(std::string_view path) {
     meta.modified_ms = static_cast<std::uint64_t>(st.st_mtim.tv_sec) * 1000 +
                        static_cast<std::uint64_t>(st.st_mtim.tv_nsec) / 1'000'000;
   }
-  return json::write(meta);
+  return meta;
 }
 
 namespace {
@@ -138,26 +136,26 @@ Status copy_picture(App& app, const std::filesystem::path& dir, std::string_view
 
 namespace velmora::commands {
 
-Result<OJson> app_info(Call&, const NoArgs&) { return shell::app_info(); }
+Result<shell::AppInfo> app_info(Call&, const NoArgs&) { return shell::app_info(); }
 
-Result<OJson> file_meta(Call&, const PathArgs& args) { return shell::file_meta(args.path); }
+Result<shell::FileMeta> file_meta(Call&, const PathArgs& args) { return shell::file_meta(args.path); }
 
-Result<OJson> copy_image(Call& call, const PathArgs& args) {
+Result<std::nullptr_t> copy_image(Call& call, const PathArgs& args) {
   TRY(shell::copy_image(call.app(), args.path));
   return nullptr;
 }
 
-Result<OJson> reveal_in_finder(Call& call, const PathArgs& args) {
+Result<std::nullptr_t> reveal_in_finder(Call& call, const PathArgs& args) {
   TRY(shell::reveal_in_file_manager(call.app(), args.path));
   return nullptr;
 }
 
-Result<OJson> open_external_url(Call&, const UrlArgs& args) {
+Result<std::nullptr_t> open_external_url(Call&, const UrlArgs& args) {
   TRY(shell::open_url(args.url));
   return nullptr;
 }
 
-Result<OJson> set_window_theme(Call& call, const ThemeArgs& args) {
+Result<std::nullptr_t> set_window_theme(Call& call, const ThemeArgs& args) {
   const std::string word = save_window_theme(call.app(), args.theme);
   Window* window = call.window();
   if (!window && call.app().windows()) window = call.app().windows()->window("main");

@@ -2,6 +2,7 @@
 // The shell's own commands: application identity, file metadata, and the desktop helpers
 // (reveal in the file manager, open an address, copy an image, window theme).
 
+#include <cstddef>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -11,6 +12,7 @@
 #include <string_view>
 
 #include "app/call.h"
+#include "core/json_null.h"
 #include "core/json_write.h"
 
 namespace velmora {
@@ -38,8 +40,8 @@ struct FileMeta {
 // The path's last component, as a path library names it: none for "/", "", or a path ending in "..".
 std::optional<std::string> last_component(std::string_view path);
 
-Result<OJson> file_meta(std::string_view path);
-OJson app_info();
+Result<FileMeta> file_meta(std::string_view path);
+AppInfo app_info();
 
 // Trims the address and checks it: http://, https:// or mailto:, no white space or control
 // characters inside. Answers the address to open.
@@ -77,12 +79,12 @@ struct ThemeArgs {
   std::string theme;
 };
 
-Result<OJson> app_info(Call& call, const NoArgs& args);
-Result<OJson> file_meta(Call& call, const PathArgs& args);
-Result<OJson> copy_image(Call& call, const PathArgs& args);
-Result<OJson> reveal_in_finder(Call& call, const PathArgs& args);
-Result<OJson> open_external_url(Call& call, const UrlArgs& args);
-Result<OJson> set_window_theme(Call& call, const ThemeArgs& args);
+Result<shell::AppInfo> app_info(Call& call, const NoArgs& args);
+Result<shell::FileMeta> file_meta(Call& call, const PathArgs& args);
+Result<std::nullptr_t> copy_image(Call& call, const PathArgs& args);
+Result<std::nullptr_t> reveal_in_finder(Call& call, const PathArgs& args);
+Result<std::nullptr_t> open_external_url(Call& call, const UrlArgs& args);
+Result<std::nullptr_t> set_window_theme(Call& call, const ThemeArgs& args);
 
 }  // namespace velmora::commands
 

@@ -19,10 +19,10 @@ struct CompressImagesArgs {
   std::vector<CompressRequest> requests;
 };
 
-Result<OJson> list_images(Call& call, const ListImagesArgs& args);
-Result<OJson> compress_image(Call& call, const CompressImageArgs& args);
-Result<OJson> compress_images(Call& call, const CompressImagesArgs& args);
-Result<OJson> cancel_compress(Call& call, const NoArgs& args);
+Result<std::vector<ImageFile>> list_images(Call& call, const ListImagesArgs& args);
+Result<CompressOutcome> compress_image(Call& call, const CompressImageArgs& args);
+Result<std::vector<BatchItem>> compress_images(Call& call, const CompressImagesArgs& args);
+Result<bool> cancel_compress(Call& call, const NoArgs& args);
 
 }  // namespace velmora::compress::commands
 

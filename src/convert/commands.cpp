@@ -8,25 +8,24 @@
 
 namespace velmora::convert::commands {
 
-Result<OJson> list_convertible_images(Call&, const ListConvertibleArgs& args) {
-  return json::write(TRY(convert::list_convertible_images(args.dir)));
+Result<std::vector<ConvertibleImage>> list_convertible_images(Call&, const ListConvertibleArgs& args) {
+  return convert::list_convertible_images(args.dir);
 }
 
-Result<OJson> convert_image(Call&, const ConvertImageArgs& args) {
-  return json::write(TRY(as_result(convert_file(args.request))));
+Result<ConvertOutcome> convert_image(Call&, const ConvertImageArgs& args) {
+  return as_result(convert_file(args.request));
 }
 
-Result<OJson> convert_images(Call& call, const ConvertImagesArgs& args) {
+Result<std::vector<ConvertBatchItem>> convert_images(Call& call, const ConvertImagesArgs& args) {
   App& app = call.app();
   const auto& requests = args.requests;
   // Registered before any work starts, so a cancel at any moment reaches this batch.
   const auto run = app.manager<ConvertManager>().begin();
-  auto items = convert_batch_cancellable(
+  return convert_batch_cancellable(
       requests, run.flag(), [&app](const ConvertBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
-  return json::write(items);
 }
 
-Result<OJson> cancel_convert(Call& call, const NoArgs&) { return OJson(call.app().manager<ConvertManager>().cancel()); }
+Result<bool> cancel_convert(Call& call, const NoArgs&) { return call.app().manager<ConvertManager>().cancel(); }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).
 VELMORA_BIND_COMMAND(list_convertible_images)

@@ -18,10 +18,10 @@ struct ConvertImagesArgs {
   std::vector<ConvertRequest> requests;
 };
 
-Result<OJson> list_convertible_images(Call& call, const ListConvertibleArgs& args);
-Result<OJson> convert_image(Call& call, const ConvertImageArgs& args);
-Result<OJson> convert_images(Call& call, const ConvertImagesArgs& args);
-Result<OJson> cancel_convert(Call& call, const NoArgs& args);
+Result<std::vector<ConvertibleImage>> list_convertible_images(Call& call, const ListConvertibleArgs& args);
+Result<ConvertOutcome> convert_image(Call& call, const ConvertImageArgs& args);
+Result<std::vector<ConvertBatchItem>> convert_images(Call& call, const ConvertImagesArgs& args);
+Result<bool> cancel_convert(Call& call, const NoArgs& args);
 
 }  // namespace velmora::convert::commands
 

@@ -32,46 +32,45 @@ Result<ResolvedAssets> prepare(Call& call, const MockupConfig& config,
 
 }  // namespace
 
-Result<OJson> mockup_get_catalog(Call& call, const NoArgs&) {
+Result<MockupCatalog> mockup_get_catalog(Call& call, const NoArgs&) {
   const auto dir = TRY(resolve_device_frames_dir(call.app()));
-  return json::write(TRY(build_catalog_response(dir)));
+  return build_catalog_response(dir);
 }
 
-Result<OJson> mockup_sync_catalog(Call& call, const SyncArgs& args) {
+Result<MockupSyncResponse> mockup_sync_catalog(Call& call, const SyncArgs& args) {
   App& app = call.app();
   const auto dir = TRY(resolve_device_frames_dir(app));
-  auto response = TRY(sync_catalog(dir, app.manager<MockupManager>(), args.force.value_or(false),
-                                   [&app](const MockupCatalogUpdated& event) { app.emit(kCatalogUpdatedEvent, json::write(event)); }));
-  return json::write(response);
+  return sync_catalog(
+      dir, app.manager<MockupManager>(), args.force.value_or(false),
+      [&app](const MockupCatalogUpdated& event) { app.emit(kCatalogUpdatedEvent, json::write(event)); });
 }
 
-Result<OJson> mockup_ensure_device_assets(Call& call, const EnsureAssetsArgs& args) {
+Result<MockupAssetPaths> mockup_ensure_device_assets(Call& call, const EnsureAssetsArgs& args) {
   const auto dir = TRY(resolve_device_frames_dir(call.app()));
-  return json::write(TRY(download_missing_assets(dir, call.app().manager<MockupManager>(), args.device_id,
-                                                 args.variant_id, args.include_thumb_only.value_or(false))));
+  return download_missing_assets(dir, call.app().manager<MockupManager>(), args.device_id, args.variant_id,
+                                 args.include_thumb_only.value_or(false));
 }
 
-Result<OJson> mockup_clear_cache(Call& call, const ClearCacheArgs& args) {
+Result<MockupCacheClearResult> mockup_clear_cache(Call& call, const ClearCacheArgs& args) {
   const auto dir = TRY(resolve_device_frames_dir(call.app()));
-  return json::write(TRY(clear_cache(dir, call.app().manager<MockupManager>(), args.unused_only.value_or(false))));
+  return clear_cache(dir, call.app().manager<MockupManager>(), args.unused_only.value_or(false));
 }
 
-Result<OJson> mockup_open_cache_dir(Call& call, const NoArgs&) {
-  return OJson(TRY(platform::open_folder(TRY(resolve_device_frames_dir(call.app())), "device-frames")));
+Result<std::string> mockup_open_cache_dir(Call& call, const NoArgs&) {
+  return platform::open_folder(TRY(resolve_device_frames_dir(call.app())), "device-frames");
 }
 
-Result<OJson> mockup_export(Call& call, const ExportArgs& args) {
+Result<MockupExportResult> mockup_export(Call& call, const ExportArgs& args) {
   const auto assets = TRY(prepare(call, args.request.config, args.request.slots));
   auto& manager = call.app().manager<MockupManager>();
-  auto done = spawn_blocking<Result<MockupExportResult>>(call.app().runtime(), [&manager, &args, &assets] {
-    return export_mockup_file(manager, args.request, assets);
-  });
+  auto done = spawn_blocking<Result<MockupExportResult>>(
+      call.app().runtime(), [&manager, &args, &assets] { return export_mockup_file(manager, args.request, assets); });
   auto result = done.get();
   if (!result) return fail(std::move(result).error());
-  return json::write(TRY(std::move(*result)));
+  return std::move(*result);
 }
 
-Result<OJson> mockup_copy(Call& call, const CopyArgs& args) {
+Result<std::nullptr_t> mockup_copy(Call& call, const CopyArgs& args) {
   App& app = call.app();
   const auto assets = TRY(prepare(call, args.request.config, args.request.slots));
   auto cache = app.dirs().cache_dir();
@@ -84,7 +83,7 @@ Result<OJson> mockup_copy(Call& call, const CopyArgs& args) {
   const auto png = TRY(std::move(*result));
   TRY(shell::copy_picture(app, *cache / "mockup-clipboard", "cannot create clipboard temp dir", clipboard_file_name,
                           png));
-  return OJson(nullptr);
+  return nullptr;
 }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).

@@ -13,42 +13,39 @@ DownloadHost download_host(const App& app) {
   return {app.dirs(), app.events(), app.runtime(), context.product_name + "/" + context.version};
 }
 
-Result<OJson> list_models(Call& call, const NoArgs&) {
+Result<std::vector<ModelStatus>> list_models(Call& call, const NoArgs&) {
   App& app = call.app();
   const auto manifest = TRY(load_manifest());
   const auto dir = TRY(resolve_models_dir(app.dirs()));
   const auto& manager = app.manager<ModelManager>();
-  OJson answer = OJson::array();
+  std::vector<ModelStatus> answer;
+  answer.reserve(manifest.models.size());
   for (const auto& spec : manifest.models)
-    answer.push_back(json::write(TRY(status_for_spec(spec, dir, manager.is_downloading(spec.id)))));
+    answer.push_back(TRY(status_for_spec(spec, dir, manager.is_downloading(spec.id))));
   return answer;
 }
 
-Result<OJson> models_dir(Call& call, const NoArgs&) {
-  return OJson(path_text(TRY(resolve_models_dir(call.app().dirs()))));
+Result<std::string> models_dir(Call& call, const NoArgs&) {
+  return path_text(TRY(resolve_models_dir(call.app().dirs())));
 }
 
-Result<OJson> open_models_dir(Call& call, const NoArgs&) {
-  return OJson(TRY(models::open_models_dir(call.app().dirs())));
-}
+Result<std::string> open_models_dir(Call& call, const NoArgs&) { return models::open_models_dir(call.app().dirs()); }
 
-Result<OJson> download_model(Call& call, const ModelIdArgs& args) {
+Result<ModelStatus> download_model(Call& call, const ModelIdArgs& args) {
   const std::string& model_id = args.model_id;
   const auto spec = TRY(find_spec(model_id));
   App& app = call.app();
-  return json::write(TRY(models::download_model(download_host(app), app.manager<ModelManager>(), spec)));
+  return models::download_model(download_host(app), app.manager<ModelManager>(), spec);
 }
 
-Result<OJson> cancel_model_download(Call& call, const ModelIdArgs& args) {
-  const std::string& model_id = args.model_id;
-  return OJson(TRY(call.app().manager<ModelManager>().cancel(model_id)));
+Result<bool> cancel_model_download(Call& call, const ModelIdArgs& args) {
+  return call.app().manager<ModelManager>().cancel(args.model_id);
 }
 
-Result<OJson> delete_model(Call& call, const ModelIdArgs& args) {
+Result<ModelStatus> delete_model(Call& call, const ModelIdArgs& args) {
   const std::string& model_id = args.model_id;
   App& app = call.app();
-  return json::write(
-      TRY(models::delete_model(app.dirs(), app.manager<ModelManager>(), app.manager<ModelCacheRegistry>(), model_id)));
+  return models::delete_model(app.dirs(), app.manager<ModelManager>(), app.manager<ModelCacheRegistry>(), model_id);
 }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).

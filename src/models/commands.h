@@ -2,6 +2,7 @@
 // Command bodies of this module, bound into the dispatcher's table.
 
 #include <string>
+#include <vector>
 
 #include "app/call.h"
 #include "models/download.h"
@@ -15,12 +16,12 @@ struct ModelIdArgs {
 // The application's side of a transfer.
 DownloadHost download_host(const App& app);
 
-Result<OJson> list_models(Call& call, const NoArgs& args);
-Result<OJson> models_dir(Call& call, const NoArgs& args);
-Result<OJson> open_models_dir(Call& call, const NoArgs& args);
-Result<OJson> download_model(Call& call, const ModelIdArgs& args);
-Result<OJson> cancel_model_download(Call& call, const ModelIdArgs& args);
-Result<OJson> delete_model(Call& call, const ModelIdArgs& args);
+Result<std::vector<ModelStatus>> list_models(Call& call, const NoArgs& args);
+Result<std::string> models_dir(Call& call, const NoArgs& args);
+Result<std::string> open_models_dir(Call& call, const NoArgs& args);
+Result<ModelStatus> download_model(Call& call, const ModelIdArgs& args);
+Result<bool> cancel_model_download(Call& call, const ModelIdArgs& args);
+Result<ModelStatus> delete_model(Call& call, const ModelIdArgs& args);
 
 }  // namespace velmora::models::commands
 

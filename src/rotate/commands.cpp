@@ -8,19 +8,18 @@
 
 namespace velmora::rotate::commands {
 
-Result<OJson> rotate_image(Call&, const RotateImageArgs& args) { return json::write(TRY(rotate_file(args.request))); }
+Result<RotateOutcome> rotate_image(Call&, const RotateImageArgs& args) { return rotate_file(args.request); }
 
-Result<OJson> rotate_images(Call& call, const RotateImagesArgs& args) {
+Result<std::vector<RotateBatchItem>> rotate_images(Call& call, const RotateImagesArgs& args) {
   App& app = call.app();
   const auto& requests = args.requests;
   // Registered before any work starts, so a cancel at any moment reaches this batch.
   const auto run = app.manager<RotateManager>().begin();
-  auto items = rotate_batch_cancellable(
-      requests, run.flag(), [&app](const RotateBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
-  return json::write(items);
+  return rotate_batch_cancellable(requests, run.flag(),
+                                  [&app](const RotateBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
 }
 
-Result<OJson> cancel_rotate(Call& call, const NoArgs&) { return OJson(call.app().manager<RotateManager>().cancel()); }
+Result<bool> cancel_rotate(Call& call, const NoArgs&) { return call.app().manager<RotateManager>().cancel(); }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).
 VELMORA_BIND_COMMAND(rotate_image)

@@ -15,9 +15,9 @@ struct RotateImagesArgs {
   std::vector<RotateRequest> requests;
 };
 
-Result<OJson> rotate_image(Call& call, const RotateImageArgs& args);
-Result<OJson> rotate_images(Call& call, const RotateImagesArgs& args);
-Result<OJson> cancel_rotate(Call& call, const NoArgs& args);
+Result<RotateOutcome> rotate_image(Call& call, const RotateImageArgs& args);
+Result<std::vector<RotateBatchItem>> rotate_images(Call& call, const RotateImagesArgs& args);
+Result<bool> cancel_rotate(Call& call, const NoArgs& args);
 
 }  // namespace velmora::rotate::commands
 

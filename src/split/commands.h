@@ -15,9 +15,9 @@ struct SplitImagesArgs {
   std::vector<SplitRequest> requests;
 };
 
-Result<OJson> split_image(Call& call, const SplitImageArgs& args);
-Result<OJson> split_images(Call& call, const SplitImagesArgs& args);
-Result<OJson> cancel_split(Call& call, const NoArgs& args);
+Result<SplitOutcome> split_image(Call& call, const SplitImageArgs& args);
+Result<std::vector<SplitBatchItem>> split_images(Call& call, const SplitImagesArgs& args);
+Result<bool> cancel_split(Call& call, const NoArgs& args);
 
 }  // namespace velmora::split::commands
 

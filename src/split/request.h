@@ -114,13 +114,9 @@ struct Record<split::SplitRequest> {
                                             opt("outputDir", &R::output_dir)};
 };
 template <>
-struct Write<split::SplitWarning> {
-  static OJson write(const split::SplitWarning& w) {
-    OJson out = OJson::object();
-    out["code"] = Write<split::SplitWarningCode>::write(w.code);
-    if (w.detail) out["detail"] = *w.detail;
-    return out;
-  }
+struct Record<split::SplitWarning> {
+  using W = split::SplitWarning;
+  static constexpr auto fields = std::tuple{field("code", &W::code), present("detail", &W::detail)};
 };
 template <>
 struct Record<split::SplitOutcome> {

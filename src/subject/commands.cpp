@@ -12,13 +12,13 @@ namespace velmora::subject::commands {
 
 Result<OJson> subject_detect_capabilities(Call&, const NoArgs&) { return json::write(detect_capabilities()); }
 
-Result<OJson> detect_subject_bounds(Call& call, const DetectBoundsArgs& args) {
+Result<SubjectDetection> detect_subject_bounds(Call& call, const DetectBoundsArgs& args) {
   App& app = call.app();
   const auto& path = args.path;
   const auto& engine = args.engine;
   const auto paths = removebg::resolve_optional_birefnet_paths(app.dirs());
-  return to_json(TRY(detect_subject_for_path(path, engine, app.manager<SubjectDetectManager>(),
-                                             app.manager<removebg::RemoveBgManager>(), {paths.model})));
+  return detect_subject_for_path(path, engine, app.manager<SubjectDetectManager>(),
+                                 app.manager<removebg::RemoveBgManager>(), {paths.model});
 }
 
 Result<std::vector<SubjectDetectBatchItem>> detect_subjects_batch(Call& call, const DetectBatchArgs& args) {

@@ -16,7 +16,7 @@ struct DetectBoundsArgs {
 };
 
 Result<OJson> subject_detect_capabilities(Call& call, const NoArgs& args);
-Result<OJson> detect_subject_bounds(Call& call, const DetectBoundsArgs& args);
+Result<SubjectDetection> detect_subject_bounds(Call& call, const DetectBoundsArgs& args);
 struct DetectBatchArgs {
   std::vector<PathString> paths;
   std::optional<AutoCropEngine> engine;

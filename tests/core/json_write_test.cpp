@@ -2,6 +2,7 @@
 // nulls, enumerations and tagged unions; and the TypeScript the same tables generate.
 #include <gtest/gtest.h>
 
+#include "core/json_null.h"
 #include "core/json_typescript.h"
 #include "core/json_write.h"
 
@@ -164,6 +165,7 @@ TEST(JsonWrite, TypeScriptFollowsTheFieldTables) {
       {json::typescript<std::vector<std::optional<Tint>>, Direction::Write>(), "(\"warm\" | \"cool\" | null)[]"},
       {json::typescript<std::map<std::string, std::vector<Tint>>, Direction::Write>(),
        "Record<string, (\"warm\" | \"cool\")[]>"},
+      {json::typescript<std::nullptr_t, Direction::Write>() + " " + json::write(nullptr).dump(), "null null"},
   };
   for (const auto& c : cases) EXPECT_EQ(c.generated, c.expected);
 }

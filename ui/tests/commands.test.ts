@@ -4,6 +4,8 @@ import { join } from "node:path";
 import { fakeBridge, installBridge, removeBridge } from "./bridge";
 
 type Layer = typeof import("../src/commands");
+// The record a call outside the application would send: it is refused before anything is read.
+const UNSENT = undefined as never;
 
 async function loadLayer(bridge: object | undefined): Promise<Layer> {
   vi.resetModules();
@@ -206,7 +208,7 @@ describe("browser preview mode", () => {
   test.each<[(l: Layer) => Promise<unknown>, string]>([
     [(l) => l.compressImages([]), "Compression runs in the desktop app only"],
     [(l) => l.convertImages([]), "Conversion runs in the desktop app only"],
-    [(l) => l.resizeImage({}), "Resize runs in the desktop app only"],
+    [(l) => l.resizeImage(UNSENT), "Resize runs in the desktop app only"],
     [(l) => l.detectSubjectBounds("/a"), "Subject detection runs in the desktop app only"],
     [(l) => l.rotateImages([]), "Rotate & Flip runs in the desktop app only"],
     [(l) => l.splitImages([]), "Image Split runs in the desktop app only"],
@@ -217,15 +219,15 @@ describe("browser preview mode", () => {
     [(l) => l.vectorizeCopySvg(null), "Image to SVG runs in the desktop app only"],
     [(l) => l.renameUndo(), "Batch rename runs in the desktop app only"],
     [(l) => l.watermarkImages([]), "Watermarking runs in the desktop app only"],
-    [(l) => l.whiteBgPrepare({}), "Product white-background runs in the desktop app only"],
-    [(l) => l.stitchCopyClipboard({}), "Image stitching runs in the desktop app only"],
-    [(l) => l.pipelineRun({}), "Pipeline runs in the desktop app only"],
-    [(l) => l.faceMosaicCopy({}), "Face mosaic runs in the desktop app only"],
-    [(l) => l.outlinePrepare({}), "Subject outline runs in the desktop app only"],
+    [(l) => l.whiteBgPrepare(UNSENT), "Product white-background runs in the desktop app only"],
+    [(l) => l.stitchCopyClipboard(UNSENT), "Image stitching runs in the desktop app only"],
+    [(l) => l.pipelineRun(UNSENT), "Pipeline runs in the desktop app only"],
+    [(l) => l.faceMosaicCopy(UNSENT), "Face mosaic runs in the desktop app only"],
+    [(l) => l.outlinePrepare(UNSENT), "Subject outline runs in the desktop app only"],
     [(l) => l.gifProbe("/a.gif"), "GIF editor runs in the desktop app only"],
     [(l) => l.exifCleanImages([]), "EXIF cleaner runs in the desktop app only"],
-    [(l) => l.mockupExport({}), "Screen Mockup export runs in the desktop app only"],
-    [(l) => l.mockupCopy({}), "Screen Mockup copy runs in the desktop app only"],
+    [(l) => l.mockupExport(UNSENT), "Screen Mockup export runs in the desktop app only"],
+    [(l) => l.mockupCopy(UNSENT), "Screen Mockup copy runs in the desktop app only"],
     [(l) => l.openModelsDir(), "Models folder is available in the desktop app only"],
     [(l) => l.downloadModel("m"), "Model downloads run in the desktop app only"],
     [(l) => l.deleteModel("m"), "Model management runs in the desktop app only"],
@@ -239,8 +241,8 @@ describe("browser preview mode", () => {
     expect(await layer.listImages("/d")).toEqual([]);
     expect(await layer.renameListDirEntries(["/d"])).toEqual({});
     expect(await layer.subjectDetectCapabilities()).toEqual({ visionAvailable: false, visionForegroundAvailable: false, platform: "web" });
-    expect(await layer.cutoutPredictMask({})).toEqual({ maskDataUrl: null, hasSelection: false, elapsedMs: 0 });
-    expect(await layer.outlineContourPaths({})).toEqual({ loops: [] });
+    expect(await layer.cutoutPredictMask(UNSENT)).toEqual({ maskDataUrl: null, hasSelection: false, elapsedMs: 0 });
+    expect(await layer.outlineContourPaths(UNSENT)).toEqual({ loops: [] });
     expect(await layer.mockupClearCache()).toEqual({ freedBytes: 0, removedFiles: 0, remainingBytes: 0 });
     const sync = await layer.mockupSyncCatalog(true);
     expect([sync.status, sync.error, sync.catalog.source, sync.catalog.cacheDir]).toEqual(["offlineFallback", null, "snapshot", ""]);

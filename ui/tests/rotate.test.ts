@@ -132,6 +132,7 @@ describe("output plans", () => {
       overwrite: true,
     });
     const outcome = {
+      input: "/p/a.png",
       output: "/p/a.png",
       overwritten: true,
       format: "png" as const,
@@ -140,7 +141,10 @@ describe("output plans", () => {
       height: 4,
       sourceWidth: 4,
       sourceHeight: 3,
+      bytesIn: 10,
       bytesOut: 12,
+      quality: 92,
+      lossless: false,
       elapsedMs: 5,
       warnings: [],
     };

@@ -36,14 +36,13 @@ std::string type_of(int indent) {
   return json::typescript<T, D>(indent);
 }
 
-// Only bodies answering a declared record carry types: their argument records are the ones
-// checked to have TypeScript.
+// Every body's arguments carry their type; its answer only when it is a declared record.
 template <auto Body>
 struct Describe;
 template <class A, class R, Result<R> (*Body)(Call&, const A&)>
 struct Describe<Body> {
   static constexpr CommandDescription make() {
-    if constexpr (std::is_same_v<R, OJson>) return {&shape_of<A>, nullptr, nullptr};
+    if constexpr (std::is_same_v<R, OJson>) return {&shape_of<A>, &type_of<A, json::Direction::Read>, nullptr};
     else return {&shape_of<A>, &type_of<A, json::Direction::Read>, &type_of<R, json::Direction::Write>};
   }
 };

@@ -2,38 +2,26 @@
 // rotate, split and watermark.
 import { desktop, errorText, none, refusing, sendCommand, withFallback } from "./core";
 import { builtInFonts } from "./fonts";
-import type {
-  BatchItem,
-  CompressOutcome,
-  CompressRequest,
-  ConvertOutcome,
-  ConvertRequest,
-  RotateOutcome,
-  RotateRequest,
-  SplitOutcome,
-  SplitRequest,
-  JsonObject,
-  SubjectDetectCapabilities,
-  SystemFont,
-} from "./types";
-import type { CommandAnswers } from "./generated";
+import type { AnswerOf, RequestOf, RequestsOf, SubjectDetectCapabilities, SystemFont } from "./types";
+import type { CommandAnswers, CommandArgs } from "./generated";
 
 // A tool's cancel command: whether a run was found; never waits for the batch.
-export const canceller = (name: string) => withFallback<[], boolean>(name, () => false, none);
-const batch = <R, O = JsonObject>(name: string, desktopOnly: string) =>
-  refusing<[R[]], BatchItem<O>[]>(name, desktopOnly, (requests) => ({ requests }));
+export const canceller = (name: keyof CommandArgs) => withFallback<[], boolean>(name, () => false, none);
+// A batch command: the list of requests, answered item by item.
+const batch = <C extends keyof CommandAnswers>(name: C, desktopOnly: string) =>
+  refusing<[RequestsOf<C>], AnswerOf<C>>(name, desktopOnly, (requests) => ({ requests }));
 
-export const compressImages = batch<CompressRequest, CompressOutcome>("compress_images", "Compression runs in the desktop app only");
+export const compressImages = batch("compress_images", "Compression runs in the desktop app only");
 export const cancelCompress = canceller("cancel_compress");
 
-export const convertImages = batch<ConvertRequest, ConvertOutcome>("convert_images", "Conversion runs in the desktop app only");
+export const convertImages = batch("convert_images", "Conversion runs in the desktop app only");
 export const cancelConvert = canceller("cancel_convert");
 
 const RESIZE_ONLY = "Resize runs in the desktop app only";
-export const resizeImage = refusing<[JsonObject], CommandAnswers["resize_image"]>("resize_image", RESIZE_ONLY, (request) => ({ request }));
-export const resizeImages = refusing<[JsonObject[]], CommandAnswers["resize_images"]>("resize_images", RESIZE_ONLY, (requests) => ({
-  requests,
+export const resizeImage = refusing<[RequestOf<"resize_image">], AnswerOf<"resize_image">>("resize_image", RESIZE_ONLY, (request) => ({
+  request,
 }));
+export const resizeImages = batch("resize_images", RESIZE_ONLY);
 export const cancelResize = canceller("cancel_resize");
 
 // Answers nothing for an empty path, without asking.
@@ -49,7 +37,7 @@ export const subjectDetectCapabilities = withFallback<[], SubjectDetectCapabilit
   () => ({ visionAvailable: false, visionForegroundAvailable: false, platform: "web" }),
   none,
 );
-export const detectSubjectBounds = refusing<[string, SubjectEngine?], JsonObject>(
+export const detectSubjectBounds = refusing<[string, SubjectEngine?], AnswerOf<"detect_subject_bounds">>(
   "detect_subject_bounds",
   DETECT_ONLY,
   (path, engine = "auto") => ({ path, engine }),
@@ -69,17 +57,13 @@ export function requiredModelOf(error: unknown): string | null {
   return text.startsWith(MODEL_REQUIRED_PREFIX) ? text.slice(MODEL_REQUIRED_PREFIX.length) : null;
 }
 
-export const rotateImages = batch<RotateRequest, RotateOutcome>("rotate_images", "Rotate & Flip runs in the desktop app only");
+export const rotateImages = batch("rotate_images", "Rotate & Flip runs in the desktop app only");
 export const cancelRotate = canceller("cancel_rotate");
 
-export const splitImages = batch<SplitRequest, SplitOutcome>("split_images", "Image Split runs in the desktop app only");
+export const splitImages = batch("split_images", "Image Split runs in the desktop app only");
 export const cancelSplit = canceller("cancel_split");
 
-export const watermarkImages = refusing<[JsonObject[]], CommandAnswers["watermark_images"]>(
-  "watermark_images",
-  "Watermarking runs in the desktop app only",
-  (requests) => ({ requests }),
-);
+export const watermarkImages = batch("watermark_images", "Watermarking runs in the desktop app only");
 export const cancelWatermark = canceller("cancel_watermark");
 
 // The installed font families, asked once: every caller shares the first request. An empty

@@ -6,7 +6,6 @@ import type {
   BatchItem,
   CompressOutcome,
   ConvertOutcome,
-  DetectionItem,
   RotateOutcome,
   SplitOutcome,
   JsonObject,
@@ -37,7 +36,10 @@ export const onWatermarkProgress = on<CommandAnswers["watermark_images"][number]
 );
 export const onWhiteBgProgress = on<PhaseProgress>("velmora://white-bg-progress", "white-bg progress listener failed");
 export const onPipelineProgress = on<JsonObject>("velmora://pipeline-progress", "pipeline progress listener failed");
-export const onFaceDetectProgress = on<DetectionItem>("velmora://face-detect-progress", "face-detect progress listener failed");
+export const onFaceDetectProgress = on<CommandAnswers["face_detect_batch"][number]>(
+  "velmora://face-detect-progress",
+  "face-detect progress listener failed",
+);
 // One report per finished file, in the batch's own item form (no phases).
 export const onFaceMosaicProgress = on<CommandAnswers["face_mosaic_images"][number]>(
   "velmora://face-mosaic-progress",
@@ -48,7 +50,10 @@ export const onExifInspectProgress = on<CommandAnswers["exif_inspect_images"][nu
   "velmora://exif-inspect-progress",
   "exif inspect progress listener failed",
 );
-export const onExifCleanProgress = on<BatchItem>("velmora://exif-clean-progress", "exif clean progress listener failed");
+export const onExifCleanProgress = on<CommandAnswers["exif_clean_images"][number]>(
+  "velmora://exif-clean-progress",
+  "exif clean progress listener failed",
+);
 export const onModelDownloadProgress = on<ModelDownloadProgress>(
   "velmora://model-download-progress",
   "model download progress listener failed",

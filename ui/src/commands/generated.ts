@@ -3,6 +3,79 @@
 //   build/bin/velmora-invoke --typescript > ui/src/commands/generated.ts
 
 export interface CommandArgs {
+  app_info: Record<string, never>;
+  file_meta: {
+    path: string;
+  };
+  copy_image: {
+    path: string;
+  };
+  reveal_in_finder: {
+    path: string;
+  };
+  open_external_url: {
+    url: string;
+  };
+  set_window_theme: {
+    theme: string;
+  };
+  probe_images: {
+    paths: string[];
+  };
+  get_thumbnail: {
+    path: string;
+    maxEdge?: number;
+  };
+  list_images: {
+    dir: string;
+  };
+  compress_image: {
+    request: {
+      input: string;
+      output: string;
+      format: "jpeg" | "png" | "webp" | "gif";
+      quality?: number;
+      targetBytes?: number | null;
+      keepMetadata?: boolean;
+      overwrite?: boolean;
+    };
+  };
+  compress_images: {
+    requests: {
+      input: string;
+      output: string;
+      format: "jpeg" | "png" | "webp" | "gif";
+      quality?: number;
+      targetBytes?: number | null;
+      keepMetadata?: boolean;
+      overwrite?: boolean;
+    }[];
+  };
+  cancel_compress: Record<string, never>;
+  list_convertible_images: {
+    dir: string;
+  };
+  convert_image: {
+    request: {
+      input: string;
+      output: string;
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+      background?: string | null;
+      overwrite?: boolean;
+    };
+  };
+  convert_images: {
+    requests: {
+      input: string;
+      output: string;
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+      background?: string | null;
+      overwrite?: boolean;
+    }[];
+  };
+  cancel_convert: Record<string, never>;
   resize_image: {
     request: {
       input: string;
@@ -135,9 +208,37 @@ export interface CommandArgs {
       overwrite?: boolean;
     }[];
   };
+  cancel_resize: Record<string, never>;
   crop_alpha_snap_targets: {
     path: string;
   };
+  rotate_image: {
+    request: {
+      input: string;
+      output: string;
+      rotate?: number;
+      flipH?: boolean;
+      flipV?: boolean;
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+      background?: string | null;
+      overwrite?: boolean;
+    };
+  };
+  rotate_images: {
+    requests: {
+      input: string;
+      output: string;
+      rotate?: number;
+      flipH?: boolean;
+      flipV?: boolean;
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+      background?: string | null;
+      overwrite?: boolean;
+    }[];
+  };
+  cancel_rotate: Record<string, never>;
   watermark_image: {
     request: {
       input: string;
@@ -190,6 +291,20 @@ export interface CommandArgs {
       overwrite?: boolean;
     }[];
   };
+  cancel_watermark: Record<string, never>;
+  list_system_fonts: Record<string, never>;
+  list_models: Record<string, never>;
+  models_dir: Record<string, never>;
+  open_models_dir: Record<string, never>;
+  download_model: {
+    modelId: string;
+  };
+  cancel_model_download: {
+    modelId: string;
+  };
+  delete_model: {
+    modelId: string;
+  };
   remove_bg_images: {
     requests: {
       input: string;
@@ -198,6 +313,7 @@ export interface CommandArgs {
       modelId?: string | null;
     }[];
   };
+  cancel_remove_bg: Record<string, never>;
   white_bg_prepare: {
     request: {
       input: string;
@@ -226,6 +342,8 @@ export interface CommandArgs {
       cutoutModelId?: string | null;
     }[];
   };
+  cancel_white_bg: Record<string, never>;
+  white_bg_clear_preview: Record<string, never>;
   outline_prepare: {
     request: {
       input: string;
@@ -294,10 +412,66 @@ export interface CommandArgs {
       modelId?: string | null;
     }[];
   };
+  outline_copy: {
+    request: {
+      input: string;
+      config?: {
+        autoCutout?: boolean;
+        denoise?: boolean;
+        smoothness?: number;
+        style?: "solid" | "double" | "dashed" | "glow";
+        widthRatio?: number;
+        color?: string;
+        gapRatio?: number;
+        featherRatio?: number;
+        outerWidthRatio?: number;
+        outerColor?: string;
+        dashBaseWidthRatio?: number;
+        dashBaseColor?: string;
+        dashOffsetRatio?: number;
+        dashStrokeRatio?: number;
+        dashLengthRatio?: number;
+        dashGapRatio?: number;
+        dashColor?: string;
+        glowRadiusRatio?: number;
+        glowIntensity?: number;
+        glowCoreEdge?: boolean;
+        shadow?: {
+          enabled?: boolean;
+          angleDeg?: number;
+          distanceRatio?: number;
+          blurRatio?: number;
+          opacity?: number;
+          color?: string;
+        };
+        offset?: {
+          enabled?: boolean;
+          offsetXRatio?: number;
+          offsetYRatio?: number;
+          color?: string;
+        };
+        canvasMode?: "autoPad" | "keepOriginal";
+        extraPaddingRatio?: number;
+        backgroundMode?: "transparent" | "solid";
+        backgroundColor?: string;
+      };
+      modelId?: string | null;
+    };
+  };
+  cancel_outline: Record<string, never>;
+  outline_clear_preview: {
+    paths?: string[] | null;
+  };
+  subject_detect_capabilities: Record<string, never>;
+  detect_subject_bounds: {
+    path: string;
+    engine?: "auto" | "birefnet" | null;
+  };
   detect_subjects_batch: {
     paths: string[];
     engine?: "auto" | "birefnet" | null;
   };
+  cancel_detect_subjects: Record<string, never>;
   cutout_load_image: {
     path: string;
   };
@@ -408,6 +582,44 @@ export interface CommandArgs {
       overwrite?: boolean;
     };
   };
+  cutout_copy: {
+    request: {
+      sessionId: string;
+      regions?: {
+        id: string;
+        points?: {
+          x: number;
+          y: number;
+          label: number;
+        }[];
+        bbox?: {
+          x1: number;
+          y1: number;
+          x2: number;
+          y2: number;
+        } | null;
+        maskLevel?: "auto" | "small" | "medium" | "large";
+      }[];
+      invert?: boolean;
+      strokes?: {
+        mode: "keep" | "erase" | "edge";
+        radius: number;
+        hardness?: number;
+        points: [number, number][];
+      }[];
+      refineEdges?: boolean;
+      edgeWidth?: "narrow" | "standard" | "wide";
+      decontaminate?: boolean;
+      format: "jpeg" | "png" | "webp";
+      background?: string | null;
+      quality?: number;
+      output: string;
+      overwrite?: boolean;
+    };
+  };
+  cutout_close_session: {
+    sessionId?: string | null;
+  };
   eraser_load_image: {
     path: string;
   };
@@ -439,6 +651,12 @@ export interface CommandArgs {
       overwrite?: boolean;
     };
   };
+  eraser_copy: {
+    sessionId: string;
+  };
+  eraser_close_session: {
+    sessionId?: string | null;
+  };
   upscale_images: {
     requests: {
       input: string;
@@ -451,6 +669,7 @@ export interface CommandArgs {
       modelId?: string | null;
     }[];
   };
+  cancel_upscale: Record<string, never>;
   face_detect_image: {
     path: string;
     highRecall?: boolean | null;
@@ -459,6 +678,7 @@ export interface CommandArgs {
     paths: string[];
     highRecall?: boolean | null;
   };
+  cancel_face_detect: Record<string, never>;
   face_mosaic_images: {
     requests: {
       input: string;
@@ -494,6 +714,37 @@ export interface CommandArgs {
       overwrite?: boolean;
     }[];
   };
+  face_mosaic_copy: {
+    request: {
+      input: string;
+      globalStyle?: {
+        style?: "mosaic" | "blur" | "solid" | "sticker";
+        shape?: "ellipse" | "roundedRect" | "rect";
+        intensity?: number;
+        adaptiveScale?: boolean;
+        paddingRatio?: number;
+        featherRatio?: number;
+        color?: string;
+        stickerId?: string;
+        customStickerPath?: string | null;
+        followFaceRoll?: boolean;
+        minConfidence?: number;
+        highRecall?: boolean;
+      };
+      regions?: {
+        x: number;
+        y: number;
+        width: number;
+        height: number;
+        rollDeg?: number;
+        shape?: "ellipse" | "roundedRect" | "rect" | null;
+        style?: "mosaic" | "blur" | "solid" | "sticker" | null;
+        stickerId?: string | null;
+        customStickerPath?: string | null;
+      }[] | null;
+    };
+  };
+  cancel_face_mosaic: Record<string, never>;
   vectorize_preview: {
     request: {
       input: string;
@@ -534,6 +785,26 @@ export interface CommandArgs {
       overwrite?: boolean;
     };
   };
+  vectorize_copy_svg: {
+    request?: {
+      input: string;
+      options?: {
+        colorMode?: "color" | "binary";
+        curveMode?: "spline" | "polygon" | "pixel";
+        hierarchical?: "stacked" | "cutout";
+        filterSpeckle?: number;
+        colorPrecision?: number;
+        layerDifference?: number;
+        cornerThreshold?: number;
+        pathPrecision?: number;
+        binaryThreshold?: number;
+        invert?: boolean;
+        removeBackground?: boolean;
+        maxDimension?: number;
+      } | null;
+    } | null;
+  };
+  vectorize_clear_preview: Record<string, never>;
   rename_scan_paths: {
     paths: string[];
     recursive: boolean;
@@ -558,6 +829,7 @@ export interface CommandArgs {
   exif_inspect_images: {
     paths: string[];
   };
+  cancel_exif_inspect: Record<string, never>;
   exif_clean_image: {
     request: {
       input: string;
@@ -579,6 +851,10 @@ export interface CommandArgs {
       overwrite?: boolean;
       heicWindowsPolicy?: "convertToJpeg" | "skip";
     }[];
+  };
+  cancel_exif_clean: Record<string, never>;
+  gif_probe: {
+    path: string;
   };
   gif_preview: {
     input: string;
@@ -746,6 +1022,47 @@ export interface CommandArgs {
       };
     };
   };
+  cancel_gif: Record<string, never>;
+  gif_clear_preview: Record<string, never>;
+  split_image: {
+    request: {
+      input: string;
+      mode: {
+        kind: "grid";
+        rows: number;
+        cols: number;
+      } | {
+        kind: "fixedSize";
+        tileWidth?: number | null;
+        tileHeight?: number | null;
+      };
+      format: "original" | "png" | "jpeg" | "webp";
+      quality?: number;
+      background?: string | null;
+      saveMode: "original" | "subfolder" | "custom";
+      outputDir?: string | null;
+    };
+  };
+  split_images: {
+    requests: {
+      input: string;
+      mode: {
+        kind: "grid";
+        rows: number;
+        cols: number;
+      } | {
+        kind: "fixedSize";
+        tileWidth?: number | null;
+        tileHeight?: number | null;
+      };
+      format: "original" | "png" | "jpeg" | "webp";
+      quality?: number;
+      background?: string | null;
+      saveMode: "original" | "subfolder" | "custom";
+      outputDir?: string | null;
+    }[];
+  };
+  cancel_split: Record<string, never>;
   stitch_images: {
     request: {
       output: string;
@@ -794,6 +1111,221 @@ export interface CommandArgs {
         flipH?: boolean;
         flipV?: boolean;
       }[];
+    };
+  };
+  mockup_get_catalog: Record<string, never>;
+  mockup_sync_catalog: {
+    force?: boolean | null;
+  };
+  mockup_ensure_device_assets: {
+    deviceId: string;
+    variantId: string;
+    includeThumbOnly?: boolean | null;
+  };
+  mockup_clear_cache: {
+    unusedOnly?: boolean | null;
+  };
+  mockup_open_cache_dir: Record<string, never>;
+  mockup_export: {
+    request: {
+      input: string;
+      output: string;
+      overwrite?: boolean;
+      config: {
+        device: {
+          kind: "raster";
+          deviceId: string;
+          variantId: string;
+          rotated?: boolean;
+        } | {
+          kind: "procedural";
+          shell: "safari-light" | "safari-dark" | "chrome-light" | "chrome-dark" | "minimal-light" | "minimal-dark" | "card-plain";
+          addressBarText?: string;
+          cornerRadius?: number;
+          showBorder?: boolean;
+        };
+        screenFit?: "cover" | "contain" | "window" | "stretch";
+        containFillColor?: string;
+        screenPanX?: number;
+        screenPanY?: number;
+        screenWindowScale?: number;
+        screenAvoidNotch?: boolean;
+        screenWindowRadius?: number;
+        screenWindowShadow?: boolean;
+        screenBgSource?: "matchCanvas" | "custom";
+        screenBackground?: {
+          mode?: "transparent" | "solid" | "gradient" | "image";
+          presetId?: string | null;
+          solidColor?: string;
+          gradientFrom?: string;
+          gradientTo?: string;
+          gradientAngleDeg?: number;
+          imagePath?: string | null;
+          imageBlur?: number;
+        };
+        canvasPreset?: "16:9" | "9:16" | "3:2" | "2:3" | "4:3" | "3:4" | "5:4" | "4:5" | "1:1";
+        exportScale?: number;
+        deviceScale?: number;
+        offsetX?: number;
+        offsetY?: number;
+        rotationDeg?: number;
+        background?: {
+          mode?: "transparent" | "solid" | "gradient" | "image";
+          presetId?: string | null;
+          solidColor?: string;
+          gradientFrom?: string;
+          gradientTo?: string;
+          gradientAngleDeg?: number;
+          imagePath?: string | null;
+          imageBlur?: number;
+        };
+        shadow?: {
+          preset?: "none" | "soft" | "floating" | "dramatic";
+          opacity?: number;
+          blurRatio?: number;
+          offsetYRatio?: number;
+        };
+      };
+      slots?: {
+        input: string;
+        device: {
+          kind: "raster";
+          deviceId: string;
+          variantId: string;
+          rotated?: boolean;
+        } | {
+          kind: "procedural";
+          shell: "safari-light" | "safari-dark" | "chrome-light" | "chrome-dark" | "minimal-light" | "minimal-dark" | "card-plain";
+          addressBarText?: string;
+          cornerRadius?: number;
+          showBorder?: boolean;
+        };
+        screenFit?: "cover" | "contain" | "window" | "stretch";
+        containFillColor?: string;
+        screenPanX?: number;
+        screenPanY?: number;
+        screenWindowScale?: number;
+        screenAvoidNotch?: boolean;
+        screenWindowRadius?: number;
+        screenWindowShadow?: boolean;
+        screenBgSource?: "matchCanvas" | "custom";
+        screenBackground?: {
+          mode?: "transparent" | "solid" | "gradient" | "image";
+          presetId?: string | null;
+          solidColor?: string;
+          gradientFrom?: string;
+          gradientTo?: string;
+          gradientAngleDeg?: number;
+          imagePath?: string | null;
+          imageBlur?: number;
+        };
+        deviceScale?: number;
+        offsetX?: number;
+        offsetY?: number;
+        rotationDeg?: number;
+        zIndex?: number;
+      }[] | null;
+      format: "jpeg" | "png" | "webp";
+      quality?: number;
+    };
+  };
+  mockup_copy: {
+    request: {
+      input: string;
+      config: {
+        device: {
+          kind: "raster";
+          deviceId: string;
+          variantId: string;
+          rotated?: boolean;
+        } | {
+          kind: "procedural";
+          shell: "safari-light" | "safari-dark" | "chrome-light" | "chrome-dark" | "minimal-light" | "minimal-dark" | "card-plain";
+          addressBarText?: string;
+          cornerRadius?: number;
+          showBorder?: boolean;
+        };
+        screenFit?: "cover" | "contain" | "window" | "stretch";
+        containFillColor?: string;
+        screenPanX?: number;
+        screenPanY?: number;
+        screenWindowScale?: number;
+        screenAvoidNotch?: boolean;
+        screenWindowRadius?: number;
+        screenWindowShadow?: boolean;
+        screenBgSource?: "matchCanvas" | "custom";
+        screenBackground?: {
+          mode?: "transparent" | "solid" | "gradient" | "image";
+          presetId?: string | null;
+          solidColor?: string;
+          gradientFrom?: string;
+          gradientTo?: string;
+          gradientAngleDeg?: number;
+          imagePath?: string | null;
+          imageBlur?: number;
+        };
+        canvasPreset?: "16:9" | "9:16" | "3:2" | "2:3" | "4:3" | "3:4" | "5:4" | "4:5" | "1:1";
+        exportScale?: number;
+        deviceScale?: number;
+        offsetX?: number;
+        offsetY?: number;
+        rotationDeg?: number;
+        background?: {
+          mode?: "transparent" | "solid" | "gradient" | "image";
+          presetId?: string | null;
+          solidColor?: string;
+          gradientFrom?: string;
+          gradientTo?: string;
+          gradientAngleDeg?: number;
+          imagePath?: string | null;
+          imageBlur?: number;
+        };
+        shadow?: {
+          preset?: "none" | "soft" | "floating" | "dramatic";
+          opacity?: number;
+          blurRatio?: number;
+          offsetYRatio?: number;
+        };
+      };
+      slots?: {
+        input: string;
+        device: {
+          kind: "raster";
+          deviceId: string;
+          variantId: string;
+          rotated?: boolean;
+        } | {
+          kind: "procedural";
+          shell: "safari-light" | "safari-dark" | "chrome-light" | "chrome-dark" | "minimal-light" | "minimal-dark" | "card-plain";
+          addressBarText?: string;
+          cornerRadius?: number;
+          showBorder?: boolean;
+        };
+        screenFit?: "cover" | "contain" | "window" | "stretch";
+        containFillColor?: string;
+        screenPanX?: number;
+        screenPanY?: number;
+        screenWindowScale?: number;
+        screenAvoidNotch?: boolean;
+        screenWindowRadius?: number;
+        screenWindowShadow?: boolean;
+        screenBgSource?: "matchCanvas" | "custom";
+        screenBackground?: {
+          mode?: "transparent" | "solid" | "gradient" | "image";
+          presetId?: string | null;
+          solidColor?: string;
+          gradientFrom?: string;
+          gradientTo?: string;
+          gradientAngleDeg?: number;
+          imagePath?: string | null;
+          imageBlur?: number;
+        };
+        deviceScale?: number;
+        offsetX?: number;
+        offsetY?: number;
+        rotationDeg?: number;
+        zIndex?: number;
+      }[] | null;
     };
   };
   pipeline_run: {
@@ -923,9 +1455,140 @@ export interface CommandArgs {
       };
     };
   };
+  cancel_pipeline: Record<string, never>;
 }
 
 export interface CommandAnswers {
+  app_info: {
+    name: string;
+    version: string;
+    os: string;
+    arch: string;
+    webkitgtkVersion: string;
+  };
+  file_meta: {
+    name: string;
+    sizeBytes: number;
+    modifiedMs: number | null;
+  };
+  copy_image: null;
+  reveal_in_finder: null;
+  open_external_url: null;
+  set_window_theme: null;
+  probe_images: {
+    path: string;
+    name: string;
+    sizeBytes: number;
+    width: number;
+    height: number;
+    format: "jpeg" | "png" | "webp" | "heic" | "tiff" | null;
+    pages: number;
+    bitDepth: number;
+    hasAlpha: boolean;
+    error: string | null;
+  }[];
+  get_thumbnail: string;
+  list_images: {
+    path: string;
+    name: string;
+    sizeBytes: number;
+    width: number;
+    height: number;
+    format: "jpeg" | "png" | "webp" | "gif";
+    error?: string;
+  }[];
+  compress_image: {
+    input: string;
+    output: string;
+    format: "jpeg" | "png" | "webp" | "gif";
+    bytesIn: number;
+    bytesOut: number;
+    width: number;
+    height: number;
+    quality: number | null;
+    paletteSize: number | null;
+    lossless: boolean;
+    elapsedMs: number;
+    warnings: string[];
+  };
+  compress_images: {
+    index: number;
+    input: string;
+    outcome: {
+      input: string;
+      output: string;
+      format: "jpeg" | "png" | "webp" | "gif";
+      bytesIn: number;
+      bytesOut: number;
+      width: number;
+      height: number;
+      quality: number | null;
+      paletteSize: number | null;
+      lossless: boolean;
+      elapsedMs: number;
+      warnings: string[];
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
+  cancel_compress: boolean;
+  list_convertible_images: {
+    path: string;
+    name: string;
+    sizeBytes: number;
+    width: number;
+    height: number;
+    format: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    pages: number;
+    bitDepth: number;
+    hasAlpha: boolean;
+    error?: string;
+  }[];
+  convert_image: {
+    input: string;
+    output: string;
+    sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    format: "jpeg" | "png" | "webp";
+    bytesIn: number;
+    bytesOut: number;
+    width: number;
+    height: number;
+    quality: number | null;
+    lossless: boolean;
+    pages: number;
+    bitDepth: number;
+    elapsedMs: number;
+    warnings: {
+      code: "alphaFlattened" | "multiPage" | "bitDepth";
+      detail?: string;
+    }[];
+  };
+  convert_images: {
+    index: number;
+    input: string;
+    outcome: {
+      input: string;
+      output: string;
+      sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      format: "jpeg" | "png" | "webp";
+      bytesIn: number;
+      bytesOut: number;
+      width: number;
+      height: number;
+      quality: number | null;
+      lossless: boolean;
+      pages: number;
+      bitDepth: number;
+      elapsedMs: number;
+      warnings: {
+        code: "alphaFlattened" | "multiPage" | "bitDepth";
+        detail?: string;
+      }[];
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
+  cancel_convert: boolean;
   resize_image: {
     input: string;
     output: string;
@@ -987,6 +1650,53 @@ export interface CommandAnswers {
       height: number;
     }[];
   };
+  rotate_image: {
+    input: string;
+    output: string;
+    overwritten: boolean;
+    sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    format: "jpeg" | "png" | "webp";
+    bytesIn: number;
+    bytesOut: number;
+    sourceWidth: number;
+    sourceHeight: number;
+    width: number;
+    height: number;
+    quality: number | null;
+    lossless: boolean;
+    elapsedMs: number;
+    warnings: {
+      code: "alphaFlattened" | "multiPage" | "bitDepth";
+      detail?: string;
+    }[];
+  };
+  rotate_images: {
+    index: number;
+    input: string;
+    outcome: {
+      input: string;
+      output: string;
+      overwritten: boolean;
+      sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      format: "jpeg" | "png" | "webp";
+      bytesIn: number;
+      bytesOut: number;
+      sourceWidth: number;
+      sourceHeight: number;
+      width: number;
+      height: number;
+      quality: number | null;
+      lossless: boolean;
+      elapsedMs: number;
+      warnings: {
+        code: "alphaFlattened" | "multiPage" | "bitDepth";
+        detail?: string;
+      }[];
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
+  cancel_rotate: boolean;
   watermark_image: {
     input: string;
     output: string;
@@ -1027,6 +1737,63 @@ export interface CommandAnswers {
     error: string | null;
     cancelled: boolean;
   }[];
+  list_models: {
+    id: string;
+    toolId: string;
+    bundleId: string | null;
+    bundleName: string | null;
+    name: string;
+    fileName: string;
+    url: string;
+    sizeBytes: number;
+    sha256: string | null;
+    required: boolean;
+    license: string | null;
+    author: string | null;
+    installed: boolean;
+    installedBytes: number | null;
+    localPath: string | null;
+    downloading: boolean;
+  }[];
+  models_dir: string;
+  open_models_dir: string;
+  download_model: {
+    id: string;
+    toolId: string;
+    bundleId: string | null;
+    bundleName: string | null;
+    name: string;
+    fileName: string;
+    url: string;
+    sizeBytes: number;
+    sha256: string | null;
+    required: boolean;
+    license: string | null;
+    author: string | null;
+    installed: boolean;
+    installedBytes: number | null;
+    localPath: string | null;
+    downloading: boolean;
+  };
+  cancel_model_download: boolean;
+  delete_model: {
+    id: string;
+    toolId: string;
+    bundleId: string | null;
+    bundleName: string | null;
+    name: string;
+    fileName: string;
+    url: string;
+    sizeBytes: number;
+    sha256: string | null;
+    required: boolean;
+    license: string | null;
+    author: string | null;
+    installed: boolean;
+    installedBytes: number | null;
+    localPath: string | null;
+    downloading: boolean;
+  };
   remove_bg_images: {
     index: number;
     input: string;
@@ -1128,6 +1895,31 @@ export interface CommandAnswers {
     error: string | null;
     cancelled: boolean;
   }[];
+  detect_subject_bounds: {
+    path: string;
+    width: number;
+    height: number;
+    subject: {
+      x: number;
+      y: number;
+      width: number;
+      height: number;
+    };
+    centroid: {
+      x: number;
+      y: number;
+    };
+    faces: {
+      x: number;
+      y: number;
+      width: number;
+      height: number;
+    }[];
+    source: "alpha" | "visionForeground" | "visionSaliency" | "birefnet" | "fallbackCenter";
+    confidence: number;
+    elapsedMs: number;
+    cached: boolean;
+  };
   detect_subjects_batch: {
     index: number;
     path: string;
@@ -1674,6 +2466,57 @@ export interface CommandAnswers {
     firstFile: string;
     elapsedMs: number;
   };
+  split_image: {
+    input: string;
+    outputDir: string;
+    firstOutput: string;
+    outputs: string[];
+    sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    format: "jpeg" | "png" | "webp";
+    sourceWidth: number;
+    sourceHeight: number;
+    rows: number;
+    cols: number;
+    tileCount: number;
+    bytesIn: number;
+    bytesOut: number;
+    quality: number | null;
+    lossless: boolean;
+    elapsedMs: number;
+    warnings: {
+      code: "multiPage" | "bitDepth" | "alphaFlattened";
+      detail?: string;
+    }[];
+  };
+  split_images: {
+    index: number;
+    input: string;
+    outcome: {
+      input: string;
+      outputDir: string;
+      firstOutput: string;
+      outputs: string[];
+      sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+      format: "jpeg" | "png" | "webp";
+      sourceWidth: number;
+      sourceHeight: number;
+      rows: number;
+      cols: number;
+      tileCount: number;
+      bytesIn: number;
+      bytesOut: number;
+      quality: number | null;
+      lossless: boolean;
+      elapsedMs: number;
+      warnings: {
+        code: "multiPage" | "bitDepth" | "alphaFlattened";
+        detail?: string;
+      }[];
+    } | null;
+    error: string | null;
+    cancelled: boolean;
+  }[];
+  cancel_split: boolean;
   stitch_images: {
     output: string;
     format: "jpeg" | "png" | "webp";
@@ -1695,6 +2538,173 @@ export interface CommandAnswers {
     slotCount: number;
     elapsedMs: number;
   };
+  mockup_get_catalog: {
+    manifest: {
+      schemaVersion: number;
+      manifestVersion: string;
+      updatedAt: string;
+      assetsBaseUrl: string;
+      categories: {
+        id: string;
+        sortOrder: number;
+      }[];
+      devices: {
+        id: string;
+        category: string;
+        brand: string;
+        displayName: string;
+        releaseYear: number | null;
+        sortOrder: number;
+        featured: boolean;
+        rotatable: boolean | null;
+        minAppVersion: string | null;
+        variants: {
+          id: string;
+          displayName: string;
+          orientation: string;
+          hexColor: string;
+          frameSize: {
+            width: number;
+            height: number;
+          };
+          screen: {
+            x: number;
+            y: number;
+            width: number;
+            height: number;
+          };
+          safeInsets: {
+            top: number;
+            right: number;
+            bottom: number;
+            left: number;
+          } | null;
+          frame: {
+            file: string;
+            sha256: string;
+            sizeBytes: number;
+          };
+          mask: {
+            file: string;
+            sha256: string;
+            sizeBytes: number;
+          };
+          thumb: {
+            file: string;
+            sha256: string;
+            sizeBytes: number;
+          };
+          builtinFallback: boolean;
+        }[];
+      }[];
+    };
+    source: string;
+    lastCheckedAtMs: number | null;
+    lastUpdatedAtMs: number | null;
+    cachedVariantKeys: string[];
+    cachedThumbKeys: string[];
+    cacheBytes: number;
+    cacheDir: string;
+  };
+  mockup_sync_catalog: {
+    status: string;
+    manifestVersion: string;
+    error: string | null;
+    catalog: {
+      manifest: {
+        schemaVersion: number;
+        manifestVersion: string;
+        updatedAt: string;
+        assetsBaseUrl: string;
+        categories: {
+          id: string;
+          sortOrder: number;
+        }[];
+        devices: {
+          id: string;
+          category: string;
+          brand: string;
+          displayName: string;
+          releaseYear: number | null;
+          sortOrder: number;
+          featured: boolean;
+          rotatable: boolean | null;
+          minAppVersion: string | null;
+          variants: {
+            id: string;
+            displayName: string;
+            orientation: string;
+            hexColor: string;
+            frameSize: {
+              width: number;
+              height: number;
+            };
+            screen: {
+              x: number;
+              y: number;
+              width: number;
+              height: number;
+            };
+            safeInsets: {
+              top: number;
+              right: number;
+              bottom: number;
+              left: number;
+            } | null;
+            frame: {
+              file: string;
+              sha256: string;
+              sizeBytes: number;
+            };
+            mask: {
+              file: string;
+              sha256: string;
+              sizeBytes: number;
+            };
+            thumb: {
+              file: string;
+              sha256: string;
+              sizeBytes: number;
+            };
+            builtinFallback: boolean;
+          }[];
+        }[];
+      };
+      source: string;
+      lastCheckedAtMs: number | null;
+      lastUpdatedAtMs: number | null;
+      cachedVariantKeys: string[];
+      cachedThumbKeys: string[];
+      cacheBytes: number;
+      cacheDir: string;
+    };
+  };
+  mockup_ensure_device_assets: {
+    deviceId: string;
+    variantId: string;
+    framePath: string | null;
+    maskPath: string | null;
+    thumbPath: string | null;
+    cached: boolean;
+  };
+  mockup_clear_cache: {
+    freedBytes: number;
+    removedFiles: number;
+    remainingBytes: number;
+  };
+  mockup_open_cache_dir: string;
+  mockup_export: {
+    input: string;
+    output: string;
+    sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
+    outputFormat: "jpeg" | "png" | "webp";
+    width: number;
+    height: number;
+    bytesIn: number;
+    bytesOut: number;
+    elapsedMs: number;
+  };
+  mockup_copy: null;
   pipeline_run: {
     index: number;
     input: string;

@@ -1,6 +1,6 @@
 // The device-frame catalog, its cache, and mockup export.
 import { none, refusing, withFallback } from "./core";
-import type { JsonObject, MockupAssetPaths, MockupCacheClearResult, MockupCatalog, MockupSyncResponse } from "./types";
+import type { AnswerOf, MockupAssetPaths, MockupCacheClearResult, MockupCatalog, MockupSyncResponse, RequestOf } from "./types";
 
 // What a plain browser gets: the interface's own snapshot, nothing cached.
 async function snapshotCatalog(): Promise<MockupCatalog> {
@@ -36,12 +36,16 @@ export const mockupClearCache = withFallback<[boolean?], MockupCacheClearResult>
   () => ({ freedBytes: 0, removedFiles: 0, remainingBytes: 0 }),
   (unusedOnly = false) => ({ unusedOnly }),
 );
-export const mockupOpenCacheDir = withFallback<[], string>("mockup_open_cache_dir", () => "", none);
-export const mockupExport = refusing<[JsonObject], JsonObject>(
+export const mockupOpenCacheDir = withFallback<[], AnswerOf<"mockup_open_cache_dir">>("mockup_open_cache_dir", () => "", none);
+export const mockupExport = refusing<[RequestOf<"mockup_export">], AnswerOf<"mockup_export">>(
   "mockup_export",
   "Screen Mockup export runs in the desktop app only",
   (request) => ({ request }),
 );
-export const mockupCopy = refusing<[JsonObject], null>("mockup_copy", "Screen Mockup copy runs in the desktop app only", (request) => ({
-  request,
-}));
+export const mockupCopy = refusing<[RequestOf<"mockup_copy">], AnswerOf<"mockup_copy">>(
+  "mockup_copy",
+  "Screen Mockup copy runs in the desktop app only",
+  (request) => ({
+    request,
+  }),
+);

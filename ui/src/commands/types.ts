@@ -1,50 +1,46 @@
-// What the commands answer and what their events carry. Requests are the plain records each
-// tool's workspace builds; this layer passes them on untouched, so a tool's own records stay
-// with its workspace and only the shapes the shell reads are spelled out here.
+// What the commands take and answer, named from the types generated from the back end's records
+// (./generated.ts), and the shapes of what their events carry and of the few answers the back
+// end does not declare.
+import type { CommandAnswers, CommandArgs } from "./generated";
+
+// A command's answer and arguments, as the back end's records declare them.
+export type AnswerOf<C extends keyof CommandAnswers> = CommandAnswers[C];
+export type ArgsOf<C extends keyof CommandArgs> = CommandArgs[C];
+type Item<L> = L extends readonly (infer I)[] ? I : never;
+// The record of a command that takes one `request`, and the records of one taking `requests`.
+export type RequestOf<C extends keyof CommandArgs> = CommandArgs[C] extends { request?: infer R } ? Exclude<R, undefined> : never;
+export type RequestsOf<C extends keyof CommandArgs> = CommandArgs[C] extends { requests: infer R } ? R : never;
+export type BatchRequestOf<C extends keyof CommandArgs> = Item<RequestsOf<C>>;
+
+export type AppInfo = AnswerOf<"app_info">;
+export type FileMeta = AnswerOf<"file_meta">;
+export type ImageEntry = Item<AnswerOf<"list_images">>;
+export type ConvertibleImageEntry = Item<AnswerOf<"list_convertible_images">>;
+export type ImageProbe = Item<AnswerOf<"probe_images">>;
+export type ModelStatus = Item<AnswerOf<"list_models">>;
+
+export type CompressRequest = Item<ArgsOf<"compress_images">["requests"]>;
+export type CompressOutcome = AnswerOf<"compress_image">;
+export type ConvertRequest = Item<ArgsOf<"convert_images">["requests"]>;
+export type ConvertOutcome = AnswerOf<"convert_image">;
+// What a re-encoding tool changed or dropped: "alphaFlattened", "multiPage", "bitDepth".
+export type OutputWarning = Item<ConvertOutcome["warnings"]>;
+export type RotateRequest = Item<ArgsOf<"rotate_images">["requests"]>;
+export type RotateOutcome = AnswerOf<"rotate_image">;
+// One image of a split batch: its cut rule, the tiles' format and where they go.
+export type SplitRequest = Item<ArgsOf<"split_images">["requests"]>;
+export type SplitMode = SplitRequest["mode"];
+export type SplitOutcome = AnswerOf<"split_image">;
+
+export type MockupCatalog = AnswerOf<"mockup_get_catalog">;
+export type MockupManifest = MockupCatalog["manifest"];
+export type MockupSyncResponse = AnswerOf<"mockup_sync_catalog">;
+export type MockupAssetPaths = AnswerOf<"mockup_ensure_device_assets">;
+export type MockupCacheClearResult = AnswerOf<"mockup_clear_cache">;
 
 export type JsonObject = Record<string, unknown>;
 
-export interface AppInfo {
-  name: string;
-  version: string;
-  os: string;
-  arch: string;
-}
-
 export type ThemeChoice = "light" | "dark" | "system";
-
-export interface FileMeta {
-  name: string;
-  sizeBytes: number;
-  modifiedMs: number;
-}
-
-export interface ImageEntry {
-  path: string;
-  name: string;
-  sizeBytes: number;
-  width: number;
-  height: number;
-  format: string;
-}
-
-export interface ConvertibleImageEntry extends ImageEntry {
-  pages: number;
-  hasAlpha: boolean;
-}
-
-export interface ImageProbe {
-  path: string;
-  name: string;
-  sizeBytes: number;
-  width: number;
-  height: number;
-  format: string | null;
-  pages: number;
-  bitDepth: number;
-  hasAlpha: boolean;
-  error: string | null;
-}
 
 // One item of a batch answer, and of the batch tools' progress events.
 export interface BatchItem<Outcome = JsonObject> {
@@ -77,25 +73,6 @@ export interface DetectionItem<Detection = JsonObject> {
   cancelled: boolean;
 }
 
-export interface ModelStatus {
-  id: string;
-  toolId: string;
-  bundleId: string | null;
-  bundleName: string | null;
-  name: string;
-  fileName: string;
-  url: string;
-  sizeBytes: number;
-  sha256: string | null;
-  required: boolean;
-  license: string | null;
-  author: string | null;
-  installed: boolean;
-  installedBytes: number | null;
-  localPath: string | null;
-  downloading: boolean;
-}
-
 export interface ModelDownloadProgress {
   modelId: string;
   downloadedBytes: number;
@@ -103,92 +80,6 @@ export interface ModelDownloadProgress {
   percent: number;
   phase: "downloading" | "verifying" | "done" | "cancelled" | "error";
   error: string | null;
-}
-
-export interface CompressRequest {
-  input: string;
-  output: string;
-  format: "jpeg" | "png" | "webp" | "gif";
-  quality: number;
-  overwrite: boolean;
-}
-
-export interface CompressOutcome {
-  output: string;
-  bytesOut: number;
-  elapsedMs: number;
-  [field: string]: unknown;
-}
-
-// What a re-encoding tool changed or dropped: "alphaFlattened", "multiPage", "bitDepth", ...
-export interface OutputWarning {
-  code: string;
-  detail?: string;
-}
-
-export interface ConvertRequest {
-  input: string;
-  output: string;
-  format: "jpeg" | "png" | "webp";
-  quality: number;
-  background?: string;
-  overwrite: boolean;
-}
-
-export interface ConvertOutcome {
-  output: string;
-  sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
-  format: "jpeg" | "png" | "webp";
-  width: number;
-  height: number;
-  bytesOut: number;
-  elapsedMs: number;
-  warnings: OutputWarning[];
-  [field: string]: unknown;
-}
-
-export interface RotateRequest {
-  input: string;
-  output: string;
-  rotate: number;
-  flipH: boolean;
-  flipV: boolean;
-  format: "jpeg" | "png" | "webp";
-  quality: number;
-  background?: string;
-  overwrite: boolean;
-}
-
-export interface RotateOutcome extends ConvertOutcome {
-  overwritten: boolean;
-  sourceWidth: number;
-  sourceHeight: number;
-}
-
-// One image of a split batch: its cut rule, the tiles' format and where they go.
-export type SplitMode =
-  { kind: "grid"; rows: number; cols: number } | { kind: "fixedSize"; tileWidth: number | null; tileHeight: number | null };
-
-export interface SplitRequest {
-  input: string;
-  mode: SplitMode;
-  format: "original" | "jpeg" | "png" | "webp";
-  quality: number;
-  background: string;
-  saveMode: "original" | "subfolder" | "custom";
-  outputDir: string | null;
-}
-
-export interface SplitOutcome {
-  outputDir: string;
-  firstOutput: string;
-  outputs: string[];
-  rows: number;
-  cols: number;
-  tileCount: number;
-  bytesOut: number;
-  elapsedMs: number;
-  warnings: OutputWarning[];
 }
 
 export interface SystemFont {
@@ -204,59 +95,7 @@ export interface SubjectDetectCapabilities {
   platform: string;
 }
 
-export interface MaskPreview {
-  maskDataUrl: string | null;
-  hasSelection: boolean;
-  elapsedMs: number;
-}
-
-export interface ContourPaths {
-  loops: unknown[];
-  [field: string]: unknown;
-}
-
-export interface MockupManifest {
-  schemaVersion: number;
-  manifestVersion: string;
-  updatedAt: string;
-  assetsBaseUrl: string;
-  categories: JsonObject[];
-  devices: JsonObject[];
-  [field: string]: unknown;
-}
-
-export interface MockupCatalog {
-  manifest: MockupManifest;
-  source: "cached" | "snapshot";
-  lastCheckedAtMs: number | null;
-  lastUpdatedAtMs: number | null;
-  cachedVariantKeys: string[];
-  cachedThumbKeys: string[];
-  cacheBytes: number;
-  cacheDir: string;
-}
-
-export interface MockupSyncResponse {
-  status: "updated" | "notModified" | "skippedTtl" | "offlineFallback";
-  manifestVersion: string;
-  error: string | null;
-  catalog: MockupCatalog;
-}
-
-export interface MockupAssetPaths {
-  deviceId: string;
-  variantId: string;
-  framePath: string | null;
-  maskPath: string | null;
-  thumbPath: string | null;
-  cached: boolean;
-}
-
-export interface MockupCacheClearResult {
-  freedBytes: number;
-  removedFiles: number;
-  remainingBytes: number;
-}
+export type MaskPreview = AnswerOf<"cutout_hover_preview">;
 
 export interface MockupCatalogUpdated {
   manifestVersion: string;

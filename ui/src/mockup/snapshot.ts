@@ -6,6 +6,6 @@ import snapshot from "../../../config/device-frames-snapshot.json";
 const SERVER = "https://downloads.velmora.app";
 
 export const BUNDLED_SNAPSHOT_MANIFEST: MockupManifest = {
-  ...(snapshot as unknown as MockupManifest),
+  ...(snapshot as MockupManifest),
   assetsBaseUrl: snapshot.assetsBaseUrl.replace("@VELMORA_MOCKUPS_URL@", SERVER),
 };

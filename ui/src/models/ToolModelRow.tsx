@@ -1,8 +1,11 @@
 // A model tool's inspector pieces: the row naming its model (ready, or a download button) and the
 // button that opens the download prompt in place of the run button while the model is missing.
+import type { ComponentProps } from "react";
+import { desktop } from "../commands";
 import type { ModelStatus } from "../commands/types";
 import { Tip } from "../components/Tip";
 import type { TranslateFn } from "../i18n/I18nProvider";
+import { RunFooter } from "../workspaces/shared/batch/SaveSection";
 import { InspectorSection } from "../workspaces/shared/controls";
 
 export function DownloadModelButton({
@@ -35,6 +38,19 @@ export function DownloadModelFooter(props: { label: string; onClick: () => void;
     <footer className="inspector-actions">
       <DownloadModelButton {...props} wide />
     </footer>
+  );
+}
+
+// A model tool's inspector foot: its run button once the model is there, else the download button.
+export function ModelRunFooter({
+  ready,
+  onDownload,
+  ...run
+}: ComponentProps<typeof RunFooter> & { ready: boolean; onDownload: () => void }) {
+  return ready ? (
+    <RunFooter {...run} />
+  ) : (
+    <DownloadModelFooter label={run.t("models.downloadModel")} disabled={!desktop} onClick={onDownload} />
   );
 }
 

@@ -1,6 +1,6 @@
 // The crop and resize screen's records and pure steps: the batch settings, the mode object sent
 // to the back end, the predicted output size, output formats and names, and how a report lands.
-import type { JsonObject } from "../../commands/types";
+import type { BatchRequestOf } from "../../commands/types";
 import { isSameFolder, sanitizeSuffix, splitFileName } from "../../lib/paths";
 import type { ItemResult } from "../shared/batchRun";
 import {
@@ -140,7 +140,10 @@ export function cropOutputPath(
   return joinPath(folder, `${base}${suffix}${ownExtension}`);
 }
 
-export function batchMode(p: BatchParams): JsonObject {
+export type ResizeRequest = BatchRequestOf<"resize_images">;
+export type ResizeMode = ResizeRequest["mode"];
+
+export function batchMode(p: BatchParams): ResizeMode {
   switch (p.modeKind) {
     case "scale":
       return { kind: "scale", percent: p.scalePercent };
@@ -151,7 +154,7 @@ export function batchMode(p: BatchParams): JsonObject {
   }
 }
 
-export function requestFor(item: CropItem, p: BatchParams, settings: OutputSettings): JsonObject {
+export function requestFor(item: CropItem, p: BatchParams, settings: OutputSettings): ResizeRequest {
   const format = outputFormatOf(item.format, p.outputFormat);
   return {
     input: item.path,

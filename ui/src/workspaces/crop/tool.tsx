@@ -4,7 +4,7 @@ import { TriangleAlert } from "lucide-react";
 import { createContext, useContext } from "react";
 import { Tip } from "../../components/Tip";
 import { assetUrl, cancelResize, listConvertibleImages, onResizeProgress, probeImages, resizeImages } from "../../commands";
-import type { BatchItem, JsonObject } from "../../commands/types";
+import type { BatchItem, OutputWarning } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions } from "../../lib/format";
 import { columns, SizeLine, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
@@ -25,6 +25,8 @@ import {
   type BatchParams,
   type CropItem,
   type ResizeOutcome,
+  type ResizeRequest,
+  type ResizeWarning,
 } from "./state";
 import { thumbShape } from "./thumbShape";
 import { warningsText } from "../convert/state";
@@ -36,7 +38,7 @@ export const RESIZE_BATCH = {
   browserAccept: "image/jpeg,image/png,image/webp,image/heic,image/heif,image/tiff,.heic,.heif,.tif,.tiff",
   namedBy: ["outputFormat"],
   listFolder: (dir: string) => listConvertibleImages(dir),
-  send: (requests: JsonObject[]) => resizeImages(requests),
+  send: (requests: ResizeRequest[]) => resizeImages(requests),
   subscribe: (handler: (report: BatchItem<ResizeOutcome>) => void) => onResizeProgress(handler),
   cancel: cancelResize,
   cancelCommand: "cancel_resize",
@@ -55,7 +57,7 @@ export const cropTexts = (toastFailed: string, toastDone: string, mode?: string)
     toastDone,
   });
 
-export const CROP_TOOL: BatchTool<CropItem, ResizeOutcome, JsonObject, BatchParams> = {
+export const CROP_TOOL: BatchTool<CropItem, ResizeOutcome, ResizeRequest, BatchParams> = {
   ...RESIZE_BATCH,
   texts: cropTexts("crop.toast.failed", "crop.toast.done"),
   defaults: BATCH_DEFAULTS,
@@ -141,7 +143,8 @@ function ShapedThumb({ item, variant }: { item: CropItem; variant: "rail" | "gri
 export const cropMenuFiles = (item: CropItem, t: TranslateFn): MenuFile[] =>
   sourceAndOutputFiles(item, t, "crop.menu.revealOutput", "crop.menu.copyOutput");
 
-const CONVERT_WARNINGS = new Set(["alphaFlattened", "multiPage", "bitDepth"]);
+const CONVERT_WARNINGS: readonly string[] = ["alphaFlattened", "multiPage", "bitDepth"];
+const isConvertWarning = (w: ResizeWarning): w is OutputWarning => CONVERT_WARNINGS.includes(w.code);
 
 // Warnings of a finished item: the output's own in convert's words, "not enlarged" in this
 // screen's, anything else by code and detail.
@@ -150,7 +153,7 @@ export function cropWarningsText(warnings: CropItem["warnings"], t: TranslateFn)
     .map((w) =>
       w.code === "notEnlarged"
         ? t("crop.warning.notEnlarged")
-        : CONVERT_WARNINGS.has(w.code)
+        : isConvertWarning(w)
           ? warningsText([w], t)
           : w.detail
             ? `${w.code}: ${w.detail}`

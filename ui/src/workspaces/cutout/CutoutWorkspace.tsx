@@ -78,7 +78,7 @@ function Header({ model, t, ready, download }: { model: CutoutModel; t: Translat
         desktop &&
         !ready && (
           <div className="view-header-actions">
-            <DownloadModelButton label={t("upscale.panel.downloadModel")} onClick={download} />
+            <DownloadModelButton label={t("models.downloadModel")} onClick={download} />
           </div>
         )
       )}

@@ -101,7 +101,7 @@ export function Toolbar({ model, t, ready, download, stage, percent }: ToolbarPr
           </Tip>
         </>
       ) : (
-        <DownloadModelButton label={t("upscale.panel.downloadModel")} onClick={download} />
+        <DownloadModelButton label={t("models.downloadModel")} onClick={download} />
       )}
     </div>
   );

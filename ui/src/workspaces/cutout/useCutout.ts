@@ -16,6 +16,7 @@ import {
   desktop,
   errorText,
 } from "../../commands";
+import type { RequestOf } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes } from "../../lib/format";
 import { baseName } from "../../lib/paths";
@@ -253,7 +254,7 @@ export function useCutout(t: TranslateFn, models: ToolModel, report: StageReport
     [tool, present, hovers, doc],
   );
 
-  const exportRequest = (output: string) => ({
+  const exportRequest = (output: string): RequestOf<"cutout_export"> => ({
     ...S.selection(session.current ?? "", present),
     refineEdges: true,
     edgeWidth: "standard",

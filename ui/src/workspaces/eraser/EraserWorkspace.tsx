@@ -89,7 +89,7 @@ function Header({ model, t, ready, download }: { model: EraserModel; t: Translat
           {loading && <Spinner className="view-header-spinner" />}
           {desktop && !ready && (
             <div className="view-header-actions">
-              <DownloadModelButton label={t("upscale.panel.downloadModel")} onClick={download} />
+              <DownloadModelButton label={t("models.downloadModel")} onClick={download} />
             </div>
           )}
         </>
@@ -228,7 +228,7 @@ function Toolbar({ model, t, ready, download, stage, percent, setComparing }: To
           </Tip>
         </>
       ) : (
-        <DownloadModelButton label={t("upscale.panel.downloadModel")} onClick={download} />
+        <DownloadModelButton label={t("models.downloadModel")} onClick={download} />
       )}
     </div>
   );

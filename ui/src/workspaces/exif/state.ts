@@ -1,7 +1,7 @@
 // The metadata screen's records and the pure steps of its list: items carry the inspection
 // report of their file, a clean request is built per cleanable item, and a clean's report
 // lands on its item.
-import type { JsonObject } from "../../commands/types";
+import type { BatchRequestOf } from "../../commands/types";
 import { sanitizeSuffix } from "../../lib/paths";
 import type { BatchCounts, ClosingToast, ItemResult } from "../shared/batchRun";
 import { sourceFormatOf, type SourceFormat } from "../shared/formats";
@@ -158,7 +158,7 @@ export const isCleanable = (item: ExifItem, mode: ExifMode): boolean =>
   (mode === "gpsOnly" ? item.report.hasGps : item.report.hasRemovableAll);
 
 // The back end always writes a new file in save-as-new mode and replaces only in place.
-export function requestFor(item: ExifItem, params: ExifParams, output: OutputSettings): JsonObject {
+export function requestFor(item: ExifItem, params: ExifParams, output: OutputSettings): BatchRequestOf<"exif_clean_images"> {
   const overwrite = params.saveTarget === "overwrite";
   const settings = { ...output, suffix: sanitizeSuffix(output.suffix) || DEFAULT_SUFFIX };
   return {

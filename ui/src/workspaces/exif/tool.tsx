@@ -1,6 +1,6 @@
 // The metadata tool as the shared batch machinery sees it: files are inspected as they come in,
 // the cleanable ones are sent to the clean batch, and each clean's report lands on its item.
-import type { BatchItem, JsonObject } from "../../commands/types";
+import type { AnswerOf, BatchItem, BatchRequestOf } from "../../commands/types";
 import { Tip } from "../../components/Tip";
 import { cancelExifClean, desktop, exifCleanImages, listConvertibleImages, onExifCleanProgress } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
@@ -28,7 +28,17 @@ import { RiskBadges } from "./RiskBadges";
 
 const sourceOf = (path: string): ItemSource => ({ path, name: baseName(path), sizeBytes: 0, width: 0, height: 0 });
 
-export const EXIF_TOOL: BatchTool<ExifItem, ExifOutcome, JsonObject, ExifParams> = {
+// A clean report leaves out the outcome or the error it does not have; the batch screen reads
+// both, null when absent.
+const asBatchItem = (item: AnswerOf<"exif_clean_images">[number]): BatchItem<ExifOutcome> => ({
+  index: item.index,
+  input: item.input,
+  outcome: item.outcome ?? null,
+  error: item.error ?? null,
+  cancelled: item.cancelled,
+});
+
+export const EXIF_TOOL: BatchTool<ExifItem, ExifOutcome, BatchRequestOf<"exif_clean_images">, ExifParams> = {
   texts: toolTexts({
     label: "tool.exif.label",
     added: "exif.toast.added",
@@ -56,8 +66,8 @@ export const EXIF_TOOL: BatchTool<ExifItem, ExifOutcome, JsonObject, ExifParams>
   started: (item) => ({ ...item, status: "running", error: null }),
   request: requestFor,
   applyResult: (item, result, t) => applyResult(item, result, t("exif.error.cleanItem")),
-  send: (requests) => exifCleanImages(requests) as unknown as Promise<BatchItem<ExifOutcome>[]>,
-  subscribe: (handler) => onExifCleanProgress(handler as unknown as (report: BatchItem) => void),
+  send: async (requests) => (await exifCleanImages(requests)).map(asBatchItem),
+  subscribe: (handler) => onExifCleanProgress((report) => handler(asBatchItem(report))),
   cancel: cancelExifClean,
   cancelCommand: "cancel_exif_clean",
   matchBy: "input",

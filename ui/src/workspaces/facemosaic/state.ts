@@ -1,6 +1,6 @@
 // The face-mosaic screen's records and pure steps: its item, the settings, the regions an item
 // shows and sends, the edits of its boxes and the requests of an export.
-import type { JsonObject } from "../../commands/types";
+import type { AnswerOf, BatchRequestOf } from "../../commands/types";
 import { clamp } from "../../lib/format";
 import { joinPath, sanitizeSuffix, splitFileName } from "../../lib/paths";
 import type { ItemResult } from "../shared/batchRun";
@@ -226,13 +226,13 @@ export function keptLargest(edits: Edits, regions: readonly Region[]): Edits {
 }
 
 // The style every region of an export is covered with: the first twelve settings.
-export function globalStyleOf(params: MosaicParams): JsonObject {
+export function globalStyleOf(params: MosaicParams): MosaicRequest["globalStyle"] {
   const { format: _format, quality: _quality, background: _background, ...style } = params;
-  return style as unknown as JsonObject;
+  return style;
 }
 
 // Null while the item was neither detected nor edited: the back end then detects by itself.
-export function regionsSent(item: MosaicItem, params: MosaicParams): JsonObject[] | null {
+export function regionsSent(item: MosaicItem, params: MosaicParams): MosaicRequest["regions"] {
   if (!item.detection && !hasEdits(item.edits)) return null;
   return regionsOf(item, params.minConfidence)
     .filter((r) => r.enabled)
@@ -253,7 +253,9 @@ export function mosaicOutputPath(item: MosaicItem, params: MosaicParams, output:
   return joinPath(folder, `${splitFileName(item.name).base}${suffix}.${EXTENSION[outputFormatOf(params.format, item.format)]}`);
 }
 
-export function requestFor(item: MosaicItem, params: MosaicParams, output: OutputSettings): JsonObject {
+export type MosaicRequest = BatchRequestOf<"face_mosaic_images">;
+
+export function requestFor(item: MosaicItem, params: MosaicParams, output: OutputSettings): MosaicRequest {
   return {
     input: item.path,
     output: mosaicOutputPath(item, params, output),
@@ -266,14 +268,7 @@ export function requestFor(item: MosaicItem, params: MosaicParams, output: Outpu
   };
 }
 
-export interface MosaicOutcome {
-  output: string;
-  sourceFormat: SourceFormat;
-  bytesOut: number;
-  width: number;
-  height: number;
-  elapsedMs: number;
-}
+export type MosaicOutcome = NonNullable<AnswerOf<"face_mosaic_images">[number]["outcome"]>;
 
 // A failure of the whole command is not the item's: it goes back to idle, to be exported again.
 export const applyResult = (item: MosaicItem, result: ItemResult<MosaicOutcome>, failedText: string): MosaicItem =>

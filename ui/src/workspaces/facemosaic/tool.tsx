@@ -1,7 +1,6 @@
 // The face-mosaic tool as the shared batch machinery sees it: its commands, texts, requests and
 // results, and how its items are drawn on the rail's cards.
 import { cancelFaceMosaic, assetUrl, faceMosaicImages, listConvertibleImages, onFaceMosaicProgress, probeImages } from "../../commands";
-import type { BatchItem, JsonObject } from "../../commands/types";
 import type { ClosingToast } from "../shared/batchRun";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { AlertCircle, Check } from "lucide-react";
@@ -12,9 +11,9 @@ import { FormatBadge } from "../shared/controls";
 import { sourceAndOutputFiles } from "../shared/ItemMenu";
 import { isRunnable } from "../shared/items";
 import { DEFAULTS, DEFAULT_SUFFIX, EXTENSIONS, applyResult, hasEdits, mosaicItemOf, regionsOf, requestFor } from "./state";
-import type { MosaicItem, MosaicOutcome, MosaicParams } from "./state";
+import type { MosaicItem, MosaicOutcome, MosaicParams, MosaicRequest } from "./state";
 
-export const FACE_MOSAIC_TOOL: BatchTool<MosaicItem, MosaicOutcome, JsonObject, MosaicParams> = {
+export const FACE_MOSAIC_TOOL: BatchTool<MosaicItem, MosaicOutcome, MosaicRequest, MosaicParams> = {
   texts: toolTexts({
     label: "tool.face-mosaic.label",
     added: "faceMosaic.toast.added",
@@ -37,8 +36,8 @@ export const FACE_MOSAIC_TOOL: BatchTool<MosaicItem, MosaicOutcome, JsonObject, 
   quietIntake: true,
   request: (item, params, output) => requestFor(item, params, output),
   applyResult: (item, result, t) => applyResult(item, result, t("faceMosaic.error.export")),
-  send: (requests) => faceMosaicImages(requests) as unknown as Promise<BatchItem<MosaicOutcome>[]>,
-  subscribe: (handler) => onFaceMosaicProgress(handler as unknown as (report: BatchItem) => void),
+  send: (requests) => faceMosaicImages(requests),
+  subscribe: (handler) => onFaceMosaicProgress(handler),
   cancel: cancelFaceMosaic,
   cancelCommand: "cancel_face_mosaic",
   matchBy: "input",

@@ -2,7 +2,7 @@
 // fill items in by path, and only the newest detection's answer is applied.
 import { useCallback, useEffect, useRef } from "react";
 import { cancelFaceDetect, faceDetectBatch, onFaceDetectProgress } from "../../commands";
-import type { DetectionItem } from "../../commands/types";
+import type { AnswerOf } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { notify } from "../../shell/toast";
 import type { FaceMosaicModel } from "./tool";
@@ -24,7 +24,7 @@ export function useDetection(model: FaceMosaicModel, t: TranslateFn) {
             item.path !== report.path
               ? item
               : report.detection
-                ? detected(item, report.detection as unknown as Detection)
+                ? detected(item, report.detection)
                 : { ...item, detectStatus: "error", detectError: report.error ?? t("faceMosaic.error.detect") },
           ),
         );
@@ -39,7 +39,7 @@ export function useDetection(model: FaceMosaicModel, t: TranslateFn) {
       const wanted = new Set(paths);
       paths.forEach((path) => asked.current.add(path));
       update((list) => list.map((item) => (wanted.has(item.path) ? { ...item, detectStatus: "detecting", detectError: null } : item)));
-      let answers: DetectionItem[];
+      let answers: AnswerOf<"face_detect_batch">;
       try {
         answers = await faceDetectBatch([...paths], highRecall);
       } catch (error) {
@@ -56,7 +56,7 @@ export function useDetection(model: FaceMosaicModel, t: TranslateFn) {
           const answer = byPath.get(item.path);
           if (!answer || !wanted.has(item.path)) return item;
           if (answer.cancelled) return { ...item, detectStatus: item.detection ? "done" : "pending" };
-          if (answer.detection) return detected(item, answer.detection as unknown as Detection);
+          if (answer.detection) return detected(item, answer.detection);
           return { ...item, detectStatus: "error", detectError: answer.error ?? t("faceMosaic.error.detect") };
         }),
       );

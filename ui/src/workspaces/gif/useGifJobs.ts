@@ -13,7 +13,6 @@ import {
   gifPreview,
   gifSplitFrames,
   revealInFinder,
-  type JsonObject,
 } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { baseName } from "../../lib/paths";
@@ -153,7 +152,7 @@ export function useGifJobs(editor: GifEditor, t: TranslateFn) {
     setExporting(true);
     setBusy(true);
     try {
-      const answer = await gifExport({ ...inputs(), ...target, params } as JsonObject);
+      const answer = await gifExport({ ...inputs(), ...target, params });
       setExportedPath(answer.output);
       notify.success(t("gif.toast.exported"), { description: `${baseName(answer.output)} · ${formatBytes(answer.bytesOut)}` });
     } catch (error) {
@@ -180,7 +179,7 @@ export function useGifJobs(editor: GifEditor, t: TranslateFn) {
         format: split.format,
         quality: split.quality,
         params,
-      } as JsonObject);
+      });
       setSplitResult(answer);
       notify.success(t("gif.split.toastDone"), {
         description: t("gif.split.doneSummary", { count: answer.frameCount, size: formatBytes(answer.totalBytes) }),

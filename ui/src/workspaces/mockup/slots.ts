@@ -286,7 +286,7 @@ export function sceneReducer(scene: MockupScene, action: SceneAction): MockupSce
 }
 
 export function catalogDevices(catalog: MockupCatalog | null): DeviceEntry[] {
-  return (catalog?.manifest.devices ?? []) as unknown as DeviceEntry[];
+  return catalog?.manifest.devices ?? [];
 }
 
 export function findVariant(devices: readonly DeviceEntry[], selection: DeviceSelection): VariantEntry | null {

@@ -62,8 +62,7 @@ function usePreparation(item: OutlineItem, ctx: StageContext, retry: number) {
       const request = { input: item.path, autoCutout: config.autoCutout, denoise: config.denoise, smoothness: config.smoothness, modelId };
       outlinePrepare(request)
         .then(
-          (answer) => {
-            const a = answer as unknown as Prepared & { fgPreviewPath: string; sdfPreviewPath: string; sourceFormat: string };
+          (a) => {
             const prepared: Prepared = { ...a, fgPreviewSrc: versioned(a.fgPreviewPath), sdfPreviewSrc: versioned(a.sdfPreviewPath) };
             model.update((list) =>
               list.map((i) =>
@@ -132,7 +131,7 @@ function useContours(item: OutlineItem, ctx: StageContext): readonly Loop[] {
     };
     const timer = window.setTimeout(() => {
       outlineContourPaths(request).then(
-        (answer) => latest.current === key && setLoops({ key, loops: answer.loops as Loop[] }),
+        (answer) => latest.current === key && setLoops({ key, loops: answer.loops }),
         () => latest.current === key && setLoops({ key, loops: [] }),
       );
     }, 60);

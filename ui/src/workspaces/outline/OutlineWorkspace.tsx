@@ -3,7 +3,6 @@
 import { Shapes } from "lucide-react";
 import { useCallback, useEffect, useMemo, useState } from "react";
 import { desktop, errorText, outlineClearPreview, outlineCopy } from "../../commands";
-import type { JsonObject } from "../../commands/types";
 import { useI18n } from "../../i18n/I18nProvider";
 import { DownloadModelButton } from "../../models/ToolModelRow";
 import { useToolModel } from "../../models/useToolModel";
@@ -67,7 +66,7 @@ export default function OutlineWorkspace({ active, onRequestModelDownload }: Wor
     }
     setCopying(true);
     try {
-      await outlineCopy({ input: selected.path, config: config as unknown as JsonObject, modelId: base.params.modelId });
+      await outlineCopy({ input: selected.path, config, modelId: base.params.modelId });
       notify.success(t("outline.toast.copied"), { duration: 1800 });
     } catch (error) {
       notify.error(errorText(error));
@@ -127,7 +126,7 @@ export default function OutlineWorkspace({ active, onRequestModelDownload }: Wor
   );
   const headerExtra =
     model.items.length === 0 && desktop && !modelReady ? (
-      <DownloadModelButton label={t("upscale.panel.downloadModel")} onClick={download} />
+      <DownloadModelButton label={t("models.downloadModel")} onClick={download} />
     ) : undefined;
   const reference = selected ? (selected.prepared?.refDim ?? Math.max(selected.width, selected.height)) : 0;
   return (

@@ -26,7 +26,8 @@ export interface Rect {
   height: number;
 }
 
-export type Loop = readonly (readonly [number, number])[];
+// A closed loop of [x, y] points, as the contour command answers it.
+export type Loop = readonly (readonly number[])[];
 
 export const clamp = (value: number, low: number, high: number) => Math.min(high, Math.max(low, value));
 

@@ -1,5 +1,5 @@
 // The outline screen's item, its output name and request, and what a result does to it.
-import type { JsonObject } from "../../commands/types";
+import type { BatchRequestOf } from "../../commands/types";
 import { joinPath, sanitizeSuffix, splitFileName } from "../../lib/paths";
 import { BIREFNET_MODEL_ID } from "../../models/ids";
 import type { ItemResult } from "../shared/batchRun";
@@ -79,13 +79,15 @@ export function outlineOutputPath(item: Pick<OutlineItem, "name" | "directory" |
   return joinPath(folder, `${base}${suffix}${EXTENSION[format]}`);
 }
 
-export function requestFor(item: OutlineItem, params: OutlineParams, settings: OutputSettings): JsonObject {
+export type OutlineRequest = BatchRequestOf<"outline_images">;
+
+export function requestFor(item: OutlineItem, params: OutlineParams, settings: OutputSettings): OutlineRequest {
   const format = exportFormat(params);
   return {
     input: item.path,
     output: outlineOutputPath(item, settings, format),
     overwrite: false,
-    config: params.config as unknown as JsonObject,
+    config: params.config,
     format,
     quality: params.quality,
     modelId: params.modelId,

@@ -2,7 +2,6 @@
 // results, and how its items are drawn on cards and in the list.
 import { createContext, useContext } from "react";
 import { assetUrl, cancelOutline, listConvertibleImages, onOutlineProgress, outlineImages, probeImages } from "../../commands";
-import type { JsonObject } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions, formatElapsed } from "../../lib/format";
 import { columns, phaseReports, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
@@ -22,9 +21,10 @@ import {
   type OutlineItem,
   type OutlineOutcome,
   type OutlineParams,
+  type OutlineRequest,
 } from "./state";
 
-export const OUTLINE_TOOL: BatchTool<OutlineItem, OutlineOutcome, JsonObject, OutlineParams> = {
+export const OUTLINE_TOOL: BatchTool<OutlineItem, OutlineOutcome, OutlineRequest, OutlineParams> = {
   texts: toolTexts({
     label: "tool.outline.label",
     added: "outline.toast.added",

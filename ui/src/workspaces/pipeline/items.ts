@@ -1,5 +1,6 @@
 // A queued image of the pipeline screen, and how the run's reports change it.
 import { assetUrl } from "../../commands";
+import type { AnswerOf } from "../../commands/types";
 
 export const EXTENSIONS = ["jpg", "jpeg", "png", "webp", "heic", "heif", "tif", "tiff"];
 
@@ -29,14 +30,7 @@ export interface PipelineItem {
   version: number; // bumped on each new output, so the card loads the rewritten file
 }
 
-export interface Outcome {
-  output: string;
-  outputFormat: string;
-  width: number;
-  height: number;
-  bytesOut: number;
-  elapsedMs: number;
-}
+export type Outcome = NonNullable<AnswerOf<"pipeline_run">[number]["outcome"]>;
 
 export interface Entry {
   path: string;

@@ -6,7 +6,7 @@ import { errorText } from "../../commands/core";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { notify } from "../../shell/toast";
 import { pickFolder, pickImages } from "../shared/intake";
-import { EXTENSIONS, applyProgress, done, itemOf, type Entry, type Outcome, type PipelineItem } from "./items";
+import { EXTENSIONS, applyProgress, done, itemOf, type Entry, type PipelineItem } from "./items";
 import { OUTPUT_DEFAULTS, type PipelineOutput } from "./output";
 import { newPresetId, readPresets, writePresets, type PipelinePreset } from "./presets";
 import { duplicateStep, moveStep, newStep, newStepId, optimizeOrder, resetStep, type PipelineStep, type StepType } from "./steps";
@@ -193,12 +193,7 @@ export function usePipeline(t: TranslateFn) {
         if (id !== undefined) byId(id, (item) => applyProgress(item, p));
       });
       try {
-        const answer = (await pipelineRun({ inputs: batch.map((item) => item.path), steps: chainNow, output: settings })) as unknown as {
-          index: number;
-          outcome: Outcome | null;
-          error: string | null;
-          cancelled: boolean;
-        }[];
+        const answer = await pipelineRun({ inputs: batch.map((item) => item.path), steps: chainNow, output: settings });
         const counts = { done: 0, failed: 0, cancelled: 0 };
         for (const entry of answer) {
           const id = ids[entry.index];

@@ -3,8 +3,8 @@
 import { desktop } from "../../commands";
 import type { ModelStatus } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { RunFooter, SaveSection } from "../shared/batch";
-import { DownloadModelFooter, ToolModelRow } from "../../models/ToolModelRow";
+import { SaveSection } from "../shared/batch";
+import { ModelRunFooter, ToolModelRow } from "../../models/ToolModelRow";
 import { ParamsInspector } from "../shared/controls";
 import { isRunnable } from "../shared/items";
 import { outputProblem } from "../shared/naming";
@@ -34,20 +34,18 @@ export function RemoveBgInspector({
       onReset={model.reset}
       disabled={running}
       footer={
-        ready ? (
-          <RunFooter
-            t={t}
-            running={running}
-            cancelling={model.cancelling}
-            canRun={canRun}
-            actionText={t(actionKey(model.items))}
-            runningText={t("removeBg.running")}
-            onRun={onRun}
-            onCancel={model.cancel}
-          />
-        ) : (
-          <DownloadModelFooter label={t("upscale.panel.downloadModel")} disabled={!desktop} onClick={onDownload} />
-        )
+        <ModelRunFooter
+          ready={ready}
+          onDownload={onDownload}
+          t={t}
+          running={running}
+          cancelling={model.cancelling}
+          canRun={canRun}
+          actionText={t(actionKey(model.items))}
+          runningText={t("removeBg.running")}
+          onRun={onRun}
+          onCancel={model.cancel}
+        />
       }
     >
       {entry && <ToolModelRow entry={entry} t={t} disabled={running} onDownload={onDownload} />}

@@ -4,12 +4,11 @@ import { ImageOff, Loader2, WandSparkles } from "lucide-react";
 import { useCallback, useMemo } from "react";
 import { desktop } from "../../commands";
 import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
-import { formatBytes, formatDimensions, formatElapsed } from "../../lib/format";
+import { formatBytes, formatDimensions } from "../../lib/format";
 import { DownloadModelButton } from "../../models/ToolModelRow";
 import { useToolModel } from "../../models/useToolModel";
 import type { WorkspaceProps } from "../contract";
-import { BatchItemMenu, BatchScreen, screenTexts, summarize, type Summary } from "../shared/batch";
-import { ProgressBar } from "../shared/controls";
+import { BatchItemMenu, BatchScreen, ModelBatchSummary, screenTexts, summarize } from "../shared/batch";
 import { ZoomCompareViewer } from "../shared/ZoomCompareViewer";
 import { RemoveBgInspector } from "./RemoveBgInspector";
 import { LAYOUTS, LAYOUT_KEY, TOOL_ID, type RemoveBgItem } from "./state";
@@ -23,27 +22,6 @@ const TEXTS = screenTexts({
   dropFormats: "removeBg.dropSupports",
   desktopOnly: "removeBg.error.desktop",
 });
-
-// How far the run is, the item at work, and what the done items weigh and took; no saving badge,
-// since a cutout is a new picture rather than a smaller one.
-function RemoveBgSummary({ summary, items }: { summary: Summary; items: readonly RemoveBgItem[] }) {
-  const running = items.find((item) => item.status === "running");
-  const elapsed = items.reduce((sum, item) => sum + (item.status === "done" ? (item.elapsedMs ?? 0) : 0), 0);
-  return (
-    <footer className="summary-bar" data-testid="summary">
-      <ProgressBar percent={summary.count > 0 ? Math.min(100, (summary.finished / summary.count) * 100) : 0} className="summary-progress" />
-      <span className="summary-count is-mono">
-        {summary.finished} / {summary.count}
-        {running && ` · ${running.name}`}
-      </span>
-      <span className="summary-sizes is-mono">
-        {summary.done > 0
-          ? `${formatBytes(summary.doneBytesIn)} → ${formatBytes(summary.doneBytesOut)}${elapsed > 0 ? ` · ${formatElapsed(elapsed)}` : ""}`
-          : formatBytes(summary.totalBytes)}
-      </span>
-    </footer>
-  );
-}
 
 function Viewer({ item, t }: { item: RemoveBgItem; t: TranslateFn }) {
   const result = item.status === "done" && item.outputSrc ? item.outputSrc : null;
@@ -103,7 +81,7 @@ export default function RemoveBgWorkspace({ active, onRequestModelDownload }: Wo
   const summary = useMemo(() => summarize(model.items), [model.items]);
   const headerExtra =
     model.items.length === 0 && desktop && !ready ? (
-      <DownloadModelButton label={t("upscale.panel.downloadModel")} onClick={download} />
+      <DownloadModelButton label={t("models.downloadModel")} onClick={download} />
     ) : undefined;
   return (
     <BatchScreen
@@ -120,7 +98,7 @@ export default function RemoveBgWorkspace({ active, onRequestModelDownload }: Wo
       openInViewer="doubleClick"
       totalBytes={summary.totalBytes}
       headerExtra={headerExtra}
-      summary={<RemoveBgSummary summary={summary} items={model.items} />}
+      summary={<ModelBatchSummary summary={summary} items={model.items} />}
       inspector={<RemoveBgInspector model={model} t={t} entry={entry} ready={ready} onRun={() => void run()} onDownload={download} />}
     />
   );

@@ -1,6 +1,6 @@
 // The background-removal screen's records and pure steps: its item, the output name of an item
 // and the words of the run button.
-import type { JsonObject } from "../../commands/types";
+import type { BatchRequestOf } from "../../commands/types";
 import { isSameFolder, joinPath, sanitizeSuffix, splitFileName } from "../../lib/paths";
 import { BIREFNET_MODEL_ID } from "../../models/ids";
 import type { ItemResult } from "../shared/batchRun";
@@ -53,7 +53,9 @@ export function removeBgOutputPath(item: Pick<ImageItem, "name" | "directory">, 
   return joinPath(folder, `${base}${suffix}.png`);
 }
 
-export function requestFor(item: RemoveBgItem, settings: OutputSettings, modelId: string): JsonObject {
+export type RemoveBgRequest = BatchRequestOf<"remove_bg_images">;
+
+export function requestFor(item: RemoveBgItem, settings: OutputSettings, modelId: string): RemoveBgRequest {
   return { input: item.path, ...outputTarget(item, removeBgOutputPath(item, settings)), modelId };
 }
 

@@ -1,7 +1,6 @@
 // The background-removal tool as the shared batch machinery sees it: its commands, texts,
 // requests and results, and how its items are drawn on cards and in the list.
 import { assetUrl, cancelRemoveBg, listConvertibleImages, onRemoveBgProgress, probeImages, removeBgImages } from "../../commands";
-import type { JsonObject } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions, formatElapsed } from "../../lib/format";
 import { Tip } from "../../components/Tip";
@@ -17,13 +16,14 @@ import {
   requestFor,
   type RemoveBgItem,
   type RemoveBgOutcome,
+  type RemoveBgRequest,
 } from "./state";
 
 interface RemoveBgParams {
   modelId: string;
 }
 
-export const REMOVE_BG_TOOL: BatchTool<RemoveBgItem, RemoveBgOutcome, JsonObject, RemoveBgParams> = {
+export const REMOVE_BG_TOOL: BatchTool<RemoveBgItem, RemoveBgOutcome, RemoveBgRequest, RemoveBgParams> = {
   texts: toolTexts({
     label: "tool.remove-bg.label",
     added: "removeBg.toast.added",

@@ -6,8 +6,8 @@ import { desktop } from "../../commands";
 import type { ModelStatus } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions } from "../../lib/format";
-import { DownloadModelFooter, ToolModelRow } from "../../models/ToolModelRow";
-import { RunFooter, SaveSection } from "../shared/batch";
+import { ModelRunFooter, ToolModelRow } from "../../models/ToolModelRow";
+import { SaveSection } from "../shared/batch";
 import { ColorField } from "../shared/ColorField";
 import { FieldRow, InspectorSection, ParamsInspector, Slider } from "../shared/controls";
 import type { OutputChoice } from "../shared/formats";
@@ -44,20 +44,18 @@ export function UpscaleInspector({
       onReset={model.reset}
       disabled={running}
       footer={
-        ready ? (
-          <RunFooter
-            t={t}
-            running={running}
-            cancelling={model.cancelling}
-            canRun={canRun}
-            actionText={t(actionKey(model.items))}
-            runningText={t("upscale.running")}
-            onRun={onRun}
-            onCancel={model.cancel}
-          />
-        ) : (
-          <DownloadModelFooter label={t("upscale.panel.downloadModel")} disabled={!desktop} onClick={onDownload} />
-        )
+        <ModelRunFooter
+          ready={ready}
+          onDownload={onDownload}
+          t={t}
+          running={running}
+          cancelling={model.cancelling}
+          canRun={canRun}
+          actionText={t(actionKey(model.items))}
+          runningText={t("upscale.running")}
+          onRun={onRun}
+          onCancel={model.cancel}
+        />
       }
     >
       <InspectorSection title={t("upscale.group.scale")}>

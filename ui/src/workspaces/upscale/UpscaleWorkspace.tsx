@@ -5,12 +5,11 @@ import { ImageOff, ImageUpscale, Loader2 } from "lucide-react";
 import { useCallback, useMemo, useState } from "react";
 import { desktop } from "../../commands";
 import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
-import { formatBytes, formatDimensions, formatElapsed } from "../../lib/format";
+import { formatBytes, formatDimensions } from "../../lib/format";
 import { DownloadModelButton } from "../../models/ToolModelRow";
 import { useToolModel } from "../../models/useToolModel";
 import type { WorkspaceProps } from "../contract";
-import { BatchItemMenu, BatchScreen, screenTexts, summarize, type Summary } from "../shared/batch";
-import { ProgressBar } from "../shared/controls";
+import { BatchItemMenu, BatchScreen, ModelBatchSummary, screenTexts, summarize } from "../shared/batch";
 import { ZoomCompareViewer } from "../shared/ZoomCompareViewer";
 import { UpscaleInspector } from "./UpscaleInspector";
 import { LAYOUTS, LAYOUT_KEY, TOOL_ID, runPercent, type UpscaleItem } from "./state";
@@ -24,27 +23,6 @@ const TEXTS = screenTexts({
   dropFormats: "upscale.dropSupports",
   desktopOnly: "upscale.error.desktop",
 });
-
-// How far the run is, counting the running item's tiles, the item at work with its percent, and
-// what the done items weigh and took.
-function UpscaleSummary({ summary, items }: { summary: Summary; items: readonly UpscaleItem[] }) {
-  const running = items.find((item) => item.status === "running");
-  const elapsed = items.reduce((sum, item) => sum + (item.status === "done" ? (item.elapsedMs ?? 0) : 0), 0);
-  return (
-    <footer className="summary-bar" data-testid="summary">
-      <ProgressBar percent={runPercent(items, summary.finished)} className="summary-progress" />
-      <span className="summary-count is-mono">
-        {summary.finished} / {summary.count}
-        {running && ` · ${running.name} (${Math.round(running.progress ?? 0)}%)`}
-      </span>
-      <span className="summary-sizes is-mono">
-        {summary.done > 0
-          ? `${formatBytes(summary.doneBytesIn)} → ${formatBytes(summary.doneBytesOut)}${elapsed > 0 ? ` · ${formatElapsed(elapsed)}` : ""}`
-          : formatBytes(summary.totalBytes)}
-      </span>
-    </footer>
-  );
-}
 
 // The line under the stage while there is no result: the tiles of a running item, its error, or the hint.
 export function viewerFoot(item: UpscaleItem, t: TranslateFn): string {
@@ -123,7 +101,7 @@ export default function UpscaleWorkspace({ active, onRequestModelDownload }: Wor
   const selected = model.items.find((item) => item.id === selectedId) ?? model.items[0] ?? null;
   const headerExtra =
     model.items.length === 0 && desktop && !ready ? (
-      <DownloadModelButton label={t("upscale.panel.downloadModel")} onClick={download} />
+      <DownloadModelButton label={t("models.downloadModel")} onClick={download} />
     ) : undefined;
   return (
     <ScaleContext.Provider value={model.params.scale}>
@@ -142,7 +120,14 @@ export default function UpscaleWorkspace({ active, onRequestModelDownload }: Wor
         openInViewer="doubleClick"
         totalBytes={summary.totalBytes}
         headerExtra={headerExtra}
-        summary={<UpscaleSummary summary={summary} items={model.items} />}
+        summary={
+          <ModelBatchSummary
+            summary={summary}
+            items={model.items}
+            percent={runPercent(model.items, summary.finished)}
+            runningLabel={(item) => `${item.name} (${Math.round(item.progress ?? 0)}%)`}
+          />
+        }
         inspector={
           <UpscaleInspector
             model={model}

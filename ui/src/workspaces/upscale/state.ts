@@ -1,6 +1,6 @@
 // The upscale screen's records and pure steps: its item with the tile progress of a running
 // one, the target format and output name of an item, the request, and the words of the run button.
-import type { JsonObject } from "../../commands/types";
+import type { BatchRequestOf } from "../../commands/types";
 import { isSameFolder, joinPath, sanitizeSuffix, splitFileName } from "../../lib/paths";
 import { UPSCALE_MODEL_ID } from "../../models/ids";
 import type { ItemProgress, ItemResult } from "../shared/batchRun";
@@ -116,7 +116,9 @@ export function upscaleOutputPath(item: Pick<ImageItem, "name" | "directory">, f
   return joinPath(folder, `${base}${suffix}${target}`);
 }
 
-export function requestFor(item: UpscaleItem, params: UpscaleParams, settings: OutputSettings): JsonObject {
+export type UpscaleRequest = BatchRequestOf<"upscale_images">;
+
+export function requestFor(item: UpscaleItem, params: UpscaleParams, settings: OutputSettings): UpscaleRequest {
   const format = targetFormatOf(item, params.outputFormat);
   return {
     input: item.path,

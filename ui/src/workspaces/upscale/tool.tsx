@@ -3,7 +3,6 @@
 // in the list.
 import { createContext, useContext } from "react";
 import { assetUrl, cancelUpscale, listConvertibleImages, onUpscaleProgress, probeImages, upscaleImages } from "../../commands";
-import type { JsonObject } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatBytes, formatDimensions, formatElapsed } from "../../lib/format";
 import { Tip } from "../../components/Tip";
@@ -24,9 +23,10 @@ import {
   type UpscaleOutcome,
   type UpscaleParams,
   type Scale,
+  type UpscaleRequest,
 } from "./state";
 
-export const UPSCALE_TOOL: BatchTool<UpscaleItem, UpscaleOutcome, JsonObject, UpscaleParams> = {
+export const UPSCALE_TOOL: BatchTool<UpscaleItem, UpscaleOutcome, UpscaleRequest, UpscaleParams> = {
   texts: toolTexts({
     label: "tool.upscale.label",
     added: "upscale.toast.added",

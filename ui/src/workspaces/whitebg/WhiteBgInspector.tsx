@@ -7,8 +7,8 @@ import type { ModelStatus } from "../../commands/types";
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { Select } from "../../components/Select";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { DownloadModelFooter } from "../../models/ToolModelRow";
-import { FolderRow, RunFooter } from "../shared/batch";
+import { ModelRunFooter } from "../../models/ToolModelRow";
+import { FolderRow } from "../shared/batch";
 import { FieldRow, InspectorSection, ParamsInspector, Slider, Switch, TextInput } from "../shared/controls";
 import { isRunnable } from "../shared/items";
 import { LightPad } from "./LightPad";
@@ -78,20 +78,18 @@ export function WhiteBgInspector({
       onReset={model.reset}
       disabled={running}
       footer={
-        ready ? (
-          <RunFooter
-            t={t}
-            running={running}
-            cancelling={model.cancelling}
-            canRun={canRun}
-            actionText={t(actionKey(model.items))}
-            runningText={t("whiteBg.running")}
-            onRun={onRun}
-            onCancel={model.cancel}
-          />
-        ) : (
-          <DownloadModelFooter label={t("upscale.panel.downloadModel")} disabled={!desktop} onClick={onDownload} />
-        )
+        <ModelRunFooter
+          ready={ready}
+          onDownload={onDownload}
+          t={t}
+          running={running}
+          cancelling={model.cancelling}
+          canRun={canRun}
+          actionText={t(actionKey(model.items))}
+          runningText={t("whiteBg.running")}
+          onRun={onRun}
+          onCancel={model.cancel}
+        />
       }
     >
       {entry && <ModelRow entry={entry} autoCutout={params.autoCutout} t={t} disabled={running} onDownload={onDownload} />}

@@ -10,9 +10,7 @@ import { useToolModel } from "../../models/useToolModel";
 import { notify } from "../../shell/toast";
 import { ADDED_TOAST_MS } from "../shared/addItems";
 import type { WorkspaceProps } from "../contract";
-import { BatchScreen, screenTexts, summarize, type Summary } from "../shared/batch";
-import { ProgressBar } from "../shared/controls";
-import { formatBytes, formatElapsed } from "../../lib/format";
+import { BatchScreen, ModelBatchSummary, screenTexts, summarize } from "../shared/batch";
 import { MODEL_ID, LAYOUTS, LAYOUT_KEY, TOOL_ID, ratioOf, type WhiteBgItem } from "./state";
 import { StageContext, StageViewer, type Framing, type StageContextValue } from "./StudioStage";
 import { WHITE_BG_VIEW, useWhiteBg } from "./tool";
@@ -54,26 +52,6 @@ const stale = (item: WhiteBgItem): WhiteBgItem =>
 function withFraming(item: WhiteBgItem, framing: Framing, resetRatio: boolean): WhiteBgItem {
   const { contentRatio: own, ...rest } = { ...item, ...framing };
   return stale(resetRatio || own === undefined ? (rest as WhiteBgItem) : { ...rest, contentRatio: own });
-}
-
-// How far the export is, the item at work, and what the done items took.
-function WhiteBgSummary({ summary, items }: { summary: Summary; items: readonly WhiteBgItem[] }) {
-  const running = items.find((item) => item.status === "running");
-  const elapsed = items.reduce((sum, item) => sum + (item.status === "done" ? (item.elapsedMs ?? 0) : 0), 0);
-  return (
-    <footer className="summary-bar" data-testid="summary">
-      <ProgressBar percent={summary.count > 0 ? Math.min(100, (summary.finished / summary.count) * 100) : 0} className="summary-progress" />
-      <span className="summary-count is-mono">
-        {summary.finished} / {summary.count}
-        {running && ` · ${running.name}`}
-      </span>
-      <span className="summary-sizes is-mono">
-        {summary.done > 0
-          ? `${formatBytes(summary.doneBytesIn)} → ${formatBytes(summary.doneBytesOut)}${elapsed > 0 ? ` · ${formatElapsed(elapsed)}` : ""}`
-          : formatBytes(summary.totalBytes)}
-      </span>
-    </footer>
-  );
 }
 
 export default function WhiteBgWorkspace({ active, onRequestModelDownload }: WorkspaceProps) {
@@ -184,9 +162,7 @@ export default function WhiteBgWorkspace({ active, onRequestModelDownload }: Wor
     [params, running, modelReady, items.length, onFraming, onApplyAll, onRetry, download],
   );
   const headerExtra =
-    items.length === 0 && desktop && !modelReady ? (
-      <DownloadModelButton label={t("upscale.panel.downloadModel")} onClick={download} />
-    ) : undefined;
+    items.length === 0 && desktop && !modelReady ? <DownloadModelButton label={t("models.downloadModel")} onClick={download} /> : undefined;
   return (
     <StageContext.Provider value={stage}>
       <BatchScreen
@@ -204,7 +180,7 @@ export default function WhiteBgWorkspace({ active, onRequestModelDownload }: Wor
         selection={{ id: selected?.id ?? null, select: setSelectedId }}
         openInViewer="doubleClick"
         headerExtra={headerExtra}
-        summary={<WhiteBgSummary summary={summarize(items)} items={items} />}
+        summary={<ModelBatchSummary summary={summarize(items)} items={items} />}
         inspector={
           <WhiteBgInspector
             model={model}

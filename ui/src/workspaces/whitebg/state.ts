@@ -1,7 +1,7 @@
 // The white-background screen's records and pure steps: its item and settings, the canvas and
 // light presets, the placement rule the back end's export uses too, the output name and the
 // request of an item.
-import type { JsonObject } from "../../commands/types";
+import type { BatchRequestOf } from "../../commands/types";
 import { isSameFolder, joinPath, sanitizeSuffix, splitFileName } from "../../lib/paths";
 import { BIREFNET_MODEL_ID } from "../../models/ids";
 import type { ItemResult } from "../shared/batchRun";
@@ -224,7 +224,9 @@ export function whiteBgOutputPath(item: Pick<ImageItem, "name" | "directory">, s
   return joinPath(folder, `${base}${suffix}${ext}`);
 }
 
-export function requestFor(item: WhiteBgItem, params: WhiteBgParams, settings: OutputSettings, modelId: string): JsonObject {
+export type WhiteBgRequest = BatchRequestOf<"white_bg_images">;
+
+export function requestFor(item: WhiteBgItem, params: WhiteBgParams, settings: OutputSettings, modelId: string): WhiteBgRequest {
   const { format, quality, autoCutout, ...look } = params;
   return {
     input: item.path,

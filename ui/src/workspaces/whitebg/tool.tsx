@@ -2,7 +2,6 @@
 // requests and results, and how its items are drawn on cards and in the list.
 import { Loader2 } from "lucide-react";
 import { assetUrl, cancelWhiteBg, desktop, listConvertibleImages, onWhiteBgProgress, probeImages, whiteBgImages } from "../../commands";
-import type { JsonObject } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions, formatElapsed } from "../../lib/format";
 import { Tip } from "../../components/Tip";
@@ -20,13 +19,14 @@ import {
   type WhiteBgItem,
   type WhiteBgOutcome,
   type WhiteBgParams,
+  type WhiteBgRequest,
 } from "./state";
 
 export interface WhiteBgToolParams extends WhiteBgParams {
   modelId: string;
 }
 
-export const WHITE_BG_TOOL: BatchTool<WhiteBgItem, WhiteBgOutcome, JsonObject, WhiteBgToolParams> = {
+export const WHITE_BG_TOOL: BatchTool<WhiteBgItem, WhiteBgOutcome, WhiteBgRequest, WhiteBgToolParams> = {
   texts: toolTexts({
     label: "tool.ecommerce.label",
     added: "whiteBg.toast.added",

@@ -33,7 +33,6 @@ export const removebg: Translation<typeof english> = {
   "removeBg.compare.result": "Entfernt",
   "upscale.panel.model": "KI-Modell",
   "upscale.panel.modelReady": "Bereit",
-  "upscale.panel.downloadModel": "KI-Modell herunterladen",
   "upscale.compare.fit": "Einpassen",
   "upscale.compare.zoomedHint": "Bild ziehen zum Verschieben · Trenner ziehen zum Vergleichen",
   "crop.group.save": "Speichern",

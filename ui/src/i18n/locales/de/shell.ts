@@ -73,6 +73,7 @@ export const shell: Translation<typeof english> = {
   "models.toast.failed": "Modell konnte nicht geladen werden",
   "models.toast.deleteFailed": "Modell konnte nicht gelöscht werden",
   "models.toast.desktopOnly": "Modelle lassen sich nur in der Desktop-App laden",
+  "models.downloadModel": "KI-Modell herunterladen",
   "about.tagline": "Lokales Bildstudio für macOS.",
   "about.version": "Version {version}",
   "about.website": "Website",

@@ -30,7 +30,6 @@ export const removebg = {
   "removeBg.compare.result": "Removed",
   "upscale.panel.model": "AI model",
   "upscale.panel.modelReady": "Ready",
-  "upscale.panel.downloadModel": "Download AI model",
   "upscale.compare.fit": "Fit",
   "upscale.compare.zoomedHint": "Drag image to pan · drag divider to compare",
   "crop.group.save": "Save",

@@ -74,6 +74,7 @@ export const shell = {
   "models.toast.failed": "Model download failed",
   "models.toast.deleteFailed": "Failed to delete model",
   "models.toast.desktopOnly": "Model download requires the desktop app",
+  "models.downloadModel": "Download AI model",
 
   "about.tagline": "Local-first image studio for macOS.",
   "about.version": "Version {version}",

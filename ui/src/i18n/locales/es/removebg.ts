@@ -32,7 +32,6 @@ export const removebg: Translation<typeof english> = {
   "removeBg.compare.result": "Sin fondo",
   "upscale.panel.model": "Modelo de IA",
   "upscale.panel.modelReady": "Listo",
-  "upscale.panel.downloadModel": "Descargar modelo de IA",
   "upscale.compare.fit": "Ajustar",
   "upscale.compare.zoomedHint": "Arrastra la imagen para moverla · arrastra el divisor para comparar",
   "crop.group.save": "Guardar",

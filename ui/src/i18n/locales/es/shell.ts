@@ -74,6 +74,7 @@ export const shell: Translation<typeof english> = {
   "models.toast.failed": "No se pudo descargar el modelo",
   "models.toast.deleteFailed": "No se pudo eliminar el modelo",
   "models.toast.desktopOnly": "Descargar modelos requiere la aplicación de escritorio",
+  "models.downloadModel": "Descargar modelo de IA",
   "about.tagline": "Estudio de imágenes local para macOS.",
   "about.version": "Versión {version}",
   "about.website": "Sitio web",

@@ -33,7 +33,6 @@ export const removebg: Translation<typeof english> = {
   "removeBg.compare.result": "Supprimé",
   "upscale.panel.model": "Modèle d'IA",
   "upscale.panel.modelReady": "Prêt",
-  "upscale.panel.downloadModel": "Télécharger le modèle d'IA",
   "upscale.compare.fit": "Ajuster",
   "upscale.compare.zoomedHint": "Faites glisser l'image pour la déplacer · faites glisser le séparateur pour comparer",
   "crop.group.save": "Enregistrer",

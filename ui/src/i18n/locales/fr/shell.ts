@@ -76,6 +76,7 @@ export const shell: Translation<typeof english> = {
   "models.toast.failed": "Échec du téléchargement du modèle",
   "models.toast.deleteFailed": "Impossible de supprimer le modèle",
   "models.toast.desktopOnly": "Le téléchargement de modèles nécessite l’application de bureau",
+  "models.downloadModel": "Télécharger le modèle d'IA",
   "about.tagline": "Studio d’images local pour macOS.",
   "about.version": "Version {version}",
   "about.website": "Site web",

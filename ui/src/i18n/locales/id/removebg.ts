@@ -32,7 +32,6 @@ export const removebg: Translation<typeof english> = {
   "removeBg.compare.result": "Dihapus",
   "upscale.panel.model": "Model AI",
   "upscale.panel.modelReady": "Siap",
-  "upscale.panel.downloadModel": "Unduh model AI",
   "upscale.compare.fit": "Pas",
   "upscale.compare.zoomedHint": "Seret gambar untuk menggeser · seret pembatas untuk membandingkan",
   "crop.group.save": "Simpan",

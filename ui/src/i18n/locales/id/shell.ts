@@ -73,6 +73,7 @@ export const shell: Translation<typeof english> = {
   "models.toast.failed": "Gagal mengunduh model",
   "models.toast.deleteFailed": "Gagal menghapus model",
   "models.toast.desktopOnly": "Mengunduh model memerlukan aplikasi desktop",
+  "models.downloadModel": "Unduh model AI",
   "about.tagline": "Studio gambar lokal untuk macOS.",
   "about.version": "Versi {version}",
   "about.website": "Situs web",

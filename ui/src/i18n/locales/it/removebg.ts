@@ -33,7 +33,6 @@ export const removebg: Translation<typeof english> = {
   "removeBg.compare.result": "Rimosso",
   "upscale.panel.model": "Modello IA",
   "upscale.panel.modelReady": "Pronto",
-  "upscale.panel.downloadModel": "Scarica il modello IA",
   "upscale.compare.fit": "Adatta",
   "upscale.compare.zoomedHint": "Trascina l'immagine per spostarla · trascina il divisore per confrontare",
   "crop.group.save": "Salva",

@@ -75,6 +75,7 @@ export const shell: Translation<typeof english> = {
   "models.toast.failed": "Download del modello non riuscito",
   "models.toast.deleteFailed": "Impossibile eliminare il modello",
   "models.toast.desktopOnly": "Il download dei modelli richiede l’app desktop",
+  "models.downloadModel": "Scarica il modello IA",
   "about.tagline": "Studio di immagini locale per macOS.",
   "about.version": "Versione {version}",
   "about.website": "Sito web",

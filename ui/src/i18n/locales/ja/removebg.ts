@@ -32,7 +32,6 @@ export const removebg: Translation<typeof english> = {
   "removeBg.compare.result": "削除後",
   "upscale.panel.model": "AI モデル",
   "upscale.panel.modelReady": "準備完了",
-  "upscale.panel.downloadModel": "AI モデルをダウンロード",
   "upscale.compare.fit": "全体",
   "upscale.compare.zoomedHint": "画像をドラッグして移動 · 仕切りをドラッグして比較",
   "crop.group.save": "保存",

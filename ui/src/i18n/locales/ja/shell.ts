@@ -73,6 +73,7 @@ export const shell: Translation<typeof english> = {
   "models.toast.failed": "モデルのダウンロードに失敗しました",
   "models.toast.deleteFailed": "モデルを削除できませんでした",
   "models.toast.desktopOnly": "モデルのダウンロードにはデスクトップアプリが必要です",
+  "models.downloadModel": "AI モデルをダウンロード",
   "about.tagline": "macOS向けのローカル画像スタジオ。",
   "about.version": "バージョン {version}",
   "about.website": "Webサイト",

@@ -32,7 +32,6 @@ export const removebg: Translation<typeof english> = {
   "removeBg.compare.result": "제거됨",
   "upscale.panel.model": "AI 모델",
   "upscale.panel.modelReady": "준비됨",
-  "upscale.panel.downloadModel": "AI 모델 다운로드",
   "upscale.compare.fit": "맞춤",
   "upscale.compare.zoomedHint": "이미지를 끌어 이동 · 구분선을 끌어 비교",
   "crop.group.save": "저장",

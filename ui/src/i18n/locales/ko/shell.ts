@@ -73,6 +73,7 @@ export const shell: Translation<typeof english> = {
   "models.toast.failed": "모델 다운로드에 실패했습니다",
   "models.toast.deleteFailed": "모델을 삭제하지 못했습니다",
   "models.toast.desktopOnly": "모델 다운로드에는 데스크톱 앱이 필요합니다",
+  "models.downloadModel": "AI 모델 다운로드",
   "about.tagline": "macOS용 로컬 이미지 스튜디오.",
   "about.version": "버전 {version}",
   "about.website": "웹사이트",

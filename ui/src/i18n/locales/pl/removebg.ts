@@ -32,7 +32,6 @@ export const removebg: Translation<typeof english> = {
   "removeBg.compare.result": "Usunięte",
   "upscale.panel.model": "Model AI",
   "upscale.panel.modelReady": "Gotowy",
-  "upscale.panel.downloadModel": "Pobierz model AI",
   "upscale.compare.fit": "Dopasuj",
   "upscale.compare.zoomedHint": "Przeciągnij obraz, aby przesunąć · przeciągnij separator, aby porównać",
   "crop.group.save": "Zapisz",

@@ -73,6 +73,7 @@ export const shell: Translation<typeof english> = {
   "models.toast.failed": "Nie udało się pobrać modelu",
   "models.toast.deleteFailed": "Nie udało się usunąć modelu",
   "models.toast.desktopOnly": "Pobieranie modeli wymaga aplikacji na komputer",
+  "models.downloadModel": "Pobierz model AI",
   "about.tagline": "Lokalne studio obrazów dla macOS.",
   "about.version": "Wersja {version}",
   "about.website": "Strona internetowa",

@@ -32,7 +32,6 @@ export const removebg: Translation<typeof english> = {
   "removeBg.compare.result": "Removido",
   "upscale.panel.model": "Modelo de IA",
   "upscale.panel.modelReady": "Pronto",
-  "upscale.panel.downloadModel": "Baixar modelo de IA",
   "upscale.compare.fit": "Ajustar",
   "upscale.compare.zoomedHint": "Arraste a imagem para mover · arraste o divisor para comparar",
   "crop.group.save": "Salvar",

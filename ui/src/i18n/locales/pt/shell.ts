@@ -73,6 +73,7 @@ export const shell: Translation<typeof english> = {
   "models.toast.failed": "Falha ao baixar o modelo",
   "models.toast.deleteFailed": "Não foi possível excluir o modelo",
   "models.toast.desktopOnly": "Baixar modelos requer o app para desktop",
+  "models.downloadModel": "Baixar modelo de IA",
   "about.tagline": "Estúdio de imagens local para macOS.",
   "about.version": "Versão {version}",
   "about.website": "Site",

@@ -32,7 +32,6 @@ export const removebg: Translation<typeof english> = {
   "removeBg.compare.result": "Без фона",
   "upscale.panel.model": "Модель ИИ",
   "upscale.panel.modelReady": "Готова",
-  "upscale.panel.downloadModel": "Скачать модель ИИ",
   "upscale.compare.fit": "Вписать",
   "upscale.compare.zoomedHint": "Перетащите изображение для сдвига · перетащите разделитель для сравнения",
   "crop.group.save": "Сохранение",

@@ -75,6 +75,7 @@ export const shell: Translation<typeof english> = {
   "models.toast.failed": "Не удалось загрузить модель",
   "models.toast.deleteFailed": "Не удалось удалить модель",
   "models.toast.desktopOnly": "Для загрузки моделей нужно настольное приложение",
+  "models.downloadModel": "Скачать модель ИИ",
   "about.tagline": "Локальная студия изображений для macOS.",
   "about.version": "Версия {version}",
   "about.website": "Сайт",

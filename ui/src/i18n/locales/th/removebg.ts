@@ -32,7 +32,6 @@ export const removebg: Translation<typeof english> = {
   "removeBg.compare.result": "ลบแล้ว",
   "upscale.panel.model": "โมเดล AI",
   "upscale.panel.modelReady": "พร้อม",
-  "upscale.panel.downloadModel": "ดาวน์โหลดโมเดล AI",
   "upscale.compare.fit": "พอดี",
   "upscale.compare.zoomedHint": "ลากรูปเพื่อเลื่อน · ลากเส้นแบ่งเพื่อเปรียบเทียบ",
   "crop.group.save": "บันทึก",

@@ -73,6 +73,7 @@ export const shell: Translation<typeof english> = {
   "models.toast.failed": "ดาวน์โหลดโมเดลไม่สำเร็จ",
   "models.toast.deleteFailed": "ลบโมเดลไม่สำเร็จ",
   "models.toast.desktopOnly": "การดาวน์โหลดโมเดลต้องใช้แอปเดสก์ท็อป",
+  "models.downloadModel": "ดาวน์โหลดโมเดล AI",
   "about.tagline": "สตูดิโอภาพที่ทำงานในเครื่องสำหรับ macOS",
   "about.version": "เวอร์ชัน {version}",
   "about.website": "เว็บไซต์",

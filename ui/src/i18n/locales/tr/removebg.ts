@@ -32,7 +32,6 @@ export const removebg: Translation<typeof english> = {
   "removeBg.compare.result": "Kaldırıldı",
   "upscale.panel.model": "Yapay zekâ modeli",
   "upscale.panel.modelReady": "Hazır",
-  "upscale.panel.downloadModel": "Yapay zekâ modelini indir",
   "upscale.compare.fit": "Sığdır",
   "upscale.compare.zoomedHint": "Kaydırmak için görseli sürükleyin · karşılaştırmak için ayırıcıyı sürükleyin",
   "crop.group.save": "Kaydet",

@@ -74,6 +74,7 @@ export const shell: Translation<typeof english> = {
   "models.toast.failed": "Model indirilemedi",
   "models.toast.deleteFailed": "Model silinemedi",
   "models.toast.desktopOnly": "Model indirmek için masaüstü uygulaması gerekir",
+  "models.downloadModel": "Yapay zekâ modelini indir",
   "about.tagline": "macOS için yerel görüntü stüdyosu.",
   "about.version": "Sürüm {version}",
   "about.website": "Web sitesi",

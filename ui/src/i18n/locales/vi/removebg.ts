@@ -32,7 +32,6 @@ export const removebg: Translation<typeof english> = {
   "removeBg.compare.result": "Đã xóa",
   "upscale.panel.model": "Mô hình AI",
   "upscale.panel.modelReady": "Sẵn sàng",
-  "upscale.panel.downloadModel": "Tải mô hình AI",
   "upscale.compare.fit": "Vừa khung",
   "upscale.compare.zoomedHint": "Kéo ảnh để di chuyển · kéo thanh chia để so sánh",
   "crop.group.save": "Lưu",

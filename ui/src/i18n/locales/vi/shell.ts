@@ -73,6 +73,7 @@ export const shell: Translation<typeof english> = {
   "models.toast.failed": "Tải mô hình thất bại",
   "models.toast.deleteFailed": "Không xóa được mô hình",
   "models.toast.desktopOnly": "Cần ứng dụng máy tính để tải mô hình",
+  "models.downloadModel": "Tải mô hình AI",
   "about.tagline": "Xưởng ảnh cục bộ dành cho macOS.",
   "about.version": "Phiên bản {version}",
   "about.website": "Trang web",

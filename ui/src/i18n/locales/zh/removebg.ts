@@ -32,7 +32,6 @@ export const removebg: Translation<typeof english> = {
   "removeBg.compare.result": "已移除",
   "upscale.panel.model": "AI 模型",
   "upscale.panel.modelReady": "就绪",
-  "upscale.panel.downloadModel": "下载 AI 模型",
   "upscale.compare.fit": "适应",
   "upscale.compare.zoomedHint": "拖动图片平移 · 拖动分隔线对比",
   "crop.group.save": "保存",

@@ -73,6 +73,7 @@ export const shell: Translation<typeof english> = {
   "models.toast.failed": "模型下载失败",
   "models.toast.deleteFailed": "删除模型失败",
   "models.toast.desktopOnly": "下载模型需要桌面应用",
+  "models.downloadModel": "下载 AI 模型",
   "about.tagline": "适用于 macOS 的本地图像工作室。",
   "about.version": "版本 {version}",
   "about.website": "网站",

@@ -1,7 +1,7 @@
 // The framing planner of the automatic crop, pure: the crop box, output size and marks the back
 // end will compute from the same settings (so every card shows its crop before the run), the
 // dragging of the box, and the mode object a request sends.
-import type { JsonObject } from "../../../commands/types";
+import type { ResizeMode } from "../state";
 import { clamp } from "../../../lib/format";
 
 export interface Rect {
@@ -246,8 +246,10 @@ export function dragAutoBox(drag: BoxDrag, w: number, h: number, aspect: number 
 // The box as the item keeps and sends it: whole pixels, sides at least 1.
 export const roundedBox = (b: Rect): Rect => ({ x: Math.round(b.x), y: Math.round(b.y), width: side(b.width), height: side(b.height) });
 
-export function autoCropMode(s: AutoSettings, custom: Rect | null): JsonObject {
-  const sizeSpec =
+type AutoCropMode = Extract<ResizeMode, { kind: "autoCrop" }>;
+
+export function autoCropMode(s: AutoSettings, custom: Rect | null): AutoCropMode {
+  const sizeSpec: AutoCropMode["sizeSpec"] =
     s.sizeKind === "fixedSize"
       ? { kind: "fixedSize", width: side(s.width), height: side(s.height) }
       : s.sizeKind === "fixedRatio"

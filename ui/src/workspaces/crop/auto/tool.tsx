@@ -2,7 +2,6 @@
 // item with its detection and the user's box), settings, requests and results.
 import { AlertCircle } from "lucide-react";
 import { assetUrl, probeImages } from "../../../commands";
-import type { JsonObject } from "../../../commands/types";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
 import { formatBytes, formatDimensions } from "../../../lib/format";
 import { SizeLine, viewTexts, type BatchTool, type BatchView } from "../../shared/batch";
@@ -17,6 +16,7 @@ import {
   type CropItem,
   type OutputChoice,
   type ResizeOutcome,
+  type ResizeRequest,
 } from "../state";
 import { cropMenuFiles, cropTexts, RESIZE_BATCH } from "../tool";
 import { AutoCardPicture } from "./AutoCard";
@@ -62,7 +62,7 @@ function autoItemOf(source: Parameters<typeof cropItemOf>[0], unsupported: strin
   return { ...item, detectStatus: item.format ? "idle" : "error", detection: null, detectError: null, customRect: null };
 }
 
-export function autoRequest(item: AutoItem, p: AutoParams, settings: Parameters<typeof cropOutputPath>[3]): JsonObject {
+export function autoRequest(item: AutoItem, p: AutoParams, settings: Parameters<typeof cropOutputPath>[3]): ResizeRequest {
   const format = outputFormatOf(item.format, p.outputFormat);
   return {
     input: item.path,
@@ -76,7 +76,7 @@ export function autoRequest(item: AutoItem, p: AutoParams, settings: Parameters<
   };
 }
 
-export const AUTO_TOOL: BatchTool<AutoItem, ResizeOutcome, JsonObject, AutoParams> = {
+export const AUTO_TOOL: BatchTool<AutoItem, ResizeOutcome, ResizeRequest, AutoParams> = {
   ...RESIZE_BATCH,
   texts: cropTexts("crop.auto.toast.failed", "crop.auto.toast.done", "crop.mode.auto"),
   defaults: AUTO_DEFAULTS,

@@ -17,7 +17,6 @@ import { notify } from "../../../shell/toast";
 import { sourceFormatOf, type SourceFormat } from "../../shared/formats";
 import { pickImage } from "../../shared/intake";
 import { outputProblem, type OutputSettings, type SaveMode } from "../../shared/naming";
-import type { Detection } from "../auto/planner";
 import { CROP_EXTENSIONS, cropOutputPath, outputFormatOf, type OutputChoice } from "../state";
 import {
   aspectOf,
@@ -226,7 +225,7 @@ export function useManualCrop(t: TranslateFn, options: ManualOptions) {
     const path = doc.path;
     setFraming(true);
     try {
-      const detection = (await detectSubjectBounds(path, "auto")) as unknown as Detection;
+      const detection = await detectSubjectBounds(path, "auto");
       const { doc: now, settings: s } = live.current;
       if (openPath.current !== path || !now) return;
       const framed = frameSubject(detection, { width: now.width, height: now.height }, s, s.ratioId);

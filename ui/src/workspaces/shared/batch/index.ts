@@ -29,6 +29,7 @@ export { BatchItemMenu, BatchListMenu, SizeDelta, SizeLine, StatusMark, Unreadab
 export { useElementWidth } from "./useElementWidth";
 export { summarize, type Summary } from "./summary";
 export { SummaryBar, type SummaryTexts } from "./SummaryBar";
+export { ModelBatchSummary, type ModelSummaryItem } from "./ModelSummary";
 export { FolderRow, SaveSection, RunFooter, type SaveModel } from "./SaveSection";
 export { phaseReports } from "./phases";
 export { screenTexts, toolTexts, viewTexts } from "./texts";
