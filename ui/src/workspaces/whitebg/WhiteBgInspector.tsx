@@ -5,6 +5,7 @@ import clsx from "clsx";
 import { desktop } from "../../commands";
 import type { ModelStatus } from "../../commands/types";
 import { SegmentedControl } from "../../components/SegmentedControl";
+import { onRadioGroupKeyDown, radioTabIndex } from "../../components/radioGroup";
 import { Select } from "../../components/Select";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { DownloadModelFooter } from "../../models/ToolModelRow";
@@ -127,13 +128,23 @@ export function WhiteBgInspector({
           />
         </FieldRow>
         <FieldRow label={t("whiteBg.panel.bgColor")} value={params.backgroundColor.toUpperCase()}>
-          <div className="swatches" role="radiogroup" aria-label={t("whiteBg.panel.bgColor")}>
-            {SWATCHES.map((s) => (
+          <div
+            className="swatches"
+            role="radiogroup"
+            aria-label={t("whiteBg.panel.bgColor")}
+            onKeyDown={(event) => onRadioGroupKeyDown(event)}
+          >
+            {SWATCHES.map((s, i) => (
               <button
                 key={s.color}
                 type="button"
                 role="radio"
                 aria-checked={params.backgroundColor.toUpperCase() === s.color}
+                tabIndex={radioTabIndex(
+                  i,
+                  SWATCHES.findIndex((w) => w.color === params.backgroundColor.toUpperCase()),
+                  () => !running,
+                )}
                 className={clsx("swatch-button", params.backgroundColor.toUpperCase() === s.color && "is-selected")}
                 disabled={running}
                 onClick={() => setParams({ backgroundColor: s.color })}
