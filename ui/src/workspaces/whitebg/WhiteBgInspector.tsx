@@ -15,6 +15,7 @@ import { isRunnable } from "../shared/items";
 import { LightPad } from "./LightPad";
 import { CANVAS_PRESETS, LIGHT_PRESETS, SWATCHES, actionKey, matchingPreset, ratioOf, type WhiteBgItem } from "./state";
 import type { WhiteBgModel } from "./tool";
+import { formatPercent } from "../../lib/format";
 
 function ModelRow({
   entry,
@@ -117,7 +118,7 @@ export function WhiteBgInspector({
             options={CANVAS_PRESETS.map((p) => ({ value: p.value, label: t(p.key) }))}
           />
         </FieldRow>
-        <FieldRow label={t("whiteBg.panel.contentRatio")} value={`${Math.round(ratio * 100)}%`}>
+        <FieldRow label={t("whiteBg.panel.contentRatio")} value={formatPercent(ratio * 100)}>
           <Slider
             label={t("whiteBg.panel.contentRatio")}
             value={Math.round(ratio * 100)}
@@ -231,7 +232,7 @@ export function WhiteBgInspector({
                 onChange={(lightElevation) => setParams({ lightElevation })}
               />
             </FieldRow>
-            <FieldRow label={t("whiteBg.panel.softness")} value={`${Math.round(params.shadowSoftness * 100)}%`}>
+            <FieldRow label={t("whiteBg.panel.softness")} value={formatPercent(params.shadowSoftness * 100)}>
               <Slider
                 label={t("whiteBg.panel.softness")}
                 value={Math.round(params.shadowSoftness * 100)}
@@ -239,7 +240,7 @@ export function WhiteBgInspector({
                 onChange={(v) => setParams({ shadowSoftness: v / 100 })}
               />
             </FieldRow>
-            <FieldRow label={t("whiteBg.panel.intensity")} value={`${Math.round(params.shadowIntensity * 100)}%`}>
+            <FieldRow label={t("whiteBg.panel.intensity")} value={formatPercent(params.shadowIntensity * 100)}>
               <Slider
                 label={t("whiteBg.panel.intensity")}
                 value={Math.round(params.shadowIntensity * 100)}
@@ -266,7 +267,7 @@ export function WhiteBgInspector({
           />
         </FieldRow>
         {params.format !== "png" && (
-          <FieldRow label={t("compress.panel.quality")} value={`${params.quality}%`}>
+          <FieldRow label={t("compress.panel.quality")} value={formatPercent(params.quality)}>
             <Slider
               label={t("compress.panel.quality")}
               value={params.quality}
