@@ -35,7 +35,7 @@ function UpscaleSummary({ summary, items }: { summary: Summary; items: readonly 
       <ProgressBar percent={runPercent(items, summary.finished)} className="summary-progress" />
       <span className="summary-count is-mono">
         {summary.finished} / {summary.count}
-        {running && ` · ${running.name} (${Math.round(running.progress ?? 0)}%)`}
+        {running && ` · ${running.name} (${formatPercent(Math.round(running.progress ?? 0))})`}
       </span>
       <span className="summary-sizes is-mono">
         {summary.done > 0
