@@ -89,7 +89,6 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.position.fixed": "Fest",
   "pipeline.inspector.watermark.position.tile": "Kacheln",
   "pipeline.inspector.faceMosaic.style": "Stil",
-  "pipeline.inspector.faceMosaic.intensity": "Stärke",
   "pipeline.inspector.faceMosaic.confidence": "Konfidenzschwelle",
   "pipeline.mosaic.mosaic": "Mosaik",
   "pipeline.mosaic.blur": "Weichzeichnen",

@@ -84,7 +84,6 @@ export const pipeline = {
   "pipeline.inspector.watermark.position.fixed": "Fixed",
   "pipeline.inspector.watermark.position.tile": "Tile",
   "pipeline.inspector.faceMosaic.style": "Style",
-  "pipeline.inspector.faceMosaic.intensity": "Strength",
   "pipeline.inspector.faceMosaic.confidence": "Confidence threshold",
   "pipeline.mosaic.mosaic": "Mosaic",
   "pipeline.mosaic.blur": "Blur",

@@ -88,7 +88,6 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.position.fixed": "Fija",
   "pipeline.inspector.watermark.position.tile": "Mosaico",
   "pipeline.inspector.faceMosaic.style": "Estilo",
-  "pipeline.inspector.faceMosaic.intensity": "Intensidad",
   "pipeline.inspector.faceMosaic.confidence": "Umbral de confianza",
   "pipeline.mosaic.mosaic": "Mosaico",
   "pipeline.mosaic.blur": "Desenfoque",

@@ -89,7 +89,6 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.position.fixed": "Fixe",
   "pipeline.inspector.watermark.position.tile": "Mosaïque",
   "pipeline.inspector.faceMosaic.style": "Style",
-  "pipeline.inspector.faceMosaic.intensity": "Intensité",
   "pipeline.inspector.faceMosaic.confidence": "Seuil de confiance",
   "pipeline.mosaic.mosaic": "Mosaïque",
   "pipeline.mosaic.blur": "Flou",

@@ -88,7 +88,6 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.position.fixed": "Tetap",
   "pipeline.inspector.watermark.position.tile": "Ubin",
   "pipeline.inspector.faceMosaic.style": "Gaya",
-  "pipeline.inspector.faceMosaic.intensity": "Kekuatan",
   "pipeline.inspector.faceMosaic.confidence": "Ambang keyakinan",
   "pipeline.mosaic.mosaic": "Mosaik",
   "pipeline.mosaic.blur": "Buram",

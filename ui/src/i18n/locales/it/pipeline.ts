@@ -89,7 +89,6 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.position.fixed": "Fissa",
   "pipeline.inspector.watermark.position.tile": "Ripetuta",
   "pipeline.inspector.faceMosaic.style": "Stile",
-  "pipeline.inspector.faceMosaic.intensity": "Intensità",
   "pipeline.inspector.faceMosaic.confidence": "Soglia di confidenza",
   "pipeline.mosaic.mosaic": "Mosaico",
   "pipeline.mosaic.blur": "Sfocatura",

@@ -86,7 +86,6 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.position.fixed": "固定",
   "pipeline.inspector.watermark.position.tile": "タイル",
   "pipeline.inspector.faceMosaic.style": "スタイル",
-  "pipeline.inspector.faceMosaic.intensity": "強さ",
   "pipeline.inspector.faceMosaic.confidence": "信頼度のしきい値",
   "pipeline.mosaic.mosaic": "モザイク",
   "pipeline.mosaic.blur": "ぼかし",

@@ -86,7 +86,6 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.position.fixed": "고정",
   "pipeline.inspector.watermark.position.tile": "바둑판",
   "pipeline.inspector.faceMosaic.style": "스타일",
-  "pipeline.inspector.faceMosaic.intensity": "강도",
   "pipeline.inspector.faceMosaic.confidence": "신뢰도 기준값",
   "pipeline.mosaic.mosaic": "모자이크",
   "pipeline.mosaic.blur": "흐림",

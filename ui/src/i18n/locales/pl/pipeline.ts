@@ -87,7 +87,6 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.position.fixed": "Stałe",
   "pipeline.inspector.watermark.position.tile": "Kafelki",
   "pipeline.inspector.faceMosaic.style": "Styl",
-  "pipeline.inspector.faceMosaic.intensity": "Siła",
   "pipeline.inspector.faceMosaic.confidence": "Próg pewności",
   "pipeline.mosaic.mosaic": "Mozaika",
   "pipeline.mosaic.blur": "Rozmycie",

@@ -87,7 +87,6 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.position.fixed": "Fixa",
   "pipeline.inspector.watermark.position.tile": "Repetida",
   "pipeline.inspector.faceMosaic.style": "Estilo",
-  "pipeline.inspector.faceMosaic.intensity": "Intensidade",
   "pipeline.inspector.faceMosaic.confidence": "Limite de confiança",
   "pipeline.mosaic.mosaic": "Mosaico",
   "pipeline.mosaic.blur": "Desfoque",

@@ -87,7 +87,6 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.position.fixed": "Фиксированное",
   "pipeline.inspector.watermark.position.tile": "Плитка",
   "pipeline.inspector.faceMosaic.style": "Стиль",
-  "pipeline.inspector.faceMosaic.intensity": "Сила",
   "pipeline.inspector.faceMosaic.confidence": "Порог уверенности",
   "pipeline.mosaic.mosaic": "Мозаика",
   "pipeline.mosaic.blur": "Размытие",

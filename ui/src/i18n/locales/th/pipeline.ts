@@ -86,7 +86,6 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.position.fixed": "คงที่",
   "pipeline.inspector.watermark.position.tile": "เรียงต่อ",
   "pipeline.inspector.faceMosaic.style": "รูปแบบ",
-  "pipeline.inspector.faceMosaic.intensity": "ความแรง",
   "pipeline.inspector.faceMosaic.confidence": "เกณฑ์ความมั่นใจ",
   "pipeline.mosaic.mosaic": "โมเสก",
   "pipeline.mosaic.blur": "เบลอ",

@@ -86,7 +86,6 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.position.fixed": "Sabit",
   "pipeline.inspector.watermark.position.tile": "Döşeme",
   "pipeline.inspector.faceMosaic.style": "Stil",
-  "pipeline.inspector.faceMosaic.intensity": "Yoğunluk",
   "pipeline.inspector.faceMosaic.confidence": "Güven eşiği",
   "pipeline.mosaic.mosaic": "Mozaik",
   "pipeline.mosaic.blur": "Bulanıklık",

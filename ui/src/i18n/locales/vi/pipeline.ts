@@ -86,7 +86,6 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.position.fixed": "Cố định",
   "pipeline.inspector.watermark.position.tile": "Lát gạch",
   "pipeline.inspector.faceMosaic.style": "Kiểu",
-  "pipeline.inspector.faceMosaic.intensity": "Độ mạnh",
   "pipeline.inspector.faceMosaic.confidence": "Ngưỡng tin cậy",
   "pipeline.mosaic.mosaic": "Khảm",
   "pipeline.mosaic.blur": "Làm mờ",

@@ -86,7 +86,6 @@ export const pipeline: Translation<typeof english> = {
   "pipeline.inspector.watermark.position.fixed": "固定",
   "pipeline.inspector.watermark.position.tile": "平铺",
   "pipeline.inspector.faceMosaic.style": "样式",
-  "pipeline.inspector.faceMosaic.intensity": "强度",
   "pipeline.inspector.faceMosaic.confidence": "置信度阈值",
   "pipeline.mosaic.mosaic": "马赛克",
   "pipeline.mosaic.blur": "模糊",
