@@ -36,9 +36,9 @@ export function Tip({
   useLayoutEffect(() => {
     if (!armed || !refocus.current) return;
     refocus.current = false;
-    const element: HTMLElement | null | undefined =
-      trigger.current?.tabIndex === -1 ? trigger.current.querySelector<HTMLElement>("button, input, [tabindex]") : trigger.current;
-    element?.focus({ preventScroll: true });
+    const focusable = "button, input, select, textarea, a[href], [tabindex]";
+    const own = trigger.current;
+    (own?.matches(focusable) ? own : own?.querySelector<HTMLElement>(focusable))?.focus({ preventScroll: true });
   }, [armed]);
   if (disabled) return <>{children}</>;
   if (!armed && isValidElement(children)) {
