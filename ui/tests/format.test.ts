@@ -1,5 +1,5 @@
 import { expect, test } from "vitest";
-import { formatBytes, formatElapsed, setNumberLocale } from "../src/lib/format";
+import { formatBytes, formatElapsed, formatPercent, setNumberLocale, sizeChangeLabel } from "../src/lib/format";
 
 test.each([
   [0, "—"],
@@ -32,6 +32,25 @@ test.each([
   try {
     expect(formatBytes(bytes)).toBe(expected);
     if (tag === "de") expect(formatElapsed(1250)).toBe("1,3 s");
+  } finally {
+    setNumberLocale("en");
+  }
+});
+
+// Percentages take the language's decimal mark, spacing and side: a no-break space in German,
+// the sign first in Turkish; a size change keeps its own minus before them.
+test.each([
+  ["en", "45%", "+3.2%", "−12%", "+<1%"],
+  ["de", "45\u00a0%", "+3,2\u00a0%", "−12\u00a0%", "+<1\u00a0%"],
+  ["tr", "%45", "+%3,2", "−%12", "+<%1"],
+])("percentages in %s", (tag, whole, signed, smaller, tiny) => {
+  setNumberLocale(tag);
+  try {
+    expect(formatPercent(45)).toBe(whole);
+    expect(formatPercent(3.2, 1, true)).toBe(signed);
+    expect(formatPercent(0, 1, true)).toBe(formatPercent(0, 1));
+    expect(sizeChangeLabel(100, 88).label).toBe(smaller);
+    expect(sizeChangeLabel(1000, 1001).label).toBe(tiny);
   } finally {
     setNumberLocale("en");
   }

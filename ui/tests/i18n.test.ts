@@ -195,6 +195,35 @@ describe("the language modules", () => {
     },
   );
 
+  // The pipeline's steps and their settings are named as the tools they run name themselves
+  // (the upscale step alone has a name of its own, "Image Upscale").
+  const SAME_AS_TOOL = {
+    "pipeline.step.removeBg": "tool.remove-bg.label",
+    "pipeline.step.whiteBg": "tool.ecommerce.label",
+    "pipeline.step.resize": "tool.crop.label",
+    "pipeline.step.rotate": "tool.rotate.label",
+    "pipeline.step.watermark": "tool.watermark.label",
+    "pipeline.step.faceMosaic": "tool.face-mosaic.label",
+    "pipeline.inspector.whiteBg.autoCutout": "whiteBg.panel.autoCutout",
+    "pipeline.inspector.whiteBg.canvas": "whiteBg.panel.canvas",
+    "pipeline.inspector.whiteBg.ratio": "whiteBg.panel.contentRatio",
+    "pipeline.inspector.whiteBg.bg": "whiteBg.panel.bgColor",
+    "pipeline.inspector.whiteBg.shadow": "whiteBg.panel.shadowMode",
+    "pipeline.inspector.whiteBg.shadowNone": "whiteBg.shadowMode.none",
+    "pipeline.inspector.whiteBg.shadowFlatLay": "whiteBg.shadowMode.flatLay",
+    "pipeline.inspector.faceMosaic.style": "faceMosaic.style.label",
+    "pipeline.inspector.faceMosaic.confidence": "faceMosaic.sensitivity",
+    "pipeline.mosaic.mosaic": "faceMosaic.style.mosaic",
+    "pipeline.mosaic.blur": "faceMosaic.style.blur",
+    "pipeline.mosaic.solid": "faceMosaic.style.solid",
+    "pipeline.mosaic.sticker": "faceMosaic.style.sticker",
+  };
+  test.each(LANGUAGES.map((l) => l.code))("%s names the pipeline's steps and settings as their tools do", async (code) => {
+    const dictionary: Record<string, string> =
+      code === "en" ? en : ((await import(`../src/i18n/locales/${code}.ts`)) as { default: Record<string, string> }).default;
+    for (const [step, tool] of Object.entries(SAME_AS_TOOL)) expect(dictionary[step], `${code} ${step}`).toBe(dictionary[tool]);
+  });
+
   // "1 obrazów" and "Ошибок: 1 файлов" are wrong: where English takes forms for a count, a number
   // standing before its noun takes them too (or the noun goes before it: "Dodano obrazy: 3").
   test.each(["de", "es", "fr", "it", "pt", "pl", "ru"])("%s puts no bare count before a noun where English takes forms", async (code) => {

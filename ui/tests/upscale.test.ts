@@ -64,9 +64,9 @@ describe("upscale progress", () => {
     const first = state.startedItem(item);
     expect([first.status, first.progress]).toEqual(["running", 0]);
     const moved = state.startedItem(first, { percent: 44, tileCurrent: 4, tileTotal: 9 });
-    expect(workspace.viewerFoot(moved, t)).toBe('upscale.compare.runningTiles{"percent":44,"current":4,"total":9}');
+    expect(workspace.viewerFoot(moved, t)).toBe('upscale.compare.runningTiles{"percent":"44%","current":4,"total":9}');
     const single = state.startedItem(first, { percent: 0, tileCurrent: 0, tileTotal: 1 });
-    expect(workspace.viewerFoot(single, t)).toBe('upscale.compare.running{"percent":0}');
+    expect(workspace.viewerFoot(single, t)).toBe('upscale.compare.running{"percent":"0%"}');
     // A percent the back end could not give (null) keeps the last one.
     expect(state.startedItem(moved, { percent: null }).progress).toBe(44);
     expect(state.runPercent([moved, { ...item, status: "done" }], 1)).toBeCloseTo(72);

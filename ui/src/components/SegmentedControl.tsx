@@ -1,10 +1,11 @@
 // Equal-width options over a highlight that slides to the chosen one (a spring that keeps its
 // velocity when the choice changes mid-way). An option without a label shows its icon, and its
-// accessible label as a tooltip.
+// accessible label as a tooltip. The control is one Tab stop; the arrow keys move the choice.
 import { motion, useReducedMotion } from "motion/react";
 import clsx from "clsx";
 import type { ReactNode } from "react";
 import { Tip } from "./Tip";
+import { onRadioGroupKeyDown, radioTabIndex } from "./radioGroup";
 
 export interface Segment<T extends string> {
   value: T;
@@ -33,6 +34,7 @@ export function SegmentedControl<T extends string>({
 }) {
   const reduced = useReducedMotion();
   const index = options.findIndex((option) => option.value === value);
+  const enabled = (i: number) => !(disabled || options[i].disabled);
   return (
     <div
       id={id}
@@ -40,6 +42,7 @@ export function SegmentedControl<T extends string>({
       aria-label={ariaLabel}
       className={clsx("segmented", `segmented-${size}`, disabled && "is-disabled")}
       style={{ gridTemplateColumns: `repeat(${options.length}, 1fr)` }}
+      onKeyDown={(event) => onRadioGroupKeyDown(event)}
     >
       {index >= 0 && (
         // Positioned in units of its own width, so no layout needs measuring.
@@ -52,7 +55,7 @@ export function SegmentedControl<T extends string>({
           transition={reduced ? { duration: 0 } : { type: "spring", stiffness: 520, damping: 40 }}
         />
       )}
-      {options.map((option) => {
+      {options.map((option, i) => {
         const selected = option.value === value;
         const button = (
           <button
@@ -62,6 +65,7 @@ export function SegmentedControl<T extends string>({
             aria-checked={selected}
             aria-label={option.label ? undefined : option.ariaLabel}
             data-value={option.value}
+            tabIndex={radioTabIndex(i, index, enabled)}
             className={clsx("segment", selected && "is-selected")}
             disabled={disabled || option.disabled}
             onClick={() => !(disabled || option.disabled) && onChange(option.value)}

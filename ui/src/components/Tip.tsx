@@ -2,7 +2,16 @@
 // tip mounts its tooltip on the first hover or focus, so long lists of cards and rows do not pay
 // for hundreds of idle tooltips.
 import * as Tooltip from "@radix-ui/react-tooltip";
-import { cloneElement, isValidElement, useState, type ReactElement, type ReactNode, type SyntheticEvent } from "react";
+import {
+  cloneElement,
+  isValidElement,
+  useLayoutEffect,
+  useRef,
+  useState,
+  type ReactElement,
+  type ReactNode,
+  type SyntheticEvent,
+} from "react";
 
 type Handlers = { onPointerEnter?: (event: SyntheticEvent) => void; onFocus?: (event: SyntheticEvent) => void };
 
@@ -20,18 +29,32 @@ export function Tip({
   children: ReactNode;
 }) {
   const [armed, setArmed] = useState(!lazy);
+  const trigger = useRef<HTMLButtonElement>(null);
+  // Arming mounts the control anew inside the tooltip; one that had the focus gets it back, or a
+  // Tab onto it would leave the focus on the page itself.
+  const refocus = useRef(false);
+  useLayoutEffect(() => {
+    if (!armed || !refocus.current) return;
+    refocus.current = false;
+    const focusable = "button, input, select, textarea, a[href], [tabindex]";
+    const own = trigger.current;
+    (own?.matches(focusable) ? own : own?.querySelector<HTMLElement>(focusable))?.focus({ preventScroll: true });
+  }, [armed]);
   if (disabled) return <>{children}</>;
   if (!armed && isValidElement(children)) {
     const own = (children as ReactElement<Handlers>).props;
     const arm = (handler?: (event: SyntheticEvent) => void) => (event: SyntheticEvent) => {
       handler?.(event);
+      refocus.current = event.type === "focus" || (event.currentTarget as Element).contains(document.activeElement);
       setArmed(true);
     };
     return cloneElement(children as ReactElement<Handlers>, { onPointerEnter: arm(own.onPointerEnter), onFocus: arm(own.onFocus) });
   }
   return (
     <Tooltip.Root>
-      <Tooltip.Trigger asChild>{children}</Tooltip.Trigger>
+      <Tooltip.Trigger asChild ref={trigger}>
+        {children}
+      </Tooltip.Trigger>
       <Tooltip.Portal>
         <Tooltip.Content className="tooltip" side={side} sideOffset={6} collisionPadding={8}>
           {label}

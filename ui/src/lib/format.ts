@@ -12,6 +12,23 @@ export const setNumberLocale = (tag: string): void => {
 const fixed = (value: number, digits: number) =>
   formatNumber(value, numberLocale, { useGrouping: false, minimumFractionDigits: digits, maximumFractionDigits: digits });
 
+// A number with at most `digits` decimals (exactly `digits` with `fixedDigits`), ungrouped, the
+// language's way ("3,2" in German).
+export const formatDecimal = (value: number, digits = 0, fixedDigits = false): string =>
+  formatNumber(value, numberLocale, { useGrouping: false, minimumFractionDigits: fixedDigits ? digits : 0, maximumFractionDigits: digits });
+
+// A share given in percent, written as the language writes percentages: its decimal mark, its
+// spacing and its side for the sign ("45%", "45 %" in German and French, "%45" in Turkish).
+// `signed` puts a "+" before values above 0.
+export const formatPercent = (percent: number, digits = 0, signed = false): string =>
+  formatNumber(percent / 100, numberLocale, {
+    style: "percent",
+    useGrouping: false,
+    minimumFractionDigits: digits,
+    maximumFractionDigits: digits,
+    signDisplay: signed ? "exceptZero" : "auto",
+  });
+
 // "—" for anything that is not a finite number above 0; bytes below 1 KiB; KB below 1 MiB; MB
 // beyond (there is no larger unit). One decimal below 10, whole numbers from 10 on.
 export function formatBytes(bytes: number): string {
@@ -35,13 +52,13 @@ export interface SizeChange {
 
 // How much smaller or larger a file became; a change that rounds to 0 % still says which way.
 export function sizeChangeLabel(before: number, after: number): SizeChange {
-  if (before <= 0 || before === after) return { kind: "unchanged", percent: 0, label: "0%" };
+  if (before <= 0 || before === after) return { kind: "unchanged", percent: 0, label: formatPercent(0) };
   if (after < before) {
     const percent = Math.round(((before - after) / before) * 100);
-    return { kind: "smaller", percent, label: percent === 0 ? "−<1%" : `−${percent}%` };
+    return { kind: "smaller", percent, label: `−${percent === 0 ? `<${formatPercent(1)}` : formatPercent(percent)}` };
   }
   const percent = Math.round(((after - before) / before) * 100);
-  return { kind: "larger", percent, label: percent === 0 ? "+<1%" : `+${percent}%` };
+  return { kind: "larger", percent, label: `+${percent === 0 ? `<${formatPercent(1)}` : formatPercent(percent)}` };
 }
 
 // "#" and six upper-case hexadecimal digits from "abc", "#A1B2C3" and the like; null otherwise.

@@ -3,6 +3,7 @@ import { ArrowDownToLine, RefreshCw, Sparkles } from "lucide-react";
 import clsx from "clsx";
 import { useI18n } from "../i18n/I18nProvider";
 import { Tip } from "../components/Tip";
+import { formatPercent } from "../lib/format";
 import { shownPercent, useUpdates } from "./UpdateProvider";
 
 export function UpdateBadge({ collapsed }: { collapsed: boolean }) {
@@ -10,7 +11,7 @@ export function UpdateBadge({ collapsed }: { collapsed: boolean }) {
   const updates = useUpdates();
   if (!updates.hasAvailableUpdate || !updates.updateInfo) return null;
   const version = updates.updateInfo.version;
-  const percent = shownPercent(updates.percent);
+  const percent = formatPercent(shownPercent(updates.percent));
   const downloading = updates.status === "downloading";
   const ready = updates.status === "ready" || updates.status === "installing";
   const label = downloading ? t("update.rail.downloading") : ready ? t("update.rail.ready") : t("update.rail.available");
@@ -33,7 +34,7 @@ export function UpdateBadge({ collapsed }: { collapsed: boolean }) {
           <Icon size={18} />
         </span>
         <span className="rail-label">{label}</span>
-        <span className="update-badge-end">{downloading ? `${percent}%` : ready ? <span className="dot" /> : `v${version}`}</span>
+        <span className="update-badge-end">{downloading ? percent : ready ? <span className="dot" /> : `v${version}`}</span>
       </button>
     </Tip>
   );

@@ -7,7 +7,7 @@ import { Modal } from "../components/Modal";
 import { Spinner } from "../components/Spinner";
 import { useI18n } from "../i18n/I18nProvider";
 import { documentTag } from "../i18n/languages";
-import { formatBytes } from "../lib/format";
+import { formatBytes, formatPercent } from "../lib/format";
 import { openSite, siteDomain } from "../shell/links";
 import { FALLBACK_VERSION } from "../settings/AboutContent";
 import { formatReleaseDate, releaseNotesFor } from "./releaseNotes";
@@ -50,6 +50,7 @@ export function UpdateDialog({ info }: { info: AppInfo | null }) {
   const title = ready ? t("update.dialog.titleReady") : showsNew ? t("update.dialog.titleAvailable") : t("update.dialog.title");
   const date = formatReleaseDate(u.updateInfo?.date, documentTag(locale));
   const percent = shownPercent(u.percent);
+  const percentText = formatPercent(percent);
   const notes = releaseNotesFor(u.updateInfo?.rawBody, locale);
 
   const subtitle = showsNew ? (
@@ -82,10 +83,10 @@ export function UpdateDialog({ info }: { info: AppInfo | null }) {
     );
   } else {
     const progressText = u.totalBytes
-      ? `${formatBytes(u.downloadedBytes)} / ${formatBytes(u.totalBytes)} (${percent}%)`
+      ? `${formatBytes(u.downloadedBytes)} / ${formatBytes(u.totalBytes)} (${percentText})`
       : u.downloadedBytes > 0
         ? formatBytes(u.downloadedBytes)
-        : `${percent}%`;
+        : percentText;
     body = (
       <>
         {showsNew && (
@@ -159,7 +160,7 @@ export function UpdateDialog({ info }: { info: AppInfo | null }) {
         </button>
         <button type="button" className="button is-primary" disabled>
           <Spinner />
-          {t("update.action.downloading", { percent })}
+          {t("update.action.downloading", { percent: percentText })}
         </button>
       </>
     );

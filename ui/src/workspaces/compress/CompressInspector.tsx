@@ -10,6 +10,7 @@ import { isRunnable } from "../shared/items";
 import { outputProblem } from "../shared/naming";
 import { QUALITY_RANGE, actionLabelKey } from "./state";
 import type { CompressModel } from "./tool";
+import { formatPercent } from "../../lib/format";
 
 export function CompressInspector({ model, t }: { model: CompressModel; t: TranslateFn }) {
   const { output, running } = model;
@@ -43,7 +44,7 @@ export function CompressInspector({ model, t }: { model: CompressModel; t: Trans
           onChange={(id) => model.setParams({ quality: COMPRESS_PRESETS.find((p) => p.id === id)!.quality })}
           options={COMPRESS_PRESETS.map((preset) => ({ value: preset.id, label: t(`compress.quality.${preset.id}`) }))}
         />
-        <FieldRow label={t("compress.panel.quality")} value={`${model.params.quality}%`} htmlFor="compress-quality">
+        <FieldRow label={t("compress.panel.quality")} value={formatPercent(model.params.quality)} htmlFor="compress-quality">
           <Slider
             id="compress-quality"
             label={t("compress.panel.quality")}

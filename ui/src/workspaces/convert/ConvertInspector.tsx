@@ -9,6 +9,7 @@ import { FieldRow, InspectorSection, ParamsInspector, Slider, Switch } from "../
 import type { OutputFormat } from "../shared/formats";
 import { actionLabelKey, canRun } from "./state";
 import type { ConvertModel } from "./tool";
+import { formatPercent } from "../../lib/format";
 
 const FORMATS: { value: OutputFormat; label: string }[] = [
   { value: "jpeg", label: "JPEG" },
@@ -53,7 +54,7 @@ export function ConvertInspector({ model, t }: { model: ConvertModel; t: Transla
         <FieldRow
           label={t("convert.panel.quality")}
           htmlFor="convert-quality"
-          value={png ? t("convert.panel.lossless") : `${params.quality}%`}
+          value={png ? t("convert.panel.lossless") : formatPercent(params.quality)}
         >
           <div className={png ? "is-dimmed" : undefined}>
             <Slider

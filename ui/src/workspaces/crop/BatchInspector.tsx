@@ -11,6 +11,7 @@ import { RunFooter, SaveSection } from "../shared/batch";
 import { ColorField, NumberField, OutputSection } from "./controls";
 import { ANCHORS, FIXED_PRESETS, PERCENT_RANGE, PIXEL_RANGE, SCALE_PRESETS, type BatchParams, type CropItem } from "./state";
 import type { CropBatchModel } from "./tool";
+import { formatPercent } from "../../lib/format";
 
 const actionKey = (items: readonly CropItem[]) => runLabelKey(items.filter(isRunnable), "tool.crop.action", "crop.rerun");
 
@@ -31,7 +32,7 @@ function SizeGroup({ p, set, t, disabled }: { p: BatchParams; set: (c: Partial<B
         />
       </FieldRow>
       {p.modeKind === "scale" && (
-        <FieldRow label={t("crop.panel.percent")} value={`${p.scalePercent}%`} htmlFor="crop-percent">
+        <FieldRow label={t("crop.panel.percent")} value={formatPercent(p.scalePercent)} htmlFor="crop-percent">
           <NumberField
             id="crop-percent"
             label={t("crop.panel.percent")}

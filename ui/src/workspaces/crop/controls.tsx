@@ -3,7 +3,7 @@
 import { useState } from "react";
 import { SegmentedControl } from "../../components/SegmentedControl";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { normalizeHexColor } from "../../lib/format";
+import { formatPercent, normalizeHexColor } from "../../lib/format";
 import { FieldRow, InspectorSection, Slider } from "../shared/controls";
 import { BACKGROUND_SWATCHES } from "../shared/formats";
 import { QUALITY_RANGE, committedValue, digitsOnly, typedValue, type OutputChoice } from "./state";
@@ -173,7 +173,7 @@ export function OutputSection({
       {!(png && noteForPng) && (
         <FieldRow
           label={t("compress.panel.quality")}
-          value={png ? t("crop.panel.lossless") : `${values.quality}%`}
+          value={png ? t("crop.panel.lossless") : formatPercent(values.quality)}
           htmlFor={`${id}-quality`}
         >
           <Slider

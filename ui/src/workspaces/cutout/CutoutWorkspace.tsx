@@ -2,10 +2,11 @@
 // Eraser brushes correct it; the left pane shows the selection tinted over the original, the
 // right the cut-out result on a chosen backdrop; export next to the source or copy.
 import clsx from "clsx";
-import { ImagePlus, Scissors, X } from "lucide-react";
+import { ImagePlus, Lasso, X } from "lucide-react";
 import { useRef, useState } from "react";
 import { Spinner } from "../../components/Spinner";
 import { Tip } from "../../components/Tip";
+import { onRadioGroupKeyDown, radioTabIndex } from "../../components/radioGroup";
 import { desktop } from "../../commands";
 import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
 import { formatDimensions } from "../../lib/format";
@@ -29,7 +30,7 @@ function Header({ model, t, ready, download }: { model: CutoutModel; t: Translat
   const status = encoding ? t("cutout.status.encoding") : refining ? t("cutout.status.refining") : null;
   return (
     <header className="view-header">
-      <Scissors size={16} className="view-header-icon" />
+      <Lasso size={16} className="view-header-icon" />
       <h1 className="view-header-title">{t("tool.cutout.label")}</h1>
       {doc ? (
         <>
@@ -97,6 +98,7 @@ const maskStyle = (mask: string) => ({
 // The wheel's zoom rate without Control: finer than the eraser's.
 const WHEEL_RATE = 0.0032;
 
+const BACKDROP_KEYS = Object.keys(S.BACKDROPS) as S.Backdrop[];
 const pct = (v: number, of: number) => `${(100 * v) / Math.max(of, 1)}%`;
 const placed = (r: Rect, image: Size) => ({
   left: pct(r.x, image.width),
@@ -241,11 +243,14 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
                   {t(model.nothingSelected ? "cutout.result.nothingSelected" : "cutout.result.emptyHint")}
                 </p>
               )}
-              <div className="cutout-backdrops">
-                {(Object.keys(S.BACKDROPS) as S.Backdrop[]).map((b) => (
+              <div className="cutout-backdrops" role="radiogroup" onKeyDown={(event) => onRadioGroupKeyDown(event)}>
+                {BACKDROP_KEYS.map((b, i) => (
                   <Tip key={b} label={t(`cutout.backdrop.${b}`)}>
                     <button
                       type="button"
+                      role="radio"
+                      aria-checked={model.backdrop === b}
+                      tabIndex={radioTabIndex(i, BACKDROP_KEYS.indexOf(model.backdrop), () => true)}
                       className={clsx("cutout-swatch", `is-${b}`, model.backdrop === b && "is-selected")}
                       aria-label={t(`cutout.backdrop.${b}`)}
                       onClick={() => model.setBackdrop(b)}
@@ -258,7 +263,7 @@ export default function CutoutWorkspace({ active, onRequestModelDownload }: Work
         </div>
       ) : (
         <IntakePanel
-          icon={Scissors}
+          icon={Lasso}
           title={t("cutout.empty.title")}
           hint={t("cutout.empty.description")}
           filesLabel={t("cutout.empty.pick")}

@@ -10,6 +10,7 @@ import { usePlatform } from "../../shell/usePlatform";
 import type { StageHandle } from "../shared/stage/EditingStage";
 import * as S from "./state";
 import type { CutoutModel } from "./useCutout";
+import { formatPercent } from "../../lib/format";
 
 export interface ToolbarProps {
   model: CutoutModel;
@@ -69,7 +70,7 @@ export function Toolbar({ model, t, ready, download, stage, percent }: ToolbarPr
       {iconButton(t("eraser.zoomOut"), "zoom-out", () => stage.current?.zoomBy(0.8), Minus)}
       <Tip label={t("cutout.zoomReset")}>
         <button type="button" className="button is-small is-mono" onClick={() => stage.current?.reset()} data-action="zoom-reset">
-          {percent}%
+          {formatPercent(percent)}
         </button>
       </Tip>
       {iconButton(t("eraser.zoomIn"), "zoom-in", () => stage.current?.zoomBy(1.25), Plus)}
@@ -132,7 +133,7 @@ export function BrushBar({ model, t }: { model: CutoutModel; t: TranslateFn }) {
           value={Math.round(model.hardness * 100)}
           onChange={(event) => model.setHardness(Number(event.target.value) / 100)}
         />
-        <span className="is-mono">{Math.round(model.hardness * 100)}%</span>
+        <span className="is-mono">{formatPercent(model.hardness * 100)}</span>
       </label>
     </div>
   );

@@ -8,7 +8,7 @@ import { Spinner } from "../../components/Spinner";
 import { Tip } from "../../components/Tip";
 import { desktop } from "../../commands";
 import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
-import { formatDimensions } from "../../lib/format";
+import { formatDimensions, formatPercent } from "../../lib/format";
 import { DownloadModelButton } from "../../models/ToolModelRow";
 import { useToolModel } from "../../models/useToolModel";
 import { keyNames, shortcutLabel } from "../../shell/platform";
@@ -178,7 +178,7 @@ function Toolbar({ model, t, ready, download, stage, percent, setComparing }: To
           data-action="zoom-reset"
           data-testid="zoom-readout"
         >
-          {percent}%
+          {formatPercent(percent)}
         </button>
       </Tip>
       <Tip label={t("eraser.zoomIn")}>

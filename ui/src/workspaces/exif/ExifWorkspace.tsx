@@ -2,6 +2,7 @@
 // (or the images cleaned in place). Three columns: the list with its filters, the selected
 // image's report, the cleaning settings.
 import { ShieldCheck } from "lucide-react";
+import { onRadioGroupKeyDown, radioTabIndex } from "../../components/radioGroup";
 import { useCallback, useEffect, useMemo, useRef, useState } from "react";
 import { useI18n } from "../../i18n/I18nProvider";
 import type { TranslateFn } from "../../i18n/I18nProvider";
@@ -69,13 +70,14 @@ function FilterChips({
   t: TranslateFn;
 }) {
   return (
-    <div className="exif-filters" role="radiogroup" data-testid="exif-filters">
-      {EXIF_FILTERS.map((filter) => (
+    <div className="exif-filters" role="radiogroup" data-testid="exif-filters" onKeyDown={(event) => onRadioGroupKeyDown(event)}>
+      {EXIF_FILTERS.map((filter, i) => (
         <button
           key={filter}
           type="button"
           role="radio"
           aria-checked={filter === chosen}
+          tabIndex={radioTabIndex(i, EXIF_FILTERS.indexOf(chosen), () => true)}
           data-filter={filter}
           className={`exif-filter-chip${filter === chosen ? " is-active" : ""}`}
           onClick={() => onChoose(filter)}

@@ -36,7 +36,7 @@ export function useListKeys(active: boolean, keys: { search: () => void; step: (
       return;
     }
     if (command || event.altKey || isTextField(event.target)) return;
-    if (event.key === "ArrowDown" || event.key === "ArrowUp") {
+    if ((event.key === "ArrowDown" || event.key === "ArrowUp") && !event.defaultPrevented) {
       event.preventDefault();
       keys.step(event.key === "ArrowDown" ? 1 : -1);
     } else if (event.key === "Delete" || event.key === "Backspace") {

@@ -14,8 +14,9 @@ import { usePlatform } from "../../shell/usePlatform";
 import { SWATCHES, type MosaicParams, type OutputChoice, type Region } from "./state";
 import { StickerPicker } from "./StickerPicker";
 import type { FaceMosaicModel } from "./tool";
+import { formatPercent } from "../../lib/format";
 
-const percent = (v: number) => `${Math.round(v * 100)}%`;
+const percent = (v: number) => formatPercent(v * 100);
 
 export interface InspectorProps {
   model: FaceMosaicModel;
@@ -172,7 +173,7 @@ export function FaceMosaicInspector({ model, t, regions, copying, onCopy, onEdit
             </FieldRow>
           </>
         )}
-        <FieldRow label={t("faceMosaic.padding")} value={`${params.paddingRatio >= 0 ? "+" : ""}${Math.round(params.paddingRatio * 100)}%`}>
+        <FieldRow label={t("faceMosaic.padding")} value={formatPercent(params.paddingRatio * 100, 0, true)}>
           <Slider
             value={params.paddingRatio}
             min={-0.1}
@@ -238,7 +239,7 @@ export function FaceMosaicInspector({ model, t, regions, copying, onCopy, onEdit
           />
         </FieldRow>
         {params.format !== "png" && (
-          <FieldRow label={t("compress.panel.quality")} value={`${params.quality}%`}>
+          <FieldRow label={t("compress.panel.quality")} value={formatPercent(params.quality)}>
             <Slider value={params.quality} min={50} max={100} step={1} disabled={running} onChange={(quality) => set({ quality })} />
           </FieldRow>
         )}

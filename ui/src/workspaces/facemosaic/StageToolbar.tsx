@@ -4,6 +4,7 @@ import type { TranslateFn } from "../../i18n/I18nProvider";
 import type { StageState } from "./FaceMosaicWorkspace";
 import { zoomStep } from "./geometry";
 import { NO_EDITS, deleted, hasEdits, type MosaicItem, type Region } from "./state";
+import { formatPercent } from "../../lib/format";
 
 export function StageToolbar({
   state: s,
@@ -93,7 +94,7 @@ export function StageToolbar({
         onClick={() => s.setView({ zoom: 1, pan: { x: 0, y: 0 } })}
         data-testid="zoom-level"
       >
-        {Math.round(s.fit * s.view.zoom * 100)}%
+        {formatPercent(s.fit * s.view.zoom * 100)}
       </button>
       <button
         type="button"

@@ -1,5 +1,6 @@
 // Names the GIF editor writes: the exported file, the frame files and their folder; the
 // compression presets and how a few values read.
+import { formatDecimal } from "../../lib/format";
 import { joinPath } from "../../lib/paths";
 import { outputPathOf, type OutputSettings } from "../shared/naming";
 import type { GifClip, GifEditParams } from "./model";
@@ -38,7 +39,8 @@ export const presetOf = (p: Pick<GifEditParams, "lossy" | "colors">) =>
   COMPRESSION_PRESETS.find((preset) => preset.lossy === p.lossy && preset.colors === p.colors)?.id ?? null;
 
 // "1.5×", "2×", "0.75×".
-export const speedLabel = (speed: number): string => `${speed.toFixed(2).replace(/\.00$/, "")}×`;
+export const speedLabel = (speed: number): string =>
+  `${Number.isInteger(Math.round(speed * 100) / 100) ? formatDecimal(speed) : formatDecimal(speed, 2, true)}×`;
 
 export const MIB = 1_048_576;
 export const KIB = 1024;

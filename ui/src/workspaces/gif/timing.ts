@@ -1,5 +1,6 @@
 // Which source frames the output shows and for how long, the live view's playback clock, and how
 // times are written.
+import { formatDecimal } from "../../lib/format";
 import { effectiveOrder, type GifEditParams } from "./model";
 
 export interface PlannedFrame {
@@ -121,7 +122,7 @@ export function formatTimeline(ms: number): string {
 
 // "4.2s", "42s", "1m05s".
 export function formatDuration(ms: number): string {
-  if (ms < 9950) return `${(Math.max(0, ms) / 1000).toFixed(1)}s`;
+  if (ms < 9950) return `${formatDecimal(Math.max(0, ms) / 1000, 1, true)}s`;
   const seconds = Math.round(ms / 1000);
   if (seconds < 60) return `${seconds}s`;
   return `${Math.floor(seconds / 60)}m${String(seconds % 60).padStart(2, "0")}s`;

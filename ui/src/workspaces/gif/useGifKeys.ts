@@ -22,7 +22,8 @@ export function useGifKeys(active: boolean, e: GifEditor, j: GifJobs): void {
       };
       if (mod && !event.altKey && key.toLowerCase() === "o" && !event.shiftKey) return run(() => void e.pick());
       if (mod && key === "Enter") return run(() => void (e.tool === "split" ? j.splitFrames() : j.exportGif()));
-      if (!e.doc || typingInto(event.target) || e.busy) return;
+      // (a control that took the key itself, such as a radio group's arrows, keeps it)
+      if (!e.doc || typingInto(event.target) || e.busy || event.defaultPrevented) return;
       // A focused button takes Space itself, and Enter unless Crop or Trim waits to be applied.
       const onButton = event.target instanceof HTMLButtonElement;
       if (onButton && (key === " " || (key === "Enter" && e.tool !== "crop" && e.tool !== "trim"))) return;

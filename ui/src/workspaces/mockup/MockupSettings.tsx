@@ -23,6 +23,7 @@ import { InspectorSection, FieldRow, Slider, Switch, TextInput } from "../shared
 import { BackgroundControl } from "./BackgroundControl";
 import { withDetectedInsets } from "./notch";
 import { findVariant, loadImage, rotateCcw, type MockupState } from "./state";
+import { formatPercent } from "../../lib/format";
 
 const SHADOWS: readonly ShadowPreset[] = ["none", "soft", "floating", "dramatic"];
 const FITS: readonly ScreenFit[] = ["cover", "contain", "window", "stretch"];
@@ -151,7 +152,7 @@ export function MockupSettings({
                 </button>
               ))}
             </div>
-            <FieldRow label={t("mockup.deviceSize")} value={noSlot ? "—" : `${Math.round(s.deviceScale * 100)} %`}>
+            <FieldRow label={t("mockup.deviceSize")} value={noSlot ? "—" : formatPercent(s.deviceScale * 100)}>
               <Slider
                 min={40}
                 max={130}
@@ -217,7 +218,7 @@ export function MockupSettings({
             options={SHADOWS.map((value) => ({ value, label: t(`mockup.shadow.${value}`) }))}
           />
           {shadow.preset !== "none" && (
-            <FieldRow label={t("mockup.shadow.intensity")} value={`${Math.round(shadow.opacity * 100)} %`}>
+            <FieldRow label={t("mockup.shadow.intensity")} value={formatPercent(shadow.opacity * 100)}>
               <Slider
                 min={5}
                 max={85}
@@ -243,7 +244,7 @@ export function MockupSettings({
             )}
             {s.screenFit === "window" && (
               <>
-                <FieldRow label={t("mockup.window.size")} value={`${Math.round(s.screenWindowScale * 100)} %`}>
+                <FieldRow label={t("mockup.window.size")} value={formatPercent(s.screenWindowScale * 100)}>
                   <Slider
                     min={40}
                     max={100}
@@ -413,7 +414,7 @@ export function MockupSettings({
             ]}
           />
           {format !== "png" && (
-            <FieldRow label={t("mockup.export.quality")} value={`${options.quality} %`}>
+            <FieldRow label={t("mockup.export.quality")} value={formatPercent(options.quality)}>
               <Slider
                 min={60}
                 max={100}

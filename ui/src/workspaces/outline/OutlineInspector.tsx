@@ -17,6 +17,7 @@ import { outputProblem } from "../shared/naming";
 import { PRESETS, applyPreset, matchingPreset, type OutlineConfig, type OutlineStyle } from "./config";
 import type { OutputFormat } from "./state";
 import type { OutlineModel } from "./tool";
+import { formatDecimal, formatPercent } from "../../lib/format";
 
 interface Props {
   model: OutlineModel;
@@ -33,7 +34,7 @@ interface Props {
   onPreset: (config: OutlineConfig) => void;
 }
 
-const percent = (v: number, signed = false) => `${signed && v > 0.0005 ? "+" : ""}${(v * 100).toFixed(1)}%`;
+const percent = (v: number, signed = false) => formatPercent(Number((v * 100).toFixed(1)), 1, signed);
 
 export function OutlineInspector(props: Props) {
   const { model, t, running } = { ...props, running: props.model.running };
@@ -41,7 +42,7 @@ export function OutlineInspector(props: Props) {
   const set = (change: Partial<OutlineConfig>) => model.setParams({ config: { ...c, ...change } });
   const setShadow = (change: Partial<OutlineConfig["shadow"]>) => set({ shadow: { ...c.shadow, ...change } });
   const setOffset = (change: Partial<OutlineConfig["offset"]>) => set({ offset: { ...c.offset, ...change } });
-  const px = (v: number) => ` ≈ ${Math.round(Math.abs(v) * props.reference)} px`;
+  const px = (v: number) => ` ≈ ${formatDecimal(Math.round(Math.abs(v) * props.reference))} px`;
   const ratio = (
     key: string,
     label: string,
@@ -140,7 +141,7 @@ export function OutlineInspector(props: Props) {
           </p>
         )}
         {toggle("denoise", "outline.control.denoise", c.denoise, (v) => set({ denoise: v }))}
-        <FieldRow label={t("outline.control.smoothness")} htmlFor="outline-smoothness" value={`${Math.round(c.smoothness * 100)}%`}>
+        <FieldRow label={t("outline.control.smoothness")} htmlFor="outline-smoothness" value={formatPercent(c.smoothness * 100)}>
           <Slider
             id="outline-smoothness"
             label={t("outline.control.smoothness")}
@@ -165,7 +166,7 @@ export function OutlineInspector(props: Props) {
           ratio("width", "outline.control.width", c.widthRatio, 0.005, 0.12, 0.001, (v) => set({ widthRatio: v }), true),
           color("color", "outline.control.color", c.color, (v) => set({ color: v })),
           ratio("gap", "outline.control.gap", c.gapRatio, 0, 0.03, 0.001, (v) => set({ gapRatio: v }), true),
-          <FieldRow key="feather" label={t("outline.control.feather")} value={`${Math.round(c.featherRatio * 100)}%`}>
+          <FieldRow key="feather" label={t("outline.control.feather")} value={formatPercent(c.featherRatio * 100)}>
             <Slider
               label={t("outline.control.feather")}
               value={c.featherRatio}
@@ -224,7 +225,7 @@ export function OutlineInspector(props: Props) {
         {c.style === "glow" && [
           color("glowColor", "outline.control.glowColor", c.color, (v) => set({ color: v })),
           ratio("glowRadius", "outline.control.glowRadius", c.glowRadiusRatio, 0.01, 0.15, 0.002, (v) => set({ glowRadiusRatio: v }), true),
-          <FieldRow key="glowIntensity" label={t("outline.control.glowIntensity")} value={`${Math.round(c.glowIntensity * 100)}%`}>
+          <FieldRow key="glowIntensity" label={t("outline.control.glowIntensity")} value={formatPercent(c.glowIntensity * 100)}>
             <Slider
               label={t("outline.control.glowIntensity")}
               value={c.glowIntensity}
@@ -256,7 +257,7 @@ export function OutlineInspector(props: Props) {
             setShadow({ distanceRatio: v }),
           ),
           ratio("shadowBlur", "outline.control.shadowBlur", c.shadow.blurRatio, 0, 0.1, 0.001, (v) => setShadow({ blurRatio: v })),
-          <FieldRow key="opacity" label={t("outline.control.shadowOpacity")} value={`${Math.round(c.shadow.opacity * 100)}%`}>
+          <FieldRow key="opacity" label={t("outline.control.shadowOpacity")} value={formatPercent(c.shadow.opacity * 100)}>
             <Slider
               label={t("outline.control.shadowOpacity")}
               value={c.shadow.opacity}
@@ -343,7 +344,7 @@ export function OutlineInspector(props: Props) {
         </FieldRow>
         {transparent && <p className="field-hint">{t("outline.format.pngLocked")}</p>}
         {format !== "png" && (
-          <FieldRow label={t("compress.panel.quality")} value={`${model.params.quality}%`}>
+          <FieldRow label={t("compress.panel.quality")} value={formatPercent(model.params.quality)}>
             <Slider
               label={t("compress.panel.quality")}
               value={model.params.quality}

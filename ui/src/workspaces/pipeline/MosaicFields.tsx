@@ -43,7 +43,7 @@ export function MosaicFields({
       )}
       {(style === "mosaic" || style === "blur") && (
         <Range
-          label={p("intensity")}
+          label={t(`faceMosaic.intensity.${style}`)}
           unit="%"
           min={5}
           max={100}

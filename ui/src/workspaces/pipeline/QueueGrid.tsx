@@ -5,7 +5,7 @@ import { useRef } from "react";
 import { AlertCircle, Check, FolderSearch, Minus, RotateCcw } from "lucide-react";
 import { assetUrl, revealInFinder } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { formatBytes, formatDimensions } from "../../lib/format";
+import { formatBytes, formatDimensions, formatPercent } from "../../lib/format";
 import { AddTile } from "../shared/batch/AddTile";
 import { FormatBadge, ProgressBar, RemoveButton } from "../shared/controls";
 import { ItemMenuArea, type MenuFile } from "../shared/ItemMenu";
@@ -16,7 +16,7 @@ function overlayText(item: PipelineItem, t: TranslateFn): string {
   if (item.activeStepType === "encode") return t("pipeline.queue.encoding");
   const step = item.activeStepType ? t(`pipeline.step.${item.activeStepType}`) : "";
   const text = t("pipeline.queue.stepStatus", { current: item.stepIndex, total: Math.max(1, item.totalSteps), step });
-  return item.stepPercent !== null ? `${text} ${Math.round(item.stepPercent)}%` : text;
+  return item.stepPercent !== null ? `${text} ${formatPercent(Math.round(item.stepPercent))}` : text;
 }
 
 const sizeText = (item: PipelineItem) => {
@@ -28,7 +28,7 @@ const sizeText = (item: PipelineItem) => {
 // The size change in whole percent, null without a source size.
 const changeOf = (bytesIn: number, bytesOut: number): number | null =>
   bytesIn > 0 ? Math.round(((bytesOut - bytesIn) / bytesIn) * 100) : null;
-const changeText = (change: number | null) => (change === null ? "" : `(${change > 0 ? "+" : ""}${change}%)`);
+const changeText = (change: number | null) => (change === null ? "" : `(${formatPercent(change, 0, true)})`);
 
 function StatusBadge({ item, t }: { item: PipelineItem; t: TranslateFn }) {
   if (item.status === "done")

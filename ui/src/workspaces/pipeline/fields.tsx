@@ -2,6 +2,7 @@
 // choice, a slider with its value and colour swatches.
 import type { ReactNode } from "react";
 import { SegmentedControl } from "../../components/SegmentedControl";
+import { formatDecimal, formatPercent } from "../../lib/format";
 import { FieldRow, Slider, TextInput } from "../shared/controls";
 
 export const Row = ({ label, value, children }: { label: string; value?: ReactNode; children: ReactNode }) => (
@@ -98,7 +99,7 @@ export function Range({
   disabled?: boolean;
 }) {
   return (
-    <Row label={label} value={`${value}${unit}`}>
+    <Row label={label} value={unit === "%" ? formatPercent(value) : `${formatDecimal(value, 2)}${unit}`}>
       <Slider label={label} value={value} min={min} max={max} step={step} disabled={disabled} onChange={onChange} />
     </Row>
   );

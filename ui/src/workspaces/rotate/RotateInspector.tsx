@@ -8,6 +8,7 @@ import { FieldRow, InspectorSection, ParamsInspector, Slider } from "../shared/c
 import { isRunnable } from "../shared/items";
 import { UNCHANGED, changedRunnable, flipped, isChanged, problem, turned, withTransform, type RotateItem, type Transform } from "./state";
 import type { RotateModel } from "./tool";
+import { formatPercent } from "../../lib/format";
 
 export function RotateInspector({ model, t }: { model: RotateModel; t: TranslateFn }) {
   const { params, output, running, items } = model;
@@ -116,7 +117,7 @@ export function RotateInspector({ model, t }: { model: RotateModel; t: Translate
         <FieldRow
           label={t("convert.panel.quality")}
           htmlFor="rotate-quality"
-          value={lossless ? t("convert.panel.lossless") : `${params.quality}%`}
+          value={lossless ? t("convert.panel.lossless") : formatPercent(params.quality)}
         >
           <div className={lossless ? "is-dimmed" : undefined}>
             <Slider

@@ -1,6 +1,7 @@
 // The before/after divider at `position` percent of the stage: a slider for assistive technology
 // whose arrows move it 2 % (10 % with Shift) and whose Home and End send it to an edge.
 import { dividerKey } from "./zoomView";
+import { formatPercent } from "../../lib/format";
 
 export function CompareDivider({ position, label, onMove }: { position: number; label: string; onMove: (position: number) => void }) {
   return (
@@ -13,7 +14,7 @@ export function CompareDivider({ position, label, onMove }: { position: number; 
       aria-valuemin={0}
       aria-valuemax={100}
       aria-valuenow={Math.round(position)}
-      aria-valuetext={`${Math.round(position)}%`}
+      aria-valuetext={formatPercent(position)}
       onKeyDown={(event) => {
         const next = dividerKey(position, event.key, event.shiftKey);
         if (next === null) return;

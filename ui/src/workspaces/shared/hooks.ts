@@ -109,8 +109,9 @@ export function useArrowSteps(on: boolean, onStep: (step: -1 | 1) => void): void
   useShortcut(on, (event) => {
     if (event.key !== "ArrowLeft" && event.key !== "ArrowRight") return;
     if (event.metaKey || event.ctrlKey || event.altKey) return;
-    // a slider takes its own arrows
-    if (isTextField(event.target) || (event.target as HTMLElement | null)?.getAttribute?.("role") === "slider") return;
+    // a slider takes its own arrows, and so does a control that used them already (a radio group)
+    if (event.defaultPrevented || isTextField(event.target) || (event.target as HTMLElement | null)?.getAttribute?.("role") === "slider")
+      return;
     event.preventDefault();
     onStep(event.key === "ArrowLeft" ? -1 : 1);
   });

@@ -25,6 +25,7 @@ import {
   type SplitSummary,
 } from "./state";
 import type { SplitModel } from "./tool";
+import { formatPercent } from "../../lib/format";
 
 const gridPresetId = (rows: number, cols: number) => `${rows}x${cols}`;
 
@@ -150,7 +151,11 @@ function FormatSection({ model, t }: { model: SplitModel; t: TranslateFn }) {
         />
       </FieldRow>
       {p.format === "original" && <p className="field-hint">{t("split.panel.originalFormatHint")}</p>}
-      <FieldRow label={t("split.panel.quality")} htmlFor="split-quality" value={lossless ? t("split.panel.lossless") : `${p.quality}%`}>
+      <FieldRow
+        label={t("split.panel.quality")}
+        htmlFor="split-quality"
+        value={lossless ? t("split.panel.lossless") : formatPercent(p.quality)}
+      >
         <div className={lossless ? "is-dimmed" : undefined}>
           <Slider
             id="split-quality"

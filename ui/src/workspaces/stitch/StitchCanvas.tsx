@@ -5,7 +5,7 @@ import { FlipHorizontal2, GripVertical, Maximize, Minimize, Minus, Plus, Refresh
 import { useEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from "react";
 import { Tip } from "../../components/Tip";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { clamp } from "../../lib/format";
+import { clamp, formatDecimal } from "../../lib/format";
 import { useElementSize } from "../shared/useElementSize";
 import type { Divider, LayoutSlot } from "./layout";
 import { placeInSlot } from "./placement";
@@ -110,7 +110,7 @@ function SlotToolbar({
       {cover && (
         <>
           {tool(t("stitch.slot.zoomOut"), <Minus size={13} />, () => zoomBy(-0.25), "zoom-out")}
-          <span className="stitch-zoom">{item.zoom.toFixed(1)}×</span>
+          <span className="stitch-zoom">{formatDecimal(item.zoom, 1, true)}×</span>
           {tool(t("stitch.slot.zoomIn"), <Plus size={13} />, () => zoomBy(0.25), "zoom-in")}
           {tool(
             t("stitch.slot.resetFraming"),

@@ -6,7 +6,7 @@ import { SegmentedControl } from "../../components/SegmentedControl";
 import { Select } from "../../components/Select";
 import { Spinner } from "../../components/Spinner";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { formatBytes } from "../../lib/format";
+import { formatBytes, formatPercent } from "../../lib/format";
 import { ColorField } from "../shared/ColorField";
 import { NumberField } from "../watermark/fields";
 import { FieldRow, InspectorHeader, InspectorSection, Slider, Switch, TextInput } from "../shared/controls";
@@ -283,7 +283,7 @@ function Export({ model, t }: { model: StitchModel; t: TranslateFn }) {
         />
       </FieldRow>
       {s.format !== "png" && (
-        <FieldRow label={t("stitch.export.quality")} value={`${s.quality}%`}>
+        <FieldRow label={t("stitch.export.quality")} value={formatPercent(s.quality)}>
           <Slider value={s.quality} min={10} max={100} label={t("stitch.export.quality")} onChange={(v) => update({ quality: v })} />
         </FieldRow>
       )}

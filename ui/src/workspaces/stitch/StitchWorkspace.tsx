@@ -183,7 +183,7 @@ function useSelectionKeys(active: boolean, m: StitchModel) {
     const arrows: Record<string, [number, number]> = { ArrowLeft: [-1, 0], ArrowRight: [1, 0], ArrowUp: [0, -1], ArrowDown: [0, 1] };
     const step = arrows[event.key];
     const slot = m.layout.slots.find((s) => s.itemId === m.selected);
-    if (!step || slot?.fit !== "cover") return;
+    if (!step || slot?.fit !== "cover" || event.defaultPrevented) return;
     event.preventDefault();
     const amount = event.shiftKey ? 0.15 : 0.05;
     const clampPan = (v: number) => Math.min(1, Math.max(-1, v));

@@ -5,7 +5,7 @@ import { SegmentedControl } from "../../components/SegmentedControl";
 import { desktop } from "../../commands";
 import type { ModelStatus } from "../../commands/types";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { formatDimensions } from "../../lib/format";
+import { formatDimensions, formatPercent } from "../../lib/format";
 import { ModelRunFooter, ToolModelRow } from "../../models/ToolModelRow";
 import { SaveSection } from "../shared/batch";
 import { ColorField } from "../shared/ColorField";
@@ -107,7 +107,7 @@ export function UpscaleInspector({
         <FieldRow
           label={t("convert.panel.quality")}
           htmlFor="upscale-quality"
-          value={png ? t("convert.panel.lossless") : `${params.quality}%`}
+          value={png ? t("convert.panel.lossless") : formatPercent(params.quality)}
         >
           <div className={png ? "is-dimmed" : undefined}>
             <Slider

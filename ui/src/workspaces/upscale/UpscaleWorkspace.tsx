@@ -5,7 +5,7 @@ import { ImageOff, ImageUpscale, Loader2 } from "lucide-react";
 import { useCallback, useMemo, useState } from "react";
 import { desktop } from "../../commands";
 import { useI18n, type TranslateFn } from "../../i18n/I18nProvider";
-import { formatBytes, formatDimensions } from "../../lib/format";
+import { formatBytes, formatDimensions, formatPercent } from "../../lib/format";
 import { DownloadModelButton } from "../../models/ToolModelRow";
 import { useToolModel } from "../../models/useToolModel";
 import type { WorkspaceProps } from "../contract";
@@ -27,7 +27,7 @@ const TEXTS = screenTexts({
 // The line under the stage while there is no result: the tiles of a running item, its error, or the hint.
 export function viewerFoot(item: UpscaleItem, t: TranslateFn): string {
   if (item.status === "running") {
-    const percent = Math.round(item.progress ?? 0);
+    const percent = formatPercent(Math.round(item.progress ?? 0));
     return item.tileTotal !== null && item.tileTotal > 1
       ? t("upscale.compare.runningTiles", { percent, current: item.tileCurrent ?? 0, total: item.tileTotal })
       : t("upscale.compare.running", { percent });
@@ -125,7 +125,7 @@ export default function UpscaleWorkspace({ active, onRequestModelDownload }: Wor
             summary={summary}
             items={model.items}
             percent={runPercent(model.items, summary.finished)}
-            runningLabel={(item) => `${item.name} (${Math.round(item.progress ?? 0)}%)`}
+            runningLabel={(item) => `${item.name} (${formatPercent(Math.round(item.progress ?? 0))})`}
           />
         }
         inspector={

@@ -4,7 +4,7 @@
 import { createContext, useContext } from "react";
 import { assetUrl, cancelUpscale, listConvertibleImages, onUpscaleProgress, probeImages, upscaleImages } from "../../commands";
 import type { TranslateFn } from "../../i18n/I18nProvider";
-import { formatBytes, formatDimensions, formatElapsed } from "../../lib/format";
+import { formatBytes, formatDimensions, formatElapsed, formatPercent } from "../../lib/format";
 import { Tip } from "../../components/Tip";
 import { columns, phaseReports, toolTexts, useBatchWorkspace, viewTexts, type BatchTool, type BatchView } from "../shared/batch";
 import { FormatBadge, ProgressBar } from "../shared/controls";
@@ -75,7 +75,7 @@ export const upscaleMenuFiles = (item: UpscaleItem, t: TranslateFn): MenuFile[] 
   sourceAndOutputFiles(item, t, "upscale.menu.revealUpscaled", "upscale.menu.copyUpscaled");
 
 const done = (item: UpscaleItem) => item.status === "done" && item.bytesOut !== null;
-const percentText = (item: UpscaleItem) => `${Math.round(item.progress ?? 0)}%`;
+const percentText = (item: UpscaleItem) => formatPercent(Math.round(item.progress ?? 0));
 const badgeOf = (scale: Scale | null) => (scale === "4x" ? "4×" : "2×");
 const scaleBadge = (item: UpscaleItem) => badgeOf(item.outputScale);
 const outputDims = (item: UpscaleItem) =>

@@ -2,6 +2,7 @@
 import clsx from "clsx";
 import { Check, Copy, FolderOpen, ImagePlus, PenTool, X } from "lucide-react";
 import { useState } from "react";
+import { onRadioGroupKeyDown, radioTabIndex } from "../../components/radioGroup";
 import { SegmentedControl } from "../../components/SegmentedControl";
 import { Spinner } from "../../components/Spinner";
 import { Tip } from "../../components/Tip";
@@ -76,13 +77,14 @@ export default function VectorizeWorkspace({ active }: WorkspaceProps) {
                 id="vectorize-view"
                 options={(["split", "svg", "original"] as const).map((value) => ({ value, label: t(`vectorize.view.${value}`) }))}
               />
-              <div className="vectorize-swatches" role="radiogroup">
-                {BACKGROUNDS.map((value) => (
+              <div className="vectorize-swatches" role="radiogroup" onKeyDown={(event) => onRadioGroupKeyDown(event)}>
+                {BACKGROUNDS.map((value, i) => (
                   <Tip key={value} label={t(`vectorize.bg.${value}`)}>
                     <button
                       type="button"
                       role="radio"
                       aria-checked={background === value}
+                      tabIndex={radioTabIndex(i, BACKGROUNDS.indexOf(background), () => true)}
                       aria-label={t(`vectorize.bg.${value}`)}
                       className={clsx(
                         "vectorize-swatch",

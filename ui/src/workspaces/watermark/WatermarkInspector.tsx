@@ -30,6 +30,7 @@ import {
   type WatermarkParams,
 } from "./state";
 import type { WatermarkModel } from "./tool";
+import { formatPercent } from "../../lib/format";
 
 function sliderRange(p: WatermarkParams) {
   if (p.sizeMode === "percent") return { min: 1, max: p.kind === "text" ? 50 : 100 };
@@ -288,7 +289,7 @@ export function WatermarkInspector({
             ))}
           </div>
         </FieldRow>
-        <FieldRow label={t("watermark.panel.opacity")} value={`${p.opacity}%`}>
+        <FieldRow label={t("watermark.panel.opacity")} value={formatPercent(p.opacity)}>
           <Slider
             label={t("watermark.panel.opacity")}
             value={p.opacity}

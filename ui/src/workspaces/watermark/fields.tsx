@@ -3,6 +3,7 @@
 import clsx from "clsx";
 import { useEffect, useState } from "react";
 import { useI18n } from "../../i18n/I18nProvider";
+import { onRadioGroupKeyDown, radioTabIndex } from "../../components/radioGroup";
 import { normalizeHexColor } from "../../lib/format";
 import { ANCHORS, type Anchor } from "./state";
 
@@ -136,13 +137,14 @@ export function AnchorGrid({
 }) {
   const { t } = useI18n();
   return (
-    <div className="anchor-grid" role="radiogroup" aria-label={label}>
-      {ANCHORS.map((anchor) => (
+    <div className="anchor-grid" role="radiogroup" aria-label={label} onKeyDown={(event) => onRadioGroupKeyDown(event, 3)}>
+      {ANCHORS.map((anchor, i) => (
         <button
           key={anchor}
           type="button"
           role="radio"
           aria-checked={anchor === value}
+          tabIndex={radioTabIndex(i, ANCHORS.indexOf(value), () => !disabled)}
           aria-label={t(`watermark.anchor.${anchor}`)}
           className={clsx("anchor-cell", anchor === value && "is-selected")}
           data-anchor={anchor}

@@ -10,6 +10,7 @@ import { useElementSize } from "../shared/useElementSize";
 import { LiveRenderer, fallbackShadow, type LiveScene } from "./liveCanvas";
 import { clampPan, fitCanvasBox, movedOffset, resizedRatio, zoomIn, zoomOut } from "./stage";
 import { canvasSizeOf, cropSizeOf, isModified, placementOf, ratioOf, type WhiteBgItem, type WhiteBgParams } from "./state";
+import { formatPercent } from "../../lib/format";
 
 export interface Framing {
   contentRatio?: number;
@@ -245,7 +246,7 @@ function StudioStage({
       </div>
       <footer className="studio-foot">
         <span className="is-mono" data-testid="studio-size">
-          {canvasSize.width} × {canvasSize.height} · {Math.round(ratio * 100)}%
+          {canvasSize.width} × {canvasSize.height} · {formatPercent(ratio * 100)}
         </span>
         {modified && (
           <button

@@ -5,6 +5,7 @@ import clsx from "clsx";
 import { desktop } from "../../commands";
 import type { ModelStatus } from "../../commands/types";
 import { SegmentedControl } from "../../components/SegmentedControl";
+import { onRadioGroupKeyDown, radioTabIndex } from "../../components/radioGroup";
 import { Select } from "../../components/Select";
 import type { TranslateFn } from "../../i18n/I18nProvider";
 import { ModelRunFooter } from "../../models/ToolModelRow";
@@ -14,6 +15,7 @@ import { isRunnable } from "../shared/items";
 import { LightPad } from "./LightPad";
 import { CANVAS_PRESETS, LIGHT_PRESETS, SWATCHES, actionKey, matchingPreset, ratioOf, type WhiteBgItem } from "./state";
 import type { WhiteBgModel } from "./tool";
+import { formatPercent } from "../../lib/format";
 
 function ModelRow({
   entry,
@@ -114,7 +116,7 @@ export function WhiteBgInspector({
             options={CANVAS_PRESETS.map((p) => ({ value: p.value, label: t(p.key) }))}
           />
         </FieldRow>
-        <FieldRow label={t("whiteBg.panel.contentRatio")} value={`${Math.round(ratio * 100)}%`}>
+        <FieldRow label={t("whiteBg.panel.contentRatio")} value={formatPercent(ratio * 100)}>
           <Slider
             label={t("whiteBg.panel.contentRatio")}
             value={Math.round(ratio * 100)}
@@ -125,13 +127,23 @@ export function WhiteBgInspector({
           />
         </FieldRow>
         <FieldRow label={t("whiteBg.panel.bgColor")} value={params.backgroundColor.toUpperCase()}>
-          <div className="swatches" role="radiogroup" aria-label={t("whiteBg.panel.bgColor")}>
-            {SWATCHES.map((s) => (
+          <div
+            className="swatches"
+            role="radiogroup"
+            aria-label={t("whiteBg.panel.bgColor")}
+            onKeyDown={(event) => onRadioGroupKeyDown(event)}
+          >
+            {SWATCHES.map((s, i) => (
               <button
                 key={s.color}
                 type="button"
                 role="radio"
                 aria-checked={params.backgroundColor.toUpperCase() === s.color}
+                tabIndex={radioTabIndex(
+                  i,
+                  SWATCHES.findIndex((w) => w.color === params.backgroundColor.toUpperCase()),
+                  () => !running,
+                )}
                 className={clsx("swatch-button", params.backgroundColor.toUpperCase() === s.color && "is-selected")}
                 disabled={running}
                 onClick={() => setParams({ backgroundColor: s.color })}
@@ -218,7 +230,7 @@ export function WhiteBgInspector({
                 onChange={(lightElevation) => setParams({ lightElevation })}
               />
             </FieldRow>
-            <FieldRow label={t("whiteBg.panel.softness")} value={`${Math.round(params.shadowSoftness * 100)}%`}>
+            <FieldRow label={t("whiteBg.panel.softness")} value={formatPercent(params.shadowSoftness * 100)}>
               <Slider
                 label={t("whiteBg.panel.softness")}
                 value={Math.round(params.shadowSoftness * 100)}
@@ -226,7 +238,7 @@ export function WhiteBgInspector({
                 onChange={(v) => setParams({ shadowSoftness: v / 100 })}
               />
             </FieldRow>
-            <FieldRow label={t("whiteBg.panel.intensity")} value={`${Math.round(params.shadowIntensity * 100)}%`}>
+            <FieldRow label={t("whiteBg.panel.intensity")} value={formatPercent(params.shadowIntensity * 100)}>
               <Slider
                 label={t("whiteBg.panel.intensity")}
                 value={Math.round(params.shadowIntensity * 100)}
@@ -253,7 +265,7 @@ export function WhiteBgInspector({
           />
         </FieldRow>
         {params.format !== "png" && (
-          <FieldRow label={t("compress.panel.quality")} value={`${params.quality}%`}>
+          <FieldRow label={t("compress.panel.quality")} value={formatPercent(params.quality)}>
             <Slider
               label={t("compress.panel.quality")}
               value={params.quality}

@@ -9,7 +9,7 @@ export const cutout: Translation<typeof english> = {
   "cutout.clearAll": "Auswahl löschen",
   "cutout.undo": "Rückgängig",
   "cutout.redo": "Wiederholen",
-  "cutout.tool.ai": "Smart",
+  "cutout.tool.ai": "Intelligent",
   "cutout.tool.keep": "Behalten",
   "cutout.tool.erase": "Radierer",
   "cutout.tool.pan": "Verschieben",

@@ -29,8 +29,8 @@ export const upscale = {
   "upscale.panel.suffixPlaceholder": "-hochskaliert",
   "upscale.compare.original": "Original",
   "upscale.compare.upscaled": "Hochskaliert",
-  "upscale.compare.running": "Wird hochskaliert {percent} %",
-  "upscale.compare.runningTiles": "Wird hochskaliert {percent} % ({current}/{total})",
+  "upscale.compare.running": "Wird hochskaliert {percent}",
+  "upscale.compare.runningTiles": "Wird hochskaliert {percent} ({current}/{total})",
   "upscale.compare.pendingHint": "Hochskalieren, um Vorher und Nachher zu vergleichen",
   "convert.panel.srgbMetadataNote": "Export in sRGB; EXIF- und ICC-Metadaten werden entfernt.",
 };

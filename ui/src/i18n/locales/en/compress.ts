@@ -46,8 +46,8 @@ export const compress = {
 
   "compress.delta.unchangedHint": "Already optimal; original file kept",
   "compress.delta.largerHint": "Output is larger than the original",
-  "compress.summary.saved": "{percent}% smaller",
-  "compress.summary.larger": "+{percent}% larger",
+  "compress.summary.saved": "{percent} smaller",
+  "compress.summary.larger": "+{percent} larger",
   "compress.summary.unchanged": "Unchanged",
 
   "compress.col.name": "Name",

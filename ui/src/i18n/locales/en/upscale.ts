@@ -27,8 +27,8 @@ export const upscale = {
   "upscale.panel.suffixPlaceholder": "-upscaled",
   "upscale.compare.original": "Original",
   "upscale.compare.upscaled": "Upscaled",
-  "upscale.compare.running": "Upscaling {percent}%",
-  "upscale.compare.runningTiles": "Upscaling {percent}% ({current}/{total})",
+  "upscale.compare.running": "Upscaling {percent}",
+  "upscale.compare.runningTiles": "Upscaling {percent} ({current}/{total})",
   "upscale.compare.pendingHint": "Upscale to compare before and after",
   "convert.panel.srgbMetadataNote": "Exports in sRGB; EXIF and ICC metadata are removed.",
 };

@@ -27,8 +27,8 @@ export const upscale = {
   "upscale.panel.suffixPlaceholder": "-ampliada",
   "upscale.compare.original": "Original",
   "upscale.compare.upscaled": "Ampliada",
-  "upscale.compare.running": "Ampliando {percent} %",
-  "upscale.compare.runningTiles": "Ampliando {percent} % ({current}/{total})",
+  "upscale.compare.running": "Ampliando {percent}",
+  "upscale.compare.runningTiles": "Ampliando {percent} ({current}/{total})",
   "upscale.compare.pendingHint": "Amplía para comparar antes y después",
   "convert.panel.srgbMetadataNote": "Exporta en sRGB; se eliminan los metadatos EXIF e ICC.",
 };

@@ -28,8 +28,8 @@ export const upscale = {
   "upscale.panel.suffixPlaceholder": "-agrandie",
   "upscale.compare.original": "Original",
   "upscale.compare.upscaled": "Agrandie",
-  "upscale.compare.running": "Agrandissement {percent} %",
-  "upscale.compare.runningTiles": "Agrandissement {percent} % ({current}/{total})",
+  "upscale.compare.running": "Agrandissement {percent}",
+  "upscale.compare.runningTiles": "Agrandissement {percent} ({current}/{total})",
   "upscale.compare.pendingHint": "Agrandissez pour comparer avant et après",
   "convert.panel.srgbMetadataNote": "Export en sRGB ; les métadonnées EXIF et ICC sont supprimées.",
 };

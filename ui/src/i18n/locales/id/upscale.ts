@@ -28,8 +28,8 @@ export const upscale = {
   "upscale.panel.suffixPlaceholder": "-diperbesar",
   "upscale.compare.original": "Asli",
   "upscale.compare.upscaled": "Diperbesar",
-  "upscale.compare.running": "Memperbesar {percent}%",
-  "upscale.compare.runningTiles": "Memperbesar {percent}% ({current}/{total})",
+  "upscale.compare.running": "Memperbesar {percent}",
+  "upscale.compare.runningTiles": "Memperbesar {percent} ({current}/{total})",
   "upscale.compare.pendingHint": "Perbesar untuk membandingkan sebelum dan sesudah",
   "convert.panel.srgbMetadataNote": "Ekspor dalam sRGB; metadata EXIF dan ICC dihapus.",
 };

@@ -9,7 +9,7 @@ export const cutout: Translation<typeof english> = {
   "cutout.clearAll": "Cancella selezione",
   "cutout.undo": "Annulla",
   "cutout.redo": "Ripeti",
-  "cutout.tool.ai": "Smart",
+  "cutout.tool.ai": "Intelligente",
   "cutout.tool.keep": "Mantieni",
   "cutout.tool.erase": "Gomma",
   "cutout.tool.pan": "Sposta",

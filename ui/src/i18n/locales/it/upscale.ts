@@ -29,8 +29,8 @@ export const upscale = {
   "upscale.panel.suffixPlaceholder": "-ingrandita",
   "upscale.compare.original": "Originale",
   "upscale.compare.upscaled": "Ingrandita",
-  "upscale.compare.running": "Ingrandimento {percent}%",
-  "upscale.compare.runningTiles": "Ingrandimento {percent}% ({current}/{total})",
+  "upscale.compare.running": "Ingrandimento {percent}",
+  "upscale.compare.runningTiles": "Ingrandimento {percent} ({current}/{total})",
   "upscale.compare.pendingHint": "Ingrandisci per confrontare prima e dopo",
   "convert.panel.srgbMetadataNote": "Esporta in sRGB; i metadati EXIF e ICC vengono rimossi.",
 };

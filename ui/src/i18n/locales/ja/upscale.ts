@@ -27,8 +27,8 @@ export const upscale = {
   "upscale.panel.suffixPlaceholder": "-upscaled",
   "upscale.compare.original": "元画像",
   "upscale.compare.upscaled": "拡大後",
-  "upscale.compare.running": "拡大中 {percent}%",
-  "upscale.compare.runningTiles": "拡大中 {percent}%（{current}/{total}）",
+  "upscale.compare.running": "拡大中 {percent}",
+  "upscale.compare.runningTiles": "拡大中 {percent}（{current}/{total}）",
   "upscale.compare.pendingHint": "拡大すると前後を比較できます",
   "convert.panel.srgbMetadataNote": "sRGB で書き出します。EXIF と ICC メタデータは削除されます。",
 };

@@ -27,8 +27,8 @@ export const upscale = {
   "upscale.panel.suffixPlaceholder": "-upscaled",
   "upscale.compare.original": "원본",
   "upscale.compare.upscaled": "확대됨",
-  "upscale.compare.running": "확대 중 {percent}%",
-  "upscale.compare.runningTiles": "확대 중 {percent}% ({current}/{total})",
+  "upscale.compare.running": "확대 중 {percent}",
+  "upscale.compare.runningTiles": "확대 중 {percent} ({current}/{total})",
   "upscale.compare.pendingHint": "확대하면 전후를 비교할 수 있습니다",
   "convert.panel.srgbMetadataNote": "sRGB로 내보내며 EXIF 및 ICC 메타데이터는 제거됩니다.",
 };

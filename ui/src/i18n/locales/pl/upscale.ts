@@ -27,8 +27,8 @@ export const upscale = {
   "upscale.panel.suffixPlaceholder": "-powiekszony",
   "upscale.compare.original": "Oryginał",
   "upscale.compare.upscaled": "Powiększony",
-  "upscale.compare.running": "Powiększanie {percent}%",
-  "upscale.compare.runningTiles": "Powiększanie {percent}% ({current}/{total})",
+  "upscale.compare.running": "Powiększanie {percent}",
+  "upscale.compare.runningTiles": "Powiększanie {percent} ({current}/{total})",
   "upscale.compare.pendingHint": "Powiększ, aby porównać przed i po",
   "convert.panel.srgbMetadataNote": "Eksport w sRGB; metadane EXIF i ICC są usuwane.",
 };

@@ -27,8 +27,8 @@ export const upscale = {
   "upscale.panel.suffixPlaceholder": "-ampliada",
   "upscale.compare.original": "Original",
   "upscale.compare.upscaled": "Ampliada",
-  "upscale.compare.running": "Ampliando {percent}%",
-  "upscale.compare.runningTiles": "Ampliando {percent}% ({current}/{total})",
+  "upscale.compare.running": "Ampliando {percent}",
+  "upscale.compare.runningTiles": "Ampliando {percent} ({current}/{total})",
   "upscale.compare.pendingHint": "Amplie para comparar antes e depois",
   "convert.panel.srgbMetadataNote": "Exporta em sRGB; os metadados EXIF e ICC são removidos.",
 };

@@ -27,8 +27,8 @@ export const upscale = {
   "upscale.panel.suffixPlaceholder": "-upscaled",
   "upscale.compare.original": "Оригинал",
   "upscale.compare.upscaled": "Увеличено",
-  "upscale.compare.running": "Увеличение {percent}%",
-  "upscale.compare.runningTiles": "Увеличение {percent}% ({current}/{total})",
+  "upscale.compare.running": "Увеличение {percent}",
+  "upscale.compare.runningTiles": "Увеличение {percent} ({current}/{total})",
   "upscale.compare.pendingHint": "Увеличьте, чтобы сравнить до и после",
   "convert.panel.srgbMetadataNote": "Экспорт в sRGB; метаданные EXIF и ICC удаляются.",
 };

@@ -27,8 +27,8 @@ export const upscale = {
   "upscale.panel.suffixPlaceholder": "-upscaled",
   "upscale.compare.original": "ต้นฉบับ",
   "upscale.compare.upscaled": "ขยายแล้ว",
-  "upscale.compare.running": "กำลังขยาย {percent}%",
-  "upscale.compare.runningTiles": "กำลังขยาย {percent}% ({current}/{total})",
+  "upscale.compare.running": "กำลังขยาย {percent}",
+  "upscale.compare.runningTiles": "กำลังขยาย {percent} ({current}/{total})",
   "upscale.compare.pendingHint": "ขยายเพื่อเปรียบเทียบก่อนและหลัง",
   "convert.panel.srgbMetadataNote": "ส่งออกเป็น sRGB และลบข้อมูลเมตา EXIF และ ICC",
 };

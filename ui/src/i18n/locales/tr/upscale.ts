@@ -28,8 +28,8 @@ export const upscale = {
   "upscale.panel.suffixPlaceholder": "-buyutulmus",
   "upscale.compare.original": "Orijinal",
   "upscale.compare.upscaled": "Büyütülmüş",
-  "upscale.compare.running": "Büyütülüyor %{percent}",
-  "upscale.compare.runningTiles": "Büyütülüyor %{percent} ({current}/{total})",
+  "upscale.compare.running": "Büyütülüyor {percent}",
+  "upscale.compare.runningTiles": "Büyütülüyor {percent} ({current}/{total})",
   "upscale.compare.pendingHint": "Öncesi ve sonrasını karşılaştırmak için büyütün",
   "convert.panel.srgbMetadataNote": "sRGB olarak dışa aktarır; EXIF ve ICC meta verileri kaldırılır.",
 };

@@ -27,8 +27,8 @@ export const upscale = {
   "upscale.panel.suffixPlaceholder": "-upscaled",
   "upscale.compare.original": "Gốc",
   "upscale.compare.upscaled": "Đã phóng to",
-  "upscale.compare.running": "Đang phóng to {percent}%",
-  "upscale.compare.runningTiles": "Đang phóng to {percent}% ({current}/{total})",
+  "upscale.compare.running": "Đang phóng to {percent}",
+  "upscale.compare.runningTiles": "Đang phóng to {percent} ({current}/{total})",
   "upscale.compare.pendingHint": "Phóng to để so sánh trước và sau",
   "convert.panel.srgbMetadataNote": "Xuất ở sRGB; siêu dữ liệu EXIF và ICC bị xóa.",
 };

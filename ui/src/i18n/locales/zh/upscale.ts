@@ -27,8 +27,8 @@ export const upscale = {
   "upscale.panel.suffixPlaceholder": "-upscaled",
   "upscale.compare.original": "原图",
   "upscale.compare.upscaled": "已放大",
-  "upscale.compare.running": "正在放大 {percent}%",
-  "upscale.compare.runningTiles": "正在放大 {percent}%（{current}/{total}）",
+  "upscale.compare.running": "正在放大 {percent}",
+  "upscale.compare.runningTiles": "正在放大 {percent}（{current}/{total}）",
   "upscale.compare.pendingHint": "放大后即可对比前后效果",
   "convert.panel.srgbMetadataNote": "以 sRGB 导出；EXIF 和 ICC 元数据会被移除。",
 };

@@ -2,7 +2,7 @@
 // the planned box together, dimmed outside the box) and the footer's figures of the run.
 import type { CSSProperties } from "react";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
-import { formatBytes } from "../../../lib/format";
+import { formatBytes, formatDecimal } from "../../../lib/format";
 import { ProgressBar } from "../../shared/controls";
 import { isRunnable } from "../../shared/items";
 import { Thumbnail } from "../../shared/Thumbnail";
@@ -101,7 +101,7 @@ export function AutoFooter({ items, running, t }: { items: readonly AutoItem[]; 
       {f.done > 0 && (
         <span className="summary-sizes is-mono">
           {formatBytes(f.bytesIn)} → {formatBytes(f.bytesOut)}
-          {f.elapsedMs > 0 && ` · ${(f.elapsedMs / 1000).toFixed(2)}s`}
+          {f.elapsedMs > 0 && ` · ${formatDecimal(f.elapsedMs / 1000, 2, true)}s`}
         </span>
       )}
     </footer>

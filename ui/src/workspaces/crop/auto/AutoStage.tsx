@@ -2,7 +2,7 @@
 // it), the subject and face boxes, and corner handles that drag the box into the item's own box.
 import { createContext, useContext, useRef, type PointerEvent } from "react";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
-import { formatBytes, formatDimensions } from "../../../lib/format";
+import { formatBytes, formatDecimal, formatDimensions } from "../../../lib/format";
 import { FormatBadge } from "../../shared/controls";
 import { useElementSize } from "../../shared/useElementSize";
 import { outputFormatOf } from "../state";
@@ -100,7 +100,7 @@ export function AutoStage({ item, t }: { item: AutoItem; t: TranslateFn }) {
         )}
         {plan && plan.scale > 1.25 && !plan.notEnlarged && (
           <span className="badge" data-testid="upscale-badge">
-            {t("crop.auto.upscaleBadge", { scale: plan.scale.toFixed(1) })}
+            {t("crop.auto.upscaleBadge", { scale: formatDecimal(plan.scale, 1, true) })}
           </span>
         )}
         {error ? (

@@ -2,6 +2,8 @@
 // flipped): clamping, fitting to an aspect, dragging with and without snapping, turning and
 // mirroring, and the aspect label. Pure functions only.
 
+import { formatDecimal } from "../../../lib/format";
+
 export interface Box {
   x: number;
   y: number;
@@ -391,7 +393,7 @@ export function aspectLabel(w: number, h: number): string {
   const g = gcd(rw, rh) || 1;
   if (rw / g <= 21 && rh / g <= 21) return `${rw / g}:${rh / g}`;
   const r = w / h;
-  return r >= 1 ? `${r.toFixed(2)}:1` : `1:${(1 / r).toFixed(2)}`;
+  return r >= 1 ? `${formatDecimal(r, 2, true)}:1` : `1:${formatDecimal(1 / r, 2, true)}`;
 }
 
 // A typed width or height with an aspect keeps the box of that aspect inside the image.

@@ -3,7 +3,7 @@
 import clsx from "clsx";
 import type { ReactNode } from "react";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
-import { formatBytes } from "../../../lib/format";
+import { formatBytes, formatPercent } from "../../../lib/format";
 import { ProgressBar } from "../controls";
 import type { Summary } from "./summary";
 
@@ -31,7 +31,7 @@ export function SummaryBar({
   children?: ReactNode;
 }) {
   const { change } = summary;
-  const percent = change && change.percent === 0 ? "<1" : String(change?.percent ?? 0);
+  const percent = change && change.percent === 0 ? `<${formatPercent(1)}` : formatPercent(change?.percent ?? 0);
   const words =
     change && texts
       ? change.kind === "smaller"
