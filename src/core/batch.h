@@ -51,7 +51,8 @@ struct BatchFunctions {
 // answers the panic text of its task. Items already reported stay reported.
 template <class Request, class Item>
 std::vector<Item> run_bounded_batch_cancellable(std::span<const Request> requests, std::size_t worker_cap,
-                                                const CancelFlag& cancel, const BatchFunctions<Request, Item>& fns) {
+                                                const CancelFlag& cancel,
+                                                const BatchFunctions<Request, Item>& fns) {
   const std::size_t n = requests.size();
   if (n == 0) return {};
 
@@ -108,17 +109,16 @@ std::vector<Item> run_bounded_batch_cancellable(std::span<const Request> request
 template <class Request, class Item, class Work>
 std::vector<Item> run_file_batch(std::span<const Request> requests, std::size_t worker_cap, const CancelFlag& cancel,
                                  const Work& work, const std::function<void(const Item&)>& emit) {
-  BatchFunctions<Request, Item> fns{[&work](std::size_t index, const Request& request) {
-                                      Item item{index, request.input, std::nullopt, std::nullopt, false};
-                                      auto outcome = work(request);
-                                      if (outcome) item.outcome = std::move(*outcome);
-                                      else item.error = std::move(outcome).error();
-                                      return item;
-                                    },
-                                    [](std::size_t index, const Request& request) {
-                                      return Item{index, request.input, std::nullopt, std::nullopt, true};
-                                    },
-                                    emit};
+  BatchFunctions<Request, Item> fns{
+      [&work](std::size_t index, const Request& request) {
+        Item item{index, request.input, std::nullopt, std::nullopt, false};
+        auto outcome = work(request);
+        if (outcome) item.outcome = std::move(*outcome);
+        else item.error = std::move(outcome).error();
+        return item;
+      },
+      [](std::size_t index, const Request& request) { return Item{index, request.input, std::nullopt, std::nullopt, true}; },
+      emit};
   return run_bounded_batch_cancellable<Request, Item>(requests, worker_cap, cancel, fns);
 }
 
