@@ -14,10 +14,18 @@
    megapixel for ours (default, high recall) and the cascade, in one run.
    `--baseline INVOKE` adds another build's velmora-invoke beside ours, photo by photo, for
    before/after figures (in the sweep, its default mode only).
-3. Rendering: the default mosaic of the face boxes of one large photo against ImageMagick
+3. Detection batch (--batch): the pasted-face set scaled up by --batch-scale (large photos,
+   JPEG), detected as one face_detect_batch, against the same photos detected one by one with
+   face_detect_image (the serial loop the batch replaces) in the same session, and with
+   `--baseline INVOKE` that build's face_detect_batch too; each round on fresh file names (the
+   detection cache keys on the path), the order turned each round, the load average beside them;
+   per row the wall time, its ratio to the first row's round by round, and the wall time spent
+   outside detection (reading and decoding not hidden behind the detector: wall − Σ elapsedMs).
+4. Rendering: the default mosaic of the face boxes of one large photo against ImageMagick
    covering the same rectangles with `-region WxH+X+Y -scale` down and up (its usual pixelation).
 
 usage: bench/mosaic_bench.py [--heights 12,24,...] [--seeds 2] [--runs 3] [--set [--baseline INVOKE]]
+       bench/mosaic_bench.py --batch [--batch-scale 2] [--batch-count 12] [--runs 3] [--baseline INVOKE]
 """
 import argparse
 import json
@@ -43,6 +51,9 @@ args.add_argument("--no-install", action="store_true")
 args.add_argument("--set", action="store_true", help="only the pasted-face set")
 args.add_argument("--baseline", help="another build's velmora-invoke, measured beside ours on the set")
 args.add_argument("--ours", default=str(INVOKE), help="the velmora-invoke measured as ours")
+args.add_argument("--batch", action="store_true", help="only the detection batch of large photos")
+args.add_argument("--batch-scale", type=float, default=2.0, help="the set's photos enlarged by this factor a side")
+args.add_argument("--batch-count", type=int, default=12, help="photos in the batch (8-16)")
 args.add_argument("--floors", default="0.6,0.7,0.8,0.9")  # the detector keeps nothing below 0.6
 opts = args.parse_args()
 INVOKE = pathlib.Path(opts.ours)
@@ -176,6 +187,77 @@ def pasted_set(tmp):
         print(f"{name:22}{st['secs'] / mp:7.3f}  " + "  ".join(cells))
 
 
+def detect_batch(tmp):
+    import os
+    import statistics
+    from faces import pasted_set as make_set
+    from PIL import Image
+    photos, mp = [], 0.0
+    for n, (scene, _) in enumerate(make_set(count=opts.batch_count)):
+        if opts.batch_scale != 1:
+            size = (round(scene.width * opts.batch_scale), round(scene.height * opts.batch_scale))
+            scene = scene.resize(size, Image.BICUBIC)
+        path = tmp / f"large-{n}.jpg"
+        scene.save(path, quality=92, subsampling=2)
+        photos.append(path)
+        mp += scene.width * scene.height / 1e6
+    rounds = iter(range(1_000_000))
+
+    def fresh():
+        # New names for the same bytes: the detection cache keys on the path and its time.
+        d = tmp / f"round-{next(rounds)}"
+        d.mkdir()
+        out = []
+        for p in photos:
+            os.link(p, d / p.name)
+            out.append(str(d / p.name))
+        return out
+
+    def batch(invoke):
+        paths = fresh()
+        t = time.perf_counter()
+        r = SESSIONS.call(invoke, "face_detect_batch", {"paths": paths})
+        wall = time.perf_counter() - t
+        assert "ok" in r and all(i["detection"] for i in r["ok"]), r
+        detecting = sum(i["detection"]["elapsedMs"] for i in r["ok"]) / 1000
+        return wall, sum(len(i["detection"]["faces"]) for i in r["ok"]), detecting
+
+    def one_by_one(invoke):
+        paths = fresh()
+        t = time.perf_counter()
+        found = [SESSIONS.call(invoke, "face_detect_image", {"path": p})["ok"] for p in paths]
+        detecting = sum(f["elapsedMs"] for f in found) / 1000
+        return time.perf_counter() - t, sum(len(f["faces"]) for f in found), detecting
+
+    runs = [("one by one (serial loop)", lambda: one_by_one(INVOKE)), ("face_detect_batch", lambda: batch(INVOKE))]
+    if opts.baseline:
+        runs.insert(0, ("baseline face_detect_batch", lambda: batch(opts.baseline)))
+    walls = {n: [] for n, _ in runs}
+    outside = {n: [] for n, _ in runs}  # wall time not spent detecting: reading, decoding, what is not overlapped
+    faces = {}
+    loads = []
+    for r in range(opts.runs):
+        # The order turns each round, so a load that rises or falls through a round favours no one.
+        for name, run in runs[r % len(runs):] + runs[:r % len(runs)]:
+            wall, found, detecting = run()
+            walls[name].append(wall)
+            outside[name].append(wall - detecting)
+            faces[name] = found
+            loads.append(open("/proc/loadavg").read().split()[0])
+    print(f"detection batch: {len(photos)} photos, {mp:.1f} MP ({mp / len(photos):.1f} MP each), {opts.runs} rounds,"
+          f" load average at each run {' '.join(loads)}")
+    first = runs[0][0]
+    for name, _ in runs:
+        w = walls[name]
+        # Paired: each round's time against the first row's in the same round.
+        ratio = statistics.median(a / b for a, b in zip(w, walls[first]))
+        print(f"  {name:28} best {min(w):6.2f} s  median {statistics.median(w):6.2f} s"
+              f"  ({statistics.median(w) / mp:.3f} s/MP)  x{ratio:.2f} of {first} (median of rounds)  faces {faces[name]}")
+        print(f"  {'':28} rounds " + " ".join(f"{x:.2f}" for x in w))
+        print(f"  {'':28} outside detection: median {statistics.median(outside[name]):.2f} s, rounds "
+              + " ".join(f"{x:.2f}" for x in outside[name]))
+
+
 def rendering(tmp):
     scene, truth = face_scene(300, seed=4, min_side=4000)
     src = tmp / "big.png"
@@ -197,7 +279,9 @@ def rendering(tmp):
 
 
 with tempfile.TemporaryDirectory() as d:
-    if opts.set:
+    if opts.batch:
+        detect_batch(pathlib.Path(d))
+    elif opts.set:
         pasted_set(pathlib.Path(d))
     else:
         detection(pathlib.Path(d))

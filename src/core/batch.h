@@ -11,7 +11,9 @@
 // The command itself already runs on the pool, so a batch never holds pool threads idle waiting.
 //
 // Beside it, the one-at-a-time batch of the model tools (run_phased_batch): their items share one
-// session and its lock, so they run in order on the command's own thread.
+// session and its lock, so they run in order on the command's own thread; and the read-ahead
+// batch (run_read_ahead_batch) of a model tool whose items read and decode a file first: the
+// reading of the next items runs beside the model step of the current one.
 
 #include <atomic>
 #include <cstddef>
@@ -29,6 +31,7 @@
 
 #include "core/batch_item.h"
 #include "core/cancel.h"
+#include "core/ordered_work.h"
 #include "core/result.h"
 
 namespace velmora {
@@ -117,6 +120,38 @@ std::vector<Item> run_file_batch(std::span<const Request> requests, std::size_t 
       [](std::size_t index, const Request& request) { return Item{index, request.input, std::nullopt, std::nullopt, true}; },
       emit};
   return run_bounded_batch_cancellable<Request, Item>(requests, worker_cap, cancel, fns);
+}
+
+// The batch of a model tool whose items are read (a file read and decoded) and then run on the
+// model, whose lock lets one item at a time through anyway: `read(index, request)` runs on
+// helpers, up to `read_ahead` items beyond the one on the model, each decode under the work
+// limiter; `finish(index, request, read_answer)` runs on the calling thread in input order and
+// makes the item, which `emit` reports at once. Events and items therefore come in input order,
+// and a cancel lets the model step in progress finish: every later item, read or not, comes back
+// as `cancelled(index, request)` without its model step.
+template <class Request, class Item, class Read, class Finish, class Cancelled>
+std::vector<Item> run_read_ahead_batch(std::span<const Request> requests, std::size_t read_ahead,
+                                       const CancelFlag& cancel, const Read& read, const Finish& finish,
+                                       const Cancelled& cancelled, const std::function<void(const Item&)>& emit) {
+  using ReadAnswer = std::invoke_result_t<const Read&, std::size_t, const Request&>;
+  using Staged = std::optional<ReadAnswer>;  // none: cancelled before it was read
+  std::vector<Item> items;
+  items.reserve(requests.size());
+  const Status ran = run_ordered<Staged>(
+      requests.size(), OrderedWorkOptions{.threads = read_ahead + 1, .window = read_ahead + 1, .helper_bytes = {}},
+      [&](std::size_t i) -> Result<Staged> {
+        if (is_cancelled(cancel)) return Staged{};
+        return Staged{read(i, requests[i])};
+      },
+      [&](std::size_t i, Staged staged) -> Status {
+        Item item =
+            !staged || is_cancelled(cancel) ? cancelled(i, requests[i]) : finish(i, requests[i], std::move(*staged));
+        if (emit) emit(item);
+        items.push_back(std::move(item));
+        return {};
+      });
+  (void)ran;  // neither step answers an error: a failed read is the item's own
+  return items;
 }
 
 // What a step's end is as a cancellable one: a Result's error stays an error.

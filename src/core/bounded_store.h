@@ -28,6 +28,38 @@ class BoundedStore {
     return &entries_.front().second;
   }
 
+  // The value under `key`, its place kept (a cache that drops the oldest stored rather than the
+  // least used); null when there is none.
+  const Value* peek(const Key& key) const {
+    for (const auto& [k, value] : entries_)
+      if (k == key) return &value;
+    return nullptr;
+  }
+
+  // The first value, newest first, whose entry `match(key, value)` accepts, made the newest; null
+  // when none does.
+  template <class Match>
+  Value* find_if(Match&& match) {
+    for (auto it = entries_.begin(); it != entries_.end(); ++it)
+      if (match(std::as_const(it->first), std::as_const(it->second))) {
+        entries_.splice(entries_.begin(), entries_, it);
+        return &entries_.front().second;
+      }
+    return nullptr;
+  }
+
+  // Drops every entry that `match(key, value)` accepts, keeping the others in their order.
+  // Answers how many went.
+  template <class Match>
+  std::size_t erase_if(Match&& match) {
+    std::size_t dropped = 0;
+    for (auto it = entries_.begin(); it != entries_.end();) {
+      const auto here = it++;
+      if (match(std::as_const(here->first), std::as_const(here->second))) drop(here), ++dropped;
+    }
+    return dropped;
+  }
+
   // Stores `value` as the newest, in place of any under the same key, then drops the oldest
   // beyond the limit. Answers the stored value.
   Value& put(Key key, Value value) {
@@ -49,6 +81,11 @@ class BoundedStore {
   template <class F>
   void for_each(F&& visit) const {
     for (const auto& [key, value] : entries_) visit(key, value);
+  }
+  // The same, each value open to change; the order stays.
+  template <class F>
+  void for_each_mut(F&& visit) {
+    for (auto& [key, value] : entries_) visit(std::as_const(key), value);
   }
 
   std::size_t size() const { return entries_.size(); }

@@ -86,14 +86,7 @@ class ImageSessionStore {
   void close(std::optional<std::string_view> id) {
     std::lock_guard lock(lock_);
     if (!id) return sessions_.clear();
-    std::optional<std::pair<std::string, Session>> entry;
-    // Rebuilt oldest first so the order of the sessions that stay is kept.
-    std::vector<std::pair<std::string, Session>> rest;
-    while ((entry = sessions_.take_newest())) {
-      if (entry->first == *id) entry.reset();  // destroyed here, under the lock
-      else rest.push_back(std::move(*entry));
-    }
-    for (auto it = rest.rbegin(); it != rest.rend(); ++it) sessions_.put(std::move(it->first), std::move(it->second));
+    sessions_.erase_if([&](const std::string& key, const Session&) { return key == *id; });  // destroyed under the lock
   }
 
   // True while any session is open: cached models are not evicted then.

@@ -119,6 +119,40 @@ void remove_files_named(const std::filesystem::path& dir, const std::function<bo
   ::closedir(listing);
 }
 
+OwnedFile& OwnedFile::operator=(OwnedFile&& other) noexcept {
+  if (this != &other) {
+    reset();
+    path_ = std::move(other.path_);
+    other.path_.reset();
+  }
+  return *this;
+}
+
+void OwnedFile::replace(std::filesystem::path path) {
+  if (path_ && *path_ != path) reset();
+  path_ = std::move(path);
+}
+
+void OwnedFile::reset() {
+  if (!path_) return;
+  remove_quietly(*path_);
+  path_.reset();
+}
+
+void PreviewFiles::record(std::filesystem::path file) {
+  std::lock_guard lock(lock_);
+  files_.push_back(std::move(file));
+}
+
+void PreviewFiles::delete_all() {
+  std::vector<std::filesystem::path> files;
+  {
+    std::lock_guard lock(lock_);
+    files.swap(files_);
+  }
+  for (const auto& file : files) remove_quietly(file);
+}
+
 void PreviewStore::set_folder(const std::filesystem::path& dir) {
   std::lock_guard lock(lock_);
   folder_ = dir;

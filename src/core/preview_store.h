@@ -17,6 +17,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/app_dirs.h"
 #include "core/result.h"
@@ -47,6 +48,42 @@ int write_new_file(const std::filesystem::path& path, std::span<const std::uint8
 // Deletes the regular files in `dir` whose names `is_ours` accepts; symbolic links, folders and
 // other names are left alone, and a `dir` that is itself a symbolic link is not entered.
 void remove_files_named(const std::filesystem::path& dir, const std::function<bool(std::string_view)>& is_ours);
+
+// Deletes the file it names when dropped or given another; moves hand the file on. For a preview
+// that lives as long as what it shows (an image session's current preview, one of its kept ones).
+class OwnedFile {
+ public:
+  OwnedFile() = default;
+  explicit OwnedFile(std::filesystem::path path) : path_(std::move(path)) {}
+  OwnedFile(OwnedFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.reset(); }
+  OwnedFile& operator=(OwnedFile&& other) noexcept;
+  OwnedFile(const OwnedFile&) = delete;
+  OwnedFile& operator=(const OwnedFile&) = delete;
+  ~OwnedFile() { reset(); }
+
+  // Keeps `path`, deleting the file held before when it is another one.
+  void replace(std::filesystem::path path);
+  // Deletes the file (a failure is ignored) and holds none.
+  void reset();
+  const std::optional<std::filesystem::path>& path() const { return path_; }
+
+ private:
+  std::optional<std::filesystem::path> path_;
+};
+
+// The preview files of a tool that shows several at once (one per image: white background,
+// outline), in the order written, duplicates allowed, until the tool is asked to delete them all.
+// They outlive the process: a file is deleted only through delete_all. Locked on its own.
+class PreviewFiles {
+ public:
+  void record(std::filesystem::path file);
+  // Deletes every recorded file (one already gone is no error) and empties the list.
+  void delete_all();
+
+ private:
+  std::mutex lock_;
+  std::vector<std::filesystem::path> files_;
+};
 
 class PreviewStore {
  public:

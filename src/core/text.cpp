@@ -1,11 +1,22 @@
 #include "core/text.h"
 
+#include <fmt/format.h>
 #include <locale.h>
 #include <wctype.h>
 
-#include <fmt/format.h>
+#include <cstdint>
+#include <random>
 
 namespace velmora::text {
+
+std::string random_uuid() {
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  std::uint64_t hi = rng(), lo = rng();
+  hi = (hi & ~0xF000ull) | 0x4000ull;                  // version 4
+  lo = (lo & ~(0xC000ull << 48)) | (0x8000ull << 48);  // RFC 4122 variant
+  return fmt::format("{:08x}-{:04x}-{:04x}-{:04x}-{:012x}", hi >> 32, (hi >> 16) & 0xFFFF, hi & 0xFFFF, lo >> 48,
+                     lo & 0xFFFFFFFFFFFFull);
+}
 
 std::string debug_quoted(std::string_view s) {
   std::string out = "\"";
@@ -117,8 +128,7 @@ char32_t next_code_point(std::string_view s, std::size_t& pos) {
 bool is_unicode_whitespace(char32_t c) {
   // The White_Space property of Unicode.
   return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
-         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F ||
-         c == 0x3000;
+         (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
 }
 
 std::string_view trim_unicode(std::string_view s) {

@@ -25,6 +25,9 @@ bool is_unicode_whitespace(char32_t c);
 
 std::string ascii_lower(std::string_view s);
 
+// A fresh random (version 4) UUID in lowercase hexadecimal with hyphens.
+std::string random_uuid();
+
 // The value of a hexadecimal digit, -1 for any other character.
 int hex_digit_value(char c);
 

@@ -72,12 +72,12 @@ Result<CutoutExportResult> cutout_export(Call& call, const ExportArgs& args) {
 Result<OJson> cutout_copy(Call& call, const ExportArgs& args) {
   const auto m = TRY(decoder_and_matte(call));
   const auto dir = TRY(preview_dir(call));
-  const auto file = TRY(render_cutout_for_clipboard(manager_of(call), m.decoder, m.matte, dir,
-                                                    models::resolve_coreml_cache_dir(call.app().dirs()), args.request));
-  const auto copied = shell::copy_image(call.app(), models::path_text(file));
-  std::error_code ignored;
-  std::filesystem::remove(file, ignored);  // whether or not the copy worked
-  if (!copied) return fail(copied.error());
+  auto& manager = manager_of(call);
+  const auto png = TRY(render_cutout_for_clipboard(manager, m.decoder, m.matte,
+                                                   models::resolve_coreml_cache_dir(call.app().dirs()), args.request));
+  TRY(shell::copy_picture(
+      call.app(), dir, "cannot create cutout clipboard directory", [&manager] { return clipboard_file_name(manager); },
+      png));
   return nullptr;
 }
 

@@ -1,20 +1,6 @@
 #include "cutout/manager.h"
 
-#include <algorithm>
-#include <system_error>
-
 namespace velmora::cutout {
-
-ImageSessionState::~ImageSessionState() {
-  for (const auto& file : previews) {
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-  }
-}
-
-void forget_key(std::vector<SelectionEntry>& entries, const std::string& key) {
-  std::erase_if(entries, [&](const SelectionEntry& e) { return e.key == key; });
-}
 
 Result<models::InferenceSession> build_session(Ort::Env& env, const std::filesystem::path& model) {
   models::SessionOptions options;
@@ -25,16 +11,6 @@ Result<models::InferenceSession> build_session(Ort::Env& env, const std::filesys
 }
 
 CutoutManager::CutoutManager() : encoder_(build_session), decoder_(build_session), matte_(build_session) {}
-
-void CutoutManager::touch() {
-  std::lock_guard lock(used_mutex_);
-  last_used_ = std::chrono::steady_clock::now();
-}
-
-std::optional<std::chrono::steady_clock::time_point> CutoutManager::last_used() const {
-  std::lock_guard lock(used_mutex_);
-  return last_used_;
-}
 
 void CutoutManager::close_session(const std::optional<std::string>& id) {
   touch();
@@ -53,26 +29,10 @@ Result<SessionView> CutoutManager::view(const std::string& id) {
   });
 }
 
-void CutoutManager::invalidate_sessions() {
-  encoder_.invalidate();
-  decoder_.invalidate();
-  matte_.invalidate();
-  std::lock_guard lock(used_mutex_);
-  last_used_.reset();
-}
+void CutoutManager::invalidate_sessions() { group_.invalidate(); }
 
 bool CutoutManager::evict_if_idle(std::chrono::steady_clock::duration limit) {
-  if (any_open()) return false;
-  const auto used = last_used();
-  if (!used || std::chrono::steady_clock::now() - *used < limit) return false;
-  // The tool's own clock decides; each session then goes whatever its own last use.
-  bool released = false;
-  for (auto* slot : {&encoder_, &decoder_, &matte_}) released |= slot->evict_if_idle(std::chrono::seconds(0), false);
-  if (released) {
-    std::lock_guard lock(used_mutex_);
-    last_used_.reset();
-  }
-  return released;
+  return group_.evict_if_idle(limit, any_open());
 }
 
 }  // namespace velmora::cutout

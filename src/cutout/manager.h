@@ -20,6 +20,7 @@
 
 #include "core/bounded_store.h"
 #include "core/image_sessions.h"
+#include "core/preview_store.h"
 #include "core/result.h"
 #include "imaging/image.h"
 #include "models/cached_session.h"
@@ -57,25 +58,17 @@ inline constexpr std::size_t kPreviewFilesKept = 6;
 inline constexpr std::string_view kExpiredText = "cutout session not found or expired";
 inline constexpr std::string_view kLoadSupersededText = "cutout image load superseded by a newer load";
 
-struct SelectionEntry {
-  std::string key;
-  std::vector<std::uint8_t> mask;
-};
-
 struct ImageSessionState {
   std::string id;
   std::string path;
   std::shared_ptr<const imaging::RgbaImage> source;
   std::shared_ptr<const SamEmbeddings> embeddings;
   BoundedStore<std::string, std::shared_ptr<const SamDecodedCandidates>> decoded{kDecodedCacheLimit};
-  std::vector<SelectionEntry> selections;       // oldest first
-  std::vector<std::filesystem::path> previews;  // oldest first
-
-  ImageSessionState() = default;
-  ImageSessionState(ImageSessionState&& other) noexcept = default;
-  ImageSessionState& operator=(ImageSessionState&& other) noexcept = default;
-  // Deletes the preview files, oldest first; one already gone is no error.
-  ~ImageSessionState();
+  // Selection masks by key: a new one replaces the oldest stored, a hit keeps its place.
+  BoundedStore<std::string, std::vector<std::uint8_t>> selections{kSelectionCacheLimit};
+  // Refine previews, each file deleted when it leaves (a newer one, the session's end); one
+  // already gone is no error.
+  BoundedStore<std::filesystem::path, OwnedFile> previews{kPreviewFilesKept};
 };
 
 // What an operation takes of the open session under the lock and works on after releasing it.
@@ -85,9 +78,6 @@ struct SessionView {
   std::shared_ptr<const imaging::RgbaImage> source;
   std::shared_ptr<const SamEmbeddings> embeddings;
 };
-
-// Removes every entry under `key`, keeping the others in order.
-void forget_key(std::vector<SelectionEntry>& entries, const std::string& key);
 
 // The recipe of every cutout session: the CPU-preferring policy, layout-level optimisation and the
 // CPU provider with its arena. "cannot load AI model {}: {}" on failure.
@@ -101,8 +91,8 @@ class CutoutManager : public models::ModelCache {
   models::CachedSession& decoder() { return decoder_; }
   models::CachedSession& matte() { return matte_; }
 
-  void touch();
-  std::optional<std::chrono::steady_clock::time_point> last_used() const;
+  void touch() { group_.touch(); }
+  std::optional<std::chrono::steady_clock::time_point> last_used() const { return group_.last_used(); }
 
   // Closes the open session when `id` is none or names it; never fails.
   void close_session(const std::optional<std::string>& id);
@@ -149,8 +139,8 @@ class CutoutManager : public models::ModelCache {
   models::CachedSession encoder_;
   models::CachedSession decoder_;
   models::CachedSession matte_;
-  mutable std::mutex used_mutex_;
-  std::optional<std::chrono::steady_clock::time_point> last_used_;
+  // The tool's last load or close decides when the three go.
+  models::SessionGroup group_{&encoder_, &decoder_, &matte_};
   // Ids are numbered here, not by the store, so that sessions, previews and clipboard files
   // share one counter.
   ImageSessionStore<ImageSessionState> sessions_{"cutout", std::string(kExpiredText)};

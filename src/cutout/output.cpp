@@ -27,14 +27,13 @@ Status create_private_dir(const std::filesystem::path& dir, std::string_view tex
   return {};
 }
 
-// "{prefix}{n}.png" with the next number of the manager's counter; a name an earlier run left
-// behind is passed over for the next number.
-Result<std::filesystem::path> write_numbered_png(CutoutManager& manager, const std::filesystem::path& dir,
-                                                 const std::string& prefix, const imaging::Bytes& png,
-                                                 std::string_view text) {
+// "{session id}-{n}.png" with the next number of the manager's counter; a name an earlier run
+// left behind is passed over for the next number.
+Result<std::filesystem::path> write_preview_png(CutoutManager& manager, const std::filesystem::path& dir,
+                                                const std::string& session_id, const imaging::Bytes& png) {
   auto file = PreviewStore::create_file(
-      dir, [&] { return fmt::format("{}{}.png", prefix, manager.next_number()); }, png);
-  if (!file) return fail("{}: {}", text, file.error());
+      dir, [&] { return fmt::format("{}-{}.png", session_id, manager.next_number()); }, png);
+  if (!file) return fail("cannot create cutout preview file: {}", file.error());
   return file;
 }
 
@@ -71,15 +70,9 @@ Result<CutoutRefineResult> refine_matte_preview(CutoutManager& manager, const st
   auto png = imaging::encode_png_bytes(picture);
   if (!png) return fail("preview PNG encode failed: {}", png.error());
   TRY(create_private_dir(preview_dir, "cannot create cutout preview directory"));
-  const auto file = TRY(
-      write_numbered_png(manager, preview_dir, request.session_id + "-", *png, "cannot create cutout preview file"));
-  const bool kept = manager.if_still_open(request.session_id, [&](ImageSessionState& s) {
-    s.previews.push_back(file);
-    while (s.previews.size() > kPreviewFilesKept) {
-      remove_quietly(s.previews.front());
-      s.previews.erase(s.previews.begin());
-    }
-  });
+  const auto file = TRY(write_preview_png(manager, preview_dir, request.session_id, *png));
+  const bool kept =
+      manager.if_still_open(request.session_id, [&](ImageSessionState& s) { s.previews.put(file, OwnedFile(file)); });
   // A preview finished after its session was replaced belongs to no session that would delete it.
   if (!kept) {
     remove_quietly(file);
@@ -134,16 +127,17 @@ Result<CutoutExportResult> export_cutout(CutoutManager& manager, const std::file
   return out;
 }
 
-Result<std::filesystem::path> render_cutout_for_clipboard(CutoutManager& manager,
-                                                          const std::filesystem::path& decoder_model,
-                                                          const std::filesystem::path& matte_model,
-                                                          const std::filesystem::path& preview_dir, const OptionalDir&,
-                                                          const CutoutExportRequest& request) {
+Result<imaging::Bytes> render_cutout_for_clipboard(CutoutManager& manager, const std::filesystem::path& decoder_model,
+                                                   const std::filesystem::path& matte_model, const OptionalDir&,
+                                                   const CutoutExportRequest& request) {
   CutoutExportRequest png = request;
   png.format = imaging::OutputFormat::Png;
-  const auto rendered = TRY(render_cutout(manager, decoder_model, matte_model, png));
-  TRY(create_private_dir(preview_dir, "cannot create cutout clipboard directory"));
-  return write_numbered_png(manager, preview_dir, "clipboard-", rendered.bytes, "cannot write clipboard PNG");
+  auto rendered = TRY(render_cutout(manager, decoder_model, matte_model, png));
+  return std::move(rendered.bytes);
+}
+
+std::string clipboard_file_name(CutoutManager& manager) {
+  return fmt::format("clipboard-{}.png", manager.next_number());
 }
 
 }  // namespace velmora::cutout

@@ -33,9 +33,11 @@ Result<CutoutExportResult> export_cutout(CutoutManager& manager, const std::file
                                          const std::filesystem::path& matte_model, const OptionalDir& coreml_cache,
                                          const CutoutExportRequest& request);
 
-// Writes "clipboard-{n}.png" into the preview folder and answers its path; the caller deletes it.
-Result<std::filesystem::path> render_cutout_for_clipboard(
-    CutoutManager& manager, const std::filesystem::path& decoder_model, const std::filesystem::path& matte_model,
-    const std::filesystem::path& preview_dir, const OptionalDir& coreml_cache, const CutoutExportRequest& request);
+// The PNG for the clipboard, whatever format the request names.
+Result<imaging::Bytes> render_cutout_for_clipboard(CutoutManager& manager, const std::filesystem::path& decoder_model,
+                                                   const std::filesystem::path& matte_model,
+                                                   const OptionalDir& coreml_cache, const CutoutExportRequest& request);
+// "clipboard-{n}.png", numbered by the counter the sessions and previews share.
+std::string clipboard_file_name(CutoutManager& manager);
 
 }  // namespace velmora::cutout

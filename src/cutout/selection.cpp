@@ -135,12 +135,10 @@ Result<SelectionRender> render_selection(CutoutManager& manager, const std::file
     out.geometry = render_geometry(W, H, p.view, p.render_scale);
     const auto& g = out.geometry;
     key = cache_key(selection, g.render, g.out_w, g.out_h);
-    for (const auto& e : s.selections)
-      if (e.key == key) cached = e.mask;
+    if (const auto* mask = s.selections.peek(key)) cached = *mask;
     if (!cached && !g.whole_image && g.out_w == g.render.width && g.out_h == g.render.height) {
       const auto full = cache_key(selection, CutoutRect{0, 0, W, H}, W, H);
-      for (const auto& e : s.selections)
-        if (e.key == full) cached = crop_mask(e.mask, W, H, g.render);
+      if (const auto* mask = s.selections.peek(full)) cached = crop_mask(*mask, W, H, g.render);
     }
     source = s.source;
     return {};
@@ -187,11 +185,7 @@ Result<SelectionRender> render_selection(CutoutManager& manager, const std::file
     out.used_matting = true;
     out.matte_provider = std::move(matted.provider);
   }
-  manager.if_still_open(p.session_id, [&](ImageSessionState& st) {
-    forget_key(st.selections, key);
-    st.selections.push_back({key, mask});
-    while (st.selections.size() > kSelectionCacheLimit) st.selections.erase(st.selections.begin());
-  });
+  manager.if_still_open(p.session_id, [&](ImageSessionState& st) { st.selections.put(key, mask); });
   if (!all_zero(mask)) out.mask = std::move(mask);
   return out;
 }

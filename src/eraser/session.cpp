@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <system_error>
 
 namespace velmora::eraser {
 namespace {
@@ -24,27 +23,6 @@ Rect union_of(const Rect& a, const Rect& b) {
   out.width = right > out.x ? right - out.x : 0;
   out.height = bottom > out.y ? bottom - out.y : 0;
   return out;
-}
-
-OwnedFile& OwnedFile::operator=(OwnedFile&& other) noexcept {
-  if (this != &other) {
-    reset();
-    path_ = std::move(other.path_);
-    other.path_.reset();
-  }
-  return *this;
-}
-
-void OwnedFile::replace(std::filesystem::path path) {
-  if (path_ && *path_ != path) reset();
-  path_ = std::move(path);
-}
-
-void OwnedFile::reset() {
-  if (!path_) return;
-  std::error_code ec;
-  std::filesystem::remove(*path_, ec);
-  path_.reset();
 }
 
 imaging::Bytes copy_rect_pixels(const imaging::RgbaImage& image, const Rect& rect) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/edit_history.h"
+#include "core/preview_store.h"
 #include "imaging/encode/png_rows.h"
 #include "imaging/image.h"
 
@@ -35,26 +36,6 @@ struct PatchUndoEntry {
   Rect rect;
   std::int64_t edit_delta = 0;
   bool after_is_loaded = false;
-};
-
-// Deletes the file it names when dropped or given another; moves hand the file on.
-class OwnedFile {
- public:
-  OwnedFile() = default;
-  OwnedFile(OwnedFile&& other) noexcept : path_(std::move(other.path_)) { other.path_.reset(); }
-  OwnedFile& operator=(OwnedFile&& other) noexcept;
-  OwnedFile(const OwnedFile&) = delete;
-  OwnedFile& operator=(const OwnedFile&) = delete;
-  ~OwnedFile() { reset(); }
-
-  // Keeps `path`, deleting the file held before when it is another one.
-  void replace(std::filesystem::path path);
-  // Deletes the file (a failure is ignored) and holds none.
-  void reset();
-  const std::optional<std::filesystem::path>& path() const { return path_; }
-
- private:
-  std::optional<std::filesystem::path> path_;
 };
 
 struct EraserImageSession {

@@ -1,59 +1,58 @@
 #include "models/cached_session.h"
 
 #include "core/file_time.h"
-#include "models/ort_env.h"
 
 namespace velmora::models {
 
-void CachedSession::touch() {
-  std::lock_guard lock(use_mutex_);
-  last_use_ = std::chrono::steady_clock::now();
+SessionSource SessionSource::file(std::filesystem::path model) {
+  SessionSource source;
+  source.modified_ns_ = modified_ns(model);
+  source.path_ = std::move(model);
+  return source;
 }
 
-Status CachedSession::ready_locked(const std::filesystem::path& model) {
-  const auto mtime = modified_ns(model);
-  // Paths compare component by component as written; links are not resolved.
-  if (session_ && session_->model == model && session_->modified_ns == mtime) return {};
-  Ort::Env* env = TRY(shared_ort_environment());
-  auto built = TRY(recipe_(*env, model));
-  std::string provider(built.provider());
-  session_.reset();  // the old session's memory goes before the new one is kept
-  session_.emplace(Cached{model, std::move(built), mtime, std::move(provider)});
-  ++builds_;
-  return {};
+SessionSource SessionSource::embedded(std::string_view name) {
+  SessionSource source;
+  source.path_ = std::filesystem::path(name);
+  source.embedded_ = true;
+  return source;
 }
 
-bool CachedSession::evict_if_idle(std::chrono::steady_clock::duration limit, bool busy) {
+CachedSession::CachedSession(SessionRecipe recipe)
+    : CachedModel<ProvidedSession>(
+          [recipe = std::move(recipe)](Ort::Env& env, const SessionSource& source) -> Result<ProvidedSession> {
+            auto built = TRY(recipe(env, source.path()));
+            std::string provider(built.provider());
+            return ProvidedSession{std::move(built), std::move(provider)};
+          }) {}
+
+void SessionGroup::touch() {
+  std::lock_guard lock(used_mutex_);
+  last_used_ = std::chrono::steady_clock::now();
+}
+
+std::optional<std::chrono::steady_clock::time_point> SessionGroup::last_used() const {
+  std::lock_guard lock(used_mutex_);
+  return last_used_;
+}
+
+bool SessionGroup::evict_if_idle(std::chrono::steady_clock::duration limit, bool busy) {
   if (busy) return false;
-  {
-    std::lock_guard lock(use_mutex_);
-    if (!last_use_ || std::chrono::steady_clock::now() - *last_use_ < limit) return false;
+  const auto used = last_used();
+  if (!used || std::chrono::steady_clock::now() - *used < limit) return false;
+  bool released = false;
+  for (CachedModelSlot* member : members_) released |= member->evict_if_idle(std::chrono::seconds(0), false);
+  if (released) {
+    std::lock_guard lock(used_mutex_);
+    last_used_.reset();
   }
-  std::optional<Cached> dropped;
-  {
-    std::lock_guard lock(session_mutex_);
-    if (!session_) return false;
-    dropped = std::move(session_);
-    session_.reset();
-  }
-  dropped.reset();
-  std::lock_guard lock(use_mutex_);
-  last_use_.reset();
-  return true;
+  return released;
 }
 
-void CachedSession::invalidate() {
-  {
-    std::lock_guard lock(session_mutex_);
-    session_.reset();
-  }
-  std::lock_guard lock(use_mutex_);
-  last_use_.reset();
-}
-
-std::uint64_t CachedSession::builds() const {
-  std::lock_guard lock(session_mutex_);
-  return builds_;
+void SessionGroup::invalidate() {
+  for (CachedModelSlot* member : members_) member->invalidate();
+  std::lock_guard lock(used_mutex_);
+  last_used_.reset();
 }
 
 }  // namespace velmora::models

@@ -2,27 +2,19 @@
 
 #include <fmt/format.h>
 
-#include <random>
-
 #include "app/app.h"
 #include "app/command_table.h"
 #include "app/shell_commands.h"
 #include "core/cancel.h"
+#include "core/text.h"
 #include "mosaic/manager.h"
 #include "mosaic/mosaic.h"
 
 namespace velmora::mosaic::commands {
 namespace {
 
-// "copy-{uuid}.png" with a fresh random (version 4) UUID.
-std::string copy_file_name() {
-  thread_local std::mt19937_64 rng{std::random_device{}()};
-  std::uint64_t hi = rng(), lo = rng();
-  hi = (hi & ~0xF000ull) | 0x4000ull;                  // version 4
-  lo = (lo & ~(0xC000ull << 48)) | (0x8000ull << 48);  // RFC 4122 variant
-  return fmt::format("copy-{:08x}-{:04x}-{:04x}-{:04x}-{:012x}.png", hi >> 32, (hi >> 16) & 0xFFFF, hi & 0xFFFF,
-                     lo >> 48, lo & 0xFFFFFFFFFFFFull);
-}
+// "copy-{uuid}.png" with a fresh random UUID.
+std::string copy_file_name() { return "copy-" + text::random_uuid() + ".png"; }
 
 }  // namespace
 
@@ -34,22 +26,10 @@ Result<std::vector<FaceDetectBatchItem>> face_detect_batch(Call& call, const Det
   App& app = call.app();
   auto& manager = app.manager<FaceMosaicManager>();
   const auto guard = manager.begin_detect_batch();
-  const bool high_recall = args.high_recall.value_or(false);
-  std::vector<FaceDetectBatchItem> items;
-  items.reserve(args.paths.size());
-  for (std::size_t i = 0; i < args.paths.size(); ++i) {
-    FaceDetectBatchItem item{i, args.paths[i], std::nullopt, std::nullopt, false};
-    if (is_cancelled(guard.flag())) {
-      item.cancelled = true;
-    } else {
-      auto found = manager.detect_faces_for_path(args.paths[i], high_recall);
-      if (found) item.detection = std::move(*found);
-      else item.error = std::move(found).error();
-    }
-    app.emit(kDetectProgressEvent, json::write(item));
-    items.push_back(std::move(item));
-  }
-  return items;
+  const std::vector<std::string> paths(args.paths.begin(), args.paths.end());
+  return run_detect_batch(
+      paths, args.high_recall.value_or(false), manager, guard.flag(),
+      [&app](const FaceDetectBatchItem& item) { app.emit(kDetectProgressEvent, json::write(item)); });
 }
 
 Result<OJson> cancel_face_detect(Call& call, const NoArgs&) {

@@ -1,19 +1,21 @@
 #pragma once
 // Shared state of the face-mosaic tool: the detector's two sessions (built from the embedded
-// models on first use, dropped when idle), the instant of the latest detection, a small cache of
-// per-file detections, and the slot of the running detection batch, which a newer batch takes
-// over by stopping the old one.
+// models on first use, dropped when idle), a small cache of per-file detections, and the slot of
+// the running detection batch, which a newer batch takes over by stopping the old one.
 
 #include <chrono>
 #include <cstdint>
-#include <deque>
 #include <filesystem>
 #include <mutex>
 #include <optional>
 #include <string>
+#include <variant>
 
+#include "core/bounded_store.h"
 #include "core/result.h"
 #include "core/run_slot.h"
+#include "imaging/decode.h"
+#include "models/cached_session.h"
 #include "models/model_caches.h"
 #include "mosaic/detector.h"
 #include "mosaic/request.h"
@@ -22,25 +24,30 @@ namespace velmora::mosaic {
 
 inline constexpr std::size_t kCacheCapacity = 256;
 
+// A file read for detection: its detection from the cache, or its decoded image still to detect.
+struct PendingDetection {
+  std::string path;  // as the caller gave it
+  bool high_recall = false;
+  std::filesystem::path key;
+  std::optional<std::int64_t> modified;
+  std::variant<FaceDetectionResult, imaging::DecodedImage> found;
+};
+
 class FaceMosaicManager : public models::ModelCache {
  public:
   // `body(sessions)` under the session lock, the sessions built first when there are none; so
   // every detection of the process takes its turn. Answers the body's answer or the build's error.
   template <class Body>
   auto with_sessions(Body&& body) -> std::invoke_result_t<Body, DetectorSessions&> {
-    touch();
-    std::lock_guard lock(session_mutex_);
-    if (!sessions_) {
-      auto built = build_detector_sessions();
-      if (!built) return std::unexpected(std::move(built).error());
-      sessions_.emplace(std::move(*built));
-      ++builds_;
-    }
-    return body(*sessions_);
+    return sessions_.use(models::SessionSource::embedded("face-detector"), std::forward<Body>(body));
   }
 
   // The faces of the file at `path`, from the cache while the file keeps its modification time.
   Result<FaceDetectionResult> detect_faces_for_path(const std::string& path, bool high_recall);
+  // The same in two steps, for a batch that reads the next files while one is detected: the
+  // cache's answer or the file read and decoded, then the detection (stored in the cache).
+  Result<PendingDetection> read_for_detection(const std::string& path, bool high_recall);
+  Result<FaceDetectionResult> finish_detection(PendingDetection pending);
 
   // A detection batch's guard; a batch still running is told to stop.
   RunGuard begin_detect_batch() { return detect_batch_.supersede(); }
@@ -53,28 +60,20 @@ class FaceMosaicManager : public models::ModelCache {
 
   bool evict_if_idle(std::chrono::steady_clock::duration limit) override;
 
-  std::uint64_t sessions_built() const;
+  std::uint64_t sessions_built() const { return sessions_.builds(); }
 
  private:
-  struct CacheEntry {
-    std::filesystem::path path;
+  struct CacheKey {
+    std::filesystem::path path;  // compared component by component
     std::optional<std::int64_t> modified;
     bool high_recall = false;
-    FaceDetectionResult result;
+    bool operator==(const CacheKey&) const = default;
   };
 
-  void touch();
-  std::optional<FaceDetectionResult> lookup(const std::filesystem::path& path, std::optional<std::int64_t> modified,
-                                            bool high_recall);
-  void store(CacheEntry entry);
-
-  mutable std::mutex session_mutex_;
-  std::optional<DetectorSessions> sessions_;
-  std::uint64_t builds_ = 0;
-  std::mutex use_mutex_;
-  std::optional<std::chrono::steady_clock::time_point> last_use_;
+  models::CachedModel<DetectorSessions> sessions_{
+      [](Ort::Env&, const models::SessionSource&) { return build_detector_sessions(); }};
   std::mutex cache_mutex_;
-  std::deque<CacheEntry> cache_;
+  BoundedStore<CacheKey, FaceDetectionResult> cache_{kCacheCapacity};
   RunSlot detect_batch_;
   FileBatchSlot mosaic_batch_;
 };

@@ -13,6 +13,7 @@
 #include "imaging/reencode.h"
 #include "mosaic/detect.h"
 #include "mosaic/manager.h"
+#include "mosaic/records.h"
 #include "mosaic/render.h"
 
 namespace velmora::mosaic {
@@ -41,7 +42,8 @@ Result<Source> read_and_decode(const std::string& input, bool keep_wide_gamut) {
   s.decoded = TRY(imaging::decode_image_bytes(s.bytes, keep_wide_gamut));
   const auto& rgba = s.decoded.rgba;
   if (std::uint64_t{rgba.width} * rgba.height > imaging::kMaxDecodedPixels)
-    return fail("image ({}x{}) exceeds the {} MP safety limit", rgba.width, rgba.height, 100);
+    return fail("image ({}x{}) exceeds the {} MP safety limit", rgba.width, rgba.height,
+                imaging::kMaxDecodedPixels / 1'000'000);
   return s;
 }
 
@@ -57,6 +59,9 @@ Result<imaging::ReencodedImage> encode(const FaceMosaicRequest& request, const i
   if (encoded.alpha_flattened) warnings.push_back(FaceMosaicWarning::AlphaFlattened);
   return encoded;
 }
+
+// Images read ahead of the one being detected.
+constexpr std::size_t kDetectReadAhead = 1;
 
 }  // namespace
 
@@ -105,11 +110,26 @@ Result<imaging::RgbaImage> auto_mosaic_rgba(const imaging::RgbaImage& image, con
   return render_regions(image, style, regions, custom);
 }
 
-std::size_t mosaic_worker_cap(unsigned processors) {
-  if (processors == 0) return 2;
-  if (processors <= 1) return 1;
-  if (processors <= 5) return processors / 2;
-  return 3;
+std::size_t mosaic_worker_cap(unsigned processors) { return half_cpus_capped(kMosaicWorkers, processors); }
+
+std::vector<FaceDetectBatchItem> run_detect_batch(const std::vector<std::string>& paths, bool high_recall,
+                                                  FaceMosaicManager& manager, const CancelFlag& cancel,
+                                                  const std::function<void(const FaceDetectBatchItem&)>& emit) {
+  // The detector lets one image through at a time; the next image is read and decoded meanwhile.
+  return run_read_ahead_batch<std::string, FaceDetectBatchItem>(
+      std::span<const std::string>(paths), kDetectReadAhead, cancel,
+      [&](std::size_t, const std::string& path) { return manager.read_for_detection(path, high_recall); },
+      [&](std::size_t i, const std::string& path, Result<PendingDetection> read) {
+        FaceDetectBatchItem item{i, path, std::nullopt, std::nullopt, false};
+        if (!read) item.error = std::move(read).error();
+        else if (auto found = manager.finish_detection(std::move(*read))) item.detection = std::move(*found);
+        else item.error = std::move(found).error();
+        return item;
+      },
+      [](std::size_t i, const std::string& path) {
+        return FaceDetectBatchItem{i, path, std::nullopt, std::nullopt, true};
+      },
+      emit);
 }
 
 std::vector<FaceMosaicBatchItem> process_batch_cancellable(

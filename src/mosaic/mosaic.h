@@ -4,6 +4,7 @@
 // regions it was sent, or the faces the detector finds.
 
 #include <functional>
+#include <string>
 #include <vector>
 
 #include "core/cancel_flag.h"
@@ -23,8 +24,16 @@ Result<imaging::Bytes> render_copy_png(const FaceMosaicCopyRequest& request, Fac
 Result<imaging::RgbaImage> auto_mosaic_rgba(const imaging::RgbaImage& image, const MosaicGlobalStyle& style,
                                             FaceMosaicManager& manager);
 
-// Worker cap of the mosaic batch for `processors` (0: unknown).
+// Worker cap of the mosaic batch for `processors` (0: unknown): half of them, at most
+// kMosaicWorkers.
+inline constexpr std::size_t kMosaicWorkers = 3;
 std::size_t mosaic_worker_cap(unsigned processors);
+
+// The detection batch: one item per path in input order, each reported by `emit` as it is made.
+// A cancel lets the detection in progress finish; every later path comes back cancelled.
+std::vector<FaceDetectBatchItem> run_detect_batch(const std::vector<std::string>& paths, bool high_recall,
+                                                  FaceMosaicManager& manager, const CancelFlag& cancel,
+                                                  const std::function<void(const FaceDetectBatchItem&)>& emit);
 
 std::vector<FaceMosaicBatchItem> process_batch_cancellable(const std::vector<FaceMosaicRequest>& requests,
                                                            const CancelFlag& cancel, FaceMosaicManager& manager,

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <system_error>
+#include <utility>
 
 namespace velmora::outline {
 namespace {
@@ -35,25 +36,19 @@ void OutlineManager::store_prepared(PreparedOutline entry) {
   cache_.put(std::move(key), std::move(entry));
 }
 
-void OutlineManager::record_preview_file(std::filesystem::path path) {
-  std::lock_guard lock(previews_lock_);
-  previews_.push_back(std::move(path));
-}
+void OutlineManager::record_preview_file(std::filesystem::path path) { previews_.record(std::move(path)); }
 
 template <class Drop>
 std::vector<std::filesystem::path> OutlineManager::remove_entries(const Drop& drop) {
   std::vector<std::filesystem::path> files;
   std::lock_guard lock(cache_lock_);
-  std::vector<std::pair<PreparedOutlineKey, PreparedOutline>> kept;  // newest first
-  while (auto entry = cache_.take_newest()) {
-    if (!drop(entry->first)) {
-      kept.push_back(std::move(*entry));
-      continue;
-    }
-    if (entry->second.fg_preview) files.push_back(*entry->second.fg_preview);
-    if (entry->second.sdf_preview) files.push_back(*entry->second.sdf_preview);
-  }
-  for (auto it = kept.rbegin(); it != kept.rend(); ++it) cache_.put(std::move(it->first), std::move(it->second));
+  // The removed entries' files are deleted by the caller, outside the lock, not by the eviction hook.
+  cache_.for_each_mut([&](const PreparedOutlineKey& key, PreparedOutline& entry) {
+    if (!drop(key)) return;
+    if (entry.fg_preview) files.push_back(*std::exchange(entry.fg_preview, std::nullopt));
+    if (entry.sdf_preview) files.push_back(*std::exchange(entry.sdf_preview, std::nullopt));
+  });
+  cache_.erase_if([&](const PreparedOutlineKey& key, const PreparedOutline&) { return drop(key); });
   return files;
 }
 
@@ -68,12 +63,11 @@ void OutlineManager::clear_preview_files(const std::optional<std::vector<std::st
   }
   {
     std::lock_guard lock(cache_lock_);
+    // Emptied without the eviction hook: the listed files go below.
     while (cache_.take_newest()) {
     }
   }
-  std::lock_guard lock(previews_lock_);
-  for (const auto& file : previews_) remove_quietly(file);
-  previews_.clear();
+  previews_.delete_all();
 }
 
 void OutlineManager::invalidate_auto_cutout_cache() {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/bounded_store.h"
+#include "core/preview_store.h"
 #include "core/result.h"
 #include "core/run_slot.h"
 #include "models/model_caches.h"
@@ -51,8 +52,7 @@ class OutlineManager : public models::ModelCache {
   std::mutex cache_lock_;
   BoundedStore<PreparedOutlineKey, PreparedOutline> cache_;
   RunSlot run_;
-  std::mutex previews_lock_;
-  std::vector<std::filesystem::path> previews_;
+  PreviewFiles previews_;
 };
 
 }  // namespace velmora::outline

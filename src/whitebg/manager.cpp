@@ -10,12 +10,10 @@ std::optional<PreparedAsset> WhiteBgManager::lookup(const std::string& source_pa
                                                     std::optional<std::int64_t> modified_ns, bool auto_cutout) {
   std::lock_guard lock(cache_mutex_);
   const Key key{path_key(source_path), auto_cutout};
-  bool fresh = false;
-  cache_.for_each([&](const Key& k, const PreparedAsset& v) {
-    if (k == key && v.modified_ns == modified_ns) fresh = true;
-  });
+  const PreparedAsset* fresh =
+      cache_.find_if([&](const Key& k, const PreparedAsset& v) { return k == key && v.modified_ns == modified_ns; });
   if (!fresh) return std::nullopt;
-  return *cache_.find(key);
+  return *fresh;
 }
 
 void WhiteBgManager::store_prepared(PreparedAsset entry) {
@@ -38,28 +36,12 @@ void WhiteBgManager::store_prepared(PreparedAsset entry) {
   }
 }
 
-void WhiteBgManager::record_preview_file(std::filesystem::path path) {
-  std::lock_guard lock(previews_mutex_);
-  previews_.push_back(std::move(path));
-}
+void WhiteBgManager::record_preview_file(std::filesystem::path path) { previews_.record(std::move(path)); }
 
 void WhiteBgManager::clear_preview_files() {
-  std::vector<std::filesystem::path> files;
-  {
-    std::lock_guard lock(previews_mutex_);
-    files.swap(previews_);
-  }
-  for (const auto& file : files) {
-    std::error_code ignored;
-    std::filesystem::remove(file, ignored);
-  }
+  previews_.delete_all();
   std::lock_guard lock(cache_mutex_);
-  // Entries are visited read-only; each is found again to reset its preview path.
-  std::vector<Key> keys;
-  cache_.for_each([&](const Key& k, const PreparedAsset&) { keys.push_back(k); });
-  // Finding makes an entry the newest: visit oldest first so the order is kept.
-  for (auto it = keys.rbegin(); it != keys.rend(); ++it)
-    if (PreparedAsset* entry = cache_.find(*it)) entry->preview_path.reset();
+  cache_.for_each_mut([](const Key&, PreparedAsset& entry) { entry.preview_path.reset(); });
 }
 
 void WhiteBgManager::invalidate_cache() {

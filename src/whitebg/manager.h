@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "core/bounded_store.h"
+#include "core/preview_store.h"
 #include "core/result.h"
 #include "core/run_slot.h"
 #include "imaging/image.h"
@@ -71,8 +72,7 @@ class WhiteBgManager : public models::ModelCache {
 
   std::mutex cache_mutex_;
   BoundedStore<Key, PreparedAsset> cache_{kCacheLimit};
-  std::mutex previews_mutex_;
-  std::vector<std::filesystem::path> previews_;
+  PreviewFiles previews_;
   RunSlot run_;
 };
 

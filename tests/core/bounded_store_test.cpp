@@ -48,5 +48,26 @@ TEST(BoundedStore, TakesOutTheNewestWithoutTheCallback) {
   EXPECT_EQ(evictions, 0);
 }
 
+TEST(BoundedStore, PeekKeepsThePlaceFindIfMovesAndEraseIfHandsEachToTheCallback) {
+  std::vector<int> evicted;
+  BoundedStore<int, std::string> store(4, [&](int& key, std::string&) { evicted.push_back(key); });
+  for (int key : {1, 2, 3, 4}) store.put(key, key % 2 ? "odd" : "even");
+  ASSERT_NE(store.peek(1), nullptr);
+  EXPECT_EQ(store.peek(9), nullptr);
+  EXPECT_EQ(keys_of(store), (std::vector<int>{4, 3, 2, 1}));  // peeked, not moved
+
+  // The newest match moves to the front; a value test sees the stored value.
+  std::string* hit = store.find_if([](int, const std::string& v) { return v == "odd"; });
+  ASSERT_NE(hit, nullptr);
+  EXPECT_EQ(keys_of(store), (std::vector<int>{3, 4, 2, 1}));
+  EXPECT_EQ(store.find_if([](int key, const std::string&) { return key > 10; }), nullptr);
+
+  EXPECT_EQ(store.erase_if([](int, const std::string& v) { return v == "even"; }), 2u);
+  EXPECT_EQ(keys_of(store), (std::vector<int>{3, 1}));
+  EXPECT_EQ(evicted, (std::vector<int>{4, 2}));
+  store.for_each_mut([](int, std::string& v) { v += "!"; });
+  EXPECT_EQ(*store.peek(3), "odd!");
+}
+
 }  // namespace
 }  // namespace velmora

@@ -56,12 +56,6 @@ TEST(CutoutCandidates, HelpersOnTheirEdges) {
   EXPECT_EQ(binary_mask_from_logits(std::vector<float>{-0.5f, 0.0f, 0.0001f, NAN}),
             (std::vector<std::uint8_t>{0, 0, 255, 0}));
   EXPECT_EQ(binary_mask_from_alpha(std::vector<std::uint8_t>{127, 128}), (std::vector<std::uint8_t>{0, 255}));
-  std::vector<SelectionEntry> list{{"a", {}}, {"b", {}}, {"a", {}}};
-  forget_key(list, "c");
-  EXPECT_EQ(list.size(), 3u);
-  forget_key(list, "a");
-  ASSERT_EQ(list.size(), 1u);
-  EXPECT_EQ(list[0].key, "b");
   const std::vector<CutoutRegion> regions{{"empty", {}, {}, {}}, {"box", {}, CutoutBox{}, {}}};
   ASSERT_EQ(active_regions(regions).size(), 1u);
   std::vector<float> one(kGridCells, -1.0f);

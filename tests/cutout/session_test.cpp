@@ -237,12 +237,17 @@ TEST(CutoutSession, PreviewAndClipboardFilesShareTheCounter) {
   EXPECT_EQ(std::filesystem::path(paths[1]).filename(), "cutout-1-3.png");
   EXPECT_FALSE(std::filesystem::exists(paths[0]));  // the seventh pruned the first
   EXPECT_TRUE(std::filesystem::exists(paths[1]));
-  const auto clip = render_cutout_for_clipboard(f.manager, f.decoder, f.matte, f.previews, std::nullopt,
+  const auto clip = render_cutout_for_clipboard(f.manager, f.decoder, f.matte, std::nullopt,
                                                 f.exporting(id, imaging::OutputFormat::Jpeg, ""));
   ASSERT_TRUE(clip) << clip.error();
-  EXPECT_EQ(clip->filename(), "clipboard-9.png");
-  EXPECT_EQ(alpha(decode_file(clip->string()), 60, 60), 0);  // PNG with transparency whatever the format
-  std::filesystem::remove(paths[3]);                         // one gone by hand: closing still goes through
+  EXPECT_EQ(clipboard_file_name(f.manager), "clipboard-9.png");
+  const auto clip_file = f.previews / "clip.png";
+  {
+    std::ofstream out(clip_file, std::ios::binary);
+    out.write(reinterpret_cast<const char*>(clip->data()), static_cast<std::streamsize>(clip->size()));
+  }
+  EXPECT_EQ(alpha(decode_file(clip_file.string()), 60, 60), 0);  // PNG with transparency whatever the format
+  std::filesystem::remove(paths[3]);                             // one gone by hand: closing still goes through
   f.manager.close_session(std::nullopt);
   for (const auto& p : paths) EXPECT_FALSE(std::filesystem::exists(p)) << p;
   EXPECT_EQ(f.load(f.image(64, 64, 32)), "cutout-10");

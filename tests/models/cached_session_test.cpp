@@ -7,6 +7,7 @@
 #include <utime.h>
 
 #include <filesystem>
+#include <utility>
 
 #include "core/cancel.h"
 #include "support/test_app.h"
@@ -88,6 +89,47 @@ TEST(CachedSession, EvictedOnlyWhenIdleAndNotBusyAndDroppedByInvalidate) {
   EXPECT_FALSE(c.cache.evict_if_idle(std::chrono::seconds(0), false));
   ASSERT_TRUE(c.provider(a));
   EXPECT_EQ(c.recipes, 3);
+}
+
+TEST(SessionGroup, TheToolsClockDecidesAndEveryMemberGoesTogether) {
+  TempDir scratch;
+  const auto a = install_fixture(scratch.path() / "m", "a.onnx");
+  Counted first, second;
+  models::SessionGroup group{&first.cache, &second.cache};
+  ASSERT_TRUE(first.provider(a));
+  ASSERT_TRUE(second.provider(a));
+  EXPECT_FALSE(group.evict_if_idle(std::chrono::seconds(0), false)) << "the tool has not been used yet";
+  group.touch();
+  EXPECT_FALSE(group.evict_if_idle(std::chrono::seconds(0), true)) << "never while the tool is busy";
+  EXPECT_FALSE(group.evict_if_idle(std::chrono::hours(1), false));
+  // The members were used just now; the tool's clock alone decides.
+  EXPECT_TRUE(group.evict_if_idle(std::chrono::seconds(0), false));
+  EXPECT_FALSE(group.last_used());
+  ASSERT_TRUE(first.provider(a));
+  ASSERT_TRUE(second.provider(a));
+  EXPECT_EQ(first.recipes + second.recipes, 4);
+  group.touch();
+  group.invalidate();
+  EXPECT_FALSE(group.last_used());
+  ASSERT_TRUE(first.provider(a));
+  EXPECT_EQ(first.recipes, 3);
+}
+
+TEST(CachedModel, AnEmbeddedSourceIsBuiltOnceAndAFailedBuildIsNotKept) {
+  int built = 0;
+  bool fail_next = true;
+  models::CachedModel<int> cache{[&](Ort::Env&, const models::SessionSource& source) -> Result<int> {
+    EXPECT_TRUE(source.is_embedded());
+    if (std::exchange(fail_next, false)) return fail("cannot build");
+    return ++built;
+  }};
+  const auto source = models::SessionSource::embedded("detector");
+  auto value = [&] { return cache.use(source, [](int& v) -> Result<int> { return v; }); };
+  EXPECT_EQ(value().error(), "cannot build");
+  EXPECT_EQ(value(), 1);
+  EXPECT_EQ(value(), 1);
+  EXPECT_EQ(cache.builds(), 1u);
+  EXPECT_NE(source, models::SessionSource::file("detector"));
 }
 
 }  // namespace

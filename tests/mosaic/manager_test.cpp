@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "imaging/encode.h"
+#include "mosaic/mosaic.h"
 
 namespace velmora::mosaic {
 namespace {
@@ -71,6 +72,36 @@ TEST_F(FaceManager, ANewDetectionBatchStopsTheRunningOne) {
     EXPECT_TRUE(is_cancelled(second.flag()));
   }
   EXPECT_FALSE(manager.cancel_detect());
+}
+
+TEST_F(FaceManager, TheDetectionBatchReportsInOrderAndACancelStopsEveryLaterPath) {
+  FaceMosaicManager manager;
+  std::vector<std::string> paths;
+  for (const char* name : {"p0.png", "p1.png", "p2.png", "p3.png"})
+    paths.push_back(write_png(dir_, name, static_cast<std::uint8_t>(40 + paths.size())).string());
+  paths.insert(paths.begin() + 1, (dir_ / "missing.png").string());
+  auto guard = manager.begin_detect_batch();
+  std::vector<std::size_t> order;
+  const auto items = run_detect_batch(paths, false, manager, guard.flag(), [&](const FaceDetectBatchItem& item) {
+    order.push_back(item.index);
+    if (item.index == 2) manager.cancel_detect();  // the later paths may have been read already
+  });
+  EXPECT_EQ(order, (std::vector<std::size_t>{0, 1, 2, 3, 4}));
+  ASSERT_EQ(items.size(), 5u);
+  EXPECT_TRUE(items[0].detection && !items[0].detection->cached);
+  ASSERT_TRUE(items[1].error);
+  EXPECT_TRUE(items[1].error->starts_with("cannot read "));
+  EXPECT_TRUE(items[2].detection);
+  for (std::size_t i : {3u, 4u}) {
+    EXPECT_TRUE(items[i].cancelled) << i;
+    EXPECT_FALSE(items[i].detection || items[i].error) << i;
+    EXPECT_EQ(items[i].path, paths[i]);
+  }
+  // A batch after it finds the detections made and detects what was cancelled.
+  auto again = manager.begin_detect_batch();
+  const auto second = run_detect_batch(paths, false, manager, again.flag(), nullptr);
+  EXPECT_TRUE(second[2].detection->cached);
+  EXPECT_FALSE(second[4].detection->cached);
 }
 
 }  // namespace
