@@ -13,7 +13,7 @@
 #include "imaging/reencode.h"
 #include "mosaic/detect.h"
 #include "mosaic/manager.h"
-#include "mosaic/records.h"
+#include "mosaic/request.h"
 #include "mosaic/render.h"
 
 namespace velmora::mosaic {
