@@ -13,8 +13,8 @@
 #include "imaging/reencode.h"
 #include "mosaic/detect.h"
 #include "mosaic/manager.h"
-#include "mosaic/request.h"
 #include "mosaic/render.h"
+#include "mosaic/request.h"
 
 namespace velmora::mosaic {
 namespace {

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "core/result.h"
-#include "outline/request.h"
 #include "outline/manager.h"
+#include "outline/request.h"
 
 namespace velmora::outline {
 

@@ -10,8 +10,8 @@
 #include "core/cancel.h"
 #include "core/result.h"
 #include "imaging/image.h"
-#include "outline/request.h"
 #include "outline/manager.h"
+#include "outline/request.h"
 #include "removebg/manager.h"
 
 namespace velmora::outline {

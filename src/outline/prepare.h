@@ -8,9 +8,9 @@
 #include <optional>
 
 #include "core/result.h"
-#include "outline/request.h"
 #include "outline/manager.h"
 #include "outline/prepared.h"
+#include "outline/request.h"
 #include "removebg/manager.h"
 
 namespace velmora::outline {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "imaging/image.h"
-#include "outline/request.h"
 #include "outline/prepared.h"
+#include "outline/request.h"
 
 namespace velmora::outline {
 

@@ -9,9 +9,9 @@
 
 #include "core/json_read.h"
 #include "fixture.h"
-#include "outline/request.h"
 #include "outline/manager.h"
 #include "outline/prepared.h"
+#include "outline/request.h"
 #include "support/test_app.h"
 
 namespace velmora::outline {
