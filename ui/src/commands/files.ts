@@ -38,13 +38,7 @@ const STITCH_ONLY = "Image stitching runs in the desktop app only";
 export const stitchImages = request("stitch_images", STITCH_ONLY);
 export const stitchCopyClipboard = request("stitch_copy_clipboard", STITCH_ONLY);
 
-// The steps go as the chain editor keeps them: the back end reads each by its `type`.
-type PipelineRequest = Omit<RequestOf<"pipeline_run">, "steps"> & { steps: readonly object[] };
-export const pipelineRun = refusing<[PipelineRequest], AnswerOf<"pipeline_run">>(
-  "pipeline_run",
-  "Pipeline runs in the desktop app only",
-  (value) => ({ request: value }),
-);
+export const pipelineRun = request("pipeline_run", "Pipeline runs in the desktop app only");
 export const cancelPipeline = canceller("cancel_pipeline");
 
 const GIF_ONLY = "GIF editor runs in the desktop app only";
