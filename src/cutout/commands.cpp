@@ -69,7 +69,7 @@ Result<CutoutExportResult> cutout_export(Call& call, const ExportArgs& args) {
                        args.request);
 }
 
-Result<OJson> cutout_copy(Call& call, const ExportArgs& args) {
+Result<std::nullptr_t> cutout_copy(Call& call, const ExportArgs& args) {
   const auto m = TRY(decoder_and_matte(call));
   const auto dir = TRY(preview_dir(call));
   auto& manager = manager_of(call);
@@ -81,7 +81,7 @@ Result<OJson> cutout_copy(Call& call, const ExportArgs& args) {
   return nullptr;
 }
 
-Result<OJson> cutout_close_session(Call& call, const CloseArgs& args) {
+Result<std::nullptr_t> cutout_close_session(Call& call, const CloseArgs& args) {
   manager_of(call).close_session(args.session_id);
   return nullptr;
 }

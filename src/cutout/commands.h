@@ -2,10 +2,12 @@
 // Command bodies of this module, bound into the dispatcher's table: each resolves the models and
 // folders its operation needs, then runs the operation on the cutout manager.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "app/call.h"
+#include "core/json_null.h"
 #include "cutout/request.h"
 
 namespace velmora::cutout::commands {
@@ -34,8 +36,8 @@ Result<CutoutMaskResult> cutout_hover_preview(Call& call, const HoverArgs& args)
 Result<CutoutMaskResult> cutout_predict_mask(Call& call, const PredictArgs& args);
 Result<CutoutRefineResult> cutout_refine_matte(Call& call, const RefineArgs& args);
 Result<CutoutExportResult> cutout_export(Call& call, const ExportArgs& args);
-Result<OJson> cutout_copy(Call& call, const ExportArgs& args);
-Result<OJson> cutout_close_session(Call& call, const CloseArgs& args);
+Result<std::nullptr_t> cutout_copy(Call& call, const ExportArgs& args);
+Result<std::nullptr_t> cutout_close_session(Call& call, const CloseArgs& args);
 
 }  // namespace velmora::cutout::commands
 

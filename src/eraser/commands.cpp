@@ -52,7 +52,7 @@ Result<EraserExportResult> eraser_export(Call& call, const ExportArgs& args) {
   return export_image(manager_of(call), args.request);
 }
 
-Result<OJson> eraser_copy(Call& call, const SessionArgs& args) {
+Result<std::nullptr_t> eraser_copy(Call& call, const SessionArgs& args) {
   const auto dir = TRY(preview_dir(call.app()));
   const auto png = TRY(render_for_clipboard(manager_of(call), args.session_id));
   // "clipboard-{id}.png", numbered on when a file of that name was left behind.
@@ -67,7 +67,7 @@ Result<OJson> eraser_copy(Call& call, const SessionArgs& args) {
   return nullptr;
 }
 
-Result<OJson> eraser_close_session(Call& call, const CloseArgs& args) {
+Result<std::nullptr_t> eraser_close_session(Call& call, const CloseArgs& args) {
   manager_of(call).close_session(args.session_id ? std::optional<std::string_view>(*args.session_id) : std::nullopt);
   return nullptr;
 }

@@ -1,10 +1,12 @@
 #pragma once
 // Command bodies of this module, bound into the dispatcher's table.
 
+#include <cstddef>
 #include <optional>
 #include <string>
 
 #include "app/call.h"
+#include "core/json_null.h"
 #include "eraser/request.h"
 
 namespace velmora::eraser::commands {
@@ -31,8 +33,8 @@ Result<EraserApplyResult> eraser_undo(Call& call, const SessionArgs& args);
 Result<EraserApplyResult> eraser_redo(Call& call, const SessionArgs& args);
 Result<EraserApplyResult> eraser_reset(Call& call, const SessionArgs& args);
 Result<EraserExportResult> eraser_export(Call& call, const ExportArgs& args);
-Result<OJson> eraser_copy(Call& call, const SessionArgs& args);
-Result<OJson> eraser_close_session(Call& call, const CloseArgs& args);
+Result<std::nullptr_t> eraser_copy(Call& call, const SessionArgs& args);
+Result<std::nullptr_t> eraser_close_session(Call& call, const CloseArgs& args);
 
 }  // namespace velmora::eraser::commands
 

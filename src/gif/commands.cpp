@@ -11,7 +11,7 @@
 
 namespace velmora::gif::commands {
 
-Result<OJson> gif_probe(Call&, const GifProbeArgs& args) { return json::write(TRY(probe_gif_file(args.path))); }
+Result<GifProbeResult> gif_probe(Call&, const GifProbeArgs& args) { return probe_gif_file(args.path); }
 
 Result<GifRenderResult> gif_preview(Call& call, const GifPreviewArgs& args) {
   App& app = call.app();
@@ -34,11 +34,11 @@ Result<GifSplitResult> gif_split_frames(Call& call, const GifSplitFramesArgs& ar
   return as_result(split_gif_frames(args.request, dir, app.manager<GifManager>()));
 }
 
-Result<OJson> cancel_gif(Call& call, const NoArgs&) { return OJson(call.app().manager<GifManager>().cancel()); }
+Result<bool> cancel_gif(Call& call, const NoArgs&) { return call.app().manager<GifManager>().cancel(); }
 
-Result<OJson> gif_clear_preview(Call& call, const NoArgs&) {
+Result<std::nullptr_t> gif_clear_preview(Call& call, const NoArgs&) {
   call.app().manager<GifManager>().clear_previews();
-  return OJson(nullptr);
+  return nullptr;
 }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).

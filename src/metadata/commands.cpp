@@ -56,8 +56,8 @@ Result<std::vector<ExifInspectBatchItem>> exif_inspect_images(Call& call, const 
       [](const PathString& path, ExifInspectBatchItem& item) { item.path = path; });
 }
 
-Result<OJson> cancel_exif_inspect(Call& call, const NoArgs&) {
-  return OJson(call.app().manager<MetadataManager>().inspect.cancel());
+Result<bool> cancel_exif_inspect(Call& call, const NoArgs&) {
+  return call.app().manager<MetadataManager>().inspect.cancel();
 }
 
 Result<ExifCleanOutcome> exif_clean_image(Call&, const CleanImageArgs& args) { return clean_file(args.request); }
@@ -73,8 +73,8 @@ Result<std::vector<ExifCleanBatchItem>> exif_clean_images(Call& call, const Clea
       [](const ExifCleanRequest& request, ExifCleanBatchItem& item) { item.input = request.input; });
 }
 
-Result<OJson> cancel_exif_clean(Call& call, const NoArgs&) {
-  return OJson(call.app().manager<MetadataManager>().clean.cancel());
+Result<bool> cancel_exif_clean(Call& call, const NoArgs&) {
+  return call.app().manager<MetadataManager>().clean.cancel();
 }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).

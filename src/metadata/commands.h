@@ -23,10 +23,10 @@ struct CleanImagesArgs {
 
 Result<ExifInspectReport> exif_inspect_image(Call& call, const InspectImageArgs& args);
 Result<std::vector<ExifInspectBatchItem>> exif_inspect_images(Call& call, const InspectImagesArgs& args);
-Result<OJson> cancel_exif_inspect(Call& call, const NoArgs& args);
+Result<bool> cancel_exif_inspect(Call& call, const NoArgs& args);
 Result<ExifCleanOutcome> exif_clean_image(Call& call, const CleanImageArgs& args);
 Result<std::vector<ExifCleanBatchItem>> exif_clean_images(Call& call, const CleanImagesArgs& args);
-Result<OJson> cancel_exif_clean(Call& call, const NoArgs& args);
+Result<bool> cancel_exif_clean(Call& call, const NoArgs& args);
 
 }  // namespace velmora::metadata::commands
 

@@ -32,8 +32,8 @@ Result<std::vector<FaceDetectBatchItem>> face_detect_batch(Call& call, const Det
       [&app](const FaceDetectBatchItem& item) { app.emit(kDetectProgressEvent, json::write(item)); });
 }
 
-Result<OJson> cancel_face_detect(Call& call, const NoArgs&) {
-  return OJson(call.app().manager<FaceMosaicManager>().cancel_detect());
+Result<bool> cancel_face_detect(Call& call, const NoArgs&) {
+  return call.app().manager<FaceMosaicManager>().cancel_detect();
 }
 
 Result<std::vector<FaceMosaicBatchItem>> face_mosaic_images(Call& call, const MosaicImagesArgs& args) {
@@ -46,18 +46,18 @@ Result<std::vector<FaceMosaicBatchItem>> face_mosaic_images(Call& call, const Mo
   });
 }
 
-Result<OJson> face_mosaic_copy(Call& call, const MosaicCopyArgs& args) {
+Result<std::nullptr_t> face_mosaic_copy(Call& call, const MosaicCopyArgs& args) {
   App& app = call.app();
   auto cache = app.dirs().cache_dir();
   if (!cache) return fail("cannot resolve app cache dir: {}", cache.error());
   const auto png = TRY(render_copy_png(args.request, app.manager<FaceMosaicManager>()));
   TRY(shell::copy_picture(app, *cache / "face-mosaic-copy", "cannot create clipboard temp dir", copy_file_name, png,
                           "cannot write clipboard temp png"));
-  return OJson(nullptr);
+  return nullptr;
 }
 
-Result<OJson> cancel_face_mosaic(Call& call, const NoArgs&) {
-  return OJson(call.app().manager<FaceMosaicManager>().cancel_mosaic());
+Result<bool> cancel_face_mosaic(Call& call, const NoArgs&) {
+  return call.app().manager<FaceMosaicManager>().cancel_mosaic();
 }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).

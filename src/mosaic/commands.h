@@ -1,10 +1,12 @@
 #pragma once
 // Command bodies of this module, bound into the dispatcher's table.
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
 #include "app/call.h"
+#include "core/json_null.h"
 #include "mosaic/request.h"
 
 namespace velmora::mosaic::commands {
@@ -26,10 +28,10 @@ struct MosaicCopyArgs {
 
 Result<FaceDetectionResult> face_detect_image(Call& call, const DetectImageArgs& args);
 Result<std::vector<FaceDetectBatchItem>> face_detect_batch(Call& call, const DetectBatchArgs& args);
-Result<OJson> cancel_face_detect(Call& call, const NoArgs& args);
+Result<bool> cancel_face_detect(Call& call, const NoArgs& args);
 Result<std::vector<FaceMosaicBatchItem>> face_mosaic_images(Call& call, const MosaicImagesArgs& args);
-Result<OJson> face_mosaic_copy(Call& call, const MosaicCopyArgs& args);
-Result<OJson> cancel_face_mosaic(Call& call, const NoArgs& args);
+Result<std::nullptr_t> face_mosaic_copy(Call& call, const MosaicCopyArgs& args);
+Result<bool> cancel_face_mosaic(Call& call, const NoArgs& args);
 
 }  // namespace velmora::mosaic::commands
 

@@ -63,7 +63,7 @@ Result<std::vector<OutlineBatchItem>> outline_images(Call& call, const ImagesArg
           [&app](const OutlineProgress& p) { app.emit(kProgressEvent, json::write(p)); }));
 }
 
-Result<OJson> outline_copy(Call& call, const CopyArgs& args) {
+Result<std::nullptr_t> outline_copy(Call& call, const CopyArgs& args) {
   App& app = call.app();
   const auto model = TRY(model_for(app, args.request.config.auto_cutout, args.request.model_id));
   auto cache = app.dirs().cache_dir();
@@ -72,16 +72,16 @@ Result<OJson> outline_copy(Call& call, const CopyArgs& args) {
                                             model, args.request));
   TRY(shell::copy_picture(app, *cache / kPreviewDirName, "cannot create outline clipboard dir", clipboard_file_name,
                           png));
-  return OJson(nullptr);
+  return nullptr;
 }
 
-Result<OJson> cancel_outline(Call& call, const NoArgs&) { return OJson(call.app().manager<OutlineManager>().cancel()); }
+Result<bool> cancel_outline(Call& call, const NoArgs&) { return call.app().manager<OutlineManager>().cancel(); }
 
-Result<OJson> outline_clear_preview(Call& call, const ClearPreviewArgs& args) {
+Result<std::nullptr_t> outline_clear_preview(Call& call, const ClearPreviewArgs& args) {
   std::optional<std::vector<std::string>> inputs;
   if (args.paths) inputs.emplace(args.paths->begin(), args.paths->end());
   call.app().manager<OutlineManager>().clear_preview_files(inputs);
-  return OJson(nullptr);
+  return nullptr;
 }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).

@@ -1,10 +1,12 @@
 #pragma once
 // Command bodies of this module, bound into the dispatcher's table.
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
 #include "app/call.h"
+#include "core/json_null.h"
 #include "outline/request.h"
 
 namespace velmora::outline::commands {
@@ -28,9 +30,9 @@ struct ClearPreviewArgs {
 Result<OutlinePrepareResponse> outline_prepare(Call& call, const PrepareArgs& args);
 Result<OutlineContourResponse> outline_contour_paths(Call& call, const ContourArgs& args);
 Result<std::vector<OutlineBatchItem>> outline_images(Call& call, const ImagesArgs& args);
-Result<OJson> outline_copy(Call& call, const CopyArgs& args);
-Result<OJson> cancel_outline(Call& call, const NoArgs& args);
-Result<OJson> outline_clear_preview(Call& call, const ClearPreviewArgs& args);
+Result<std::nullptr_t> outline_copy(Call& call, const CopyArgs& args);
+Result<bool> cancel_outline(Call& call, const NoArgs& args);
+Result<std::nullptr_t> outline_clear_preview(Call& call, const ClearPreviewArgs& args);
 
 }  // namespace velmora::outline::commands
 

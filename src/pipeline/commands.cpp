@@ -26,9 +26,7 @@ Result<std::vector<PipelineRunItem>> pipeline_run(Call& call, const PipelineRunA
                             [&app](const PipelineStepProgress& p) { app.emit(kProgressEvent, json::write(p)); });
 }
 
-Result<OJson> cancel_pipeline(Call& call, const NoArgs&) {
-  return OJson(call.app().manager<PipelineManager>().cancel());
-}
+Result<bool> cancel_pipeline(Call& call, const NoArgs&) { return call.app().manager<PipelineManager>().cancel(); }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).
 VELMORA_BIND_COMMAND(pipeline_run)

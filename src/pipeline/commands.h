@@ -14,7 +14,7 @@ struct PipelineRunArgs {
 };
 
 Result<std::vector<PipelineRunItem>> pipeline_run(Call& call, const PipelineRunArgs& args);
-Result<OJson> cancel_pipeline(Call& call, const NoArgs& args);
+Result<bool> cancel_pipeline(Call& call, const NoArgs& args);
 
 }  // namespace velmora::pipeline::commands
 

@@ -25,7 +25,7 @@ Result<std::vector<RemoveBgBatchItem>> remove_bg_images(Call& call, const Remove
                          [&app](const RemoveBgProgress& p) { app.emit(kProgressEvent, json::write(p)); });
 }
 
-Result<OJson> cancel_remove_bg(Call& call, const NoArgs&) { return OJson(call.app().manager<RemoveBgManager>().cancel()); }
+Result<bool> cancel_remove_bg(Call& call, const NoArgs&) { return call.app().manager<RemoveBgManager>().cancel(); }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).
 VELMORA_BIND_COMMAND(remove_bg_images)

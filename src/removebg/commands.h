@@ -13,7 +13,7 @@ struct RemoveBgImagesArgs {
 };
 
 Result<std::vector<RemoveBgBatchItem>> remove_bg_images(Call& call, const RemoveBgImagesArgs& args);
-Result<OJson> cancel_remove_bg(Call& call, const NoArgs& args);
+Result<bool> cancel_remove_bg(Call& call, const NoArgs& args);
 
 }  // namespace velmora::removebg::commands
 

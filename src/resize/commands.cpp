@@ -33,7 +33,7 @@ Result<std::vector<ResizeBatchItem>> resize_images(Call& call, const ResizeImage
       [&app](const ResizeBatchItem& item) { app.emit(kProgressEvent, to_json(item)); });
 }
 
-Result<OJson> cancel_resize(Call& call, const NoArgs&) { return OJson(call.app().manager<ResizeManager>().cancel()); }
+Result<bool> cancel_resize(Call& call, const NoArgs&) { return call.app().manager<ResizeManager>().cancel(); }
 
 Result<CropSnapTargets> crop_alpha_snap_targets(Call&, const SnapTargetsArgs& args) {
   return analyze_crop_alpha_snap_targets(args.path);

@@ -21,7 +21,7 @@ struct SnapTargetsArgs {
 
 Result<ResizeOutcome> resize_image(Call& call, const ResizeImageArgs& args);
 Result<std::vector<ResizeBatchItem>> resize_images(Call& call, const ResizeImagesArgs& args);
-Result<OJson> cancel_resize(Call& call, const NoArgs& args);
+Result<bool> cancel_resize(Call& call, const NoArgs& args);
 Result<CropSnapTargets> crop_alpha_snap_targets(Call& call, const SnapTargetsArgs& args);
 
 }  // namespace velmora::resize::commands

@@ -10,7 +10,7 @@
 
 namespace velmora::subject::commands {
 
-Result<OJson> subject_detect_capabilities(Call&, const NoArgs&) { return json::write(detect_capabilities()); }
+Result<Capabilities> subject_detect_capabilities(Call&, const NoArgs&) { return detect_capabilities(); }
 
 Result<SubjectDetection> detect_subject_bounds(Call& call, const DetectBoundsArgs& args) {
   App& app = call.app();
@@ -32,8 +32,8 @@ Result<std::vector<SubjectDetectBatchItem>> detect_subjects_batch(Call& call, co
                          [&app](const SubjectDetectBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
 }
 
-Result<OJson> cancel_detect_subjects(Call& call, const NoArgs&) {
-  return OJson(call.app().manager<SubjectDetectManager>().cancel());
+Result<bool> cancel_detect_subjects(Call& call, const NoArgs&) {
+  return call.app().manager<SubjectDetectManager>().cancel();
 }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).

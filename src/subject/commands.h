@@ -7,6 +7,7 @@
 #include "app/call.h"
 #include "subject/autocrop.h"
 #include "subject/batch.h"
+#include "subject/detection.h"
 
 namespace velmora::subject::commands {
 
@@ -15,7 +16,7 @@ struct DetectBoundsArgs {
   std::optional<AutoCropEngine> engine;
 };
 
-Result<OJson> subject_detect_capabilities(Call& call, const NoArgs& args);
+Result<Capabilities> subject_detect_capabilities(Call& call, const NoArgs& args);
 Result<SubjectDetection> detect_subject_bounds(Call& call, const DetectBoundsArgs& args);
 struct DetectBatchArgs {
   std::vector<PathString> paths;
@@ -23,7 +24,7 @@ struct DetectBatchArgs {
 };
 
 Result<std::vector<SubjectDetectBatchItem>> detect_subjects_batch(Call& call, const DetectBatchArgs& args);
-Result<OJson> cancel_detect_subjects(Call& call, const NoArgs& args);
+Result<bool> cancel_detect_subjects(Call& call, const NoArgs& args);
 
 }  // namespace velmora::subject::commands
 

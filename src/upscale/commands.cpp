@@ -23,7 +23,7 @@ Result<std::vector<UpscaleBatchItem>> upscale_images(Call& call, const UpscaleIm
                            [&app](const UpscaleProgress& p) { app.emit(kProgressEvent, json::write(p)); });
 }
 
-Result<OJson> cancel_upscale(Call& call, const NoArgs&) { return OJson(call.app().manager<UpscaleManager>().cancel()); }
+Result<bool> cancel_upscale(Call& call, const NoArgs&) { return call.app().manager<UpscaleManager>().cancel(); }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).
 VELMORA_BIND_COMMAND(upscale_images)

@@ -13,7 +13,7 @@ struct UpscaleImagesArgs {
 };
 
 Result<std::vector<UpscaleBatchItem>> upscale_images(Call& call, const UpscaleImagesArgs& args);
-Result<OJson> cancel_upscale(Call& call, const NoArgs& args);
+Result<bool> cancel_upscale(Call& call, const NoArgs& args);
 
 }  // namespace velmora::upscale::commands
 

@@ -16,7 +16,7 @@ Result<VectorizePreviewResult> vectorize_preview(Call& call, const PreviewArgs& 
 
 Result<VectorizeExportResult> vectorize_export(Call&, const ExportArgs& args) { return export_file(args.request); }
 
-Result<OJson> vectorize_copy_svg(Call& call, const CopyArgs& args) {
+Result<std::nullptr_t> vectorize_copy_svg(Call& call, const CopyArgs& args) {
   App& app = call.app();
   TRY(copy_svg_code(app.manager<VectorizeManager>(), args.request, [&app](const std::string& text) -> Status {
     // Without a desktop session there is no clipboard to launch.
@@ -26,7 +26,7 @@ Result<OJson> vectorize_copy_svg(Call& call, const CopyArgs& args) {
   return nullptr;
 }
 
-Result<OJson> vectorize_clear_preview(Call& call, const NoArgs&) {
+Result<std::nullptr_t> vectorize_clear_preview(Call& call, const NoArgs&) {
   call.app().manager<VectorizeManager>().clear_preview();
   return nullptr;
 }

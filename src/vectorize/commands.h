@@ -1,9 +1,11 @@
 #pragma once
 // Command bodies of this module, bound into the dispatcher's table.
 
+#include <cstddef>
 #include <optional>
 
 #include "app/call.h"
+#include "core/json_null.h"
 #include "vectorize/request.h"
 
 namespace velmora::vectorize::commands {
@@ -20,8 +22,8 @@ struct CopyArgs {
 
 Result<VectorizePreviewResult> vectorize_preview(Call& call, const PreviewArgs& args);
 Result<VectorizeExportResult> vectorize_export(Call& call, const ExportArgs& args);
-Result<OJson> vectorize_copy_svg(Call& call, const CopyArgs& args);
-Result<OJson> vectorize_clear_preview(Call& call, const NoArgs& args);
+Result<std::nullptr_t> vectorize_copy_svg(Call& call, const CopyArgs& args);
+Result<std::nullptr_t> vectorize_clear_preview(Call& call, const NoArgs& args);
 
 }  // namespace velmora::vectorize::commands
 

@@ -21,11 +21,9 @@ Result<std::vector<WatermarkBatchItem>> watermark_images(Call& call, const Water
       requests, run.flag(), [&app](const WatermarkBatchItem& item) { app.emit(kProgressEvent, json::write(item)); });
 }
 
-Result<OJson> cancel_watermark(Call& call, const NoArgs&) {
-  return OJson(call.app().manager<WatermarkManager>().cancel());
-}
+Result<bool> cancel_watermark(Call& call, const NoArgs&) { return call.app().manager<WatermarkManager>().cancel(); }
 
-Result<OJson> list_system_fonts(Call&, const NoArgs&) { return json::write(TRY(watermark::list_system_fonts())); }
+Result<std::vector<SystemFontInfo>> list_system_fonts(Call&, const NoArgs&) { return watermark::list_system_fonts(); }
 
 // The dispatcher's bodies of the commands above (app/command_list.h lists every command).
 VELMORA_BIND_COMMAND(watermark_image)

@@ -17,8 +17,8 @@ struct WatermarkImagesArgs {
 
 Result<WatermarkOutcome> watermark_image(Call& call, const WatermarkImageArgs& args);
 Result<std::vector<WatermarkBatchItem>> watermark_images(Call& call, const WatermarkImagesArgs& args);
-Result<OJson> cancel_watermark(Call& call, const NoArgs& args);
-Result<OJson> list_system_fonts(Call& call, const NoArgs& args);
+Result<bool> cancel_watermark(Call& call, const NoArgs& args);
+Result<std::vector<SystemFontInfo>> list_system_fonts(Call& call, const NoArgs& args);
 
 }  // namespace velmora::watermark::commands
 

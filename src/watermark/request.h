@@ -85,7 +85,6 @@ struct SystemFontInfo {
 // Whether the record can be drawn: nothing on success, else the first failing check's text.
 Status validate_config(const WatermarkConfig& config);
 
-
 }  // namespace velmora::watermark
 
 namespace velmora::json {
@@ -104,8 +103,8 @@ struct EnumNames<watermark::WatermarkPosition> {
 };
 template <>
 struct EnumNames<watermark::WatermarkAnchor> {
-  static constexpr std::array<std::string_view, 9> names = {
-      "topLeft", "top", "topRight", "left", "center", "right", "bottomLeft", "bottom", "bottomRight"};
+  static constexpr std::array<std::string_view, 9> names = {"topLeft", "top",        "topRight", "left",       "center",
+                                                            "right",   "bottomLeft", "bottom",   "bottomRight"};
 };
 template <>
 struct EnumNames<watermark::WatermarkWarningCode> {
@@ -139,12 +138,20 @@ template <>
 struct Record<watermark::WatermarkConfig> {
   using R = watermark::WatermarkConfig;
   static constexpr std::string_view expecting = "struct WatermarkConfig";
-  static constexpr auto fields = std::tuple{
-      opt("kind", &R::kind),           opt("text", &R::text),         opt("fontFamily", &R::font_family),
-      opt("color", &R::color),         opt("imagePath", &R::image_path), opt("size", &R::size),
-      opt("sizeMode", &R::size_mode),   opt("rotation", &R::rotation), opt("opacity", &R::opacity),
-      opt("position", &R::position),   opt("anchor", &R::anchor),     opt("margin", &R::margin),
-      opt("gapX", &R::gap_x),           opt("gapY", &R::gap_y)};
+  static constexpr auto fields = std::tuple{opt("kind", &R::kind),
+                                            opt("text", &R::text),
+                                            opt("fontFamily", &R::font_family),
+                                            opt("color", &R::color),
+                                            opt("imagePath", &R::image_path),
+                                            opt("size", &R::size),
+                                            opt("sizeMode", &R::size_mode),
+                                            opt("rotation", &R::rotation),
+                                            opt("opacity", &R::opacity),
+                                            opt("position", &R::position),
+                                            opt("anchor", &R::anchor),
+                                            opt("margin", &R::margin),
+                                            opt("gapX", &R::gap_x),
+                                            opt("gapY", &R::gap_y)};
 };
 
 template <>
@@ -152,9 +159,8 @@ struct Record<watermark::WatermarkRequest> {
   using R = watermark::WatermarkRequest;
   static constexpr std::string_view expecting = "struct WatermarkRequest";
   static constexpr auto fields =
-      std::tuple{req("input", &R::input),       req("output", &R::output),
-                 req("watermark", &R::watermark), req("format", &R::format),
-                 opt("quality", &R::quality),   opt("background", &R::background),
+      std::tuple{req("input", &R::input),        req("output", &R::output),   req("watermark", &R::watermark),
+                 req("format", &R::format),      opt("quality", &R::quality), opt("background", &R::background),
                  opt("overwrite", &R::overwrite)};
 };
 
@@ -162,12 +168,11 @@ template <>
 struct Record<watermark::WatermarkOutcome> {
   using O = watermark::WatermarkOutcome;
   static constexpr auto fields = std::tuple{
-      field("input", &O::input),       field("output", &O::output),     field("sourceFormat", &O::source_format),
-      field("format", &O::format),     field("bytesIn", &O::bytes_in),  field("bytesOut", &O::bytes_out),
-      field("width", &O::width),       field("height", &O::height),     field("quality", &O::quality),
+      field("input", &O::input),       field("output", &O::output),        field("sourceFormat", &O::source_format),
+      field("format", &O::format),     field("bytesIn", &O::bytes_in),     field("bytesOut", &O::bytes_out),
+      field("width", &O::width),       field("height", &O::height),        field("quality", &O::quality),
       field("lossless", &O::lossless), field("elapsedMs", &O::elapsed_ms), field("warnings", &O::warnings)};
 };
-
 
 // These two leave an absent optional key out instead of writing null.
 template <>
@@ -184,15 +189,11 @@ struct TypeScript<watermark::WatermarkWarning, Direction::Write> : WarningTypeSc
 };
 
 template <>
-struct Write<watermark::SystemFontInfo> {
-  static OJson write(const watermark::SystemFontInfo& f) {
-    OJson j;
-    j["family"] = f.family;
-    j["displayName"] = f.display_name;
-    j["isUserFont"] = f.is_user_font;
-    if (f.preview_path) j["previewPath"] = *f.preview_path;
-    return j;
-  }
+struct Record<watermark::SystemFontInfo> {
+  using F = watermark::SystemFontInfo;
+  static constexpr auto fields =
+      std::tuple{field("family", &F::family), field("displayName", &F::display_name),
+                 field("isUserFont", &F::is_user_font), present("previewPath", &F::preview_path)};
 };
 
 }  // namespace velmora::json

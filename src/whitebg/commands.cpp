@@ -44,11 +44,9 @@ Result<std::vector<WhiteBgBatchItem>> white_bg_images(Call& call, const ImagesAr
                         [&app](const WhiteBgProgress& p) { app.emit(kProgressEvent, json::write(p)); });
 }
 
-Result<OJson> cancel_white_bg(Call& call, const NoArgs&) {
-  return OJson(call.app().manager<WhiteBgManager>().cancel());
-}
+Result<bool> cancel_white_bg(Call& call, const NoArgs&) { return call.app().manager<WhiteBgManager>().cancel(); }
 
-Result<OJson> white_bg_clear_preview(Call& call, const NoArgs&) {
+Result<std::nullptr_t> white_bg_clear_preview(Call& call, const NoArgs&) {
   call.app().manager<WhiteBgManager>().clear_preview_files();
   return nullptr;
 }

@@ -1,9 +1,11 @@
 #pragma once
 // Command bodies of this module, bound into the dispatcher's table.
 
+#include <cstddef>
 #include <vector>
 
 #include "app/call.h"
+#include "core/json_null.h"
 #include "whitebg/request.h"
 
 namespace velmora::whitebg::commands {
@@ -17,8 +19,8 @@ struct ImagesArgs {
 
 Result<WhiteBgPrepareResponse> white_bg_prepare(Call& call, const PrepareArgs& args);
 Result<std::vector<WhiteBgBatchItem>> white_bg_images(Call& call, const ImagesArgs& args);
-Result<OJson> cancel_white_bg(Call& call, const NoArgs& args);
-Result<OJson> white_bg_clear_preview(Call& call, const NoArgs& args);
+Result<bool> cancel_white_bg(Call& call, const NoArgs& args);
+Result<std::nullptr_t> white_bg_clear_preview(Call& call, const NoArgs& args);
 
 }  // namespace velmora::whitebg::commands
 

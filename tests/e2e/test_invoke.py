@@ -1,5 +1,6 @@
 """velmora-invoke's protocol: single-shot and session mode, events, usage errors, cancel."""
 import json
+import re
 import subprocess
 import threading
 import time
@@ -166,9 +167,11 @@ def test_committed_command_types_are_what_the_build_generates(invoke):
     assert committed.read_text() == p.stdout, (
         "ui/src/commands/generated.ts is stale: build/bin/velmora-invoke --typescript > ui/src/commands/generated.ts")
     assert "  rename_execute: {\n    batchId: string;\n" in p.stdout
-    # The shell's, the intake's, the batch tools' and the model manager's commands answer declared
-    # records too, down to a bare flag or null.
-    answers = p.stdout.split("export interface CommandAnswers {\n", 1)[1]
+    # Every command answers a declared record, down to a bare flag or null: none is left untyped.
+    args, answers = p.stdout.split("export interface CommandAnswers {\n", 1)
+    names = lambda text: set(re.findall(r"^  (\w+): ", text, re.M))
+    assert names(args) == names(answers)
     for line in ("  app_info: {\n", "  copy_image: null;\n", "  get_thumbnail: string;\n", "  cancel_compress: boolean;\n",
-                 "  split_images: {\n", "  list_models: {\n", "  mockup_copy: null;\n"):
+                 "  split_images: {\n", "  list_models: {\n", "  mockup_copy: null;\n", "  gif_probe: {\n",
+                 "  cancel_gif: boolean;\n", "  gif_clear_preview: null;\n", "  list_system_fonts: {\n"):
         assert line in answers, line

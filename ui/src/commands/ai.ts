@@ -2,7 +2,7 @@
 // outline and face mosaic.
 import { none, quiet, refusing, withFallback } from "./core";
 import { canceller } from "./conversion";
-import type { CommandAnswers, CommandArgs } from "./generated";
+import type { CommandAnswers } from "./generated";
 import type { AnswerOf, ArgsOf, MaskPreview, RequestOf, RequestsOf } from "./types";
 
 // A command taking one `request`, or a list of `requests`, and answering its declared record.
@@ -11,8 +11,8 @@ const request = <C extends keyof CommandAnswers>(name: C, desktopOnly: string) =
 const requests = <C extends keyof CommandAnswers>(name: C, desktopOnly: string) =>
   refusing<[RequestsOf<C>], AnswerOf<C>>(name, desktopOnly, (list) => ({ requests: list }));
 // A copy to the clipboard, which answers null.
-const copy = <C extends keyof CommandArgs>(name: C, desktopOnly: string) =>
-  refusing<[RequestOf<C>], null>(name, desktopOnly, (value) => ({ request: value }));
+const copy = <C extends keyof CommandAnswers>(name: C, desktopOnly: string) =>
+  refusing<[RequestOf<C>], AnswerOf<C>>(name, desktopOnly, (value) => ({ request: value }));
 const sessionCommand = <C extends keyof CommandAnswers>(name: C, desktopOnly: string) =>
   refusing<[string], AnswerOf<C>>(name, desktopOnly, (sessionId) => ({ sessionId }));
 const noMask = (): MaskPreview => ({ maskDataUrl: null, hasSelection: false, elapsedMs: 0 });
@@ -51,7 +51,7 @@ export const eraserUndo = sessionCommand("eraser_undo", ERASER_ONLY);
 export const eraserRedo = sessionCommand("eraser_redo", ERASER_ONLY);
 export const eraserReset = sessionCommand("eraser_reset", ERASER_ONLY);
 export const eraserExport = request("eraser_export", ERASER_ONLY);
-export const eraserCopy = refusing<[string], null>("eraser_copy", ERASER_ONLY, (sessionId) => ({ sessionId }));
+export const eraserCopy = sessionCommand("eraser_copy", ERASER_ONLY);
 export const eraserCloseSession = quiet("eraser_close_session", (sessionId: string | null) => ({ sessionId }));
 
 const WHITE_BG_ONLY = "Product white-background runs in the desktop app only";
@@ -59,7 +59,7 @@ export const whiteBgPrepare = request("white_bg_prepare", WHITE_BG_ONLY);
 export const whiteBgImages = requests("white_bg_images", WHITE_BG_ONLY);
 export const cancelWhiteBg = canceller("cancel_white_bg");
 // Not quiet: a failure reaches the caller. Nothing is sent outside the application.
-export const whiteBgClearPreview = withFallback<[], null>("white_bg_clear_preview", () => null, none);
+export const whiteBgClearPreview = withFallback<[], AnswerOf<"white_bg_clear_preview">>("white_bg_clear_preview", () => null, none);
 
 const OUTLINE_ONLY = "Subject outline runs in the desktop app only";
 export const outlinePrepare = request("outline_prepare", OUTLINE_ONLY);

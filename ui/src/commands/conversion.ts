@@ -2,11 +2,13 @@
 // rotate, split and watermark.
 import { desktop, errorText, none, refusing, sendCommand, withFallback } from "./core";
 import { builtInFonts } from "./fonts";
-import type { AnswerOf, RequestOf, RequestsOf, SubjectDetectCapabilities, SystemFont } from "./types";
-import type { CommandAnswers, CommandArgs } from "./generated";
+import type { AnswerOf, RequestOf, RequestsOf, SystemFont } from "./types";
+import type { CommandAnswers } from "./generated";
 
+// The commands that answer a bare flag: the tools' cancels.
+type Cancel = { [C in keyof CommandAnswers]: CommandAnswers[C] extends boolean ? C : never }[keyof CommandAnswers];
 // A tool's cancel command: whether a run was found; never waits for the batch.
-export const canceller = (name: keyof CommandArgs) => withFallback<[], boolean>(name, () => false, none);
+export const canceller = (name: Cancel) => withFallback<[], AnswerOf<Cancel>>(name, () => false, none);
 // A batch command: the list of requests, answered item by item.
 const batch = <C extends keyof CommandAnswers>(name: C, desktopOnly: string) =>
   refusing<[RequestsOf<C>], AnswerOf<C>>(name, desktopOnly, (requests) => ({ requests }));
@@ -32,7 +34,7 @@ export function cropAlphaSnapTargets(path: string): Promise<CommandAnswers["crop
 
 export type SubjectEngine = "auto" | string;
 const DETECT_ONLY = "Subject detection runs in the desktop app only";
-export const subjectDetectCapabilities = withFallback<[], SubjectDetectCapabilities>(
+export const subjectDetectCapabilities = withFallback<[], AnswerOf<"subject_detect_capabilities">>(
   "subject_detect_capabilities",
   () => ({ visionAvailable: false, visionForegroundAvailable: false, platform: "web" }),
   none,
@@ -72,7 +74,7 @@ let fontsRequest: Promise<SystemFont[]> | null = null;
 export function listSystemFonts(): Promise<SystemFont[]> {
   if (!desktop) return Promise.resolve(builtInFonts());
   if (fontsRequest) return fontsRequest;
-  const request: Promise<SystemFont[]> = sendCommand<SystemFont[]>("list_system_fonts").then(
+  const request: Promise<SystemFont[]> = sendCommand<AnswerOf<"list_system_fonts">>("list_system_fonts").then(
     (fonts) => (Array.isArray(fonts) && fonts.length > 0 ? fonts : builtInFonts()),
     () => {
       if (fontsRequest === request) fontsRequest = null;

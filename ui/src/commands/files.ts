@@ -2,7 +2,7 @@
 import { none, quiet, refusing, withFallback } from "./core";
 import { canceller } from "./conversion";
 import type { CommandAnswers } from "./generated";
-import type { AnswerOf, ArgsOf, JsonObject, RequestOf, RequestsOf } from "./types";
+import type { AnswerOf, ArgsOf, RequestOf, RequestsOf } from "./types";
 
 // A command taking one `request` and answering its declared record.
 const request = <C extends keyof CommandAnswers>(name: C, desktopOnly: string) =>
@@ -11,9 +11,13 @@ const request = <C extends keyof CommandAnswers>(name: C, desktopOnly: string) =
 const VECTORIZE_ONLY = "Image to SVG runs in the desktop app only";
 export const vectorizePreview = request("vectorize_preview", VECTORIZE_ONLY);
 export const vectorizeExport = request("vectorize_export", VECTORIZE_ONLY);
-export const vectorizeCopySvg = refusing<[RequestOf<"vectorize_copy_svg"> | null], null>("vectorize_copy_svg", VECTORIZE_ONLY, (value) => ({
-  request: value,
-}));
+export const vectorizeCopySvg = refusing<[RequestOf<"vectorize_copy_svg"> | null], AnswerOf<"vectorize_copy_svg">>(
+  "vectorize_copy_svg",
+  VECTORIZE_ONLY,
+  (value) => ({
+    request: value,
+  }),
+);
 export const vectorizeClearPreview = quiet<[]>("vectorize_clear_preview", none);
 
 const RENAME_ONLY = "Batch rename runs in the desktop app only";
@@ -34,17 +38,11 @@ const STITCH_ONLY = "Image stitching runs in the desktop app only";
 export const stitchImages = request("stitch_images", STITCH_ONLY);
 export const stitchCopyClipboard = request("stitch_copy_clipboard", STITCH_ONLY);
 
-// The steps go as the chain editor keeps them: the back end reads each by its `type`.
-type PipelineRequest = Omit<RequestOf<"pipeline_run">, "steps"> & { steps: readonly object[] };
-export const pipelineRun = refusing<[PipelineRequest], AnswerOf<"pipeline_run">>(
-  "pipeline_run",
-  "Pipeline runs in the desktop app only",
-  (value) => ({ request: value }),
-);
+export const pipelineRun = request("pipeline_run", "Pipeline runs in the desktop app only");
 export const cancelPipeline = canceller("cancel_pipeline");
 
 const GIF_ONLY = "GIF editor runs in the desktop app only";
-export const gifProbe = refusing<[string], JsonObject>("gif_probe", GIF_ONLY, (path) => ({ path }));
+export const gifProbe = refusing<[string], AnswerOf<"gif_probe">>("gif_probe", GIF_ONLY, (path) => ({ path }));
 // The caller's object is the argument object itself: `input`, `inputs` and `params` at the top.
 export const gifPreview = refusing<[ArgsOf<"gif_preview">], AnswerOf<"gif_preview">>("gif_preview", GIF_ONLY, (value) => ({ ...value }));
 export const gifExport = request("gif_export", GIF_ONLY);

@@ -1633,6 +1633,7 @@ export interface CommandAnswers {
     error: string | null;
     cancelled: boolean;
   }[];
+  cancel_resize: boolean;
   crop_alpha_snap_targets: {
     width: number;
     height: number;
@@ -1737,6 +1738,13 @@ export interface CommandAnswers {
     error: string | null;
     cancelled: boolean;
   }[];
+  cancel_watermark: boolean;
+  list_system_fonts: {
+    family: string;
+    displayName: string;
+    isUserFont: boolean;
+    previewPath?: string;
+  }[];
   list_models: {
     id: string;
     toolId: string;
@@ -1815,6 +1823,7 @@ export interface CommandAnswers {
     error: string | null;
     cancelled: boolean;
   }[];
+  cancel_remove_bg: boolean;
   white_bg_prepare: {
     input: string;
     sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
@@ -1847,6 +1856,8 @@ export interface CommandAnswers {
     error: string | null;
     cancelled: boolean;
   }[];
+  cancel_white_bg: boolean;
+  white_bg_clear_preview: null;
   outline_prepare: {
     input: string;
     sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
@@ -1895,6 +1906,14 @@ export interface CommandAnswers {
     error: string | null;
     cancelled: boolean;
   }[];
+  outline_copy: null;
+  cancel_outline: boolean;
+  outline_clear_preview: null;
+  subject_detect_capabilities: {
+    visionAvailable: boolean;
+    visionForegroundAvailable: boolean;
+    platform: string;
+  };
   detect_subject_bounds: {
     path: string;
     width: number;
@@ -1951,6 +1970,7 @@ export interface CommandAnswers {
     error: string | null;
     cancelled: boolean;
   }[];
+  cancel_detect_subjects: boolean;
   cutout_load_image: {
     sessionId: string;
     path: string;
@@ -1998,6 +2018,8 @@ export interface CommandAnswers {
     format: "jpeg" | "png" | "webp";
     elapsedMs: number;
   };
+  cutout_copy: null;
+  cutout_close_session: null;
   eraser_load_image: {
     sessionId: string;
     path: string;
@@ -2062,6 +2084,8 @@ export interface CommandAnswers {
     format: "jpeg" | "png" | "webp";
     elapsedMs: number;
   };
+  eraser_copy: null;
+  eraser_close_session: null;
   upscale_images: {
     index: number;
     input: string;
@@ -2089,6 +2113,7 @@ export interface CommandAnswers {
     error: string | null;
     cancelled: boolean;
   }[];
+  cancel_upscale: boolean;
   face_detect_image: {
     path: string;
     width: number;
@@ -2135,6 +2160,7 @@ export interface CommandAnswers {
     error: string | null;
     cancelled: boolean;
   }[];
+  cancel_face_detect: boolean;
   face_mosaic_images: {
     index: number;
     input: string;
@@ -2154,6 +2180,8 @@ export interface CommandAnswers {
     error: string | null;
     cancelled: boolean;
   }[];
+  face_mosaic_copy: null;
+  cancel_face_mosaic: boolean;
   vectorize_preview: {
     previewPath: string;
     sourceFormat: "jpeg" | "png" | "webp" | "heic" | "tiff";
@@ -2181,6 +2209,8 @@ export interface CommandAnswers {
     colorCount: number;
     elapsedMs: number;
   };
+  vectorize_copy_svg: null;
+  vectorize_clear_preview: null;
   rename_scan_paths: {
     path: string;
     name: string;
@@ -2388,6 +2418,7 @@ export interface CommandAnswers {
     error?: string;
     cancelled: boolean;
   }[];
+  cancel_exif_inspect: boolean;
   exif_clean_image: {
     input: string;
     output: string;
@@ -2429,6 +2460,21 @@ export interface CommandAnswers {
     error?: string;
     cancelled: boolean;
   }[];
+  cancel_exif_clean: boolean;
+  gif_probe: {
+    path: string;
+    name: string;
+    sizeBytes: number;
+    width: number;
+    height: number;
+    frameCount: number;
+    frameDelaysCs: number[];
+    totalDurationMs: number;
+    avgFps: number;
+    loopCount: number | null;
+    hasTransparency: boolean;
+    colorCount: number;
+  };
   gif_preview: {
     input: string;
     output: string;
@@ -2466,6 +2512,8 @@ export interface CommandAnswers {
     firstFile: string;
     elapsedMs: number;
   };
+  cancel_gif: boolean;
+  gif_clear_preview: null;
   split_image: {
     input: string;
     outputDir: string;
@@ -2730,4 +2778,5 @@ export interface CommandAnswers {
     error: string | null;
     cancelled: boolean;
   }[];
+  cancel_pipeline: boolean;
 }

@@ -89,12 +89,6 @@ export interface SystemFont {
   previewPath?: string; // a font file the web view can load to show the family in its face
 }
 
-export interface SubjectDetectCapabilities {
-  visionAvailable: boolean;
-  visionForegroundAvailable: boolean;
-  platform: string;
-}
-
 export type MaskPreview = AnswerOf<"cutout_hover_preview">;
 
 export interface MockupCatalogUpdated {

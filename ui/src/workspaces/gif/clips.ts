@@ -20,7 +20,7 @@ export async function probeClip(path: string): Promise<GifClip> {
     width: num(r.width),
     height: num(r.height),
     frameCount: num(r.frameCount, 1),
-    frameDelaysCs: Array.isArray(r.frameDelaysCs) ? (r.frameDelaysCs as number[]) : [10],
+    frameDelaysCs: Array.isArray(r.frameDelaysCs) ? r.frameDelaysCs : [10],
     totalDurationMs: num(r.totalDurationMs),
     avgFps: num(r.avgFps),
     loopCount: typeof r.loopCount === "number" ? r.loopCount : null,

@@ -9,6 +9,7 @@ import { pickFolder, pickImages } from "../shared/intake";
 import { EXTENSIONS, applyProgress, done, itemOf, type Entry, type PipelineItem } from "./items";
 import { OUTPUT_DEFAULTS, type PipelineOutput } from "./output";
 import { newPresetId, readPresets, writePresets, type PipelinePreset } from "./presets";
+import { runRequest } from "./request";
 import { duplicateStep, moveStep, newStep, newStepId, optimizeOrder, resetStep, type PipelineStep, type StepType } from "./steps";
 
 export type Selection = { kind: "step"; id: string } | { kind: "output" } | null;
@@ -193,7 +194,13 @@ export function usePipeline(t: TranslateFn) {
         if (id !== undefined) byId(id, (item) => applyProgress(item, p));
       });
       try {
-        const answer = await pipelineRun({ inputs: batch.map((item) => item.path), steps: chainNow, output: settings });
+        const answer = await pipelineRun(
+          runRequest(
+            batch.map((item) => item.path),
+            chainNow,
+            settings,
+          ),
+        );
         const counts = { done: 0, failed: 0, cancelled: 0 };
         for (const entry of answer) {
           const id = ids[entry.index];
