@@ -106,10 +106,17 @@ std::vector<PyramidWindow> plan_pyramid(std::uint32_t width, std::uint32_t heigh
   const double floor = std::max({0.004 * std::min(w, h), 8.0, kSmallestFace * 0.9});
   const double finest = 256.0 * floor / kModelFaceMin;  // window side that shows `floor` at kModelFaceMin
   const double step = high_recall ? std::sqrt(2.0) : 2.0;
+  std::vector<double> sides;
   for (double side = longest;; side /= step) {
-    add_level(out, width, height, std::max(side, finest), side >= longest ? 0 : kModelFaceMin * step * 1.5);
+    sides.push_back(std::max(side, finest));
     if (side <= finest) break;
   }
+  // Halving down from the whole picture can end on two nearly equal finest scales, which hold
+  // most of the windows. The one above the finest goes when they are closer than √step: the gap
+  // left, under step^1.5, is still less than the range of sizes one scale keeps (kModelFaceMin to
+  // 1.5 step times that).
+  if (sides.size() >= 3 && sides[sides.size() - 2] < finest * std::sqrt(step)) sides.erase(sides.end() - 2);
+  for (const double side : sides) add_level(out, width, height, side, side >= longest ? 0 : kModelFaceMin * step * 1.5);
   return out;
 }
 
