@@ -58,29 +58,22 @@ double per_run_ms(models::InferenceSession& session, int runs, int parallel) {
 
 int main(int argc, char** argv) {
   const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 200;
-  std::printf(
-      "load average %s, %u processors\n\nnetwork runs per scale (image pixels per 256 model pixels: runs,"
-      " * for %u x %u tiles) and the model megapixels they run\n",
-      load_average().c_str(), std::thread::hardware_concurrency(), mosaic::kTileSide, mosaic::kTileSide);
+  std::printf("load average %s, %u processors\n\nnetwork runs per scale (window side in pixels: runs)\n",
+              load_average().c_str(), std::thread::hardware_concurrency());
   for (const auto& [w, h] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{
            {2400, 1600}, {3000, 2000}, {2000, 1500}, {4032, 3024}, {6000, 4000}})
     for (const bool high : {false, true}) {
       const auto plan = mosaic::plan_pyramid(w, h, high);
+      std::printf("%ux%u%s: %zu runs:", w, h, high ? " high recall" : "", plan.size());
       // Each scale starts at the top-left corner; its edge windows are narrower.
-      std::map<int, std::pair<int, bool>, std::greater<>> levels;
+      std::map<int, int, std::greater<>> levels;
       int side = 0;
-      double pixels = 0;
       for (const auto& win : plan) {
-        const double input = mosaic::model_side(win.model);
-        pixels += input * input / 1e6;
-        if (win.model == mosaic::FaceModel::Short128) continue;
-        if (win.box.left == 0 && win.box.top == 0)
-          side = int(std::max(win.box.width, win.box.height) * 256 / input + 0.5);
-        ++levels[side].first;
-        levels[side].second = win.model == mosaic::FaceModel::FullTile;
+        if (win.model != mosaic::FaceModel::Full256) continue;
+        if (win.box.left == 0 && win.box.top == 0) side = int(std::max(win.box.width, win.box.height) + 0.5);
+        ++levels[side];
       }
-      std::printf("%ux%u%s: %zu runs, %.1f model MP:", w, h, high ? " high recall" : "", plan.size(), pixels);
-      for (const auto& [s, n] : levels) std::printf(" %d: %d%s", s, n.first, n.second ? "*" : "");
+      for (const auto& [s, n] : levels) std::printf(" %d: %d", s, n);
       std::printf("\n");
     }
 

@@ -14,55 +14,37 @@ namespace {
 
 // The full-range model finds faces from about this many of its pixels up to most of its input.
 constexpr double kModelFaceMin = 20;
-// Neighbouring windows overlap by this many model pixels (a quarter of a 256 window): more than
-// the largest face a tiled scale keeps (1.5 step kModelFaceMin) and the pixel at which a box
-// counts as cut by an inner edge, so a face one window cuts off lies whole inside the next.
-constexpr double kTileOverlap = 64;
+constexpr double kTileOverlap = 0.25;
 
 std::uint32_t at_least_one(double v) {
   if (!(v >= 1)) return 1;
   return static_cast<std::uint32_t>(std::min(std::round(v), 4294967295.0));
 }
 
-// Evenly spread starts of windows of `side` along an axis of `length`, at most `stride` apart.
-std::vector<double> starts(double length, double side, double stride) {
+// Evenly spread starts of `count` windows of `side` along an axis of `length`.
+std::vector<double> starts(double length, double side) {
   if (side >= length) return {0};
+  const double stride = side * (1 - kTileOverlap);
   const auto count = static_cast<std::size_t>(std::ceil((length - side) / stride)) + 1;
   std::vector<double> out(count);
   for (std::size_t i = 0; i < count; ++i) out[i] = std::round((length - side) * double(i) / double(count - 1));
   return out;
 }
 
-// One scale, `side` image pixels to 256 model pixels, as windows of the 256 input or of the
-// larger tile input, whichever runs fewer model pixels: a tile's overlap is a smaller share of
-// it, and the network costs about the same per pixel at both sizes, but a scale of only a few
-// 256 windows would mostly run the tiles' padding.
 void add_level(std::vector<PyramidWindow>& out, std::uint32_t w, std::uint32_t h, double side, double largest) {
   const double r = 256.0 / side;
-  auto windows = [&](FaceModel model) {
-    const double input = model_side(model), box = input / r, stride = box * (1 - kTileOverlap / input);
-    return std::pair{starts(w, box, stride), starts(h, box, stride)};
-  };
-  auto model_pixels = [&](FaceModel model) {
-    const auto& [xs, ys] = windows(model);
-    return double(xs.size()) * double(ys.size()) * model_side(model) * model_side(model);
-  };
-  const FaceModel model =
-      model_pixels(FaceModel::FullTile) < model_pixels(FaceModel::Full256) ? FaceModel::FullTile : FaceModel::Full256;
-  const std::uint32_t input = model_side(model);
-  const double box = input / r;
-  const auto [xs, ys] = windows(model);
+  const std::vector<double> xs = starts(w, side), ys = starts(h, side);
   // The last window of a row or column reaches the image's edge: its start was rounded, and a
   // window short of the edge by a fraction of a pixel would take it for an inner one and drop
   // the faces that touch it.
   for (const double y : ys)
     for (const double x : xs) {
-      const double bw = x == xs.back() ? w - x : std::min(box, w - x);
-      const double bh = y == ys.back() ? h - y : std::min(box, h - y);
-      out.push_back({model,
+      const double bw = x == xs.back() ? w - x : std::min(side, w - x);
+      const double bh = y == ys.back() ? h - y : std::min(side, h - y);
+      out.push_back({FaceModel::Full256,
                      {x, y, bw, bh},
-                     std::min(at_least_one(bw * r), input),
-                     std::min(at_least_one(bh * r), input),
+                     std::min(at_least_one(bw * r), 256u),
+                     std::min(at_least_one(bh * r), 256u),
                      largest});
     }
 }

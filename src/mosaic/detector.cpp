@@ -8,18 +8,17 @@
 #include "embedded/face_full256.h"
 #include "embedded/face_short128.h"
 #include "models/ort_env.h"
-#include "mosaic/face_graph.h"
 
 namespace velmora::mosaic {
 namespace {
 
 constexpr std::size_t kBoxValues = 16;  // cx, cy, w, h, then six keypoints as x, y
 
-// Two grids: cells of `stride` pixels with 2 anchors each, then cells of twice that with 6.
-std::vector<Anchor> make_anchors(std::uint32_t side, std::uint32_t stride_px) {
+std::vector<Anchor> make_anchors(std::uint32_t side) {
   std::vector<Anchor> out;
-  const int fine = static_cast<int>(side / stride_px);
-  for (const auto& [grid, per_cell] : std::array<std::pair<int, int>, 2>{{{fine, 2}, {fine / 2, 6}}}) {
+  out.reserve(kAnchors);
+  // Two grids: 16 × 16 cells with 2 anchors each, then 8 × 8 cells with 6.
+  for (const auto& [grid, per_cell] : std::array<std::pair<int, int>, 2>{{{16, 2}, {8, 6}}}) {
     const float stride = static_cast<float>(side) / grid;
     for (int r = 0; r < grid; ++r)
       for (int c = 0; c < grid; ++c)
@@ -51,16 +50,13 @@ Result<DetectorSessions> build_detector_sessions() {
   Ort::Env* env = TRY(models::shared_ort_environment());
   auto short_range = TRY(build_one(*env, embedded::face_short128()));
   auto full_range = TRY(build_one(*env, embedded::face_full256()));
-  const std::string tiles = TRY(resize_full_range_graph(embedded::face_full256(), 256, kTileSide));
-  auto full_range_tiles = TRY(build_one(*env, tiles));
-  return DetectorSessions{std::move(short_range), std::move(full_range), std::move(full_range_tiles)};
+  return DetectorSessions{std::move(short_range), std::move(full_range)};
 }
 
 const std::vector<Anchor>& anchors(FaceModel model) {
-  static const std::vector<Anchor> short_range = make_anchors(128, 8);
-  static const std::vector<Anchor> full_range = make_anchors(256, 16);
-  static const std::vector<Anchor> tiles = make_anchors(kTileSide, 16);
-  return model == FaceModel::Short128 ? short_range : model == FaceModel::Full256 ? full_range : tiles;
+  static const std::vector<Anchor> short_range = make_anchors(128);
+  static const std::vector<Anchor> full_range = make_anchors(256);
+  return model == FaceModel::Short128 ? short_range : full_range;
 }
 
 std::vector<float> detector_input(const imaging::RgbaImage& patch, std::uint32_t side) {
@@ -119,13 +115,11 @@ Result<std::vector<RawCandidate>> detect_in_patch(DetectorSessions& sessions, Fa
   const std::array<std::int64_t, 4> shape = {1, side, side, 3};
   auto tensor = models::float_tensor(input, shape);
   if (!tensor) return fail("cannot create BlazeFace input tensor: {}", tensor.error());
-  auto& session = model == FaceModel::Short128  ? sessions.short_range
-                  : model == FaceModel::Full256 ? sessions.full_range
-                                                : sessions.full_range_tiles;
+  auto& session = model == FaceModel::Short128 ? sessions.short_range : sessions.full_range;
   const models::NamedInput inputs[] = {{"input:0", &*tensor}};
   auto outputs = session.run(inputs);
   if (!outputs) return fail("BlazeFace inference failed: {}", outputs.error());
-  // Scores and boxes come split by grid: the finer grid's, then the coarser one's.
+  // Scores and boxes come split by grid: the 16 × 16 grid's, then the 8 × 8 grid's.
   constexpr std::array<std::string_view, 4> names = {"Identity:0", "Identity_1:0", "Identity_2:0", "Identity_3:0"};
   std::array<std::span<const float>, 4> parts;
   for (std::size_t k = 0; k < names.size(); ++k) {

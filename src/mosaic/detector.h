@@ -1,13 +1,11 @@
 #pragma once
 // The face detector carried in the executable: BlazeFace, a short-range model with a 128 × 128
 // input for faces that fill much of a picture and a full-range one with a 256 × 256 input for
-// smaller faces, the latter also made over for 512 × 512 tiles (mosaic/face_graph.h). Each model
-// answers, for fixed anchors (at 128 and 256 a 16 × 16 grid with two anchors per cell and an
-// 8 × 8 grid with six, 896 in all; at 512 grids of 32 × 32 and 16 × 16), a score logit and a box
-// with six keypoints (the two eyes, nose tip, mouth centre and the two ear tragions) as offsets
-// in input pixels from the anchor's centre. One patch of at most the model's side goes in at its
-// top-left corner; the decoded candidates come back in the coordinates of the full image the
-// patch was cut from.
+// smaller faces. Each model answers, for 896 fixed anchors (a 16 × 16 grid with two anchors per
+// cell and an 8 × 8 grid with six), a score logit and a box with six keypoints (the two eyes,
+// nose tip, mouth centre and the two ear tragions) as offsets in input pixels from the anchor's
+// centre. One patch of at most the model's side goes in at its top-left corner; the decoded
+// candidates come back in the coordinates of the full image the patch was cut from.
 
 #include <cstdint>
 #include <optional>
@@ -21,13 +19,10 @@
 
 namespace velmora::mosaic {
 
-enum class FaceModel { Short128, Full256, FullTile };
+enum class FaceModel { Short128, Full256 };
 
-inline constexpr std::uint32_t kTileSide = 512;
-inline constexpr std::uint32_t model_side(FaceModel m) {
-  return m == FaceModel::Short128 ? 128 : m == FaceModel::Full256 ? 256 : kTileSide;
-}
-inline constexpr std::size_t kAnchors = 16 * 16 * 2 + 8 * 8 * 6;  // of the 128 and 256 inputs
+inline constexpr std::uint32_t model_side(FaceModel m) { return m == FaceModel::Short128 ? 128 : 256; }
+inline constexpr std::size_t kAnchors = 16 * 16 * 2 + 8 * 8 * 6;
 inline constexpr std::size_t kLandmarks = 6;
 // Below this the full-range model's answers on textures and foliage outnumber faces.
 inline constexpr float kScoreThreshold = 0.6f;
@@ -48,11 +43,10 @@ struct PatchPlacement {
   bool inner_left = false, inner_top = false, inner_right = false, inner_bottom = false;
 };
 
-// The sessions, built together from the embedded models.
+// The two sessions, built together from the embedded models.
 struct DetectorSessions {
   models::InferenceSession short_range;
   models::InferenceSession full_range;
-  models::InferenceSession full_range_tiles;  // the full-range network at kTileSide
 };
 Result<DetectorSessions> build_detector_sessions();
 
@@ -60,7 +54,7 @@ Result<DetectorSessions> build_detector_sessions();
 // rest 0.
 std::vector<float> detector_input(const imaging::RgbaImage& patch, std::uint32_t side);
 
-// Anchor centres in input pixels, in the models' output order (the finer grid first).
+// Anchor centres in input pixels, in the models' output order (16 × 16 grid first).
 struct Anchor {
   float cx, cy;
 };

@@ -63,8 +63,7 @@ TEST(FaceCandidates, RegionsKeepFacesFromTheThreshold) {
 // scale at which the model sees it at a size it finds and whole inside one window, clear of the
 // window's inner edges (where a box counts as cut off).
 TEST(FacePyramid, CoversEveryFaceSizeAndPlaceFromTwelvePixelsToTheWholeImage) {
-  // 2400 × 1600 and 3000 × 2000 halve down to a scale just above the finest, which goes; the
-  // larger ones run most scales as tiles.
+  // 2400 × 1600 and 3000 × 2000 halve down to a scale just above the finest, which goes.
   const std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes = {{640, 480},   {4000, 3000}, {2400, 1600},
                                                                       {3000, 2000}, {6000, 1000}, {90, 60}};
   for (const auto& [w, h] : sizes)
