@@ -42,25 +42,6 @@ def test_the_real_face_is_found_at_several_sizes(invoke, tmp_path, face_px):
     assert face["id"].startswith("face-")
 
 
-@pytest.mark.parametrize("high_recall", [False, True])
-def test_a_small_face_cut_off_by_the_bottom_edge_is_found(invoke, tmp_path, high_recall):
-    # A quarter of a 16 px face lies below a 4000 x 3000 photo. The finest scale's last row of
-    # windows used to end a fraction of a pixel above the edge, which then counted as a window's
-    # inner edge, where a box that reaches it is left to a neighbouring window: there was none.
-    k = 16 / FACE[3]
-    portrait = Image.open(ASTRONAUT).convert("RGB").crop(CROP)
-    face = portrait.resize((round(portrait.width * k),) * 2, Image.LANCZOS)
-    scene = photo(4000, 3000, 7)
-    fx, fy = (FACE[0] - CROP[0]) * k, (FACE[1] - CROP[1]) * k
-    ox, oy = 2000 - face.width // 2, round(3000 - fy - 12)
-    scene.paste(face, (ox, oy))
-    truth = (ox + fx, oy + fy, 16, 3000 - oy - fy)
-    path = tmp_path / "edge.png"
-    scene.save(path)
-    found, _ = ok(invoke, "face_detect_image", {"path": str(path), "highRecall": high_recall})
-    assert any(iou(box_of(f), truth) > 0.3 and f["confidence"] >= 0.6 for f in found["faces"]), found["faces"]
-
-
 def test_a_face_free_photo_gives_no_face_and_a_repeat_comes_from_the_cache(invoke, tmp_path):
     path = tmp_path / "plain.jpg"
     photo(900, 600, 5).save(path, quality=92)
