@@ -33,14 +33,9 @@ std::vector<double> starts(double length, double side) {
 
 void add_level(std::vector<PyramidWindow>& out, std::uint32_t w, std::uint32_t h, double side, double largest) {
   const double r = 256.0 / side;
-  const std::vector<double> xs = starts(w, side), ys = starts(h, side);
-  // The last window of a row or column reaches the image's edge: its start was rounded, and a
-  // window short of the edge by a fraction of a pixel would take it for an inner one and drop
-  // the faces that touch it.
-  for (const double y : ys)
-    for (const double x : xs) {
-      const double bw = x == xs.back() ? w - x : std::min(side, w - x);
-      const double bh = y == ys.back() ? h - y : std::min(side, h - y);
+  for (const double y : starts(h, side))
+    for (const double x : starts(w, side)) {
+      const double bw = std::min(side, double(w) - x), bh = std::min(side, double(h) - y);
       out.push_back({FaceModel::Full256,
                      {x, y, bw, bh},
                      std::min(at_least_one(bw * r), 256u),
@@ -59,15 +54,6 @@ imaging::RgbaImage opaque_copy(const imaging::RgbaImage& image) {
     p[3] = 255;
   }
   return out;
-}
-
-PatchPlacement placement(const PyramidWindow& win, std::uint32_t w, std::uint32_t h) {
-  PatchPlacement p;
-  p.offset_x = win.box.left, p.offset_y = win.box.top;
-  p.scale_x = win.out_w / win.box.width, p.scale_y = win.out_h / win.box.height;
-  p.inner_left = win.box.left > 0, p.inner_top = win.box.top > 0;
-  p.inner_right = win.box.left + win.box.width < w, p.inner_bottom = win.box.top + win.box.height < h;
-  return p;
 }
 
 // True when no 8 × 8 block of the patch spans kFlatRange levels in any channel. A face, even one
@@ -99,6 +85,19 @@ double roll_of(const RawCandidate& c) {
 }
 
 }  // namespace
+
+PatchPlacement window_placement(const PyramidWindow& win, std::uint32_t w, std::uint32_t h) {
+  PatchPlacement p;
+  p.offset_x = win.box.left, p.offset_y = win.box.top;
+  p.scale_x = win.out_w / win.box.width, p.scale_y = win.out_h / win.box.height;
+  // The last window of a row or column ends up to half a pixel short of the image's edge (its
+  // start is rounded): that edge is still the image's, not an inner one where the faces that
+  // touch it would be left to a neighbour there is not.
+  p.inner_left = win.box.left > 0, p.inner_top = win.box.top > 0;
+  p.inner_right = win.box.left + win.box.width < w - 1.0;
+  p.inner_bottom = win.box.top + win.box.height < h - 1.0;
+  return p;
+}
 
 std::vector<PyramidWindow> plan_pyramid(std::uint32_t width, std::uint32_t height, bool high_recall) {
   std::vector<PyramidWindow> out;
@@ -190,7 +189,7 @@ Result<std::vector<DetectedFace>> detect_faces_rgba(FaceMosaicManager& manager, 
         return;
       }
       if (i > 0 && win.box.width < image.width && flat_patch(*patch)) return;
-      found[i] = detect_in_patch(sessions, win.model, *patch, placement(win, image.width, image.height));
+      found[i] = detect_in_patch(sessions, win.model, *patch, window_placement(win, image.width, image.height));
     });
     return true;
   };
@@ -207,7 +206,7 @@ Result<std::vector<DetectedFace>> detect_faces_rgba(FaceMosaicManager& manager, 
       continue;
     }
     first = false;
-    const PatchPlacement place = placement(win, image.width, image.height);
+    const PatchPlacement place = window_placement(win, image.width, image.height);
     if (win.largest > 0)
       std::erase_if(*answer, [&](const RawCandidate& c) {
         return std::max(c.width * place.scale_x, c.height * place.scale_y) > win.largest;

@@ -77,13 +77,15 @@ TEST(FacePyramid, CoversEveryFaceSizeAndPlaceFromTwelvePixelsToTheWholeImage) {
           const bool seen = std::any_of(plan.begin() + 1, plan.end(), [&](const PyramidWindow& win) {
             const double scale = win.out_w / win.box.width, model = face * scale;
             const auto& b = win.box;
-            const bool left = b.left == 0 || (x - b.left) * scale >= 1;
-            const bool top = b.top == 0 || (y - b.top) * scale >= 1;
-            const bool right = b.left + b.width >= w || (b.left + b.width - x - face) * scale >= 1;
-            const bool bottom = b.top + b.height >= h || (b.top + b.height - y - face) * scale >= 1;
-            return model >= 18 && (win.largest == 0 || model <= win.largest) && x >= b.left && y >= b.top &&
-                   x + face <= b.left + b.width + 1e-9 && y + face <= b.top + b.height + 1e-9 && left && top && right &&
-                   bottom;
+            const PatchPlacement place = window_placement(win, w, h);
+            // Clear of each inner edge by a model pixel; at the image's own edges a face may
+            // reach past the window's last fraction of a pixel.
+            const bool left = !place.inner_left || (x - b.left) * scale >= 1;
+            const bool top = !place.inner_top || (y - b.top) * scale >= 1;
+            const bool right = !place.inner_right || (b.left + b.width - x - face) * scale >= 1;
+            const bool bottom = !place.inner_bottom || (b.top + b.height - y - face) * scale >= 1;
+            return model >= 18 && (win.largest == 0 || model <= win.largest) && x >= b.left && y >= b.top && left &&
+                   top && right && bottom;
           });
           EXPECT_TRUE(seen) << w << "x" << h << (high_recall ? " high recall" : "") << " face " << face << " at " << x
                             << "," << y;
