@@ -56,15 +56,6 @@ imaging::RgbaImage opaque_copy(const imaging::RgbaImage& image) {
   return out;
 }
 
-PatchPlacement placement(const PyramidWindow& win, std::uint32_t w, std::uint32_t h) {
-  PatchPlacement p;
-  p.offset_x = win.box.left, p.offset_y = win.box.top;
-  p.scale_x = win.out_w / win.box.width, p.scale_y = win.out_h / win.box.height;
-  p.inner_left = win.box.left > 0, p.inner_top = win.box.top > 0;
-  p.inner_right = win.box.left + win.box.width < w, p.inner_bottom = win.box.top + win.box.height < h;
-  return p;
-}
-
 // True when no 8 × 8 block of the patch spans kFlatRange levels in any channel. A face, even one
 // of the finest scale's 20 model pixels, has eyes and a mouth darker than its skin inside some
 // block; noise only makes a patch less flat, so it never hides one.
@@ -95,6 +86,19 @@ double roll_of(const RawCandidate& c) {
 
 }  // namespace
 
+PatchPlacement window_placement(const PyramidWindow& win, std::uint32_t w, std::uint32_t h) {
+  PatchPlacement p;
+  p.offset_x = win.box.left, p.offset_y = win.box.top;
+  p.scale_x = win.out_w / win.box.width, p.scale_y = win.out_h / win.box.height;
+  // The last window of a row or column ends up to half a pixel short of the image's edge (its
+  // start is rounded): that edge is still the image's, not an inner one where the faces that
+  // touch it would be left to a neighbour there is not.
+  p.inner_left = win.box.left > 0, p.inner_top = win.box.top > 0;
+  p.inner_right = win.box.left + win.box.width < w - 1.0;
+  p.inner_bottom = win.box.top + win.box.height < h - 1.0;
+  return p;
+}
+
 std::vector<PyramidWindow> plan_pyramid(std::uint32_t width, std::uint32_t height, bool high_recall) {
   std::vector<PyramidWindow> out;
   const double w = width, h = height, longest = std::max(w, h);
@@ -106,10 +110,17 @@ std::vector<PyramidWindow> plan_pyramid(std::uint32_t width, std::uint32_t heigh
   const double floor = std::max({0.004 * std::min(w, h), 8.0, kSmallestFace * 0.9});
   const double finest = 256.0 * floor / kModelFaceMin;  // window side that shows `floor` at kModelFaceMin
   const double step = high_recall ? std::sqrt(2.0) : 2.0;
+  std::vector<double> sides;
   for (double side = longest;; side /= step) {
-    add_level(out, width, height, std::max(side, finest), side >= longest ? 0 : kModelFaceMin * step * 1.5);
+    sides.push_back(std::max(side, finest));
     if (side <= finest) break;
   }
+  // Halving down from the whole picture can end on two nearly equal finest scales, which hold
+  // most of the windows. The one above the finest goes when they are closer than √step: the gap
+  // left, under step^1.5, is still less than the range of sizes one scale keeps (kModelFaceMin to
+  // 1.5 step times that).
+  if (sides.size() >= 3 && sides[sides.size() - 2] < finest * std::sqrt(step)) sides.erase(sides.end() - 2);
+  for (const double side : sides) add_level(out, width, height, side, side >= longest ? 0 : kModelFaceMin * step * 1.5);
   return out;
 }
 
@@ -178,7 +189,7 @@ Result<std::vector<DetectedFace>> detect_faces_rgba(FaceMosaicManager& manager, 
         return;
       }
       if (i > 0 && win.box.width < image.width && flat_patch(*patch)) return;
-      found[i] = detect_in_patch(sessions, win.model, *patch, placement(win, image.width, image.height));
+      found[i] = detect_in_patch(sessions, win.model, *patch, window_placement(win, image.width, image.height));
     });
     return true;
   };
@@ -195,7 +206,7 @@ Result<std::vector<DetectedFace>> detect_faces_rgba(FaceMosaicManager& manager, 
       continue;
     }
     first = false;
-    const PatchPlacement place = placement(win, image.width, image.height);
+    const PatchPlacement place = window_placement(win, image.width, image.height);
     if (win.largest > 0)
       std::erase_if(*answer, [&](const RawCandidate& c) {
         return std::max(c.width * place.scale_x, c.height * place.scale_y) > win.largest;

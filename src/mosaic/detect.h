@@ -33,6 +33,9 @@ struct PyramidWindow {
 // The windows for a W × H image, coarse to fine. High recall halves the step between scales.
 std::vector<PyramidWindow> plan_pyramid(std::uint32_t width, std::uint32_t height, bool high_recall);
 
+// Where a window's patch lies in a W × H image, and which of its edges are inner ones.
+PatchPlacement window_placement(const PyramidWindow& win, std::uint32_t width, std::uint32_t height);
+
 // Size floor, merge, ordering, naming and roll, for candidates of a W × H image.
 std::vector<DetectedFace> finalize_candidates(std::vector<RawCandidate> candidates, std::uint32_t width,
                                               std::uint32_t height);

@@ -59,26 +59,42 @@ TEST(FaceCandidates, RegionsKeepFacesFromTheThreshold) {
   EXPECT_FALSE(regions[0].style);
 }
 
-// Every face from the smallest the pyramid promises to the whole picture has a scale at which
-// the model sees it at a size it finds and whole inside one window.
-TEST(FacePyramid, CoversEveryFaceSizeFromTwelvePixelsToTheWholeImage) {
-  for (const auto& [w, h] : std::vector<std::pair<std::uint32_t, std::uint32_t>>{{640, 480}, {4000, 3000}, {90, 60}}) {
-    const auto plan = plan_pyramid(w, h, false);
-    ASSERT_EQ(plan.front().model, FaceModel::Short128);
-    const double floor = std::max({0.004 * std::min(w, h), 8.0, kSmallestFace});
-    for (double face = floor; face <= std::min(w, h); face *= 1.1) {
-      const bool seen = std::any_of(plan.begin() + 1, plan.end(), [&](const PyramidWindow& win) {
-        const double model = face * win.out_w / win.box.width;
-        const bool whole = face <= win.box.width * 0.25 || win.box.width >= w;
-        return model >= 18 && (win.largest == 0 || model <= win.largest) && whole;
-      });
-      EXPECT_TRUE(seen) << w << "x" << h << " face " << face;
+// Every face from the smallest the pyramid promises to the whole picture, wherever it lies, has a
+// scale at which the model sees it at a size it finds and whole inside one window, clear of the
+// window's inner edges (where a box counts as cut off).
+TEST(FacePyramid, CoversEveryFaceSizeAndPlaceFromTwelvePixelsToTheWholeImage) {
+  // 2400 × 1600 and 3000 × 2000 halve down to a scale just above the finest, which goes.
+  const std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes = {{640, 480},   {4000, 3000}, {2400, 1600},
+                                                                      {3000, 2000}, {6000, 1000}, {90, 60}};
+  for (const auto& [w, h] : sizes)
+    for (const bool high_recall : {false, true}) {
+      const auto plan = plan_pyramid(w, h, high_recall);
+      ASSERT_EQ(plan.front().model, FaceModel::Short128);
+      const double floor = std::max({0.004 * std::min(w, h), 8.0, kSmallestFace});
+      for (double face = floor; face <= std::min(w, h); face *= 1.1)
+        for (int i = 0; i <= 12; ++i) {
+          const double x = (w - face) * i / 12, y = (h - face) * ((i * 5) % 13) / 12;
+          const bool seen = std::any_of(plan.begin() + 1, plan.end(), [&](const PyramidWindow& win) {
+            const double scale = win.out_w / win.box.width, model = face * scale;
+            const auto& b = win.box;
+            const PatchPlacement place = window_placement(win, w, h);
+            // Clear of each inner edge by a model pixel; at the image's own edges a face may
+            // reach past the window's last fraction of a pixel.
+            const bool left = !place.inner_left || (x - b.left) * scale >= 1;
+            const bool top = !place.inner_top || (y - b.top) * scale >= 1;
+            const bool right = !place.inner_right || (b.left + b.width - x - face) * scale >= 1;
+            const bool bottom = !place.inner_bottom || (b.top + b.height - y - face) * scale >= 1;
+            return model >= 18 && (win.largest == 0 || model <= win.largest) && x >= b.left && y >= b.top && left &&
+                   top && right && bottom;
+          });
+          EXPECT_TRUE(seen) << w << "x" << h << (high_recall ? " high recall" : "") << " face " << face << " at " << x
+                            << "," << y;
+        }
+      // High recall adds scales between those (a tiny picture has only one).
+      if (w >= 640 && !high_recall) {
+        EXPECT_GT(plan_pyramid(w, h, true).size(), plan.size());
+      }
     }
-    // High recall adds scales between those (a tiny picture has only one).
-    if (w >= 640) {
-      EXPECT_GT(plan_pyramid(w, h, true).size(), plan.size());
-    }
-  }
 }
 
 TEST(FaceDecoding, AnchorsBoxesKeypointsAndInnerEdges) {
