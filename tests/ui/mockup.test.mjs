@@ -197,7 +197,7 @@ test("the stage zooms, snaps a dragged device to the centre, scales it from a co
     const e = document.querySelector('[data-handle="se"]').getBoundingClientRect();
     return [e.left + e.width / 2 - (c.left + c.width / 2), e.top + e.height / 2 - (c.top + c.height / 2)]`);
   await pointer(`[data-handle="se"]`, h[0] * 0.25, h[1] * 0.25);
-  await app.until(`return [...document.querySelectorAll(${js(`${WS} .mockup-settings *`)})].some((e) => e.children.length === 0 && e.textContent === "100 %")`,
+  await app.until(`return [...document.querySelectorAll(${js(`${WS} .mockup-settings *`)})].some((e) => e.children.length === 0 && e.textContent === "100%" /* English writes no space before the sign */)`,
     "the scaled device");
 
   // The stage's Reset puts the device back in the centre at its size.
