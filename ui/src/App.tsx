@@ -1,7 +1,7 @@
 // The root: theme, the window-wide context-menu rule, tooltips, models, updates, the frame and
 // the one toast area.
 import * as Tooltip from "@radix-ui/react-tooltip";
-import { useEffect } from "react";
+import { useEffect, type CSSProperties } from "react";
 import { Toaster } from "sonner";
 import { ModelProvider } from "./models/ModelProvider";
 import { Frame } from "./shell/Frame";
@@ -25,15 +25,19 @@ function Root() {
           <Frame />
         </UpdateProvider>
       </ModelProvider>
-      {/* Top centre, just under the view headers: the corners hold the header actions and run
-          buttons, and the bottom the footer totals, run bars and the GIF timeline. */}
-      <Toaster position="top-center" offset={TOAST_OFFSET} theme={theme} icons={{ loading: <Spinner /> }} />
+      {/* Bottom left of the view, over the footer's progress: the top holds the headers' actions,
+          the rails' first cards and the editors' toolbars, the right the inspectors and their
+          run buttons. */}
+      <Toaster position="bottom-left" offset={TOAST_OFFSET} gap={4} style={TOAST_STYLE} theme={theme} icons={{ loading: <Spinner /> }} />
     </Tooltip.Provider>
   );
 }
 
-// The view header's height and a gap.
-const TOAST_OFFSET = 56;
+// Right of the rail and of a view's left panel (shell.css keeps the width), inside the footer's
+// height.
+const TOAST_OFFSET = { left: "calc(var(--toast-left) + 12px)", bottom: 2 };
+// Narrower than the library's default; the toasts behind the newest peek out by the small gap only.
+const TOAST_STYLE = { "--width": "300px" } as CSSProperties;
 
 export function App() {
   return (

@@ -61,6 +61,7 @@ export function SegmentedControl<T extends string>({
             role="radio"
             aria-checked={selected}
             aria-label={option.label ? undefined : option.ariaLabel}
+            title={option.label}
             data-value={option.value}
             className={clsx("segment", selected && "is-selected")}
             disabled={disabled || option.disabled}

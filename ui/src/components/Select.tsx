@@ -19,7 +19,12 @@ export function Select<T extends string>({
 }) {
   return (
     <RadixSelect.Root value={value} onValueChange={(v) => onChange(v as T)} disabled={disabled}>
-      <RadixSelect.Trigger id={id} className="select-trigger" aria-label={ariaLabel}>
+      <RadixSelect.Trigger
+        id={id}
+        className="select-trigger"
+        aria-label={ariaLabel}
+        title={options.find((option) => option.value === value)?.label}
+      >
         <RadixSelect.Value />
         <RadixSelect.Icon className="select-icon">
           <ChevronDown size={14} />

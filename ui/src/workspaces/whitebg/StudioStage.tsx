@@ -243,6 +243,8 @@ function StudioStage({
         )}
         <StageOverlay item={item} t={t} modelReady={modelReady} onRetry={onRetry} onDownload={onDownload} />
       </div>
+      {/* Below the stage, where it never covers the canvas or its border. */}
+      {(!desktop || modelReady) && item.prepareStatus === "ready" && <p className="studio-hint">{t("whiteBg.stage.dragHint")}</p>}
       <footer className="studio-foot">
         <span className="is-mono" data-testid="studio-size">
           {canvasSize.width} × {canvasSize.height} · {Math.round(ratio * 100)}%
@@ -334,6 +336,5 @@ function StageOverlay({
         </button>
       </div>
     );
-  if (item.prepareStatus === "ready") return <p className="studio-hint">{t("whiteBg.stage.dragHint")}</p>;
   return null;
 }
