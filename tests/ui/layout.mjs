@@ -72,8 +72,9 @@ export const LAYOUT_PROBLEMS = `const css = arguments[0], strict = typeof argume
   // Each pixel size on one line: the rectangles of its characters share one top.
   const all = []; const tw = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
   for (let n = tw.nextNode(); n; n = tw.nextNode()) if (visible(n.parentElement)) all.push(n);
-  const joined = all.map((n) => n.textContent).join("");
-  const at = (i) => { for (const n of all) { if (i <= n.textContent.length) return [n, i]; i -= n.textContent.length; } return null; };
+  // A size within one text node: the nodes are joined with a character no size holds.
+  const joined = all.map((n) => n.textContent).join("|");
+  const at = (i) => { for (const n of all) { if (i <= n.textContent.length) return [n, i]; i -= n.textContent.length + 1; } return null; };
   for (const m of joined.matchAll(/\\d+ × \\d+/g)) {
     const [a, ai] = at(m.index), [b, bi] = at(m.index + m[0].length);
     const range = document.createRange(); range.setStart(a, ai); range.setEnd(b, bi);
@@ -85,7 +86,8 @@ export const LAYOUT_PROBLEMS = `const css = arguments[0], strict = typeof argume
     const s = getComputedStyle(e);
     const clamped = s.webkitLineClamp !== "none" && s.webkitLineClamp !== "" && (e.getAttribute("title") ?? "").includes(e.textContent.trim()) && !(strict && e.matches(strict));
     if (clips(s) && !scrolls(s) && !clamped && e.scrollHeight > e.clientHeight + 2 && e.matches(BOX + ", .item-card-info, [class*=row], [class*=card]")) out.add("squeezed: " + name(e) + " (" + e.clientHeight + " px for " + e.scrollHeight + ")");
-    if (/auto|scroll/.test(s.overflowY) && s.overflowX !== "visible" && e.scrollWidth > e.clientWidth + 1 && !e.matches("[data-scrolls-across]")) {
+    const across = /flex/.test(s.display) && !/column/.test(s.flexDirection) && e.scrollHeight <= e.clientHeight + 1; // a strip that scrolls sideways
+    if (/auto|scroll/.test(s.overflowY) && s.overflowX !== "visible" && !across && e.scrollWidth > e.clientWidth + 1) {
       // A panel that scrolls down: something inside is wider than it.
       const wide = [...e.querySelectorAll(CONTROL + ", *")].find((c) => visible(c) && c.getBoundingClientRect().right > e.getBoundingClientRect().right + 1);
       out.add("juts: " + (wide ? name(wide) : name(e)));
@@ -108,8 +110,18 @@ export const LAYOUT_PROBLEMS = `const css = arguments[0], strict = typeof argume
   }
   return [...out];`;
 
+// The toasts' places once they stopped moving (their entrance, the stack making room), or none
+// left: true when what UNDER_TOASTS measures is final.
+export const TOASTS_SETTLED = `const shown = () => JSON.stringify([...document.querySelectorAll("[data-sonner-toast]")]
+    .map((t) => [getComputedStyle(t).opacity, t.getBoundingClientRect()]));
+  const now = shown();
+  if (now === "[]") return true;
+  await new Promise((r) => setTimeout(r, 150));
+  return now === shown() && [...document.querySelectorAll("[data-sonner-toast]")].some((t) => getComputedStyle(t).opacity === "1");`;
+
 // The controls (buttons, fields, cards) under the toasts now shown, by their text or label.
-export const UNDER_TOASTS = `const toasts = [...document.querySelectorAll("[data-sonner-toast]")].map((t) => t.getBoundingClientRect());
+export const UNDER_TOASTS = `const toasts = [...document.querySelectorAll("[data-sonner-toast]")]
+    .filter((t) => getComputedStyle(t).opacity === "1").map((t) => t.getBoundingClientRect());
   const out = [];
   for (const e of document.querySelectorAll("button, input, select, textarea, [role=combobox], [role=slider], .item-card, .tool-card")) {
     if (e.closest("[data-sonner-toaster], [hidden], [aria-hidden=true]")) continue;
@@ -123,6 +135,6 @@ export const UNDER_TOASTS = `const toasts = [...document.querySelectorAll("[data
     }
     if (r.right - r.left <= 0 || r.bottom - r.top <= 0) continue;
     if (toasts.some((t) => Math.min(t.right, r.right) - Math.max(t.left, r.left) > 0 && Math.min(t.bottom, r.bottom) - Math.max(t.top, r.top) > 0))
-      out.push((e.getAttribute("aria-label") || e.textContent || e.tagName).trim().slice(0, 40) + " " + JSON.stringify([r, toasts.map((t) => [t.top, t.bottom, t.left, t.right])]));
+      out.push((e.getAttribute("aria-label") || e.textContent || e.tagName).trim().slice(0, 40));
   }
-  return toasts.length ? out : ["no toast"];`;
+  return out;`;

@@ -35,7 +35,7 @@ function Root() {
 
 // Right of the rail and of a view's left panel (shell.css keeps the width), inside the footer's
 // height.
-const TOAST_OFFSET = { left: "calc(var(--toast-left) + 12px)", bottom: 2 };
+const TOAST_OFFSET = { left: "calc(var(--toast-left) + 12px)", bottom: "calc(var(--toast-bottom) + 2px)" };
 // Narrower than the library's default; the toasts behind the newest peek out by the small gap only.
 const TOAST_STYLE = { "--width": "300px" } as CSSProperties;
 

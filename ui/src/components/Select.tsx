@@ -25,7 +25,9 @@ export function Select<T extends string>({
         aria-label={ariaLabel}
         title={options.find((option) => option.value === value)?.label}
       >
-        <RadixSelect.Value />
+        <span className="select-value">
+          <RadixSelect.Value />
+        </span>
         <RadixSelect.Icon className="select-icon">
           <ChevronDown size={14} />
         </RadixSelect.Icon>
