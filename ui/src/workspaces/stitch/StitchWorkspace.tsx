@@ -40,7 +40,7 @@ function Header({ model, t }: { model: StitchModel; t: TranslateFn }) {
       />
       {model.loading && <Spinner className="view-header-spinner" />}
       {model.items.length > 0 && (
-        <span className="view-header-meta is-one-line" data-testid="stitch-summary" title={summary}>
+        <span className="view-header-meta is-one-line" data-testid="stitch-summary">
           {summary}
         </span>
       )}

@@ -2,7 +2,7 @@
 // list buttons; the intake panel or the chosen layout above the tool's summary; the drop
 // overlay; the tool's inspector at the right. Window drops and keys count while it is active.
 import { FolderPlus, ImagePlus, Trash2, type LucideIcon } from "lucide-react";
-import { useCallback, useLayoutEffect, useMemo, useRef, useState, type ReactNode } from "react";
+import { useCallback, useMemo, useState, type ReactNode } from "react";
 import { SegmentedControl } from "../../../components/SegmentedControl";
 import { Spinner } from "../../../components/Spinner";
 import type { TranslateFn } from "../../../i18n/I18nProvider";
@@ -131,21 +131,13 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
     return icon ? { value, ariaLabel: label, icon } : { value, label };
   });
 
-  // The count and totals keep one line, and where a language's words do not fit they end in an
-  // ellipsis: the title holds them whole.
-  const metaRef = useRef<HTMLSpanElement>(null);
-  useLayoutEffect(() => {
-    const meta = metaRef.current;
-    if (meta && meta.title !== meta.textContent) meta.title = meta.textContent ?? "";
-  });
-
   return (
     <section className="workspace workspace-batch" data-tool={toolId} data-mode={props.mode} hidden={!active} {...page.handlers}>
       <header className="view-header">
         <Icon size={16} className="view-header-icon" />
         <h1 className="view-header-title">{t(texts.title)}</h1>
         {props.headerExtra}
-        <span className="view-header-meta is-one-line" data-testid="list-count" ref={metaRef}>
+        <span className="view-header-meta is-one-line" data-testid="list-count">
           {props.headerMeta ?? t(texts.count, { count: items.length })}
           {model.loading && <Spinner className="view-header-spinner" />}
           {props.headerMeta === undefined &&
