@@ -25,19 +25,19 @@ function Root() {
           <Frame />
         </UpdateProvider>
       </ModelProvider>
-      {/* Bottom left of the view, over the footer's progress: the top holds the headers' actions,
-          the rails' first cards and the editors' toolbars, the right the inspectors and their
-          run buttons. */}
+      {/* In the rail, between its tools and its links at the bottom: the one place no workspace
+          puts a control. The top holds the headers' actions, the rails' first cards and the
+          editors' toolbars, the right the inspectors and their run buttons, the bottom the
+          totals a run leaves, the GIF timeline and the stitch strip. */}
       <Toaster position="bottom-left" offset={TOAST_OFFSET} gap={4} style={TOAST_STYLE} theme={theme} icons={{ loading: <Spinner /> }} />
     </Tooltip.Provider>
   );
 }
 
-// Right of the rail and of a view's left panel (shell.css keeps the width), inside the footer's
-// height.
-const TOAST_OFFSET = { left: "calc(var(--toast-left) + 12px)", bottom: "calc(var(--toast-bottom) + 2px)" };
-// Narrower than the library's default; the toasts behind the newest peek out by the small gap only.
-const TOAST_STYLE = { "--width": "300px" } as CSSProperties;
+// Inside the rail's padding, above its links (four rows, one of two lines in some languages).
+const TOAST_OFFSET = { left: 8, bottom: 190 };
+// As wide as the rail's items; the toasts behind the newest peek out by the small gap only.
+const TOAST_STYLE = { "--width": "calc(var(--rail-width) - 16px)" } as CSSProperties;
 
 export function App() {
   return (
