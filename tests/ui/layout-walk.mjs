@@ -147,7 +147,7 @@ test("sticker outline: presets and zoom steps drawn as chips, Copy inside the in
 test("white background: the size label inset from the stage's edge, the drag hint clear of the canvas", async () => {
   await openTool("ecommerce");
   const EC = WS("ecommerce");
-  await app.until(`return document.querySelector(${js(`${EC} .studio-hint`)})`, "the drag hint");
+  await app.until(`return document.querySelector(${js(`${EC} .studio-hint:not([hidden])`)})`, "the drag hint");
   const stage = await rectOf(`${EC} [data-testid="studio-stage"]`);
   const size = await rectOf(`${EC} [data-testid="studio-size"]`);
   assert.ok(size.left - stage.left >= 8, `the size label ${size.left - stage.left} px from the stage's edge`);
