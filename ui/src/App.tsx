@@ -1,7 +1,7 @@
 // The root: theme, the window-wide context-menu rule, tooltips, models, updates, the frame and
 // the one toast area.
 import * as Tooltip from "@radix-ui/react-tooltip";
-import { useEffect } from "react";
+import { useEffect, type CSSProperties } from "react";
 import { Toaster } from "sonner";
 import { ModelProvider } from "./models/ModelProvider";
 import { Frame } from "./shell/Frame";
@@ -25,15 +25,19 @@ function Root() {
           <Frame />
         </UpdateProvider>
       </ModelProvider>
-      {/* Top centre, just under the view headers: the corners hold the header actions and run
-          buttons, and the bottom the footer totals, run bars and the GIF timeline. */}
-      <Toaster position="top-center" offset={TOAST_OFFSET} theme={theme} icons={{ loading: <Spinner /> }} />
+      {/* In the rail, between its tools and its links at the bottom: the one place no workspace
+          puts a control. The top holds the headers' actions, the rails' first cards and the
+          editors' toolbars, the right the inspectors and their run buttons, the bottom the
+          totals a run leaves, the GIF timeline and the stitch strip. */}
+      <Toaster position="bottom-left" offset={TOAST_OFFSET} gap={4} style={TOAST_STYLE} theme={theme} icons={{ loading: <Spinner /> }} />
     </Tooltip.Provider>
   );
 }
 
-// The view header's height and a gap.
-const TOAST_OFFSET = 56;
+// Inside the rail's padding, above its links (four rows, one of two lines in some languages).
+const TOAST_OFFSET = { left: 8, bottom: 190 };
+// As wide as the rail's items; the toasts behind the newest peek out by the small gap only.
+const TOAST_STYLE = { "--width": "calc(var(--rail-width) - 16px)" } as CSSProperties;
 
 export function App() {
   return (

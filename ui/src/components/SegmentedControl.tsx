@@ -64,6 +64,7 @@ export function SegmentedControl<T extends string>({
             role="radio"
             aria-checked={selected}
             aria-label={option.label ? undefined : option.ariaLabel}
+            title={option.label}
             data-value={option.value}
             tabIndex={radioTabIndex(i, index, enabled)}
             className={clsx("segment", selected && "is-selected")}

@@ -19,8 +19,15 @@ export function Select<T extends string>({
 }) {
   return (
     <RadixSelect.Root value={value} onValueChange={(v) => onChange(v as T)} disabled={disabled}>
-      <RadixSelect.Trigger id={id} className="select-trigger" aria-label={ariaLabel}>
-        <RadixSelect.Value />
+      <RadixSelect.Trigger
+        id={id}
+        className="select-trigger"
+        aria-label={ariaLabel}
+        title={options.find((option) => option.value === value)?.label}
+      >
+        <span className="select-value">
+          <RadixSelect.Value />
+        </span>
         <RadixSelect.Icon className="select-icon">
           <ChevronDown size={14} />
         </RadixSelect.Icon>

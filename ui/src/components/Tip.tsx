@@ -13,7 +13,11 @@ import {
   type SyntheticEvent,
 } from "react";
 
-type Handlers = { onPointerEnter?: (event: SyntheticEvent) => void; onFocus?: (event: SyntheticEvent) => void };
+type Handlers = {
+  onPointerEnter?: (event: SyntheticEvent) => void;
+  onFocus?: (event: SyntheticEvent) => void;
+  "data-tip"?: string;
+};
 
 export function Tip({
   label,
@@ -41,6 +45,8 @@ export function Tip({
     (own?.matches(focusable) ? own : own?.querySelector<HTMLElement>(focusable))?.focus({ preventScroll: true });
   }, [armed]);
   if (disabled) return <>{children}</>;
+  // A plain-text tip is also on the element, where the window tests find the whole of a cut text.
+  const tip = typeof label === "string" ? label : undefined;
   if (!armed && isValidElement(children)) {
     const own = (children as ReactElement<Handlers>).props;
     const arm = (handler?: (event: SyntheticEvent) => void) => (event: SyntheticEvent) => {
@@ -48,11 +54,15 @@ export function Tip({
       refocus.current = event.type === "focus" || (event.currentTarget as Element).contains(document.activeElement);
       setArmed(true);
     };
-    return cloneElement(children as ReactElement<Handlers>, { onPointerEnter: arm(own.onPointerEnter), onFocus: arm(own.onFocus) });
+    return cloneElement(children as ReactElement<Handlers>, {
+      onPointerEnter: arm(own.onPointerEnter),
+      onFocus: arm(own.onFocus),
+      "data-tip": tip,
+    });
   }
   return (
     <Tooltip.Root>
-      <Tooltip.Trigger asChild ref={trigger}>
+      <Tooltip.Trigger asChild ref={trigger} data-tip={tip}>
         {children}
       </Tooltip.Trigger>
       <Tooltip.Portal>

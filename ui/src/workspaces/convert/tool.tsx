@@ -172,7 +172,9 @@ export const CONVERT_VIEW: BatchView<ConvertItem> = {
   SizeLine,
   CardMeta: ({ item }) => (
     <>
-      <span>{item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : "—"}</span>
+      <span title={item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : undefined}>
+        {item.width > 0 && item.height > 0 ? formatDimensions(item.width, item.height) : "—"}
+      </span>
       <FormatChange item={item} />
     </>
   ),

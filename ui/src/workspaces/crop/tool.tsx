@@ -82,11 +82,23 @@ export const CropParamsContext = createContext<BatchParams>(BATCH_DEFAULTS);
 
 const dims = (w: number | null, h: number | null) => `${w && w > 0 ? w : "—"} × ${h && h > 0 ? h : "—"}`;
 
-function OutputDims({ item }: { item: CropItem }) {
+function useOutputDims(item: CropItem): string {
   const params = useContext(CropParamsContext);
-  if (item.status === "done") return <>{dims(item.outputWidth, item.outputHeight)}</>;
+  if (item.status === "done") return dims(item.outputWidth, item.outputHeight);
   const predicted = predictSize(item.width, item.height, params);
-  return <>{predicted ? formatDimensions(predicted.width, predicted.height) : "—"}</>;
+  return predicted ? formatDimensions(predicted.width, predicted.height) : "—";
+}
+function OutputDims({ item }: { item: CropItem }) {
+  return <>{useOutputDims(item)}</>;
+}
+// On a narrow card the sizes may end in an ellipsis: the title holds them whole.
+function CardDims({ item }: { item: CropItem }) {
+  const text = `${dims(item.width, item.height)} → ${useOutputDims(item)}`;
+  return (
+    <span data-testid="card-dims" title={text}>
+      {text}
+    </span>
+  );
 }
 
 function Formats({ item }: { item: CropItem }) {
@@ -169,9 +181,7 @@ export const CROP_VIEW: BatchView<CropItem> = {
   SizeLine: ({ item, t }) => <SizeLine item={item} t={t} runningText="crop.status.running" errorText="crop.status.error" />,
   CardMeta: ({ item }) => (
     <>
-      <span data-testid="card-dims">
-        {dims(item.width, item.height)} → <OutputDims item={item} />
-      </span>
+      <CardDims item={item} />
       <Formats item={item} />
     </>
   ),

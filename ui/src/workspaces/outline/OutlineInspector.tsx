@@ -85,17 +85,19 @@ export function OutlineInspector(props: Props) {
       disabled={running}
       footer={
         <>
-          <button
-            type="button"
-            className="button is-wide"
-            disabled={!props.canCopy}
-            onClick={props.onCopy}
-            data-action="copy"
-            title={`${t("outline.action.copy")} (${shortcutLabel("C", platform, { names: keyNames(t) })})`}
-          >
-            {props.copying && <Spinner />}
-            {t("outline.action.copy")}
-          </button>
+          <div className="inspector-actions is-above">
+            <button
+              type="button"
+              className="button is-wide"
+              disabled={!props.canCopy}
+              onClick={props.onCopy}
+              data-action="copy"
+              title={`${t("outline.action.copy")} (${shortcutLabel("C", platform, { names: keyNames(t) })})`}
+            >
+              {props.copying && <Spinner />}
+              {t("outline.action.copy")}
+            </button>
+          </div>
           <RunFooter
             t={t}
             running={running}

@@ -283,7 +283,8 @@ function StickerStage({ item, t }: { item: OutlineItem; t: TranslateFn }) {
           onMouseUp={() => setComparing(false)}
           onMouseLeave={() => setComparing(false)}
         >
-          \ {t("outline.stage.compareOriginal")}
+          <kbd className="chip-key">\</kbd>
+          {t("outline.stage.compareOriginal")}
         </button>
       </div>
       {transparent && (
@@ -302,17 +303,18 @@ function StickerStage({ item, t }: { item: OutlineItem; t: TranslateFn }) {
         </div>
       )}
       <div className="outline-stage-zoom">
-        <button type="button" onClick={() => setZoom("fit")}>
+        <button type="button" className="chip" onClick={() => setZoom("fit")}>
           {t("outline.zoom.fit")}
         </button>
-        <button type="button" onClick={() => setZoom(1)}>
+        <button type="button" className="chip" onClick={() => setZoom(1)}>
           1×
         </button>
-        <button type="button" onClick={() => setZoom(2)}>
+        <button type="button" className="chip" onClick={() => setZoom(2)}>
           2×
         </button>
         <button
           type="button"
+          className="chip"
           aria-label={t("outline.zoom.out")}
           title={t("outline.zoom.out")}
           onClick={() => setZoom(clampZoom(scale / 1.25))}
@@ -321,6 +323,7 @@ function StickerStage({ item, t }: { item: OutlineItem; t: TranslateFn }) {
         </button>
         <button
           type="button"
+          className="chip"
           aria-label={t("outline.zoom.in")}
           title={t("outline.zoom.in")}
           onClick={() => setZoom(clampZoom(scale * 1.25))}

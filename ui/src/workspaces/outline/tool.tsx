@@ -120,7 +120,7 @@ function OutlineSizeLine({ item, t }: { item: OutlineItem; t: TranslateFn }) {
             ? `${pixels}${done(item) && item.elapsedMs !== null ? ` · ${formatElapsed(item.elapsedMs)}` : ""}`
             : formatBytes(item.sizeBytes);
   return (
-    <span className={`size-line${item.status === "error" ? " is-error" : ""}`} data-testid="size-line">
+    <span className={`size-line${item.status === "error" ? " is-error" : ""}`} data-testid="size-line" title={text}>
       {text}
     </span>
   );

@@ -203,5 +203,5 @@ export const ROTATE_VIEW: BatchView<RotateItem> = {
   thumbFallback: (item) => <span className="thumb-fallback">{formatLabel(item.format)}</span>,
   menuFiles: rotateMenuFiles,
   minColumn: 196,
-  extrasHeight: 30,
+  extrasHeight: 36, // the buttons' row: 4 px above 30-pixel buttons, and the 2-pixel gap
 };

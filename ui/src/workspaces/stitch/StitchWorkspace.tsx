@@ -17,6 +17,11 @@ import { useStitch, type StitchModel } from "./state";
 
 function Header({ model, t }: { model: StitchModel; t: TranslateFn }) {
   const busy = model.busy !== null;
+  const summary = t("stitch.header.summary", {
+    count: model.items.length,
+    width: model.layout.canvasWidth,
+    height: model.layout.canvasHeight,
+  });
   return (
     <header className="view-header">
       <Columns3 size={16} className="view-header-icon" />
@@ -35,8 +40,8 @@ function Header({ model, t }: { model: StitchModel; t: TranslateFn }) {
       />
       {model.loading && <Spinner className="view-header-spinner" />}
       {model.items.length > 0 && (
-        <span className="view-header-meta" data-testid="stitch-summary">
-          {t("stitch.header.summary", { count: model.items.length, width: model.layout.canvasWidth, height: model.layout.canvasHeight })}
+        <span className="view-header-meta is-one-line" data-testid="stitch-summary">
+          {summary}
         </span>
       )}
       <div className="view-header-actions">

@@ -78,8 +78,9 @@ export function UpscaleInspector({
           <FieldRow
             label={t("upscale.panel.previewDims")}
             value={
-              <span className="is-mono" data-testid="upscale-preview-dims">
-                {formatDimensions(selected.width, selected.height)} → {formatDimensions(expected.width, expected.height)}
+              <span className="is-mono dims-change" data-testid="upscale-preview-dims">
+                <span>{formatDimensions(selected.width, selected.height)}</span> →{" "}
+                <span>{formatDimensions(expected.width, expected.height)}</span>
               </span>
             }
           />

@@ -244,6 +244,11 @@ function StudioStage({
         )}
         <StageOverlay item={item} t={t} modelReady={modelReady} onRetry={onRetry} onDownload={onDownload} />
       </div>
+      {/* Below the stage, where it never covers the canvas or its border; its row kept while
+          hidden, so the stage's size (and the product's place) does not change with it. */}
+      <p className="studio-hint" hidden={!((!desktop || modelReady) && item.prepareStatus === "ready")}>
+        {t("whiteBg.stage.dragHint")}
+      </p>
       <footer className="studio-foot">
         <span className="is-mono" data-testid="studio-size">
           {canvasSize.width} × {canvasSize.height} · {formatPercent(ratio * 100)}
@@ -335,6 +340,5 @@ function StageOverlay({
         </button>
       </div>
     );
-  if (item.prepareStatus === "ready") return <p className="studio-hint">{t("whiteBg.stage.dragHint")}</p>;
   return null;
 }

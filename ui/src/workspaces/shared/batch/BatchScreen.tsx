@@ -137,7 +137,7 @@ export function BatchScreen<I extends AnyItem, P extends object>(props: BatchScr
         <Icon size={16} className="view-header-icon" />
         <h1 className="view-header-title">{t(texts.title)}</h1>
         {props.headerExtra}
-        <span className="view-header-meta" data-testid="list-count">
+        <span className="view-header-meta is-one-line" data-testid="list-count">
           {props.headerMeta ?? t(texts.count, { count: items.length })}
           {model.loading && <Spinner className="view-header-spinner" />}
           {props.headerMeta === undefined &&
