@@ -107,7 +107,8 @@ test("the pipeline names the face-mosaic step and its settings as the face-mosai
   assert.ok((await labels()).includes("Pixelgröße"), js(await labels()));
   assert.ok(!(await labels()).includes("Stärke"));
   await app.click(`#pipeline-mosaic-style .segment[data-value="blur"]`);
-  assert.equal(await app.text(`#pipeline-mosaic-style .segment[data-value="blur"]`), "Weichzeichnen");
+  // The label itself: a narrow inspector may cut it to an ellipsis, with the whole word in its title.
+  assert.equal(await app.eval(`return document.querySelector('#pipeline-mosaic-style .segment[data-value="blur"]').textContent`), "Weichzeichnen");
   assert.ok((await labels()).includes("Unschärfe"), js(await labels()));
   assert.deepEqual(await englishNumbers("pipeline").then((t) => t.filter((s) => !/^\w+ · \d+%$/.test(s))), []);
 });
