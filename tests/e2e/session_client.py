@@ -37,6 +37,27 @@ class Session:
         self.proc.stdin.flush()
         return self._answers(ids)
 
+    def interrupt(self, cmd, args, when, *calls):
+        """Sends `cmd`; at the first event whose payload `when` accepts, sends every (cmd, args) of
+        `calls` (a cancel, a second batch). Answers all of them in the order sent, None for a call
+        never sent because no event was accepted."""
+        ids, pending, answers = [self._send(cmd, args)], list(calls), {}
+        self.proc.stdin.flush()
+        while len(answers) < len(ids):
+            line = json.loads(self.proc.stdout.readline())
+            if "id" in line:
+                answers[line["id"]] = line
+                continue
+            self.events.append(line)
+            if pending and when(line.get("payload", {})):
+                ids += [self._send(c, a) for c, a in pending]
+                pending = []
+                self.proc.stdin.flush()
+        return [answers[i] for i in ids] + [None] * len(pending)
+
+    def payloads(self, event):
+        return [line["payload"] for line in self.events if line.get("event") == event]
+
     def ok(self, cmd, args=None):
         answer = self.call(cmd, args)
         assert "ok" in answer, answer
@@ -47,6 +68,6 @@ class Session:
         assert "error" in answer, answer
         return answer["error"]
 
-    def close(self):
+    def close(self, timeout=60):
         self.proc.stdin.close()
-        self.proc.wait(timeout=60)
+        self.proc.wait(timeout=timeout)

@@ -158,28 +158,17 @@ def test_clearing_previews(invoke, tmp_path):
 def test_cancel_and_a_second_batch_while_one_runs(invoke, tmp_path):
     big = opaque(tmp_path / "big.png", size=(2400, 2000))
     requests = [{"input": big, "output": str(tmp_path / f"o{i}.png"), "config": {"autoCutout": False}} for i in range(4)]
-    proc = invoke.session()
-    send = lambda i, cmd, args: (proc.stdin.write(json.dumps({"id": i, "cmd": cmd, "args": args}) + "\n"),
-                                 proc.stdin.flush())
-    send(1, "outline_images", {"requests": requests})
-    lines = []
-    while True:
-        lines.append(json.loads(proc.stdout.readline()))
-        p = lines[-1].get("payload", {})
-        if p.get("index") == 1 and p.get("phase") == "running":
-            break
-    send(2, "outline_images", {"requests": requests[:1]})
-    send(3, "cancel_outline", {})
-    proc.stdin.close()
-    lines += [json.loads(l) for l in proc.stdout.read().splitlines()]
-    proc.wait(timeout=120)
-    answers = {l["id"]: l for l in lines if "id" in l}
-    assert answers[2] == {"id": 2, "error": "A subject outline batch is already running"}
-    assert answers[3]["ok"] is True
-    items = answers[1]["ok"]
+    s = Session(invoke)
+    second_runs = lambda e: e.get("index") == 1 and e.get("phase") == "running"
+    run, second, cancel = s.interrupt("outline_images", {"requests": requests}, second_runs,
+                                      ("outline_images", {"requests": requests[:1]}), ("cancel_outline", {}))
+    s.close(timeout=120)
+    assert second == {"id": 2, "error": "A subject outline batch is already running"}
+    assert cancel["ok"] is True
+    items = run["ok"]
     assert items[0]["outcome"] is not None
     assert [i["cancelled"] for i in items[2:]] == [True, True]
     assert all(i["error"] is None for i in items[1:])
-    phases = [(l["payload"]["index"], l["payload"]["phase"]) for l in lines if l.get("event") == EVENT]
+    phases = [(e["index"], e["phase"]) for e in s.payloads(EVENT)]
     assert phases[-2:] == [(2, "cancelled"), (3, "cancelled")]
     assert not (tmp_path / "o2.png").exists() and not (tmp_path / "o3.png").exists()

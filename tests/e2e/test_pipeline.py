@@ -7,6 +7,7 @@ import sys
 from PIL import Image
 
 from fixture_models import install_fixture_model
+from session_client import Session
 
 sys.path.insert(0, str(pathlib.Path(__file__).resolve().parents[2] / "bench"))
 from faces import ASTRONAUT  # noqa: E402
@@ -154,25 +155,13 @@ def test_cancel_inside_the_upscale_step_cancels_the_file_and_the_rest(invoke, en
         Image.new("RGB", (2000, 1600), (10, 20, 30)).save(path)
     request = {"inputs": [str(p) for p in inputs], "steps": [{"type": "upscale", "id": "u", "scale": "2x"}],
                "output": {"format": "png"}}
-    p = invoke.session()
-    p.stdin.write(json.dumps({"id": 1, "cmd": "pipeline_run", "args": {"request": request}}) + "\n")
-    p.stdin.flush()
-    events, answers = [], {}
-    while 1 not in answers:
-        line = json.loads(p.stdout.readline())
-        if line.get("event") == EVENT:
-            e = line["payload"]
-            events.append(e)
-            if e["index"] == 0 and e["stepType"] == "upscale" and 0 < (e["stepPercent"] or 0) < 100 and 2 not in answers:
-                answers[2] = None
-                p.stdin.write(json.dumps({"id": 2, "cmd": "cancel_pipeline", "args": {}}) + "\n")
-                p.stdin.flush()
-        elif "id" in line:
-            answers[line["id"]] = line
-    p.stdin.close()
-    p.wait(timeout=60)
-    assert answers[2] == {"id": 2, "ok": True}
-    items = answers[1]["ok"]
+    s = Session(invoke)
+    between_tiles = lambda e: e.get("index") == 0 and e.get("stepType") == "upscale" and 0 < (e.get("stepPercent") or 0) < 100
+    run, cancel = s.interrupt("pipeline_run", {"request": request}, between_tiles, ("cancel_pipeline", {}))
+    s.close()
+    events = s.payloads(EVENT)
+    assert cancel == {"id": 2, "ok": True}
+    items = run["ok"]
     assert [(i["index"], i["outcome"], i["error"], i["cancelled"]) for i in items] == \
         [(0, None, None, True), (1, None, None, True), (2, None, None, True)]
     finals = [(e["index"], e["status"], e["error"]) for e in events if e["status"] != "running"]

@@ -6,6 +6,7 @@ import json
 from PIL import Image
 
 from fixture_models import install_fixture_model
+from session_client import Session
 
 MODEL_FILE = "4x-nomoswebphoto-realplksr-fp16.onnx"
 EVENT = "velmora://upscale-progress"
@@ -121,27 +122,14 @@ def test_cancel_mid_batch(invoke, env, tmp_path):
     first = sticker(tmp_path / "small.png", (20, 20))
     requests = [{"input": first, "output": str(tmp_path / "small4.png"), "scale": "4x", "format": "png"}]
     requests += [{"input": big, "output": str(tmp_path / f"b{i}.png"), "scale": "2x", "format": "png"} for i in range(2)]
-    p = invoke.session()
-    p.stdin.write(json.dumps({"id": 1, "cmd": "upscale_images", "args": {"requests": requests}}) + "\n")
-    p.stdin.flush()
-    seen, answer = [], None
-    while answer is None:
-        line = json.loads(p.stdout.readline())
-        if line.get("event") == EVENT:
-            e = line["payload"]
-            seen.append(e)
-            if e["index"] == 1 and e["tileCurrent"] == 1:
-                p.stdin.write(json.dumps({"id": 2, "cmd": "upscale_images", "args": {"requests": requests[:1]}}) + "\n")
-                p.stdin.write(json.dumps({"id": 3, "cmd": "cancel_upscale", "args": {}}) + "\n")
-                p.stdin.flush()
-        elif line.get("id") == 2:
-            assert line == {"id": 2, "error": "An upscale batch is already running"}
-        elif line.get("id") == 3:
-            assert line == {"id": 3, "ok": True}
-        elif line.get("id") == 1:
-            answer = line["ok"]
-    p.stdin.close()
-    p.wait(timeout=30)
+    s = Session(invoke)
+    first_tile = lambda e: e.get("index") == 1 and e.get("tileCurrent") == 1
+    run, second, cancel = s.interrupt("upscale_images", {"requests": requests}, first_tile,
+                                      ("upscale_images", {"requests": requests[:1]}), ("cancel_upscale", {}))
+    s.close(timeout=30)
+    seen, answer = s.payloads(EVENT), run["ok"]
+    assert second == {"id": 2, "error": "An upscale batch is already running"}
+    assert cancel == {"id": 3, "ok": True}
     assert answer[0]["outcome"] is not None
     assert [(i["index"], i["cancelled"], i["error"]) for i in answer[1:]] == [(1, True, None), (2, True, None)]
     assert [e["phase"] for e in seen if e["index"] == 2] == ["cancelled"]

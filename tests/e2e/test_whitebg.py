@@ -8,6 +8,7 @@ import pytest
 from PIL import Image
 
 from fixture_models import install_fixture_model
+from session_client import Session
 
 EVENT = "velmora://white-bg-progress"
 RED = (200, 30, 30, 255)
@@ -165,23 +166,13 @@ def test_cancel_mid_batch_reports_the_running_file_and_the_rest_as_cancelled(inv
     src = sticker(tmp_path / "big.png", size=(3000, 2000), box=(400, 500, 2600, 1500))
     requests = [{"input": src, "output": str(tmp_path / f"o{i}.png"), "autoCutout": False, "format": "png",
                  "canvasPreset": "square2000", "shadowMode": "flatLay"} for i in range(4)]
-    p = invoke.session()
-    p.stdin.write(json.dumps({"id": 1, "cmd": "white_bg_images", "args": {"requests": requests}}) + "\n")
-    p.stdin.flush()
-    events, answers = [], {}
-    while 1 not in answers:
-        line = json.loads(p.stdout.readline())
-        if line.get("event") == EVENT:
-            events.append(line["payload"])
-            if (line["payload"]["index"], line["payload"]["phase"]) == (1, "running"):
-                p.stdin.write(json.dumps({"id": 2, "cmd": "cancel_white_bg", "args": {}}) + "\n")
-                p.stdin.flush()
-        elif "id" in line:
-            answers[line["id"]] = line
-    p.stdin.close()
-    p.wait(timeout=60)
-    assert answers[2] == {"id": 2, "ok": True}
-    items = answers[1]["ok"]
+    s = Session(invoke)
+    second_runs = lambda e: (e.get("index"), e.get("phase")) == (1, "running")
+    run, cancel = s.interrupt("white_bg_images", {"requests": requests}, second_runs, ("cancel_white_bg", {}))
+    s.close()
+    events = s.payloads(EVENT)
+    assert cancel == {"id": 2, "ok": True}
+    items = run["ok"]
     assert items[0]["outcome"] is not None
     # A cancelled file is no failure: no error text, whichever check inside the file saw the flag.
     assert all(i["error"] is None for i in items[1:])
