@@ -59,14 +59,24 @@ const std::vector<Anchor>& anchors(FaceModel model) {
   return model == FaceModel::Short128 ? short_range : full_range;
 }
 
-std::vector<float> detector_input(const imaging::RgbaImage& patch, std::uint32_t side) {
-  std::vector<float> out(std::size_t{side} * side * 3, 0.0f);
+std::vector<float> detector_input(const imaging::RgbaImage& patch, std::uint32_t side, InputLayout layout) {
+  const std::size_t plane = std::size_t{side} * side;
+  std::vector<float> out(plane * 3, 0.0f);
   const std::uint32_t w = std::min(patch.width, side), h = std::min(patch.height, side);
   for (std::uint32_t y = 0; y < h; ++y) {
     const std::uint8_t* s = patch.pixels.data() + std::size_t{y} * patch.stride();
-    float* d = out.data() + std::size_t{y} * side * 3;
-    for (std::uint32_t x = 0; x < w; ++x, s += 4, d += 3)
-      for (int c = 0; c < 3; ++c) d[c] = s[c] / 127.5f - 1.0f;
+    const std::size_t row = std::size_t{y} * side;
+    if (layout == InputLayout::Interleaved) {
+      float* d = out.data() + row * 3;
+      for (std::uint32_t x = 0; x < w; ++x, s += 4, d += 3)
+        for (int c = 0; c < 3; ++c) d[c] = s[c] / 127.5f - 1.0f;
+    } else {
+      float* r = out.data() + row;
+      float* g = r + plane;
+      float* b = g + plane;
+      for (std::uint32_t x = 0; x < w; ++x, s += 4)
+        r[x] = s[0] / 127.5f - 1.0f, g[x] = s[1] / 127.5f - 1.0f, b[x] = s[2] / 127.5f - 1.0f;
+    }
   }
   return out;
 }
@@ -111,8 +121,11 @@ std::vector<RawCandidate> decode_candidates(FaceModel model, std::span<const flo
 Result<std::vector<RawCandidate>> detect_in_patch(DetectorSessions& sessions, FaceModel model,
                                                   const imaging::RgbaImage& patch, const PatchPlacement& place) {
   const std::uint32_t side = model_side(model);
-  auto input = detector_input(patch, side);
-  const std::array<std::int64_t, 4> shape = {1, side, side, 3};
+  const InputLayout layout = input_layout(model);
+  auto input = detector_input(patch, side, layout);
+  const std::array<std::int64_t, 4> shape = layout == InputLayout::Planar
+                                                ? std::array<std::int64_t, 4>{1, 3, side, side}
+                                                : std::array<std::int64_t, 4>{1, side, side, 3};
   auto tensor = models::float_tensor(input, shape);
   if (!tensor) return fail("cannot create BlazeFace input tensor: {}", tensor.error());
   auto& session = model == FaceModel::Short128 ? sessions.short_range : sessions.full_range;

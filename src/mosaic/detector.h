@@ -50,9 +50,14 @@ struct DetectorSessions {
 };
 Result<DetectorSessions> build_detector_sessions();
 
-// The [1, side, side, 3] input: the opaque patch at the top-left, channels mapped to -1..1, the
-// rest 0.
-std::vector<float> detector_input(const imaging::RgbaImage& patch, std::uint32_t side);
+// The model's input: the opaque patch at the top-left, channels mapped to -1..1, the rest 0. The
+// short-range graph takes it as exported, [1, side, side, 3]; the full-range graph is embedded
+// rewritten for planes, [1, 3, side, side], which lets the runtime keep its blocked layout.
+enum class InputLayout { Interleaved, Planar };
+inline constexpr InputLayout input_layout(FaceModel m) {
+  return m == FaceModel::Short128 ? InputLayout::Interleaved : InputLayout::Planar;
+}
+std::vector<float> detector_input(const imaging::RgbaImage& patch, std::uint32_t side, InputLayout layout);
 
 // Anchor centres in input pixels, in the models' output order (16 × 16 grid first).
 struct Anchor {
