@@ -15,6 +15,7 @@ namespace {
 
 // Four channels in one SSE register; GCC's vector extension keeps the inner loops portable.
 typedef float v4f __attribute__((vector_size(16)));
+typedef std::int32_t v4i __attribute__((vector_size(16)));
 
 double sinc(double x) {
   if (x == 0.0) return 1.0;
@@ -200,8 +201,15 @@ struct RowResampler::Plan {
       return;
     }
     const float top = alpha == AlphaMode::Straight ? 255.0f : a;
-    const float m = alpha == AlphaMode::Straight ? 255.0f / a : 1.0f;
-    for (int c = 0; c < 3; ++c) o[c] = static_cast<std::uint8_t>(std::clamp(acc[c] * m, 0.0f, top) + 0.5f);
+    // An opaque pixel skips the division: 255 / 255 is exactly 1.
+    const float m = alpha == AlphaMode::Straight && a != 255.0f ? 255.0f / a : 1.0f;
+    // The three channels at once, clamped as std::clamp does and truncated as a cast does.
+    const v4f lo = {0, 0, 0, 0}, hi = {top, top, top, top};
+    v4f c = acc * m;
+    c = c < lo ? lo : c;
+    c = hi < c ? hi : c;
+    const v4i q = __builtin_convertvector(c + 0.5f, v4i);
+    for (int k = 0; k < 3; ++k) o[k] = static_cast<std::uint8_t>(q[k]);
     o[3] = static_cast<std::uint8_t>(a + 0.5f);
   }
 
