@@ -13,7 +13,10 @@ namespace velmora::mosaic {
 namespace {
 
 // The full-range model finds faces from about this many of its pixels up to most of its input.
-constexpr double kModelFaceMin = 20;
+// Drawing the smallest faces larger only blurs them: on pasted-face photos, 17 found as many as
+// 20 did (more on one set, with fewer false faces) for 28 % fewer windows at the finest scale;
+// 16 and below began to miss faces of 12 to 14 pixels.
+constexpr double kModelFaceMin = 17;
 constexpr double kTileOverlap = 0.25;
 
 std::uint32_t at_least_one(double v) {
@@ -57,7 +60,7 @@ imaging::RgbaImage opaque_copy(const imaging::RgbaImage& image) {
 }
 
 // True when no 8 × 8 block of the patch spans kFlatRange levels in any channel. A face, even one
-// of the finest scale's 20 model pixels, has eyes and a mouth darker than its skin inside some
+// of the finest scale's 17 model pixels, has eyes and a mouth darker than its skin inside some
 // block; noise only makes a patch less flat, so it never hides one.
 constexpr int kFlatRange = 10;
 bool flat_patch(const imaging::RgbaImage& patch) {

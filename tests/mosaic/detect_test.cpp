@@ -60,8 +60,8 @@ TEST(FaceCandidates, RegionsKeepFacesFromTheThreshold) {
 }
 
 // Every face from the smallest the pyramid promises to the whole picture, wherever it lies, has a
-// scale at which the model sees it at a size it finds and whole inside one window, clear of the
-// window's inner edges (where a box counts as cut off).
+// scale at which the model sees it at a size it finds (17 of its pixels or more) and whole inside
+// one window, clear of the window's inner edges (where a box counts as cut off).
 TEST(FacePyramid, CoversEveryFaceSizeAndPlaceFromTwelvePixelsToTheWholeImage) {
   // 2400 × 1600 and 3000 × 2000 halve down to a scale just above the finest, which goes.
   const std::vector<std::pair<std::uint32_t, std::uint32_t>> sizes = {{640, 480},   {4000, 3000}, {2400, 1600},
@@ -84,7 +84,7 @@ TEST(FacePyramid, CoversEveryFaceSizeAndPlaceFromTwelvePixelsToTheWholeImage) {
             const bool top = !place.inner_top || (y - b.top) * scale >= 1;
             const bool right = !place.inner_right || (b.left + b.width - x - face) * scale >= 1;
             const bool bottom = !place.inner_bottom || (b.top + b.height - y - face) * scale >= 1;
-            return model >= 18 && (win.largest == 0 || model <= win.largest) && x >= b.left && y >= b.top && left &&
+            return model >= 16.99 && (win.largest == 0 || model <= win.largest) && x >= b.left && y >= b.top && left &&
                    top && right && bottom;
           });
           EXPECT_TRUE(seen) << w << "x" << h << (high_recall ? " high recall" : "") << " face " << face << " at " << x
