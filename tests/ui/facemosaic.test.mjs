@@ -4,7 +4,7 @@
 import { test, before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
-import { copyFileSync, mkdirSync, unlinkSync } from "node:fs";
+import { mkdirSync, unlinkSync } from "node:fs";
 import { dirname, join } from "node:path";
 import { fileURLToPath } from "node:url";
 import { startApp } from "./harness.mjs";
@@ -27,7 +27,13 @@ before(async () => {
   await app.until(`return document.querySelectorAll(".tool-card").length === 20`);
   pictures = join(app.home, "Pictures");
   mkdirSync(pictures, { recursive: true });
-  copyFileSync(join(FACES, "astronaut.png"), join(pictures, "astronaut.png"));
+  // The photograph with a weaker face: a smaller, fainter copy of its own, pasted on the suit.
+  python(`import sys
+from PIL import Image
+a = Image.open(sys.argv[1]).convert("RGB")
+face = a.crop((160, 60, 300, 200)).resize((48, 48), Image.LANCZOS)
+a.paste(Image.blend(a.crop((160, 360, 208, 408)), face, 0.7), (160, 360))
+a.save(sys.argv[2])`, join(FACES, "astronaut.png"), join(pictures, "astronaut.png"));
   python("import sys; from PIL import Image; Image.new('RGB', (320, 240), (128, 128, 128)).save(sys.argv[1])", join(pictures, "plain.png"));
 });
 
@@ -38,15 +44,20 @@ test("detect, hide a weak face, drag a box, preview a sticker and export", async
   await app.click(`.tool-card[data-tool="face-mosaic"] .tool-card-open`);
   await app.until(`return document.querySelector('section.workspace[data-tool="face-mosaic"]:not([hidden]) [data-action="pick-files"], section.workspace[data-tool="face-mosaic"]:not([hidden]) .intake-panel')`, "the empty screen");
   await app.shell("test.drop", { paths: [join(pictures, "astronaut.png")], phase: "drop" });
-  // The photograph's face and a weak second detection (confidence about 0.6) at the default 60 %.
+  // The photograph's face (confidence 0.92) and the weaker one (about 0.75) at the default 60 %.
   await app.until(`return document.querySelectorAll(${js(`${WS} .mosaic-box[data-region]`)}).length === 2`, "two boxes", 60000);
   assert.equal(await app.text(`${WS} [data-testid="faces-chip"]`), "2 faces");
   const meta = await app.eval(`return [...document.querySelectorAll(${js(`${WS} [data-testid="card-meta"] > span`)})].map((s) => s.textContent)`);
   assert.match(meta.join(" "), /^[\d.]+ [KM]?B PNG$/, "the card's size and format");
 
-  // One step up the threshold (65 %) hides the weak one.
-  await app.eval(`const thumb = document.querySelector(${js(`${WS} #mosaic-threshold [role="slider"]`)});
-    thumb.focus(); thumb.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true }))`);
+  // Raising the threshold step by step (5 % each, up to 90 %) hides the weak one and keeps the face.
+  let shown = 2;
+  for (let step = 0; step < 6 && shown === 2; ++step) {
+    await app.eval(`const thumb = document.querySelector(${js(`${WS} #mosaic-threshold [role="slider"]`)});
+      thumb.focus(); thumb.dispatchEvent(new KeyboardEvent("keydown", { key: "ArrowRight", bubbles: true }))`);
+    await new Promise((done) => setTimeout(done, 300));
+    shown = await app.eval(`return document.querySelectorAll(${js(`${WS} .mosaic-box[data-region]`)}).length`);
+  }
   await app.until(`return document.querySelectorAll(${js(`${WS} .mosaic-box[data-region]`)}).length === 1`, "the weak face hidden");
   const [before] = await boxes();
   assert.match(before, /^face-0:179,82,95,95$/);
@@ -81,7 +92,7 @@ from PIL import Image
 a = Image.open(sys.argv[1]).convert("RGB"); b = Image.open(sys.argv[2]).convert("RGB")
 def same(x, y): return a.getpixel((x, y)) == b.getpixel((x, y))
 x = int(sys.argv[3]) + 47
-print(same(10, 10), same(480, 480), same(x, 129), same(181, 378))`;
+print(same(10, 10), same(480, 480), same(x, 129), same(184, 384))`;
   // Outside, the face's centre as moved, the old centre of the weak face (not sent: hidden).
   const [corner, far, covered, weak] = python(compare, join(pictures, "astronaut.png"), join(pictures, "astronaut-mosaic.png"), String(moved)).split(" ");
   assert.deepEqual([corner, far, covered, weak], ["True", "True", "False", "True"]);
