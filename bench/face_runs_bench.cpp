@@ -36,7 +36,7 @@ std::string load_average() {
 double per_run_ms(models::InferenceSession& session, int runs, int parallel) {
   std::vector<float> input(256 * 256 * 3);
   for (std::size_t i = 0; i < input.size(); ++i) input[i] = float(int(i * 2654435761u % 255)) / 127.5f - 1;
-  const std::int64_t shape[] = {1, 3, 256, 256};  // the embedded full-range graph takes planes
+  const auto shape = mosaic::input_shape(256, mosaic::input_layout(mosaic::FaceModel::Full256));
   std::atomic<bool> failed = false;
   const auto start = std::chrono::steady_clock::now();
   std::vector<std::thread> threads;

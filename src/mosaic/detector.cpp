@@ -123,9 +123,7 @@ Result<std::vector<RawCandidate>> detect_in_patch(DetectorSessions& sessions, Fa
   const std::uint32_t side = model_side(model);
   const InputLayout layout = input_layout(model);
   auto input = detector_input(patch, side, layout);
-  const std::array<std::int64_t, 4> shape = layout == InputLayout::Planar
-                                                ? std::array<std::int64_t, 4>{1, 3, side, side}
-                                                : std::array<std::int64_t, 4>{1, side, side, 3};
+  const auto shape = input_shape(side, layout);
   auto tensor = models::float_tensor(input, shape);
   if (!tensor) return fail("cannot create BlazeFace input tensor: {}", tensor.error());
   auto& session = model == FaceModel::Short128 ? sessions.short_range : sessions.full_range;

@@ -7,6 +7,7 @@
 // centre. One patch of at most the model's side goes in at its top-left corner; the decoded
 // candidates come back in the coordinates of the full image the patch was cut from.
 
+#include <array>
 #include <cstdint>
 #include <optional>
 #include <span>
@@ -58,6 +59,10 @@ inline constexpr InputLayout input_layout(FaceModel m) {
   return m == FaceModel::Short128 ? InputLayout::Interleaved : InputLayout::Planar;
 }
 std::vector<float> detector_input(const imaging::RgbaImage& patch, std::uint32_t side, InputLayout layout);
+inline constexpr std::array<std::int64_t, 4> input_shape(std::uint32_t side, InputLayout layout) {
+  if (layout == InputLayout::Planar) return {1, 3, side, side};
+  return {1, side, side, 3};
+}
 
 // Anchor centres in input pixels, in the models' output order (16 × 16 grid first).
 struct Anchor {

@@ -36,8 +36,7 @@ imaging::RgbaImage busy_patch(std::uint32_t w, std::uint32_t h) {
 std::array<std::vector<float>, 4> run_raw(models::InferenceSession& session, const imaging::RgbaImage& patch,
                                           InputLayout layout) {
   auto input = detector_input(patch, 256, layout);
-  const std::array<std::int64_t, 4> shape =
-      layout == InputLayout::Planar ? std::array<std::int64_t, 4>{1, 3, 256, 256} : std::array<std::int64_t, 4>{1, 256, 256, 3};
+  const auto shape = input_shape(256, layout);
   auto tensor = models::float_tensor(input, shape);
   EXPECT_TRUE(tensor.has_value());
   const models::NamedInput inputs[] = {{"input:0", &*tensor}};
