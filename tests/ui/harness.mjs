@@ -34,14 +34,19 @@ export function freePort() {
   });
 }
 
+// A probe that throws is asked again; when time runs out, the last refusal is part of the message
+// (a page that went blank under the test says so there, not only "timed out").
 async function waitFor(what, probe, timeoutMs = 20000) {
   const end = Date.now() + timeoutMs;
   for (;;) {
+    let refused;
     try {
       const value = await probe();
       if (value) return value;
-    } catch {}
-    if (Date.now() > end) throw new Error(`timed out waiting for ${what}`);
+    } catch (error) {
+      refused = error;
+    }
+    if (Date.now() > end) throw new Error(`timed out waiting for ${what}${refused ? `: ${refused.message}` : ""}`);
     await sleep(50);
   }
 }

@@ -3,7 +3,10 @@
 // squeezed below its content, no control under a toast. The rail and home read each tool's
 // name whole. Screenshots of the newest workspaces in English and German go to
 // build/ui-screenshots. LAYOUT_TOOLS picks workspaces (a comma-separated list) for a quick run.
-import { test, before, after } from "node:test";
+// walkLayouts sets up the window and returns the tests as [name, body]: each file registers them
+// itself, so a failure's location names that file (the test command runs a file whose page was
+// lost again by that name).
+import { before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
 import { copyFileSync, mkdirSync, writeFileSync } from "node:fs";
@@ -31,6 +34,7 @@ let app;
 const photos = [];
 
 export function walkLayouts(LANGUAGES, { details = false } = {}) {
+const tests = [];
 before(async () => {
   execFileSync("bash", [join(FACES, "../fetch.sh"), FACES]);
   app = await startApp({ prepare: (home) => { for (const [file, as] of MODELS) installFixtureModel(home, file, as); } });
@@ -78,7 +82,7 @@ async function openTool(tool) {
 const FRESH = `[...document.querySelectorAll("[data-sonner-toast]:not([data-seen])")].length > 0`;
 const dismissToasts = () => app.eval(`document.querySelectorAll("[data-sonner-toast]").forEach((t) => t.dataset.seen = "1")`);
 
-test(`every workspace with a long list keeps its texts, controls and cards whole in ${LANGUAGES.join(", ")}`, async () => {
+tests.push([`every workspace with a long list keeps its texts, controls and cards whole in ${LANGUAGES.join(", ")}`, async () => {
   const underToasts = [];
   for (const tool of TOOLS) {
     await openTool(tool);
@@ -119,14 +123,14 @@ test(`every workspace with a long list keeps its texts, controls and cards whole
   }
   await chooseLanguage("en");
   assert.deepEqual({ problems, underToasts }, { problems: [], underToasts: [] });
-});
+}]);
 
 const rectOf = (css) => app.eval(`const r = document.querySelector(${js(css)})?.getBoundingClientRect();
   return r && { left: r.left, right: r.right, top: r.top, bottom: r.bottom }`);
 
-if (!details) return;
+if (!details) return tests;
 
-test("sticker outline: presets and zoom steps drawn as chips, Copy inside the inspector's bar, the compare key drawn as a key", async () => {
+tests.push(["sticker outline: presets and zoom steps drawn as chips, Copy inside the inspector's bar, the compare key drawn as a key", async () => {
   await openTool("outline");
   const OL = WS("outline");
   const plain = await app.eval(`return [...document.querySelectorAll(${js(`${OL} .outline-presets button, ${OL} .outline-stage-zoom button, ${OL} [data-testid="outline-caption"] button`)})]
@@ -142,9 +146,9 @@ test("sticker outline: presets and zoom steps drawn as chips, Copy inside the in
   const chip = await app.eval(`const b = document.querySelector(${js(`${OL} [data-testid="outline-caption"] button`)});
     return [b.querySelector("kbd")?.textContent, b.title]`);
   assert.deepEqual(chip, ["\\", "Hold \\ to compare with the original"]);
-});
+}]);
 
-test("white background: the size label inset from the stage's edge, the drag hint clear of the canvas", async () => {
+tests.push(["white background: the size label inset from the stage's edge, the drag hint clear of the canvas", async () => {
   await openTool("ecommerce");
   const EC = WS("ecommerce");
   await app.until(`return document.querySelector(${js(`${EC} .studio-hint:not([hidden])`)})`, "the drag hint");
@@ -156,9 +160,9 @@ test("white background: the size label inset from the stage's edge, the drag hin
   const hint = await rectOf(`${EC} .studio-hint`);
   const apart = hint.top >= canvas.bottom + 2 || hint.bottom <= canvas.top - 2 || hint.left >= canvas.right + 2 || hint.right <= canvas.left - 2;
   assert.ok(apart, `the hint ${js(hint)} on the canvas ${js(canvas)}`);
-});
+}]);
 
-test("upscale: in German the preview size at 4× breaks at its arrow, never inside a size", async () => {
+tests.push(["upscale: in German the preview size at 4× breaks at its arrow, never inside a size", async () => {
   await chooseLanguage("de");
   await openTool("upscale");
   const UP = WS("upscale");
@@ -169,5 +173,6 @@ test("upscale: in German the preview size at 4× breaks at its arrow, never insi
   await app.click(`${UP} [role=radio][data-value="2x"]`);
   await chooseLanguage("en");
   assert.deepEqual(broken, []);
-});
+}]);
+return tests;
 }

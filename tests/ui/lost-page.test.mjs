@@ -1,6 +1,6 @@
 // When the page's web process ends under a test, the shell says so on stderr, the harness names it
-// in every later failure of the file, and marks the file for the test command (scripts/test runs
-// such files once more, alone).
+// in every later failure of the file (a wait that runs out included), and marks the file for the
+// test command (scripts/test runs such files once more, alone).
 import { test, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
@@ -44,5 +44,7 @@ test("a page whose web process ends is named in later failures and marks its fil
     await new Promise((r) => setTimeout(r, 100));
   }
   assert.match(last, /\(velmora: the page's web process ended \(crashed\)\)$/);
+  // A wait that runs out says so too, not only what it waited for.
+  await assert.rejects(app.click("#rail-home"), /timed out waiting for #rail-home: .*\(velmora: the page's web process ended \(crashed\)\)$/);
   assert.deepEqual(readdirSync(marks), ["lost-page.test.mjs"]);
 });
