@@ -4,8 +4,8 @@
 // name whole. Screenshots of the newest workspaces in English and German go to
 // build/ui-screenshots. LAYOUT_TOOLS picks workspaces (a comma-separated list) for a quick run.
 // walkLayouts sets up the window and returns the tests as [name, body]: each file registers them
-// itself, so a failure's location names that file (the test command runs a file whose page was
-// lost again by that name).
+// itself, so a failure's location names that file, the name the test command matches when it runs
+// a file again after its page was lost.
 import { before, after } from "node:test";
 import assert from "node:assert/strict";
 import { execFileSync } from "node:child_process";
